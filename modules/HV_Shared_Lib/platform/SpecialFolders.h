@@ -1,0 +1,50 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+namespace halvane
+{
+/** Where an instrument keeps its files, given by the operating system's conventions.
+
+    The three roots of the original Windows design (per-user application data, documents,
+    all-users application data) map to the XDG folders on Linux. One environment variable,
+    <PRODUCT>_HOME (for example OSMIRA_HOME), puts all three under a single folder; tests
+    use it so they never touch the user's real home.
+
+    All functions are pure look-ups (no folder is created) and may be called from any
+    thread except the audio thread, since they read the environment and build strings.
+*/
+class SpecialFolders
+{
+public:
+    SpecialFolders (juce::String companyName, juce::String productName, juce::String installedDataFolder = {});
+
+    /** Per-user data: props file and library files ("<config>/<Company>/<Product>/Data"). */
+    juce::File getUserDataFolder() const;
+
+    /** The user's own patches ("<documents>/<Company>/<Product>/User Patches"). */
+    juce::File getUserPatchFolder() const;
+
+    /** Writable factory data root ("<data>/<Company>/<Product>"): "Patches", "Init.xml", "CC", "data.cpt5". */
+    juce::File getFactoryFolder() const;
+
+    /** The read-only factory data installed with the program, or a non-existent file when none was set. */
+    juce::File getInstalledFactoryFolder() const;
+
+    /** The factory folder if it exists, else the installed copy if that exists, else the factory folder. */
+    juce::File findFactoryFolder() const;
+
+    /** The name of the environment variable that overrides all roots, e.g. "OSMIRA_HOME". */
+    juce::String getHomeOverrideVariable() const;
+
+private:
+    juce::File getOverrideRoot() const;
+    juce::File getProductFolderIn (const juce::File& root) const;
+
+    juce::String company, product, installedData;
+};
+
+/** Reads an environment variable; empty when unset. */
+juce::String getEnvironmentVariable (const juce::String& name);
+
+} // namespace halvane

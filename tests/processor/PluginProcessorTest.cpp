@@ -1,0 +1,92 @@
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+namespace
+{
+std::unique_ptr<juce::AudioProcessor> createProcessor()
+{
+    return std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+}
+} // namespace
+
+TEST (PluginProcessor, HasOneOutputBusNamedOutputAndNoInput)
+{
+    auto processor = createProcessor();
+
+    EXPECT_EQ (processor->getName(), "Osmira");
+    EXPECT_EQ (processor->getBusCount (true), 0);
+    ASSERT_EQ (processor->getBusCount (false), 1);
+    EXPECT_EQ (processor->getBus (false, 0)->getName(), "Output");
+    EXPECT_EQ (processor->getMainBusNumOutputChannels(), 2);
+    EXPECT_TRUE (processor->acceptsMidi());
+    EXPECT_FALSE (processor->producesMidi());
+    EXPECT_FALSE (processor->isMidiEffect());
+}
+
+TEST (PluginProcessor, AcceptsMonoAndStereoOutputOnly)
+{
+    auto processor = createProcessor();
+
+    for (const auto& [set, supported] : { std::pair { juce::AudioChannelSet::mono(), true },
+                                          std::pair { juce::AudioChannelSet::stereo(), true },
+                                          std::pair { juce::AudioChannelSet::create5point1(), false },
+                                          std::pair { juce::AudioChannelSet::disabled(), false } })
+    {
+        juce::AudioProcessor::BusesLayout layout;
+        layout.outputBuses.add (set);
+        EXPECT_EQ (processor->checkBusesLayoutSupported (layout), supported) << set.getDescription();
+    }
+}
+
+class PluginProcessorBlockSizes : public ::testing::TestWithParam<int>
+{
+};
+
+// Renders into a buffer with guard samples on both sides so any write out of bounds shows.
+TEST_P (PluginProcessorBlockSizes, RendersSilenceWithinBoundsAndEmitsNoMidi)
+{
+    constexpr int guard = 64;
+    constexpr float guardValue = 12345.0f;
+    const int numSamples = GetParam();
+
+    auto processor = createProcessor();
+    processor->setRateAndBufferSizeDetails (48000.0, std::max (numSamples, 1));
+    processor->prepareToPlay (48000.0, std::max (numSamples, 1));
+
+    std::vector<std::vector<float>> storage (2, std::vector<float> ((size_t) (numSamples + 2 * guard), guardValue));
+    float* channels[] = { storage[0].data() + guard, storage[1].data() + guard };
+
+    for (int run = 0; run < 3; ++run)
+    {
+        for (auto& channel : storage)
+            std::fill (channel.begin() + guard, channel.end() - guard, 0.5f);
+
+        juce::AudioBuffer<float> buffer (channels, 2, numSamples);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), numSamples / 2);
+
+        processor->processBlock (buffer, midi);
+
+        EXPECT_TRUE (midi.isEmpty());
+        for (int channel = 0; channel < 2; ++channel)
+            for (int i = 0; i < numSamples; ++i)
+                ASSERT_EQ (buffer.getSample (channel, i), 0.0f) << "channel " << channel << " sample " << i;
+    }
+
+    for (const auto& channel : storage)
+    {
+        for (int i = 0; i < guard; ++i)
+        {
+            EXPECT_EQ (channel[(size_t) i], guardValue);
+            EXPECT_EQ (channel[channel.size() - 1 - (size_t) i], guardValue);
+        }
+    }
+
+    processor->releaseResources();
+}
+
+INSTANTIATE_TEST_SUITE_P (BlockSizes, PluginProcessorBlockSizes, ::testing::Values (0, 1, 31, 32, 33, 70, 4096));
