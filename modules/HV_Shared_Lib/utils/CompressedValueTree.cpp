@@ -1,0 +1,338 @@
+#include "CompressedValueTree.h"
+
+namespace halvane
+{
+namespace
+{
+// The framework's var stream markers (juce_Variant.cpp).
+enum VarMarker : juce::uint8
+{
+    varInt = 1,
+    varBoolTrue = 2,
+    varBoolFalse = 3,
+    varDouble = 4,
+    varString = 5,
+    varInt64 = 6,
+    varArray = 7,
+    varBinary = 8,
+    varUndefined = 9
+};
+
+/** A cursor over the raw bytes that refuses to read past the end. Every count read from the data
+    is checked against the bytes left, since each element takes at least one byte. */
+class BoundedReader
+{
+public:
+    BoundedReader (const void* data, size_t size) : bytes (static_cast<const juce::uint8*> (data)), end (size) {}
+
+    size_t remaining() const { return end - position; }
+    bool atEnd() const { return position == end; }
+
+    bool readByte (juce::uint8& result)
+    {
+        if (remaining() < 1)
+            return false;
+
+        result = bytes[position++];
+        return true;
+    }
+
+    bool readRaw (void* dest, size_t numBytes)
+    {
+        if (remaining() < numBytes)
+            return false;
+
+        std::memcpy (dest, bytes + position, numBytes);
+        position += numBytes;
+        return true;
+    }
+
+    bool skip (size_t numBytes)
+    {
+        if (remaining() < numBytes)
+            return false;
+
+        position += numBytes;
+        return true;
+    }
+
+    /** The framework's compressed int: a byte with the length (1..4) and the sign, then the value. */
+    bool readCompressedInt (int& result)
+    {
+        juce::uint8 sizeByte = 0;
+
+        if (! readByte (sizeByte))
+            return false;
+
+        const int numBytes = sizeByte & 0x7f;
+
+        if (numBytes > 4)
+            return false;
+
+        char raw[4] = {};
+
+        if (! readRaw (raw, (size_t) numBytes))
+            return false;
+
+        const auto magnitude = juce::ByteOrder::littleEndianInt (raw);
+
+        if (magnitude > (juce::uint32) std::numeric_limits<int>::max())
+            return false;
+
+        result = (sizeByte & 0x80) != 0 ? -(int) magnitude : (int) magnitude;
+        return true;
+    }
+
+    /** A count that must be non-negative and cannot exceed the bytes left. */
+    bool readCount (int& result)
+    {
+        return readCompressedInt (result) && result >= 0 && (size_t) result <= remaining();
+    }
+
+    /** A zero-terminated UTF-8 string. */
+    bool readString (juce::String& result)
+    {
+        const auto* start = bytes + position;
+        const auto* terminator = static_cast<const juce::uint8*> (std::memchr (start, 0, remaining()));
+
+        if (terminator == nullptr)
+            return false;
+
+        const auto length = (size_t) (terminator - start);
+        result = juce::String::fromUTF8 (reinterpret_cast<const char*> (start), (int) length);
+        position += length + 1;
+        return true;
+    }
+
+    bool readVar (juce::var& result, int depth)
+    {
+        int numBytes = 0;
+
+        if (! readCompressedInt (numBytes) || numBytes < 0 || (size_t) numBytes > remaining())
+            return false;
+
+        if (numBytes == 0)
+        {
+            result = juce::var();
+            return true;
+        }
+
+        const auto payloadStart = position;
+        juce::uint8 marker = 0;
+        readByte (marker);
+        const auto payloadSize = (size_t) numBytes - 1;
+
+        switch (marker)
+        {
+            case varInt:
+            {
+                char raw[4];
+                if (payloadSize < 4 || ! readRaw (raw, 4))
+                    return false;
+                result = (int) juce::ByteOrder::littleEndianInt (raw);
+                break;
+            }
+            case varInt64:
+            {
+                char raw[8];
+                if (payloadSize < 8 || ! readRaw (raw, 8))
+                    return false;
+                result = (juce::int64) juce::ByteOrder::littleEndianInt64 (raw);
+                break;
+            }
+            case varDouble:
+            {
+                char raw[8];
+                if (payloadSize < 8 || ! readRaw (raw, 8))
+                    return false;
+                const auto bits = juce::ByteOrder::littleEndianInt64 (raw);
+                double value = 0.0;
+                std::memcpy (&value, &bits, sizeof (value));
+                result = value;
+                break;
+            }
+            case varBoolTrue: result = true; break;
+            case varBoolFalse: result = false; break;
+            case varString:
+            {
+                // The writer stores the text and its terminating zero; the terminator is optional here.
+                const auto* text = reinterpret_cast<const char*> (bytes + position);
+                const auto* terminator = static_cast<const char*> (std::memchr (text, 0, payloadSize));
+                const auto length = terminator != nullptr ? (size_t) (terminator - text) : payloadSize;
+                result = juce::String::fromUTF8 (text, (int) length);
+                position += payloadSize;
+                break;
+            }
+            case varBinary:
+            {
+                result = juce::MemoryBlock (bytes + position, payloadSize);
+                position += payloadSize;
+                break;
+            }
+            case varArray:
+            {
+                if (depth >= maxValueTreeDepth)
+                    return false;
+
+                int numElements = 0;
+                if (! readCount (numElements))
+                    return false;
+
+                juce::Array<juce::var> elements;
+                for (int i = 0; i < numElements; ++i)
+                {
+                    juce::var element;
+                    if (! readVar (element, depth + 1))
+                        return false;
+                    elements.add (std::move (element));
+                }
+                result = std::move (elements);
+                break;
+            }
+            case varUndefined:
+            default:
+                result = juce::var();
+                position = payloadStart + 1;
+                if (! skip (payloadSize))
+                    return false;
+                break;
+        }
+
+        // The announced size covers the marker and the payload; skip what the payload did not use.
+        const auto consumed = position - payloadStart;
+        if (consumed > (size_t) numBytes)
+            return false;
+        return skip ((size_t) numBytes - consumed);
+    }
+
+    bool readTree (juce::ValueTree& result, int depth)
+    {
+        if (depth >= maxValueTreeDepth)
+            return false;
+
+        juce::String type;
+        if (! readString (type) || type.isEmpty())
+            return false;
+
+        juce::ValueTree tree (type);
+        int numProperties = 0;
+
+        if (! readCount (numProperties))
+            return false;
+
+        for (int i = 0; i < numProperties; ++i)
+        {
+            juce::String name;
+            juce::var value;
+
+            if (! readString (name) || name.isEmpty() || ! readVar (value, depth))
+                return false;
+
+            tree.setProperty (name, value, nullptr);
+        }
+
+        int numChildren = 0;
+        if (! readCount (numChildren))
+            return false;
+
+        for (int i = 0; i < numChildren; ++i)
+        {
+            juce::ValueTree child;
+            if (! readTree (child, depth + 1))
+                return false;
+            tree.appendChild (child, nullptr);
+        }
+
+        result = tree;
+        return true;
+    }
+
+private:
+    const juce::uint8* bytes;
+    size_t end;
+    size_t position = 0;
+};
+} // namespace
+
+juce::ValueTree readValueTreeSafely (const void* data, size_t numBytes)
+{
+    if (data == nullptr || numBytes == 0)
+        return {};
+
+    BoundedReader reader (data, numBytes);
+    juce::ValueTree tree;
+
+    if (! reader.readTree (tree, 0))
+        return {};
+
+    return tree;
+}
+
+juce::ValueTree loadCompressedValueTree (const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
+        return {};
+
+    juce::FileInputStream fileStream (file);
+
+    if (! fileStream.openedOk())
+        return {};
+
+    juce::GZIPDecompressorInputStream zlibStream (&fileStream, false, juce::GZIPDecompressorInputStream::zlibFormat);
+    juce::MemoryBlock decompressed;
+    char chunk[16384];
+
+    for (;;)
+    {
+        const auto numRead = zlibStream.read (chunk, (int) sizeof (chunk));
+
+        if (numRead <= 0)
+            break;
+
+        if (decompressed.getSize() + (size_t) numRead > maxValueTreeFileSize)
+            return {};
+
+        decompressed.append (chunk, (size_t) numRead);
+    }
+
+    return readValueTreeSafely (decompressed.getData(), decompressed.getSize());
+}
+
+juce::Result saveCompressedValueTree (const juce::ValueTree& tree, const juce::File& file)
+{
+    if (file.getFullPathName().isEmpty())
+        return juce::Result::fail ("No file name given");
+
+    if (file.isDirectory())
+        return juce::Result::fail ("A folder is in the place of " + file.getFullPathName());
+
+    if (const auto folderResult = file.getParentDirectory().createDirectory(); folderResult.failed())
+        return folderResult;
+
+    juce::TemporaryFile temporary (file);
+
+    {
+        juce::FileOutputStream fileStream (temporary.getFile(), 32768);
+
+        if (! fileStream.openedOk())
+            return juce::Result::fail ("Cannot write " + temporary.getFile().getFullPathName());
+
+        {
+            juce::GZIPCompressorOutputStream zlibStream (fileStream);
+            tree.writeToStream (zlibStream);
+            zlibStream.flush();
+        }
+
+        fileStream.flush();
+
+        if (fileStream.getStatus().failed())
+            return fileStream.getStatus();
+    }
+
+    if (! temporary.overwriteTargetFileWithTemporary())
+        return juce::Result::fail ("Cannot replace " + file.getFullPathName());
+
+    return juce::Result::ok();
+}
+
+} // namespace halvane

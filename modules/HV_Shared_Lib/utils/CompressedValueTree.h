@@ -1,0 +1,33 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace halvane
+{
+/** Largest decompressed size a compressed value-tree file may have. Real files (props, libraries,
+    controller maps, collections) stay far below it; the cap keeps a hostile or damaged file from
+    exhausting memory. */
+constexpr size_t maxValueTreeFileSize = 32 * 1024 * 1024;
+
+/** Deepest nesting a value tree read from outside may have. */
+constexpr int maxValueTreeDepth = 64;
+
+/** Reads a value tree written by juce::ValueTree::writeToStream from memory, validating every count
+    and length against the remaining data and the nesting against maxValueTreeDepth. Returns an
+    invalid tree when the data does not start with a well-formed tree (bytes after it are ignored,
+    as the framework's reader does). Any thread except audio. */
+juce::ValueTree readValueTreeSafely (const void* data, size_t numBytes);
+
+/** Returns the tree stored in a compressed value-tree file (a zlib stream of the framework's binary
+    value-tree format), or an invalid tree when the path is empty, names a folder or nothing, cannot
+    be opened, decompresses to more than maxValueTreeFileSize or does not hold a well-formed tree.
+    Any thread except audio. */
+juce::ValueTree loadCompressedValueTree (const juce::File& file);
+
+/** Writes a tree as a compressed value-tree file. The data goes to a temporary file in the same
+    folder, which then replaces the old file in one rename, so a reader never sees a partial file
+    and a failed write leaves the old file intact. Creates the missing parent folders. Returns a
+    failure when anything could not be written. Any thread except audio. */
+juce::Result saveCompressedValueTree (const juce::ValueTree& tree, const juce::File& file);
+
+} // namespace halvane
