@@ -4,6 +4,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 #include <cmath>
 #include <limits>
 
@@ -374,4 +376,49 @@ TEST_F (ArpTest, OffAndEmptyLeavesTheBufferUntouched)
     Arp::Settings settings;
     const auto events = render (settings, {keyDown (5, 60), keyUp (40, 60)}, 64);
     EXPECT_EQ (events, (std::vector<NoteEvent>{{5, true, 60, 1, 100}, {40, false, 60, 1, 0}}));
+}
+
+TEST_F (ArpTest, HeavyTrafficNeverGrowsTheSliceStorage)
+{
+    // The layer reserves its slice buffer once; the arpeggiator swaps storage with it every slice.
+    juce::MidiBuffer slice;
+    slice.ensureSize ((size_t)Arp::getRequiredMidiBufferBytes (sliceLength));
+    std::set<const juce::uint8*> storage{slice.data.getRawDataPointer()};
+
+    auto settings = arpSettings();
+    settings.rate = 15;
+
+    for (int round = 0; round < 2; ++round)
+    {
+        // Every note on four channels arrives in one slice, then the arpeggiator is switched off and
+        // a key lets go of all of them at once.
+        slice.clear();
+
+        for (int channel = 1; channel <= 4; ++channel)
+            for (int note = 0; note < 128; ++note)
+                slice.addEvent (juce::MidiMessage::noteOn (channel, note, (juce::uint8)100), 0);
+
+        settings.enabled = true;
+        arp.process (slice, sliceLength, settings);
+        storage.insert (slice.data.getRawDataPointer());
+        EXPECT_EQ (arp.getNumHeldNotes(), 512);
+
+        for (int i = 0; i < 200; ++i)
+        {
+            slice.clear();
+            arp.process (slice, sliceLength, settings);
+            storage.insert (slice.data.getRawDataPointer());
+        }
+
+        slice.clear();
+        slice.addEvent (juce::MidiMessage::noteOn (1, 1, (juce::uint8)1), 3);
+        settings.enabled = false;
+        arp.process (slice, sliceLength, settings);
+        storage.insert (slice.data.getRawDataPointer());
+
+        EXPECT_GE (slice.getNumEvents(), 513);
+    }
+
+    // Only the two reserved blocks (the layer's and the generator's own) ever held the events.
+    EXPECT_EQ (storage.size(), 2u);
 }

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+
 using namespace osmira::midi;
 using namespace osmira::midi::testing;
 
@@ -266,4 +268,45 @@ TEST_F (NoteGeneratorOrderTest, PostArpTurnsEveryStepIntoAStrummedChord)
         {7920, true, 67, 1, 100}, {9000, false, 60, 1, 0}, {9000, false, 64, 1, 0},  {9000, false, 67, 1, 0},
     };
     EXPECT_EQ (events, expected);
+}
+
+TEST_F (ChordsTest, HeavyTrafficNeverGrowsTheSliceStorage)
+{
+    juce::MidiBuffer slice;
+    slice.ensureSize ((size_t)Chords::getRequiredMidiBufferBytes (sliceLength));
+    std::set<const juce::uint8*> storage{slice.data.getRawDataPointer()};
+    const auto settings = chordSettings (thirteenth, 100);
+
+    for (int round = 0; round < 2; ++round)
+    {
+        // 128 strummed 13th chords start in one slice, then all are released in one slice.
+        slice.clear();
+
+        for (int note = 0; note < 128; ++note)
+            slice.addEvent (juce::MidiMessage::noteOn (1 + note % 16, note, (juce::uint8)100), 0);
+
+        chords.process (slice, sliceLength, settings);
+        storage.insert (slice.data.getRawDataPointer());
+
+        for (int i = 0; i < 200; ++i)
+        {
+            slice.clear();
+            chords.process (slice, sliceLength, settings);
+            storage.insert (slice.data.getRawDataPointer());
+        }
+
+        slice.clear();
+
+        for (int note = 0; note < 128; ++note)
+            slice.addEvent (juce::MidiMessage::noteOff (1 + note % 16, note), 1);
+
+        chords.process (slice, sliceLength, settings);
+        storage.insert (slice.data.getRawDataPointer());
+
+        EXPECT_GT (slice.getNumEvents(), 128);
+        EXPECT_EQ (chords.getNumPendingNotes(), 0);
+    }
+
+    // Only the two reserved blocks (the layer's and the generator's own) ever held the events.
+    EXPECT_EQ (storage.size(), 2u);
 }
