@@ -34,9 +34,16 @@ juce::uint8 channelNibble (int channel) noexcept
 }
 } // namespace
 
-Arp::Arp (RandomSource randomSource) : random (randomSource != nullptr ? randomSource : &fallbackRandomFloat)
+Arp::Arp (dsp::DawSyncHandler& tempoHandler, RandomSource randomSource)
+    : tempoSource (tempoHandler), random (randomSource != nullptr ? randomSource : &fallbackRandomFloat)
 {
     clearRecords();
+    tempoSource.addListener (this);
+}
+
+Arp::~Arp()
+{
+    tempoSource.removeListener (this);
 }
 
 void Arp::prepare (double newSampleRate, int maxBlockSize)
@@ -54,12 +61,6 @@ void Arp::reset() noexcept
     clearStepState();
 }
 
-void Arp::setTempo (double bpm) noexcept
-{
-    if (bpm > 0.0 && std::isfinite (bpm))
-        tempo.store (bpm, std::memory_order_relaxed);
-}
-
 int Arp::getRequiredMidiBufferBytes (int maxBlockSize) noexcept
 {
     return 64 * std::max (1, maxBlockSize) + maxHeldNotes * bytesPerNoteEvent;
@@ -72,8 +73,10 @@ double Arp::getRateInBeats (int rate) noexcept
 
 int Arp::getStepLengthInSamples (int rate) const noexcept
 {
-    // The tempo is always positive and finite here (setTempo), but the step is still kept in range.
-    const double samples = getRateInBeats (rate) * (60.0 / getTempo()) * sampleRate;
+    // The handler only hands out valid tempi, but a step of zero or infinite length must never happen.
+    const double bpm = tempo.load (std::memory_order_relaxed);
+    const double safeBpm = (bpm > 0.0 && std::isfinite (bpm)) ? bpm : dsp::DawSyncHandler::defaultTempo;
+    const double samples = getRateInBeats (rate) * (60.0 / safeBpm) * sampleRate;
     return (int)std::clamp (samples, 1.0, maxStepLengthInSamples);
 }
 

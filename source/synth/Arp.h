@@ -1,12 +1,12 @@
 #pragma once
 
+#include "dsp/DawSyncHandler.h"
 #include "synth/GeneratedNoteTracker.h"
 #include "synth/HeldNote.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
 #include <array>
-#include <atomic>
 
 namespace osmira::midi
 {
@@ -19,7 +19,7 @@ namespace osmira::midi
     Steps run free from the first held key; there is no alignment to the host's bar position, only to
     its tempo. Everything runs on the audio thread except where a function says otherwise; nothing
     allocates after prepare(). */
-class Arp : public GeneratedNoteTracker<2048>
+class Arp : public dsp::DawSyncHandler::Listener, public GeneratedNoteTracker<2048>
 {
 public:
     enum class Mode
@@ -52,7 +52,11 @@ public:
     static constexpr int numRates = 16;
     static constexpr int maxHeldNotes = 128 * 16; // every (note, channel) pair once
 
-    explicit Arp (RandomSource randomSource = nullptr);
+    /** Registers with the tempo handler, whose listener tempo field the steps read. Message thread. */
+    explicit Arp (dsp::DawSyncHandler& tempoSource, RandomSource randomSource = nullptr);
+
+    /** Leaves the tempo handler. Message thread. */
+    ~Arp() override;
 
     /** Message thread, never while process() runs: stores the rate, sizes the scratch MIDI storage and
         resets the running state. */
@@ -60,11 +64,6 @@ public:
 
     /** Forgets the held keys and clears the step state; the record lists are left alone. */
     void reset() noexcept;
-
-    /** Host tempo in BPM; any thread (atomic). A tempo that is not a positive finite number is ignored
-        and the last valid one (120 until set) stays in use. */
-    void setTempo (double bpm) noexcept;
-    double getTempo() const noexcept { return tempo.load (std::memory_order_relaxed); }
 
     /** Rewrites the slice's events in place (positions 0 .. numSamples - 1). The buffer handed in
         must have at least getRequiredMidiBufferBytes() bytes of storage, because the output is built
@@ -77,7 +76,8 @@ public:
     /** Step length in beats of a rate index (clamped to 0..15). */
     static double getRateInBeats (int rate) noexcept;
 
-    /** Step length in samples at the current tempo and sample rate; never below 1. */
+    /** Step length in samples at the listener's tempo and the sample rate; never below 1, and a tempo
+        that is not a positive finite number counts as 120 BPM. */
     int getStepLengthInSamples (int rate) const noexcept;
 
     int getNumHeldNotes() const noexcept { return heldCount; }
@@ -102,8 +102,8 @@ private:
     void sendNoteOn (juce::MidiBuffer& buffer, const SoundingNote& note, int position) noexcept;
     void sendNoteOff (juce::MidiBuffer& buffer, const SoundingNote& note, int position) noexcept;
 
+    dsp::DawSyncHandler& tempoSource;
     RandomSource random;
-    std::atomic<double> tempo{120.0};
     double sampleRate = 44100.0;
 
     std::array<HeldNote, maxHeldNotes> held{};   // in played order

@@ -1,4 +1,7 @@
 #include "synth/Arp.h"
+#include "synth/ArpPatterns.h"
+
+#include "parameters/ValueTextTables.h"
 
 #include "NoteGeneratorTestHelpers.h"
 
@@ -52,7 +55,8 @@ protected:
                              totalSamples, otherEvents);
     }
 
-    Arp arp{&scriptedRandom};
+    osmira::dsp::DawSyncHandler tempoHandler;
+    Arp arp{tempoHandler, &scriptedRandom};
 };
 
 std::vector<TimedEvent> heldChord (std::initializer_list<int> notes)
@@ -193,7 +197,7 @@ TEST_F (ArpTest, ChanceDecidesEachPlayedStep)
 
 TEST_F (ArpTest, ChanceExtremesWithTheEngineRandomSource)
 {
-    Arp engineArp;
+    Arp engineArp{tempoHandler};
     engineArp.prepare (sampleRate, sliceLength);
 
     for (const float chance : {0.0f, 1.0f})
@@ -280,28 +284,51 @@ TEST_F (ArpTest, NotesShiftedOutOfRangeAreRestsNotOtherPitches)
 
 TEST_F (ArpTest, InvalidTempoNeverGivesAZeroOrEndlessStep)
 {
-    for (const double bad : {0.0, -10.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()})
-        arp.setTempo (bad);
+    const double invalid[]{0.0, -10.0, std::numeric_limits<double>::quiet_NaN(), std::numeric_limits<double>::infinity()};
 
-    EXPECT_EQ (arp.getTempo(), 120.0);
-    EXPECT_EQ (arp.getStepLengthInSamples (rate1_16), 6000);
+    // The handler refuses them, and a listener tempo that is invalid anyway counts as 120 BPM.
+    for (const double bad : invalid)
+        tempoHandler.setTempo (bad, juce::sendNotificationSync);
 
-    arp.setTempo (1.0e-12);
+    EXPECT_EQ (arp.tempo.load(), 120.0);
+
+    for (const double bad : invalid)
+    {
+        arp.tempo = bad;
+        EXPECT_EQ (arp.getStepLengthInSamples (rate1_16), 6000);
+    }
+
+    arp.tempo = 1.0e-12;
     EXPECT_GE (arp.getStepLengthInSamples (0), 1);
     EXPECT_LE (arp.getStepLengthInSamples (0), 1 << 30);
     EXPECT_EQ (onlyNoteOns (render (arpSettings(), {keyDown (0, 60)}, 1000)).size(), 1u);
 
     arp.reset();
-    arp.setTempo (1.0e12);
+    arp.tempo = 1.0e12;
     EXPECT_EQ (arp.getStepLengthInSamples (15), 1);
     EXPECT_EQ (onlyNoteOns (render (arpSettings(), {keyDown (0, 60)}, 64)).size(), 64u);
 }
 
-TEST_F (ArpTest, TempoChangesTheStepLength)
+TEST_F (ArpTest, TempoFromTheHandlerSetsTheStepLength)
 {
-    arp.setTempo (90.0);
+    tempoHandler.setTempo (90.0, juce::sendNotificationSync);
     EXPECT_EQ (arp.getStepLengthInSamples (rate1_16), 8000);
     EXPECT_EQ (timesOf (onlyNoteOns (render (arpSettings(), {keyDown (0, 60)}, 16001))), (std::vector<int>{0, 8000, 16000}));
+
+    // The step already scheduled (7999 samples after the end of that run) keeps its place; the new
+    // length applies from there.
+    tempoHandler.setTempo (120.0, juce::sendNotificationSync);
+    EXPECT_EQ (timesOf (onlyNoteOns (render (arpSettings(), {}, 14000))), (std::vector<int>{7999, 13999}));
+}
+
+TEST_F (ArpTest, LeavesTheTempoHandlerWhenDestroyed)
+{
+    const int before = tempoHandler.getNumListeners();
+    {
+        Arp other{tempoHandler};
+        EXPECT_EQ (tempoHandler.getNumListeners(), before + 1);
+    }
+    EXPECT_EQ (tempoHandler.getNumListeners(), before);
 }
 
 TEST_F (ArpTest, OtherEventsPassThroughAtTheirPositions)
@@ -421,4 +448,30 @@ TEST_F (ArpTest, HeavyTrafficNeverGrowsTheSliceStorage)
 
     // Only the two reserved blocks (the layer's and the generator's own) ever held the events.
     EXPECT_EQ (storage.size(), 2u);
+}
+
+TEST (ArpTables, PatternsMatchTheirValueTexts)
+{
+    // The text of pattern p is its number, a blank and one dot per step (filled = plays).
+    ASSERT_EQ (osmira::tables::arpPatternNames.size(), (int)arpPatterns.size());
+
+    for (int p = 1; p <= (int)arpPatterns.size(); ++p)
+    {
+        const auto& pattern = getArpPattern (p);
+        juce::String text = juce::String (p) + " ";
+
+        for (int step = 0; step < pattern.length; ++step)
+            text += juce::String::charToString (pattern.plays (step) ? (juce::juce_wchar)0x25CF : (juce::juce_wchar)0x25CB);
+
+        EXPECT_EQ (text, osmira::tables::arpPatternNames[p - 1]);
+    }
+}
+
+TEST (ArpTables, RatesMatchTheirNoteNames)
+{
+    ASSERT_EQ (osmira::tables::arpRateNames.size(), Arp::numRates);
+    ASSERT_EQ (osmira::tables::arpModeNames.size(), 5);
+
+    for (int rate = 0; rate < Arp::numRates; ++rate)
+        EXPECT_EQ (osmira::tables::findSyncNoteName ((float)Arp::getRateInBeats (rate)), osmira::tables::arpRateNames[rate]);
 }

@@ -1,4 +1,6 @@
 #include "synth/Chords.h"
+
+#include "parameters/ValueTextTables.h"
 #include "synth/Arp.h"
 
 #include "NoteGeneratorTestHelpers.h"
@@ -237,7 +239,8 @@ protected:
             std::move (input), totalSamples);
     }
 
-    Arp arp{[] { return 0.0f; }};
+    osmira::dsp::DawSyncHandler tempoHandler;
+    Arp arp{tempoHandler, [] { return 0.0f; }};
     Chords chords;
     Arp::Settings arpSettings;
     Chords::Settings chordSettingsFor;
@@ -309,4 +312,17 @@ TEST_F (ChordsTest, HeavyTrafficNeverGrowsTheSliceStorage)
 
     // Only the two reserved blocks (the layer's and the generator's own) ever held the events.
     EXPECT_EQ (storage.size(), 2u);
+}
+
+TEST (ChordTables, OneChordTypePerName)
+{
+    EXPECT_EQ (osmira::tables::chordTypeNames.size(), Chords::numChordTypes);
+    EXPECT_EQ (osmira::tables::chordTypeNames[thirteenth], "13th");
+    EXPECT_EQ (osmira::tables::chordTypeNames[octave], "Octave");
+
+    std::array<int, Chords::maxChordNotes> intervals{};
+    EXPECT_EQ (Chords::getChordIntervals (thirteenth, intervals), 7);
+    EXPECT_EQ (intervals[6], 21);
+    EXPECT_EQ (Chords::getChordIntervals (octave, intervals), 2);
+    EXPECT_EQ (intervals[1], 12);
 }

@@ -67,7 +67,8 @@ protected:
         return traced;
     }
 
-    Arp arp{[] { return 0.0f; }};
+    osmira::dsp::DawSyncHandler tempoHandler;
+    Arp arp{tempoHandler, [] { return 0.0f; }};
     Chords chords;
     SourceKeyLookup lookup;
     Arp::Settings arpSettings;
