@@ -1,0 +1,188 @@
+#pragma once
+
+#include "HV_Shared_Lib/ptb/InstrumentIdentity.h"
+#include "HV_Shared_Lib/ptb/LibraryScanner.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <functional>
+#include <memory>
+#include <vector>
+
+namespace halvane
+{
+class BackgroundJob;
+}
+
+namespace halvane::ptb
+{
+/** The metadata library: one `Patch` entry per usable patch file of the patch folders, kept in the
+    tree `MD_LIB` and stored as a compressed value tree in the library file between sessions.
+
+    It scans the folders, marks the selected entry (through the undo manager, one transaction per
+    selection), removes entries (moving their files to the trash), exports, imports and removes whole
+    collections, and tells its listeners about selections, additions and removals.
+
+    Threads: everything runs on the message thread, except rescanFromPatchFiles() and importPatches(),
+    which may run on a BackgroundJob's thread. They never change the live tree there: a scan builds a
+    new tree and swaps it in on the message thread, an import reads a snapshot of the library taken on
+    the message thread. Listeners of the manager and of its tree are therefore always called on the
+    message thread.
+*/
+class MDL_Manager : public juce::ValueTree::Listener
+{
+public:
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+
+        /** An entry became selected (or, in a product, one of its layers was picked for loading). */
+        virtual void libraryEntryChanged (juce::ValueTree& entry) { juce::ignoreUnused (entry); }
+
+        /** addPatchFile() added this entry. */
+        virtual void libraryEntryAdded (juce::ValueTree& entry) { juce::ignoreUnused (entry); }
+
+        /** Entries were removed; the argument is usually an invalid tree. */
+        virtual void libraryEntriesRemoved (juce::ValueTree& entry) { juce::ignoreUnused (entry); }
+    };
+
+    /** Codes returned by importPatches(). */
+    enum ImportResult
+    {
+        importDone = 0,             // the counts tell what happened
+        importOtherInstrument = 1,  // the file's `instrument` is not ours
+        importCorrupt = 2,          // not a readable collection file
+        importNoUserFolder = 3,     // the user patch folder is not set or not a folder
+        importCollectionExists = 4, // the library already has a collection of the file's `name`
+        importWriteFailed = 6       // some patches could not be written (counted in `failed`)
+    };
+
+    /** Message thread. `undoManager` records selections and must outlive the manager. */
+    MDL_Manager (juce::File libraryFile, juce::UndoManager& undoManager, InstrumentIdentity identity);
+    ~MDL_Manager() override;
+
+    //==============================================================================
+    /** Message thread. The patch folders: factory first, user second, then extra folders. Not owned;
+        null until set. */
+    void setDirectories (juce::Array<juce::File>* directoryList) { directories = directoryList; }
+    juce::Array<juce::File>* getDirectories() const { return directories; }
+
+    /** Writes the library (without `selected` marks) to the library file; true on success. */
+    virtual bool saveLibrary();
+
+    /** Replaces the entries with the library file's, dropping entries whose patch file is gone (and
+        then saving). A missing or damaged file gives an empty library. Notifies no library listener. */
+    virtual void loadLibrary();
+
+    /** Rebuilds the library from the patch folders and saves it. With a job, call it on the job's
+        thread: the files are read there and the result is swapped in on the message thread; a job
+        asked to exit leaves the library as it was. `skip` may be empty. */
+    virtual void rescanFromPatchFiles (BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip);
+
+    /** Adds the entry of one patch file (no validity, instrument or duplicate test) and selects it. */
+    virtual void addPatchFile (juce::File file);
+
+    /** Makes the entry with this path the selected one, through the undo manager. With `notify`
+        false no libraryEntryChanged() follows. A path no entry has changes nothing. */
+    virtual void setSelected (juce::String path, bool notify);
+
+    /** Removes the entries of several paths, then notifies once when `notify`.
+        Returns the paths whose file could not be moved to the trash; their entries stay. */
+    virtual juce::StringArray removePatches (juce::StringArray paths, bool notify, bool moveToTrash);
+
+    /** Imports the patches of a collection file into the user patch folder (second directory) and
+        returns an ImportResult. Adds to the counters; never overwrites a file (a clash gets a free
+        name, the patch keeps its name). Adds no library entry: a rescan picks the files up.
+        Message thread or the job's thread. */
+    virtual int importPatches (BackgroundJob* job, juce::File collectionFile, int& imported, int& invalid, int& duplicates, int& failed);
+
+    /** Writes the files gathered by gatherCollectionFiles() into one collection file named after
+        `target`'s name; true when it was written. */
+    virtual bool exportCollection (juce::File target);
+
+    //==============================================================================
+    /** Removes the entry of one path, moving its file to the trash when asked. Nothing happens when no
+        entry has the path or its file is gone. Returns false when the file could not be moved to the
+        trash (the entry then stays). */
+    bool removePatch (juce::String path, bool notify, bool moveToTrash);
+
+    /** Fills the export list with the existing files of every entry of that collection. */
+    void gatherCollectionFiles (juce::String collection);
+    const juce::Array<juce::File>& getExportFiles() const { return exportFiles; }
+
+    /** Removes every entry of the collection and moves its files to the trash; returns the paths that
+        could not be moved (their entries stay). */
+    juce::StringArray removeCollection (juce::String collection);
+
+    /** A deep copy of the library without `selected` marks. */
+    juce::ValueTree createCopyForSaving() const;
+
+    /** The first entry with the same `name` and `collection` as the metadata, else an invalid tree. */
+    juce::ValueTree findPatchByNameAndCollection (const juce::ValueTree& metadata) const;
+
+    static bool isInvalidPatch (const juce::ValueTree& patch, juce::String path);
+    static juce::ValueTree createLibraryEntry (juce::ValueTree patch, juce::String path);
+    static void splitTagList (juce::ValueTree& entry, juce::String text, juce::Identifier id);
+    static bool isValidPatchName (juce::String name);
+
+    /** The patch-tree writer and reader (XML; see PatchFile). */
+    bool saveTreeToFile (juce::ValueTree tree, juce::File file);
+    std::unique_ptr<juce::XmlElement> loadTreeFromFile (juce::File file);
+
+    //==============================================================================
+    /** Message thread. A listener is added only once. */
+    void addListener (Listener* listener);
+    void removeListener (Listener* listener);
+
+    /** Message thread. The live library tree (`MD_LIB`). */
+    juce::ValueTree& getLibrary() { return library; }
+    const juce::File& getLibraryFile() const { return libraryFile; }
+    const InstrumentIdentity& getInstrument() const { return instrument; }
+    const juce::String& getWildcard() const { return wildcard; }
+
+    /** Results of the last scan; message thread. */
+    std::vector<juce::File> invalidFiles;
+    std::vector<juce::File> skippedFiles;
+    std::vector<juce::File> duplicateFiles;
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+
+protected:
+    /** Whether a property becoming true announces a chosen entry to the listeners. Only `selected`
+        here, so renaming a patch to "1" or marking it alpha never loads it; a product that picks
+        layers through another mark adds that mark. */
+    virtual bool announcesEntryChange (const juce::Identifier& property) const;
+
+    /** Moves a file to the trash and checks that it is really gone from its folder. */
+    virtual bool moveFileToTrash (const juce::File& file);
+
+    /** Message thread: replaces the live entries and the scan lists with a scan's result. */
+    void applyScanResult (LibraryScanner::Result& result);
+
+    juce::UndoManager& undoManager;
+
+private:
+    enum class RemoveOutcome
+    {
+        removed,
+        notFound,
+        trashFailed
+    };
+
+    RemoveOutcome removeEntry (const juce::String& path, bool moveToTrash);
+    juce::Array<juce::File> copyDirectories() const;
+
+    juce::Array<juce::File>* directories = nullptr;
+    juce::String wildcard;
+    juce::ValueTree library;
+    juce::ListenerList<Listener> listeners;
+    juce::File libraryFile;
+    InstrumentIdentity instrument;
+    int removedCount = 0;
+    juce::Array<juce::File> exportFiles;
+
+    JUCE_DECLARE_NON_COPYABLE (MDL_Manager)
+};
+
+} // namespace halvane::ptb

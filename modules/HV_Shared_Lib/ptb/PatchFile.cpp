@@ -1,0 +1,145 @@
+#include "HV_Shared_Lib/ptb/PatchFile.h"
+
+#include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "HV_Shared_Lib/utils/SafeFileWriter.h"
+
+namespace halvane::ptb::PatchFile
+{
+namespace
+{
+    constexpr int numberOfTagSlots = 10; // the save dialog offers ten tags of each kind
+
+    juce::String joinNumberedTags (juce::ValueTree& typed, const juce::Identifier& tag)
+    {
+        juce::String joined;
+
+        for (int i = 0; i < numberOfTagSlots; ++i)
+        {
+            const juce::Identifier slot (tag.toString() + juce::String (i));
+            const auto text = typed[slot].toString();
+
+            if (text.isNotEmpty())
+                joined << text << ",";
+
+            typed.removeProperty (slot, nullptr);
+        }
+
+        return joined;
+    }
+} // namespace
+
+juce::ValueTree createMetadataTree (const InstrumentIdentity& identity)
+{
+    return juce::ValueTree (ids::metadata,
+                            { { ids::name, "" },
+                              { ids::author, "" },
+                              { ids::collection, "" },
+                              { ids::notes, "" },
+                              { ids::category, "" },
+                              { ids::types, "" },
+                              { ids::timbres, "" },
+                              { ids::favourite, "0" },
+                              { ids::instrument, identity.name },
+                              { ids::instrumentVersion, identity.version } });
+}
+
+juce::ValueTree createPatchTree (const InstrumentIdentity& identity)
+{
+    juce::ValueTree patch (ids::patch);
+    patch.appendChild (createMetadataTree (identity), nullptr);
+    patch.appendChild (juce::ValueTree (ids::parameterData), nullptr);
+    return patch;
+}
+
+void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree& typed)
+{
+    for (const auto& tag : { ids::types, ids::timbres })
+        typed.setProperty (tag, joinNumberedTags (typed, tag), nullptr);
+
+    auto metadata = patch.getOrCreateChildWithName (ids::metadata, nullptr);
+
+    for (int i = 0; i < typed.getNumProperties(); ++i)
+    {
+        const auto property = typed.getPropertyName (i);
+        const auto text = typed[property].toString();
+
+        if (property != ids::path && text.isNotEmpty())
+            metadata.setProperty (property, text, nullptr);
+    }
+}
+
+bool isValidPatchName (const juce::String& name)
+{
+    if (name.trim().isEmpty() || name.startsWithChar ('.'))
+        return false;
+
+    if (name.getNumBytesAsUTF8() > size_t (maximumNameBytes))
+        return false;
+
+    if (name.containsAnyOf ("\\/:*?\"<>|"))
+        return false;
+
+    for (auto p = name.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+
+        if (c < 0x20 || c == 0x7f)
+            return false;
+    }
+
+    return true;
+}
+
+juce::File getFileForName (const juce::File& folder, const juce::String& name)
+{
+    if (folder == juce::File() || ! isValidPatchName (name))
+        return {};
+
+    const auto file = folder.getChildFile (name + extension);
+
+    // The rule above already excludes separators; this keeps the promise even if it is ever loosened.
+    return file.getParentDirectory() == folder ? file : juce::File();
+}
+
+juce::File getUnusedFileForName (const juce::File& folder, const juce::String& name)
+{
+    const auto file = getFileForName (folder, name);
+
+    if (file == juce::File() || ! file.exists())
+        return file;
+
+    return folder.getNonexistentChildFile (name, extension, true);
+}
+
+bool write (const juce::ValueTree& tree, const juce::File& file)
+{
+    const auto xml = tree.createXml();
+
+    if (xml == nullptr)
+        return false;
+
+    return writeFileSafely (file,
+                            [&xml] (juce::OutputStream& out)
+                            {
+                                xml->writeTo (out, juce::XmlElement::TextFormat());
+                                return true;
+                            });
+}
+
+std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
+{
+    if (! file.existsAsFile() || file.getSize() > maximumFileSize)
+        return nullptr;
+
+    return parseXml (file.loadFileAsString());
+}
+
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
+{
+    // Parsing text (not the file) also keeps a document from pulling in files named by its DTD.
+    return juce::XmlDocument::parse (text);
+}
+
+juce::ValueTree toTree (const juce::XmlElement& xml) { return juce::ValueTree::fromXml (xml); }
+
+} // namespace halvane::ptb::PatchFile

@@ -1,0 +1,70 @@
+#pragma once
+
+#include "HV_Shared_Lib/ptb/InstrumentIdentity.h"
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <memory>
+
+/** One patch is one XML file: root `patch` with the children `metadata` and `parameter_data`.
+    These functions build, name, write and read such files. All of them may run on the message
+    thread or a job thread, never on the audio thread. */
+namespace halvane::ptb::PatchFile
+{
+/** The extension of every patch file, with its dot. */
+inline const juce::String extension { ".xml" };
+
+/** The search pattern of patch files in a folder. */
+inline const juce::String wildcard { "*.xml" };
+
+/** Longest accepted patch name, in UTF-8 bytes: leaves room under the usual 255-byte file-name
+    limit for the extension, a " (n)" suffix and the temporary name used while writing. */
+constexpr int maximumNameBytes = 200;
+
+/** Largest file read as a patch, in bytes; real patches are a few tens of kilobytes. */
+constexpr juce::int64 maximumFileSize = 16 * 1024 * 1024;
+
+/** A new `metadata` tree: name, author, collection, notes, category, types, timbres (all empty),
+    favourite "0", instrument and instrument-version from `identity`, in that order. */
+juce::ValueTree createMetadataTree (const InstrumentIdentity& identity);
+
+/** A new `patch` tree with createMetadataTree() and an empty `parameter_data`, in that order. */
+juce::ValueTree createPatchTree (const InstrumentIdentity& identity);
+
+/** Merges the metadata typed in the save dialog into `patch`'s metadata.
+    The numbered tags types0..types9 and timbres0..timbres9 of `typed` are joined into `types` and
+    `timbres` (each non-empty tag followed by a comma) and removed from `typed`; then every non-empty
+    property of `typed` except `path` is set on the metadata, in the order of `typed`. Empty typed
+    values never overwrite what the patch holds. */
+void parseUserInputtedMetadata (juce::ValueTree& patch, juce::ValueTree& typed);
+
+/** The one rule for names that become file names. False for an empty or blank name, a name that
+    starts with a dot (".", "..", hidden files), that holds a path separator or any of
+    \ / : * ? " < > |, a control character, or more than maximumNameBytes UTF-8 bytes. */
+bool isValidPatchName (const juce::String& name);
+
+/** The file of a patch called `name` in `folder`: the name followed by ".xml" (so "Pad 1.5" is
+    "Pad 1.5.xml" and never shares a file with "Pad 1"). Returns juce::File() when the name is not
+    valid, so a name can never lead outside `folder`. */
+juce::File getFileForName (const juce::File& folder, const juce::String& name);
+
+/** Like getFileForName, but when that file exists already it picks a free one ("Pad (2).xml", ...). */
+juce::File getUnusedFileForName (const juce::File& folder, const juce::String& name);
+
+/** Writes the tree as XML in JUCE's default text format (UTF-8 declaration, attributes wrapped at
+    60 characters, CR LF line ends) to a temporary file that then replaces `file`.
+    Returns false, with the old file untouched, when anything failed. */
+bool write (const juce::ValueTree& tree, const juce::File& file);
+
+/** Parses the file as XML; null when it is missing, larger than maximumFileSize or not well-formed.
+    The root's tag is not tested. */
+std::unique_ptr<juce::XmlElement> readXml (const juce::File& file);
+
+/** Parses patch text as XML; null when it is not well-formed. readXml() reads files through it. */
+std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text);
+
+/** Converts parsed XML to a tree the way a patch is read: element names become types, attributes
+    text properties, child elements children. */
+juce::ValueTree toTree (const juce::XmlElement& xml);
+
+} // namespace halvane::ptb::PatchFile

@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <functional>
+
+namespace halvane
+{
+/** Writes a file so that a crash or a failed write never leaves it truncated.
+
+    The content goes to a hidden temporary file beside the target (so folder scans never pick it
+    up), is flushed to disk and then renamed over the target in one step. Missing parent folders
+    are created. On any failure the previous file stays as it was and the temporary file is removed.
+
+    `write` fills the stream and returns false to abandon the write.
+    Returns true only when the target now holds the new content.
+    Any thread but the audio thread; two writers of one target must not overlap.
+*/
+bool writeFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
+
+} // namespace halvane

@@ -1,0 +1,340 @@
+#include "HV_Shared_Lib/ptb/MDL_Manager.h"
+#include "HV_Shared_Lib/utils/BackgroundJob.h"
+#include "HV_Shared_Lib/utils/CompressedValueTree.h"
+
+#include "PatchFixtures.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace osmira::testing;
+using halvane::ptb::MDL_Manager;
+
+struct RecordingListener : MDL_Manager::Listener, juce::ValueTree::Listener
+{
+    void libraryEntryChanged (juce::ValueTree& entry) override { changed.add (entry[ids::path].toString()); noteThread(); }
+    void libraryEntryAdded (juce::ValueTree& entry) override { added.add (entry[ids::path].toString()); noteThread(); }
+    void libraryEntriesRemoved (juce::ValueTree&) override { ++removals; noteThread(); }
+    void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++treeChanges; noteThread(); }
+    void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++treeChanges; noteThread(); }
+
+    void noteThread()
+    {
+        if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+            ++callsOffMessageThread;
+    }
+
+    juce::StringArray changed, added;
+    int removals = 0;
+    std::atomic<int> treeChanges { 0 }, callsOffMessageThread { 0 };
+};
+
+class MDL_ManagerTest : public ::testing::Test
+{
+protected:
+    MDL_ManagerTest()
+    {
+        factory.createDirectory();
+        user.createDirectory();
+        directories = { factory, user };
+        manager.setDirectories (&directories);
+        manager.addListener (&listener);
+        manager.getLibrary().addListener (&listener);
+    }
+
+    ~MDL_ManagerTest() override { manager.getLibrary().removeListener (&listener); }
+
+    void rescan()
+    {
+        std::function<bool (juce::File)> noSkip;
+        manager.rescanFromPatchFiles (nullptr, files, noSkip);
+    }
+
+    juce::StringArray listedNames()
+    {
+        juce::StringArray names;
+        for (const auto& entry : manager.getLibrary())
+            names.add (entry[ids::name].toString() + "/" + entry[ids::collection].toString());
+        return names;
+    }
+
+    ScopedTestHome home;
+    juce::File factory = home.getFolder().getChildFile ("Factory/Patches");
+    juce::File user = home.getFolder().getChildFile ("User Patches");
+    juce::File libraryFile = home.getFolder().getChildFile ("Data/PTB_md_lib.halvane");
+    juce::Array<juce::File> directories, files;
+    juce::UndoManager undoManager;
+    MDL_Manager manager { libraryFile, undoManager, osmira::getInstrumentIdentity() };
+    RecordingListener listener;
+};
+
+TEST_F (MDL_ManagerTest, AScanListsValidPatchesAndReportsInvalidAndDuplicateFiles)
+{
+    writePatch (factory, "Bass One", "Factory");
+    writePatch (factory.getChildFile ("Leads"), "Lead One", "Factory"); // sub-folders are searched too
+
+    auto noTimbres = makePatch ("No Timbres", "Factory");
+    noTimbres.getChildWithName (ids::metadata).removeProperty (ids::timbres, nullptr);
+    const auto invalidOne = writePatch (factory, "No Timbres", noTimbres);
+    const auto invalidTwo = writePatch (factory, "No Collection", makePatch ("No Collection", ""));
+
+    auto otherInstrument = makePatch ("Foreign", "Factory");
+    otherInstrument.getChildWithName (ids::metadata).setProperty (ids::instrument, "osmira", nullptr);
+    writePatch (factory, "Foreign", otherInstrument);
+
+    factory.getChildFile ("Other Root.xml").replaceWithText ("<preset><metadata name=\"x\"/></preset>");
+    factory.getChildFile ("No Metadata.xml").replaceWithText ("<patch><parameter_data/></patch>");
+    factory.getChildFile ("Broken.xml").replaceWithText ("<patch><metadata");
+    writePatch (factory, ".Hidden", makePatch ("Hidden", "Factory"));
+
+    const auto duplicate = writePatch (user, "Bass One", "Factory");
+    writePatch (user, "Bass One Mine", makePatch ("Bass One", "Mine")); // same name, other collection
+    directories.add (home.getFolder().getChildFile ("missing"));
+    directories.add (juce::File());
+
+    rescan();
+
+    EXPECT_EQ (listedNames(), (juce::StringArray { "Bass One/Factory", "Lead One/Factory", "Bass One/Mine" }));
+    ASSERT_EQ (manager.invalidFiles.size(), 2u);
+    EXPECT_TRUE ((manager.invalidFiles[0] == invalidTwo && manager.invalidFiles[1] == invalidOne)
+                 || (manager.invalidFiles[0] == invalidOne && manager.invalidFiles[1] == invalidTwo));
+    ASSERT_EQ (manager.duplicateFiles.size(), 1u);
+    EXPECT_EQ (manager.duplicateFiles[0], duplicate);
+    EXPECT_EQ (files.size(), 2) << "ends with the last searched folder's files";
+    EXPECT_EQ (undoManager.getNumActionsInCurrentTransaction(), 0);
+    EXPECT_FALSE (undoManager.canUndo()) << "a scan adds nothing to the undo history";
+}
+
+TEST_F (MDL_ManagerTest, TheSkipPredicateExcludesFiles)
+{
+    writePatch (factory, "Keep", "C");
+    const auto skipped = writePatch (factory, "Skip", "C");
+    std::function<bool (juce::File)> skip = [&] (juce::File f) { return f == skipped; };
+
+    manager.rescanFromPatchFiles (nullptr, files, skip);
+
+    EXPECT_EQ (listedNames(), (juce::StringArray { "Keep/C" }));
+    ASSERT_EQ (manager.skippedFiles.size(), 1u);
+    EXPECT_EQ (manager.skippedFiles[0], skipped);
+}
+
+TEST_F (MDL_ManagerTest, TheLibraryFileIsAZlibStreamOfTheLibraryWithoutSelectionAndReloads)
+{
+    writePatch (factory, "A", "C");
+    writePatch (factory, "B", "C");
+    rescan();
+    manager.setSelected (factory.getChildFile ("A.xml").getFullPathName(), false);
+    ASSERT_TRUE (manager.saveLibrary());
+
+    juce::MemoryBlock bytes;
+    ASSERT_TRUE (libraryFile.loadFileAsData (bytes));
+    EXPECT_EQ (static_cast<juce::uint8> (bytes[0]), 0x78) << "zlib, not gzip";
+
+    const auto stored = halvane::loadCompressedValueTree (libraryFile);
+    ASSERT_EQ (stored.getType(), ids::library);
+    EXPECT_EQ (stored.getNumChildren(), 2);
+    EXPECT_FALSE (stored.getChild (0).hasProperty (ids::selected));
+
+    juce::UndoManager otherUndo;
+    MDL_Manager reloaded (libraryFile, otherUndo, osmira::getInstrumentIdentity());
+    reloaded.loadLibrary();
+    EXPECT_TRUE (reloaded.getLibrary().isEquivalentTo (manager.createCopyForSaving()));
+}
+
+TEST_F (MDL_ManagerTest, LoadingDropsEntriesWhoseFileIsGoneAndRewritesTheFile)
+{
+    writePatch (factory, "A", "C");
+    const auto gone = writePatch (factory, "B", "C");
+    rescan();
+    gone.deleteFile();
+
+    manager.loadLibrary();
+    EXPECT_EQ (listedNames(), (juce::StringArray { "A/C" }));
+    EXPECT_EQ (halvane::loadCompressedValueTree (libraryFile).getNumChildren(), 1);
+    EXPECT_TRUE (listener.changed.isEmpty());
+}
+
+TEST_F (MDL_ManagerTest, AMissingOrDamagedLibraryFileLoadsEmpty)
+{
+    writePatch (factory, "A", "C");
+    rescan();
+
+    libraryFile.replaceWithText ("not a library");
+    manager.loadLibrary();
+    EXPECT_EQ (manager.getLibrary().getNumChildren(), 0);
+
+    ASSERT_TRUE (halvane::saveCompressedValueTree (juce::ValueTree ("props"), libraryFile).wasOk());
+    manager.loadLibrary();
+    EXPECT_EQ (manager.getLibrary().getNumChildren(), 0) << "another kind of tree is no library";
+}
+
+TEST_F (MDL_ManagerTest, AnEmptyDirectoryListGivesAnEmptyLibraryThatIsSaved)
+{
+    directories.clear();
+    rescan();
+    EXPECT_EQ (manager.getLibrary().getNumChildren(), 0);
+    EXPECT_EQ (halvane::loadCompressedValueTree (libraryFile).getType(), ids::library);
+}
+
+TEST_F (MDL_ManagerTest, SelectionNotifiesGoesThroughTheUndoManagerAndCanBeUndone)
+{
+    const auto a = writePatch (factory, "A", "C").getFullPathName();
+    const auto b = writePatch (factory, "B", "C").getFullPathName();
+    rescan();
+    const auto isSelected = [this] (const juce::String& path) { return (bool) manager.getLibrary().getChildWithProperty (ids::path, path)[ids::selected]; };
+
+    manager.setSelected (a, true);
+    manager.setSelected (b, true);
+    EXPECT_EQ (listener.changed, (juce::StringArray { a, b }));
+    EXPECT_TRUE (isSelected (b));
+    EXPECT_FALSE (isSelected (a));
+
+    ASSERT_TRUE (undoManager.undo());
+    EXPECT_TRUE (isSelected (a));
+    EXPECT_FALSE (isSelected (b));
+
+    manager.setSelected (b, false);
+    EXPECT_EQ (listener.changed.size(), 3) << "only the undo's re-selection of A notified";
+    EXPECT_TRUE (isSelected (b));
+
+    manager.setSelected (b, true);
+    EXPECT_TRUE (isSelected (b)) << "re-selecting keeps the selection";
+
+    const auto before = listener.changed.size();
+    manager.setSelected ("/no/such/patch.xml", true);
+    EXPECT_TRUE (isSelected (b));
+    EXPECT_EQ (listener.changed.size(), before);
+}
+
+TEST_F (MDL_ManagerTest, OnlyASelectionAnnouncesAChosenEntry)
+{
+    writePatch (factory, "A", "C");
+    rescan();
+    auto entry = manager.getLibrary().getChild (0);
+
+    entry.setProperty (ids::name, "1", nullptr); // a rename to a number
+    entry.setProperty (ids::alpha, 1, nullptr);
+    entry.setProperty (ids::favourite, true, nullptr);
+    EXPECT_TRUE (listener.changed.isEmpty());
+}
+
+TEST_F (MDL_ManagerTest, AddingAFileAddsNotifiesAndSelectsIt)
+{
+    rescan();
+    manager.setSelected ("x", true);
+    const auto file = writePatch (user, "New", "Mine");
+
+    manager.addPatchFile (file);
+
+    ASSERT_EQ (manager.getLibrary().getNumChildren(), 1);
+    EXPECT_EQ (listener.added, (juce::StringArray { file.getFullPathName() }));
+    EXPECT_EQ (listener.changed, (juce::StringArray { file.getFullPathName() }));
+    EXPECT_EQ (manager.getLibrary().getChild (0)["types0"].toString(), "Bass");
+
+    user.getChildFile ("junk.xml").replaceWithText ("<other/>");
+    manager.addPatchFile (user.getChildFile ("junk.xml"));
+    EXPECT_EQ (manager.getLibrary().getNumChildren(), 1);
+}
+
+class MDL_ManagerTrashTest : public MDL_ManagerTest
+{
+protected:
+    juce::File fakeHome = home.getFolder().getChildFile ("home");
+    juce::File trash = fakeHome.getChildFile (".local/share/Trash/files");
+    ScopedHome scopedHome { fakeHome };
+};
+
+TEST_F (MDL_ManagerTrashTest, RemovingMovesTheFileToTheTrashAndDropsTheEntry)
+{
+    trash.createDirectory();
+    const auto file = writePatch (factory, "A", "C");
+    writePatch (factory, "B", "C");
+    rescan();
+
+    EXPECT_TRUE (manager.removePatch (file.getFullPathName(), true, true));
+
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (trash.getChildFile ("A.xml").existsAsFile());
+    EXPECT_EQ (listedNames(), (juce::StringArray { "B/C" }));
+    EXPECT_EQ (listener.removals, 1);
+}
+
+TEST_F (MDL_ManagerTrashTest, WithoutATrashTheFileAndTheEntryStayAndTheFailureIsReported)
+{
+    const auto file = writePatch (factory, "A", "C");
+    rescan();
+
+    EXPECT_FALSE (manager.removePatch (file.getFullPathName(), true, true));
+    EXPECT_TRUE (file.existsAsFile());
+    EXPECT_EQ (manager.getLibrary().getNumChildren(), 1);
+    EXPECT_EQ (listener.removals, 0);
+
+    const auto failed = manager.removePatches ({ file.getFullPathName() }, true, true);
+    EXPECT_EQ (failed, (juce::StringArray { file.getFullPathName() }));
+    EXPECT_EQ (manager.getLibrary().getNumChildren(), 1);
+}
+
+TEST_F (MDL_ManagerTrashTest, AnEntryWhoseFileIsGoneStaysAndNothingIsReported)
+{
+    const auto file = writePatch (factory, "A", "C");
+    rescan();
+    file.deleteFile();
+
+    EXPECT_TRUE (manager.removePatch (file.getFullPathName(), true, true));
+    EXPECT_EQ (manager.getLibrary().getNumChildren(), 1);
+    EXPECT_EQ (listener.removals, 0);
+
+    EXPECT_TRUE (manager.removePatch (file.getFullPathName(), true, false)) << "nothing to do is no failure";
+}
+
+TEST_F (MDL_ManagerTest, AScanOnTheJobThreadChangesTheLiveLibraryOnlyOnTheMessageThread)
+{
+    for (int i = 0; i < 30; ++i)
+        writePatch (factory, "P" + juce::String (i), "C");
+
+    halvane::BackgroundJob job;
+    std::function<bool (juce::File)> noSkip;
+    std::atomic<bool> done { false };
+    std::atomic<double> lastProgress { 0.0 };
+
+    job.start (
+        [&] (halvane::BackgroundJob& self)
+        {
+            manager.rescanFromPatchFiles (&self, files, noSkip);
+            lastProgress = self.getProgress();
+        },
+        [&] { done = true; });
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return done.load(); }));
+    EXPECT_EQ (manager.getLibrary().getNumChildren(), 30);
+    EXPECT_GT (listener.treeChanges.load(), 0);
+    EXPECT_EQ (listener.callsOffMessageThread.load(), 0);
+    EXPECT_DOUBLE_EQ (lastProgress.load(), 1.0);
+    EXPECT_TRUE (libraryFile.existsAsFile());
+}
+
+TEST_F (MDL_ManagerTest, AScanWhoseJobMustEndLeavesTheLibraryAsItWas)
+{
+    writePatch (factory, "Old", "C");
+    rescan();
+    writePatch (factory, "New", "C");
+
+    halvane::BackgroundJob job;
+    std::function<bool (juce::File)> noSkip;
+    std::atomic<bool> done { false };
+
+    job.start (
+        [&] (halvane::BackgroundJob& self)
+        {
+            self.signalThreadShouldExit();
+            manager.rescanFromPatchFiles (&self, files, noSkip);
+        },
+        [&] { done = true; });
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return done.load(); }));
+    EXPECT_EQ (listedNames(), (juce::StringArray { "Old/C" }));
+}
+
+} // namespace

@@ -1,0 +1,245 @@
+#include "HV_Shared_Lib/ptb/LibraryEntry.h"
+#include "HV_Shared_Lib/ptb/PatchFile.h"
+
+#include "PatchFixtures.h"
+#include "TestHome.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+using namespace osmira::testing;
+namespace PatchFile = halvane::ptb::PatchFile;
+
+class PatchFileTest : public ::testing::Test
+{
+protected:
+    ScopedTestHome home;
+    juce::File folder = home.getFolder().getChildFile ("User Patches");
+};
+
+TEST_F (PatchFileTest, ANewPatchHasTheTenMetadataFieldsInOrderAndAnEmptyParameterTree)
+{
+    const auto patch = PatchFile::createPatchTree (osmira::getInstrumentIdentity());
+
+    ASSERT_EQ (patch.getType(), ids::patch);
+    ASSERT_EQ (patch.getNumChildren(), 2);
+    EXPECT_EQ (patch.getChild (0).getType(), ids::metadata);
+    EXPECT_EQ (patch.getChild (1).getType(), ids::parameterData);
+    EXPECT_EQ (patch.getChild (1).getNumChildren(), 0);
+
+    const auto metadata = patch.getChild (0);
+    const juce::StringArray expected { "name", "author", "collection", "notes", "category",
+                                       "types", "timbres", "favourite", "instrument", "instrument-version" };
+    ASSERT_EQ (metadata.getNumProperties(), expected.size());
+
+    for (int i = 0; i < expected.size(); ++i)
+        EXPECT_EQ (metadata.getPropertyName (i).toString(), expected[i]);
+
+    EXPECT_EQ (metadata[ids::favourite].toString(), "0");
+    EXPECT_EQ (metadata[ids::instrument].toString(), "Osmira");
+    EXPECT_EQ (metadata[ids::instrumentVersion].toString(), "1.0");
+    EXPECT_EQ (metadata[ids::types].toString(), "");
+}
+
+TEST_F (PatchFileTest, TheWrittenFileHasTheDeclarationCrLfLineEndsAndWrapsLongMetadata)
+{
+    auto patch = makePatch ("Init", "Factory");
+    patch.getChildWithName (ids::metadata).setProperty (ids::notes, juce::String::repeatedString ("long note ", 12), nullptr);
+    const auto file = folder.getChildFile ("Init.xml");
+    ASSERT_TRUE (PatchFile::write (patch, file));
+
+    const auto text = file.loadFileAsString();
+    EXPECT_TRUE (text.startsWith ("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\r\n"));
+    EXPECT_EQ (text.replace ("\r\n", "").indexOfAnyOf ("\r\n"), -1) << "every line ends in CR LF";
+
+    const auto metadataStart = text.indexOf ("<metadata");
+    const auto metadataEnd = text.indexOf (metadataStart, "/>");
+    EXPECT_GT (text.substring (metadataStart, metadataEnd).indexOf ("\r\n"), 0) << "long attributes wrap";
+
+    const auto xml = PatchFile::readXml (file);
+    ASSERT_NE (xml, nullptr);
+    const auto* metadata = xml->getChildByName ("metadata");
+    ASSERT_NE (metadata, nullptr);
+    EXPECT_EQ (metadata->getAttributeName (0), "name");
+    EXPECT_EQ (metadata->getAttributeName (3), "notes");
+    EXPECT_EQ (metadata->getAttributeName (9), "instrument-version");
+    EXPECT_EQ (xml->getChildElement (1)->getTagName(), "parameter_data");
+}
+
+TEST_F (PatchFileTest, SaveAndLoadRoundTripEveryMetadataField)
+{
+    auto patch = makePatch ("Glass Keys", "Sparkle");
+    auto metadata = patch.getChildWithName (ids::metadata);
+    metadata.setProperty (ids::notes, "Line one\nLine \"two\" & <three>", nullptr);
+    metadata.setProperty (ids::favourite, "1", nullptr);
+    metadata.setProperty (ids::alpha, "1", nullptr);
+    metadata.setProperty ("macro_label1", "Brightness", nullptr);
+    metadata.setProperty (ids::author, juce::String (juce::CharPointer_UTF8 ("J\xc3\xb6rg")), nullptr);
+
+    const auto file = folder.getChildFile ("Glass Keys.xml");
+    ASSERT_TRUE (PatchFile::write (patch, file));
+    const auto xml = PatchFile::readXml (file);
+    ASSERT_NE (xml, nullptr);
+    const auto loaded = PatchFile::toTree (*xml);
+
+    EXPECT_TRUE (loaded.getChildWithName (ids::metadata).isEquivalentTo (metadata));
+    EXPECT_TRUE (loaded.getChildWithName (ids::parameterData).isEquivalentTo (patch.getChildWithName (ids::parameterData)));
+}
+
+TEST_F (PatchFileTest, TypedMetadataMergesIntoTheDefaults)
+{
+    auto patch = PatchFile::createPatchTree (osmira::getInstrumentIdentity());
+    juce::ValueTree typed ("IVT_State");
+    typed.setProperty (ids::name, "Sub Bass", nullptr);
+    typed.setProperty (ids::author, "", nullptr);
+    typed.setProperty (ids::notes, "Deep", nullptr);
+    typed.setProperty (ids::path, "/somewhere/else.xml", nullptr);
+    typed.setProperty ("types0", "Bass", nullptr);
+    typed.setProperty ("types3", "Lead", nullptr);
+    typed.setProperty ("timbres9", "Dark", nullptr);
+    typed.setProperty ("macro_label2", "Drive", nullptr);
+
+    PatchFile::parseUserInputtedMetadata (patch, typed);
+    const auto metadata = patch.getChildWithName (ids::metadata);
+
+    EXPECT_EQ (metadata[ids::name].toString(), "Sub Bass");
+    EXPECT_EQ (metadata[ids::types].toString(), "Bass,Lead,");
+    EXPECT_EQ (metadata[ids::timbres].toString(), "Dark,");
+    EXPECT_FALSE (metadata.hasProperty (ids::path));
+    EXPECT_EQ (metadata[ids::author].toString(), "");
+    EXPECT_EQ (metadata.getPropertyName (3), ids::notes) << "a typed value keeps its place";
+    EXPECT_EQ (metadata[ids::notes].toString(), "Deep");
+    EXPECT_EQ (metadata.getPropertyName (10).toString(), "macro_label2") << "extra fields follow the ten";
+    EXPECT_FALSE (typed.hasProperty ("types0"));
+    EXPECT_FALSE (metadata.hasProperty ("types0"));
+}
+
+TEST_F (PatchFileTest, WithoutTypedTagsTheTagListsStayEmpty)
+{
+    auto patch = PatchFile::createPatchTree (osmira::getInstrumentIdentity());
+    juce::ValueTree typed ("IVT_State", { { ids::name, "Plain" } });
+    PatchFile::parseUserInputtedMetadata (patch, typed);
+    const auto metadata = patch.getChildWithName (ids::metadata);
+
+    EXPECT_EQ (metadata[ids::types].toString(), "");
+    EXPECT_EQ (metadata[ids::timbres].toString(), "");
+    EXPECT_EQ (metadata[ids::favourite].toString(), "0");
+}
+
+TEST (PatchNameTest, OneRuleForEveryNameThatBecomesAFile)
+{
+    struct Case
+    {
+        const char* name;
+        bool valid;
+    };
+
+    const Case cases[] = {
+        { "Warm Pad", true },        { "Bass-01", true },          { "Pad 1.5", true },        { "a..b", true },
+        { "", false },               { "   ", false },             { ".", false },             { "..", false },
+        { ".hidden", false },        { "a/b", false },             { "a\\b", false },          { "what?", false },
+        { "x:y", false },            { "st*r", false },            { "q\"q", false },          { "<tag>", false },
+        { "pipe|d", false },         { "tab\tname", false },       { "new\nline", false },     { "../../x", false },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (PatchFile::isValidPatchName (c.name), c.valid) << "'" << c.name << "'";
+
+    EXPECT_TRUE (PatchFile::isValidPatchName (juce::String::repeatedString ("a", PatchFile::maximumNameBytes)));
+    EXPECT_FALSE (PatchFile::isValidPatchName (juce::String::repeatedString ("a", PatchFile::maximumNameBytes + 1)));
+}
+
+TEST_F (PatchFileTest, FileNamesStayInsideTheFolderAndNeverCollide)
+{
+    EXPECT_EQ (PatchFile::getFileForName (folder, "Init"), folder.getChildFile ("Init.xml"));
+    EXPECT_EQ (PatchFile::getFileForName (folder, "Pad 1.5"), folder.getChildFile ("Pad 1.5.xml"));
+    EXPECT_NE (PatchFile::getFileForName (folder, "Pad 1.5"), PatchFile::getFileForName (folder, "Pad 1"));
+
+    for (const auto* bad : { "", "..", "../../x", "a/b", ".x" })
+        EXPECT_EQ (PatchFile::getFileForName (folder, bad), juce::File()) << bad;
+
+    folder.createDirectory();
+    folder.getChildFile ("Pad.xml").replaceWithText ("taken");
+    const auto free = PatchFile::getUnusedFileForName (folder, "Pad");
+    EXPECT_EQ (free.getParentDirectory(), folder);
+    EXPECT_FALSE (free.exists());
+    EXPECT_EQ (free.getFileExtension(), ".xml");
+}
+
+TEST_F (PatchFileTest, AFailedWriteLeavesThePreviousFile)
+{
+    const auto file = folder.getChildFile ("Keep.xml");
+    ASSERT_TRUE (PatchFile::write (makePatch ("Keep", "C"), file));
+    const auto before = file.loadFileAsString();
+
+    EXPECT_FALSE (PatchFile::write (juce::ValueTree(), file));
+    EXPECT_FALSE (PatchFile::write (makePatch ("X", "C"), folder)); // a folder in the target's place
+
+    EXPECT_EQ (file.loadFileAsString(), before);
+}
+
+TEST_F (PatchFileTest, ReadingRejectsMissingMalformedAndHugeFiles)
+{
+    folder.createDirectory();
+    EXPECT_EQ (PatchFile::readXml (folder.getChildFile ("none.xml")), nullptr);
+    EXPECT_EQ (PatchFile::readXml (folder), nullptr);
+
+    const auto broken = folder.getChildFile ("broken.xml");
+    broken.replaceWithText ("<patch><metadata name=\"x\"></patch>");
+    EXPECT_EQ (PatchFile::readXml (broken), nullptr);
+
+    const auto huge = folder.getChildFile ("huge.xml");
+    {
+        juce::FileOutputStream out (huge);
+        out << "<patch>";
+        const juce::String block = juce::String::repeatedString ("<a/>", 1024 * 256);
+        for (int i = 0; i < 17; ++i)
+            out << block;
+        out << "</patch>";
+    }
+    EXPECT_EQ (PatchFile::readXml (huge), nullptr);
+}
+
+TEST_F (PatchFileTest, MutatedPatchTextsNeverCrashTheReader)
+{
+    const auto file = folder.getChildFile ("Fuzz.xml");
+    ASSERT_TRUE (PatchFile::write (makePatch ("Fuzz", "Fuzzing", 20), file));
+    const auto original = file.loadFileAsString().toStdString();
+    const char specials[] = "<>\"'&=/ ;!?\r\n\0x";
+    juce::Random random (20261217);
+    int readable = 0;
+
+    for (int round = 0; round < 2000; ++round)
+    {
+        auto text = original;
+
+        for (int e = 0; e < 1 + random.nextInt (6); ++e)
+        {
+            const auto at = size_t (random.nextInt ((int) text.size()));
+
+            switch (random.nextInt (4))
+            {
+                case 0: text[at] = specials[random.nextInt (int (sizeof (specials) - 1))]; break;
+                case 1: text.erase (at, size_t (random.nextInt (40))); break;
+                case 2: text.insert (at, text.substr (size_t (random.nextInt ((int) text.size())), 30)); break;
+                default: text[at] = char (random.nextInt (256)); break;
+            }
+        }
+
+        const auto xml = PatchFile::parseXml (juce::String::fromUTF8 (text.data(), (int) text.size()));
+
+        if (xml == nullptr)
+            continue;
+
+        ++readable;
+        const auto patch = PatchFile::toTree (*xml);
+        const auto entry = halvane::ptb::LibraryEntry::create (patch, file.getFullPathName());
+        EXPECT_TRUE (entry.isValid());
+        juce::ignoreUnused (halvane::ptb::LibraryEntry::isInvalidPatch (patch, file.getFullPathName()));
+    }
+
+    EXPECT_GT (readable, 0);
+}
+
+} // namespace

@@ -1,0 +1,91 @@
+#pragma once
+
+#include "HV_Shared_Lib/ptb/PatchFile.h"
+#include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "patches/PatchFormat.h"
+
+#include <juce_events/juce_events.h>
+
+#include <fstream>
+
+namespace osmira::testing
+{
+namespace ids = halvane::ptb::ids;
+
+/** A complete patch tree as the instrument writes it, with a parameter_data of realistic size
+    (globals, internal parameters and two layers of parameters). */
+inline juce::ValueTree makePatch (const juce::String& name, const juce::String& collection, int numParametersPerLayer = 8)
+{
+    auto patch = halvane::ptb::PatchFile::createPatchTree (getInstrumentIdentity());
+    auto metadata = patch.getChildWithName (ids::metadata);
+    metadata.setProperty (ids::name, name, nullptr);
+    metadata.setProperty (ids::author, "Tester", nullptr);
+    metadata.setProperty (ids::collection, collection, nullptr);
+    metadata.setProperty (ids::category, "Pad", nullptr);
+    metadata.setProperty (ids::types, "Bass,Lead,", nullptr);
+    metadata.setProperty (ids::timbres, "Warm,", nullptr);
+
+    auto parameters = patch.getChildWithName (ids::parameterData);
+    parameters.appendChild (juce::ValueTree ("PARAM", { { "id", "MasterVolume" }, { "value", "0.7" } }), nullptr);
+    parameters.appendChild (juce::ValueTree ("internal_parameters"), nullptr);
+
+    for (int layer = 1; layer <= 2; ++layer)
+    {
+        juce::ValueTree layerTree ("parameter_layer", { { "id", layer } });
+
+        for (int i = 0; i < numParametersPerLayer; ++i)
+            layerTree.appendChild (juce::ValueTree ("PARAM", { { "id", "Param" + juce::String (i) }, { "value", juce::String (i * 0.01) } }), nullptr);
+
+        parameters.appendChild (layerTree, nullptr);
+    }
+
+    return patch;
+}
+
+inline juce::File writePatch (const juce::File& folder, const juce::String& fileName, const juce::ValueTree& patch)
+{
+    const auto file = folder.getChildFile (fileName + ".xml");
+    halvane::ptb::PatchFile::write (patch, file);
+    return file;
+}
+
+inline juce::File writePatch (const juce::File& folder, const juce::String& name, const juce::String& collection)
+{
+    return writePatch (folder, name, makePatch (name, collection));
+}
+
+/** Writes test input without the disk sync of juce::FileOutputStream, which would make fuzz runs slow. */
+inline void writeWithoutSync (const juce::File& file, const void* data, size_t size)
+{
+    std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
+    out.write (static_cast<const char*> (data), std::streamsize (size));
+}
+
+/** Runs the message loop until `condition` holds or five seconds have passed. */
+template <typename Condition>
+bool pumpMessagesUntil (Condition condition)
+{
+    const auto end = juce::Time::getMillisecondCounter() + 5000;
+
+    while (! condition() && juce::Time::getMillisecondCounter() < end)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
+
+    return condition();
+}
+
+/** Points HOME at another folder for the lifetime of the object (the trash lives under it). */
+class ScopedHome
+{
+public:
+    explicit ScopedHome (const juce::File& folder) : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    {
+        setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+    }
+
+    ~ScopedHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
+
+private:
+    juce::String previous;
+};
+
+} // namespace osmira::testing
