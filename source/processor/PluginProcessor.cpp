@@ -1,35 +1,194 @@
 #include "PluginProcessor.h"
 
-PluginProcessor::PluginProcessor()
-    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true))
+#include "processor/SettingsTree.h"
+#include "utils/DataFolders.h"
+
+#include <cmath>
+
+namespace
 {
+const juce::Identifier stateType { "state" };
+
+/** Nesting depth of the XML text, scanned before parsing so a hostile blob cannot exhaust the
+    stack of the recursive parser. Real states nest four levels deep. */
+bool isNestingSane (const void* data, int sizeInBytes)
+{
+    constexpr int maxDepth = 64;
+    const auto* text = static_cast<const char*> (data);
+    int depth = 0;
+
+    for (int i = 0; i + 1 < sizeInBytes; ++i)
+    {
+        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!')
+        {
+            if (++depth > maxDepth)
+                return false;
+        }
+        else if ((text[i] == '<' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '>'))
+        {
+            depth = juce::jmax (0, depth - 1);
+        }
+    }
+
+    return true;
 }
 
-PluginProcessor::~PluginProcessor() = default;
+juce::File getPropsFileLocation()
+{
+    return osmira::getDataFolders().getUserDataFolder().getChildFile ("props.halvane");
+}
+} // namespace
+
+const float PluginProcessor::outputGainFactor = std::pow (10.0f, 0.2f);
+
+PluginProcessor::PluginProcessor()
+    : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
+      propsFile (getPropsFileLocation())
+{
+    loadUserProperties();
+    instanceSettings.setProperty (osmira::InstanceSettings::enableMpe,
+                                  (bool) userSettings.getProperty (osmira::UserSettings::enableMpeByDefault));
+
+    tuningProvider.addListener (this);
+    masterGain.setGainLinear (0.0f);
+    masterGain.setRampDurationSeconds (masterGainRampSeconds);
+    activeMidiChannel.referTo (userSettings.getTree(), osmira::UserSettings::activeMidiChannel, nullptr, 0);
+}
+
+PluginProcessor::~PluginProcessor()
+{
+    tuningProvider.removeListener (this);
+    deferredPropsWriter.cancelPendingUpdate();
+    saveUserProperties();
+}
 
 const juce::String PluginProcessor::getName() const
 {
     return "Osmira";
 }
 
-void PluginProcessor::prepareToPlay (double, int maximumBlockSize)
+void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
-    blockSize = maximumBlockSize;
-    subBlockSize = juce::jmin (maximumBlockSize, maxSubBlockSize);
+    blockSize = juce::jmax (0, maximumBlockSize);
+    subBlockSize = juce::jmin (blockSize, maxSubBlockSize);
+
+    const auto fs = (float) sampleRate;
+    referenceTone.prepare (fs);
+
+    // Room for dense MIDI; a host that exceeds its announced block size still works, it may only
+    // make the buffer grow once.
+    blockMidi.ensureSize ((size_t) juce::jmax (blockSize, maxSubBlockSize) * 64);
+    subBlockMidi.ensureSize (2048);
+    layerMidiA.ensureSize (2048);
+    layerMidiB.ensureSize (2048);
+
+    // processBlock always cuts at 32 samples, whatever block size the host announced, so the layers
+    // are prepared for 32 even when the host promised less.
+    const juce::dsp::ProcessSpec spec { (double) fs, (juce::uint32) maxSubBlockSize,
+                                        (juce::uint32) juce::jmax (0, getTotalNumOutputChannels()) };
+    synthA.prepareToPlay (spec);
+    synthB.prepareToPlay (spec);
+
+    if (fs > 0.0f)
+        masterGain.prepare (spec);
 }
 
 void PluginProcessor::releaseResources()
 {
 }
 
-void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& midi)
+void PluginProcessor::filterIncomingMidi (const juce::MidiBuffer& hostMidi)
 {
-    juce::ScopedNoDenormals noDenormals;
+    blockMidi.clear();
+
+    const int channel = isStandalone() ? activeMidiChannel.get().get() : 0;
+
+    if (channel != lastActiveMidiChannel)
+    {
+        synthA.allNotesOff (lastActiveMidiChannel, false);
+        synthB.allNotesOff (lastActiveMidiChannel, false);
+        lastActiveMidiChannel = channel;
+    }
+
+    for (const auto metadata : hostMidi)
+    {
+        if (channel >= 1 && channel <= 16)
+        {
+            const auto* data = metadata.data;
+
+            if (metadata.numBytes < 1 || data[0] >= 0xf0 || (data[0] & 0x0f) + 1 != channel)
+                continue;
+        }
+
+        blockMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition);
+    }
+}
+
+const juce::MidiBuffer& PluginProcessor::getSubBlockMidi (int startSample, int numSamples)
+{
+    subBlockMidi.clear();
+
+    for (auto it = blockMidi.findNextSamplePosition (startSample); it != blockMidi.cend(); ++it)
+    {
+        const auto metadata = *it;
+
+        if (metadata.samplePosition >= startSample + numSamples)
+            break;
+
+        subBlockMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - startSample);
+    }
+
+    return subBlockMidi;
+}
+
+void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi)
+{
+    const juce::ScopedNoDenormals noDenormals;
+    const int numSamples = buffer.getNumSamples();
 
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
-        buffer.clear (channel, 0, buffer.getNumSamples());
+        buffer.clear (channel, 0, numSamples);
 
-    midi.clear();
+    tuningProvider.deliverPendingChange();
+
+    filterIncomingMidi (hostMidi);
+    buffer.setNotClear();
+
+    juce::dsp::AudioBlock<float> wholeBlock (buffer);
+    auto* observer = subBlockObserver.load();
+
+    for (int start = 0; start < numSamples; start += maxSubBlockSize)
+    {
+        const int n = juce::jmin (numSamples - start, maxSubBlockSize);
+        getSubBlockMidi (start, n);
+
+        synthA.applyMpeSetting();
+        synthB.applyMpeSetting();
+
+        // Both layers hear every event until the layer router splits them by layer mode.
+        layerMidiA.clear();
+        layerMidiB.clear();
+        layerMidiA.addEvents (subBlockMidi, 0, n, 0);
+        layerMidiB.addEvents (subBlockMidi, 0, n, 0);
+
+        if (observer != nullptr)
+            observer->subBlockStarting (start, n, layerMidiA, layerMidiB);
+
+        synthA.processBlock (buffer, layerMidiA, start, n);
+        synthB.processBlock (buffer, layerMidiB, start, n);
+
+        masterGain.setGainLinear (1.0f);
+        auto subBlock = wholeBlock.getSubBlock ((size_t) start, (size_t) n);
+        masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
+    }
+
+    if (numSamples > 0)
+    {
+        buffer.applyGain (outputGain);
+        referenceTone.process (wholeBlock);
+    }
+
+    hostMidi.clear();
 }
 
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -50,18 +209,89 @@ void PluginProcessor::setCurrentProgram (int) {}
 const juce::String PluginProcessor::getProgramName (int) { return {}; }
 void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
-void PluginProcessor::getStateInformation (juce::MemoryBlock&)
-{
-}
-
-void PluginProcessor::setStateInformation (const void*, int)
-{
-}
-
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 {
     const auto& output = layouts.getMainOutputChannelSet();
     return output == juce::AudioChannelSet::mono() || output == juce::AudioChannelSet::stereo();
+}
+
+//==============================================================================
+void PluginProcessor::loadUserProperties()
+{
+    const auto props = propsFile.read();
+    osmira::copyTreeProperties (userSettings.getTree(), props);
+    userSettings.validate();
+}
+
+juce::ValueTree PluginProcessor::createPropsTree() const
+{
+    juce::ValueTree props (osmira::PropsFile::propsType);
+    props.appendChild (userSettings.getTree().createCopy(), nullptr);
+    return props;
+}
+
+juce::Result PluginProcessor::saveUserProperties()
+{
+    auto props = createPropsTree();
+
+    // Hosts may ask for the state often; an unchanged file is not rewritten.
+    if (lastWrittenProps.isValid() && props.isEquivalentTo (lastWrittenProps) && propsFile.getFile().existsAsFile())
+        return juce::Result::ok();
+
+    const auto result = propsFile.write (props);
+
+    if (result.wasOk())
+        lastWrittenProps = props;
+
+    return result;
+}
+
+juce::ValueTree PluginProcessor::createStateTree()
+{
+    juce::ValueTree state (stateType);
+
+    // The provider holds the latest frequency even when no block has delivered it yet.
+    instanceSettings.setProperty (osmira::InstanceSettings::referenceToneTuning,
+                                  (double) tuningProvider.getState().frequency);
+
+    state.appendChild (instanceSettings.getTree().createCopy(), nullptr);
+    return state;
+}
+
+bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
+{
+    if (! state.hasType (stateType))
+        return false;
+
+    osmira::copyTreeProperties (instanceSettings.getTree(), state);
+    instanceSettings.validate();
+
+    tuningProvider.setTuning ((float) (double) instanceSettings.getProperty (osmira::InstanceSettings::referenceToneTuning));
+    return true;
+}
+
+void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
+{
+    // File I/O only on the message thread; a save from another thread is written there later.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        saveUserProperties();
+    else
+        deferredPropsWriter.triggerAsyncUpdate();
+
+    if (const auto xml = createStateTree().createXml())
+        copyXmlToBinary (*xml, destData);
+}
+
+void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
+{
+    if (isStandalone())
+        return;
+
+    if (data == nullptr || sizeInBytes <= 8 || ! isNestingSane (data, sizeInBytes))
+        return;
+
+    if (const auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (stateType.toString()))
+        restoreStateTree (juce::ValueTree::fromXml (*xml));
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

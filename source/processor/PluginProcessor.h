@@ -1,13 +1,33 @@
 #pragma once
 
-#include <juce_audio_processors/juce_audio_processors.h>
+#include "HV_Shared_Lib/utils/AtomicWrapper.h"
+#include "dsp/ReferenceTone.h"
+#include "processor/GlobalTuningProvider.h"
+#include "processor/InstanceSettings.h"
+#include "processor/PropsFile.h"
+#include "processor/UserSettings.h"
+#include "synth/Synth.h"
 
-/** The one audio processor of an instance; every deliverable creates it through createPluginFilter. */
-class PluginProcessor : public juce::AudioProcessor
+#include <juce_audio_processors/juce_audio_processors.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+
+/** The one audio processor of an instance; every deliverable creates it through createPluginFilter.
+    It owns the settings trees, the tuning reference and both synth layers, cuts every host block
+    into sub-blocks of at most 32 samples, and saves and restores the host state. */
+class PluginProcessor : public juce::AudioProcessor,
+                        public GlobalTuningProvider::Listener
 {
 public:
     /** The largest number of samples the engine renders in one go. */
     static constexpr int maxSubBlockSize = 32;
+
+    /** Fixed gain after the master volume: 10^0.2, about +4 dB. */
+    static const float outputGainFactor;
+
+    /** Ramp time of the master volume, seconds. */
+    static constexpr double masterGainRampSeconds = 0.05;
 
     PluginProcessor();
     ~PluginProcessor() override;
@@ -37,9 +57,74 @@ public:
 
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
+    // Accessors for the editor and the browsers (message thread).
+    osmira::InstanceSettings& getInstanceSettings() noexcept { return instanceSettings; }
+    osmira::UserSettings& getUserSettings() noexcept { return userSettings; }
+    GlobalTuningProvider& getGlobalTuningProvider() noexcept { return tuningProvider; }
+    osmira::dsp::ReferenceTone& getReferenceTone() noexcept { return referenceTone; }
+    osmira::synth::Synth& getSynth (osmira::Enums::Layer layer) noexcept { return layer == osmira::Enums::layerB ? synthB : synthA; }
+    const osmira::PropsFile& getPropsFile() const noexcept { return propsFile; }
+
+    /** Writes the props file (user settings, browser properties, controller map). Message thread. */
+    juce::Result saveUserProperties();
+
+    /** The host state tree "state" as the two state methods write and read it. Message thread. */
+    juce::ValueTree createStateTree();
+    bool restoreStateTree (const juce::ValueTree& state);
+
+    /** Block steps of their own (audio thread). */
+    void filterIncomingMidi (const juce::MidiBuffer& hostMidi);
+    const juce::MidiBuffer& getSubBlockMidi (int startSample, int numSamples);
+    const juce::MidiBuffer& getBlockMidi() const noexcept { return blockMidi; }
+
+    int getBlockSize() const noexcept { return blockSize; }
+    int getSubBlockSize() const noexcept { return subBlockSize; }
+
+    /** Sees each sub-block just before the layers render it: for tests and measurement tools. Set it
+        on the message thread while no block is being processed; it runs on the audio thread. */
+    struct SubBlockObserver
+    {
+        virtual ~SubBlockObserver() = default;
+        virtual void subBlockStarting (int startSample, int numSamples, const juce::MidiBuffer& layerMidiA,
+                                       const juce::MidiBuffer& layerMidiB) = 0;
+    };
+    void setSubBlockObserver (SubBlockObserver* observer) noexcept { subBlockObserver.store (observer); }
+
 private:
+    /** Writes the props file later on the message thread, for state saves made on other threads. */
+    struct DeferredPropsWriter : public juce::AsyncUpdater
+    {
+        explicit DeferredPropsWriter (PluginProcessor& p) : owner (p) {}
+        ~DeferredPropsWriter() override { cancelPendingUpdate(); }
+        void handleAsyncUpdate() override { owner.saveUserProperties(); }
+        PluginProcessor& owner;
+    };
+
+    juce::ValueTree createPropsTree() const;
+    void loadUserProperties();
+    bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
+
+    osmira::InstanceSettings instanceSettings;
+    osmira::UserSettings userSettings;
+    juce::UndoManager undoManager;
+    GlobalTuningProvider tuningProvider;
+    osmira::dsp::ReferenceTone referenceTone { tuningProvider };
+    juce::MidiBuffer layerMidiA, layerMidiB;
+    osmira::synth::Synth synthA { instanceSettings, userSettings, osmira::Enums::layerA, tuningProvider };
+    osmira::synth::Synth synthB { instanceSettings, userSettings, osmira::Enums::layerB, tuningProvider };
+    juce::dsp::Gain<float> masterGain;
+    juce::CachedValue<halvane::AtomicWrapper<int>> activeMidiChannel;
+    int lastActiveMidiChannel = 0;
     int blockSize = 0;
     int subBlockSize = 0;
+    juce::MidiBuffer blockMidi;
+    juce::MidiBuffer subBlockMidi;
+    const float outputGain = outputGainFactor;
+
+    osmira::PropsFile propsFile;
+    juce::ValueTree lastWrittenProps;
+    DeferredPropsWriter deferredPropsWriter { *this };
+    std::atomic<SubBlockObserver*> subBlockObserver { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -1,0 +1,142 @@
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+namespace
+{
+struct SubBlockRecorder : PluginProcessor::SubBlockObserver
+{
+    struct Event
+    {
+        int subBlockStart, position, noteNumber;
+    };
+
+    void subBlockStarting (int start, int numSamples, const juce::MidiBuffer& layerMidiA, const juce::MidiBuffer& layerMidiB) override
+    {
+        sizes.push_back (numSamples);
+        for (const auto metadata : layerMidiA)
+            eventsA.push_back ({ start, metadata.samplePosition, metadata.getMessage().getNoteNumber() });
+        for (const auto metadata : layerMidiB)
+            eventsB.push_back ({ start, metadata.samplePosition, metadata.getMessage().getNoteNumber() });
+    }
+
+    std::vector<int> sizes;
+    std::vector<Event> eventsA, eventsB;
+};
+
+/** Creates the processor as the given deliverable would, then restores the global wrapper type. */
+std::unique_ptr<PluginProcessor> createAs (juce::AudioProcessor::WrapperType type)
+{
+    juce::AudioProcessor::setTypeOfNextNewPlugin (type);
+    auto processor = std::make_unique<PluginProcessor>();
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    return processor;
+}
+} // namespace
+
+TEST (PluginProcessorMidi, A70SampleBlockRunsAs32And32And6WithShiftedEvents)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 70);
+    SubBlockRecorder recorder;
+    processor.setSubBlockObserver (&recorder);
+
+    juce::AudioBuffer<float> buffer (2, 70);
+    juce::MidiBuffer midi;
+    const std::pair<int, int> notes[] = { { 0, 60 }, { 31, 61 }, { 32, 62 }, { 63, 63 }, { 64, 64 }, { 69, 65 } };
+    for (const auto& [position, note] : notes)
+        midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.5f), position);
+
+    processor.processBlock (buffer, midi);
+    processor.setSubBlockObserver (nullptr);
+
+    EXPECT_EQ (recorder.sizes, (std::vector<int> { 32, 32, 6 }));
+    EXPECT_TRUE (midi.isEmpty());
+
+    ASSERT_EQ (recorder.eventsA.size(), std::size (notes));
+    for (size_t i = 0; i < std::size (notes); ++i)
+    {
+        const auto& event = recorder.eventsA[i];
+        EXPECT_EQ (event.noteNumber, notes[i].second);
+        EXPECT_EQ (event.subBlockStart + event.position, notes[i].first) << "note " << event.noteNumber;
+        EXPECT_EQ (event.subBlockStart, (notes[i].first / 32) * 32);
+    }
+    EXPECT_EQ (recorder.eventsB.size(), std::size (notes));
+}
+
+TEST (PluginProcessorMidi, LayersArePreparedForTheLargestSubBlockEvenWhenTheHostAnnouncesLess)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (44100.0, 16);
+
+    EXPECT_EQ (processor.getSubBlockSize(), 16);
+    EXPECT_EQ (processor.getSynth (osmira::Enums::layerA).getProcessSpec().maximumBlockSize, 32u);
+    EXPECT_EQ (processor.getSynth (osmira::Enums::layerB).getProcessSpec().maximumBlockSize, 32u);
+
+    // The host then sends more than it announced: still cut at 32.
+    SubBlockRecorder recorder;
+    processor.setSubBlockObserver (&recorder);
+    juce::AudioBuffer<float> buffer (2, 40);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    processor.setSubBlockObserver (nullptr);
+    EXPECT_EQ (recorder.sizes, (std::vector<int> { 32, 8 }));
+}
+
+TEST (PluginProcessorMidi, StandaloneFiltersByTheActiveMidiChannel)
+{
+    auto processor = createAs (juce::AudioProcessor::wrapperType_Standalone);
+    ASSERT_EQ (processor->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+    processor->prepareToPlay (48000.0, 64);
+    processor->getUserSettings().setProperty ("activeMidiChannel", 3);
+
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::noteOn (3, 60, 0.5f), 0);
+    host.addEvent (juce::MidiMessage::noteOn (4, 61, 0.5f), 1);
+    host.addEvent (juce::MidiMessage::controllerEvent (3, 7, 10), 2);
+    host.addEvent (juce::MidiMessage::midiClock(), 3);
+    host.addEvent (juce::MidiMessage::noteOff (3, 60), 4);
+
+    processor->filterIncomingMidi (host);
+    std::vector<int> positions;
+    for (const auto metadata : processor->getBlockMidi())
+    {
+        EXPECT_EQ (metadata.getMessage().getChannel(), 3);
+        positions.push_back (metadata.samplePosition);
+    }
+    EXPECT_EQ (positions, (std::vector<int> { 0, 2, 4 }));
+
+    processor->getUserSettings().setProperty ("activeMidiChannel", 0);
+    processor->filterIncomingMidi (host);
+    EXPECT_EQ (processor->getBlockMidi().getNumEvents(), 5);
+}
+
+TEST (PluginProcessorMidi, PlugInsIgnoreTheActiveMidiChannel)
+{
+    auto processor = createAs (juce::AudioProcessor::wrapperType_VST3);
+    processor->getUserSettings().setProperty ("activeMidiChannel", 3);
+
+    juce::MidiBuffer host;
+    host.addEvent (juce::MidiMessage::noteOn (4, 61, 0.5f), 0);
+    host.addEvent (juce::MidiMessage::midiClock(), 1);
+    processor->filterIncomingMidi (host);
+    EXPECT_EQ (processor->getBlockMidi().getNumEvents(), 2);
+}
+
+TEST (PluginProcessorMidi, SubBlockMidiTakesTheEventsOfItsRangeOnly)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 128);
+    juce::MidiBuffer host;
+    for (int position : { 5, 31, 32, 40, 95, 96 })
+        host.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), position);
+    processor.filterIncomingMidi (host);
+
+    std::vector<int> positions;
+    for (const auto metadata : processor.getSubBlockMidi (32, 64))
+        positions.push_back (metadata.samplePosition);
+    EXPECT_EQ (positions, (std::vector<int> { 0, 8, 63 }));
+}

@@ -1,0 +1,217 @@
+#include "processor/PluginProcessor.h"
+
+#include "HV_Shared_Lib/utils/CompressedValueTree.h"
+#include "TestHome.h"
+#include "utils/DataFolders.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace
+{
+juce::MemoryBlock saveState (PluginProcessor& processor)
+{
+    juce::MemoryBlock block;
+    processor.getStateInformation (block);
+    return block;
+}
+
+class PluginProcessorStateTest : public ::testing::Test
+{
+protected:
+    osmira::testing::ScopedTestHome home;
+    juce::File propsFile = osmira::getDataFolders().getUserDataFolder().getChildFile ("props.halvane");
+};
+} // namespace
+
+TEST_F (PluginProcessorStateTest, FreshHomeGivesDefaultsAndTheFirstSaveWritesExactlyTheUserSettingsKeys)
+{
+    PluginProcessor processor;
+    const auto file = processor.getPropsFile().getFile();
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (processor.getUserSettings().getTree().isEquivalentTo (osmira::UserSettings().getTree()));
+
+    saveState (processor);
+    ASSERT_TRUE (file.existsAsFile());
+
+    const auto props = halvane::loadCompressedValueTree (file);
+    ASSERT_TRUE (props.hasType ("props"));
+    const auto stored = props.getChildWithName ("userSettings");
+    ASSERT_TRUE (stored.isValid());
+    EXPECT_TRUE (stored.isEquivalentTo (osmira::UserSettings().getTree()));
+    EXPECT_EQ (stored.getNumProperties(), 7);
+}
+
+TEST_F (PluginProcessorStateTest, StoredUserSettingsAreReadUnknownKeysIgnoredMissingOnesDefault)
+{
+    const auto file = propsFile;
+    juce::ValueTree props ("props");
+    props.appendChild (juce::ValueTree ("userSettings", { { "scaleFactor", 0.75 }, { "enableMpeByDefault", true }, { "strange", 1 } }), nullptr);
+    ASSERT_TRUE (halvane::saveCompressedValueTree (props, file).wasOk());
+
+    PluginProcessor processor;
+    const auto& settings = processor.getUserSettings();
+    EXPECT_DOUBLE_EQ ((double) settings.getProperty ("scaleFactor"), 0.75);
+    EXPECT_EQ (settings.getTree().getNumProperties(), 7);
+    EXPECT_EQ ((int) settings.getProperty ("ptbFontSize"), 1);
+    EXPECT_TRUE ((bool) processor.getInstanceSettings().getProperty ("enableMpe")) << "new instances follow enableMpeByDefault";
+}
+
+TEST_F (PluginProcessorStateTest, AnUnreadablePropsFileIsNeverOverwritten)
+{
+    const auto file = propsFile;
+    ASSERT_TRUE (file.getParentDirectory().createDirectory().wasOk());
+    ASSERT_TRUE (file.replaceWithText ("garbage the user may still want"));
+
+    {
+        PluginProcessor processor;
+        saveState (processor);
+    }
+
+    EXPECT_TRUE (halvane::loadCompressedValueTree (file).isValid());
+    EXPECT_EQ (osmira::PropsFile (file).getBackupFile().loadFileAsString(), "garbage the user may still want");
+}
+
+TEST_F (PluginProcessorStateTest, StateIsBinaryXmlWithAStateRoot)
+{
+    PluginProcessor processor;
+    const auto block = saveState (processor);
+
+    ASSERT_GT (block.getSize(), 8u);
+    EXPECT_EQ (juce::ByteOrder::littleEndianInt (block.getData()), 0x21324356u);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    EXPECT_TRUE (xml->hasTagName ("state"));
+    EXPECT_NE (xml->getChildByName ("instanceSettings"), nullptr);
+}
+
+TEST_F (PluginProcessorStateTest, RestoringReproducesInstanceSettingsAndTuning)
+{
+    PluginProcessor source;
+    source.getInstanceSettings().setProperty ("velocityTab", 2);
+    source.getInstanceSettings().setProperty ("lockFx3", true);
+    source.getInstanceSettings().setProperty ("reverbPreset", 3);
+    source.getInstanceSettings().setProperty ("selectedXmodParamId", "FilterCutoff");
+    source.getGlobalTuningProvider().setTuning (442.0f);
+    // No audio block runs between the change and the save: the save must still record 442.
+    const auto block = saveState (source);
+
+    PluginProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+
+    EXPECT_TRUE (restored.getInstanceSettings().getTree().isEquivalentTo (source.getInstanceSettings().getTree()))
+        << restored.getInstanceSettings().getTree().toXmlString() << source.getInstanceSettings().getTree().toXmlString();
+    EXPECT_FLOAT_EQ (restored.getGlobalTuningProvider().getState().frequency, 442.0f);
+    EXPECT_FALSE (restored.getGlobalTuningProvider().getState().referenceToneOn);
+
+    // The voices and the tone hear 442 at the first processed block.
+    restored.prepareToPlay (48000.0, 64);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    restored.processBlock (buffer, midi);
+    EXPECT_FLOAT_EQ (restored.getReferenceTone().getFrequency(), 442.0f);
+}
+
+TEST_F (PluginProcessorStateTest, StandaloneIgnoresRestores)
+{
+    PluginProcessor source;
+    source.getInstanceSettings().setProperty ("velocityTab", 2);
+    const auto block = saveState (source);
+
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
+    PluginProcessor standalone;
+    juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
+    ASSERT_EQ (standalone.wrapperType, juce::AudioProcessor::wrapperType_Standalone);
+
+    standalone.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ ((int) standalone.getInstanceSettings().getProperty ("velocityTab"), 0);
+}
+
+// Corrupt blobs change nothing and never crash: a table of known-bad shapes, then thousands of random
+// and mutated blobs (fixed seed).
+TEST_F (PluginProcessorStateTest, CorruptStateChangesNothing)
+{
+    PluginProcessor source;
+    source.getInstanceSettings().setProperty ("velocityTab", 2);
+    source.getGlobalTuningProvider().setTuning (450.0f);
+    const auto good = saveState (source);
+
+    PluginProcessor target;
+    const auto before = target.getInstanceSettings().getTree().createCopy();
+
+    const auto expectUnchanged = [&] (const juce::MemoryBlock& blob, const char* what) {
+        target.setStateInformation (blob.getData(), (int) blob.getSize());
+        EXPECT_TRUE (target.getInstanceSettings().getTree().isEquivalentTo (before)) << what;
+        EXPECT_FLOAT_EQ (target.getGlobalTuningProvider().getState().frequency, 440.0f) << what;
+    };
+
+    auto wrongMagic = good;
+    wrongMagic[0] = 'X';
+    auto zeroLength = good;
+    std::memset ((char*) zeroLength.getData() + 4, 0, 4);
+    auto negativeLength = good;
+    std::memset ((char*) negativeLength.getData() + 4, 0xff, 4);
+    juce::MemoryBlock wrongRoot;
+    juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("notstate"), wrongRoot);
+    juce::MemoryBlock deep;
+    {
+        juce::String text;
+        for (int i = 0; i < 100000; ++i)
+            text << "<state>";
+        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<x/>"), deep);
+        juce::MemoryOutputStream out;
+        out.writeInt ((int) 0x21324356);
+        out.writeInt (text.length() + 1);
+        out << text;
+        out.writeByte (0);
+        deep = out.getMemoryBlock();
+    }
+
+    target.setStateInformation (nullptr, 0);
+    expectUnchanged (juce::MemoryBlock(), "empty");
+    expectUnchanged (juce::MemoryBlock (good.getData(), 4), "4 bytes");
+    expectUnchanged (juce::MemoryBlock (good.getData(), 8), "8 bytes");
+    expectUnchanged (wrongMagic, "wrong magic");
+    expectUnchanged (zeroLength, "zero length");
+    expectUnchanged (negativeLength, "negative length");
+    expectUnchanged (wrongRoot, "wrong root");
+    expectUnchanged (deep, "deep nesting");
+
+    std::mt19937 random (20261217);
+    for (int round = 0; round < 3000; ++round)
+    {
+        juce::MemoryBlock blob;
+        if (round % 2 == 0)
+        {
+            blob.setSize (random() % 64);
+            for (size_t i = 0; i < blob.getSize(); ++i)
+                blob[(int) i] = (char) (random() & 0xff);
+            if (round % 4 == 0 && blob.getSize() >= 8)
+                std::memcpy (blob.getData(), good.getData(), 4);
+        }
+        else
+        {
+            blob = good;
+            // Mutate the header and framing, never a plain digit of a value (which would be a valid state).
+            const auto flips = 1 + random() % 4;
+            for (unsigned f = 0; f < flips; ++f)
+            {
+                const auto index = (int) (random() % blob.getSize());
+                blob[index] = (char) (random() & 0xff);
+            }
+            if (round % 3 == 0)
+                blob.setSize (random() % blob.getSize());
+        }
+
+        target.setStateInformation (blob.getData(), (int) blob.getSize());
+
+        // Whatever a mutated but well-formed state restored, it is in range.
+        const auto& settings = target.getInstanceSettings();
+        const auto solo = (int) settings.getProperty ("soloedLayer");
+        const auto tuning = target.getGlobalTuningProvider().getState().frequency;
+        ASSERT_TRUE (solo >= 0 && solo <= 2);
+        ASSERT_TRUE (std::isfinite (tuning) && tuning >= 300.0f && tuning <= 600.0f);
+        ASSERT_TRUE (juce::isPositiveAndBelow ((int) settings.getProperty ("reverbPreset"), 5));
+    }
+}
