@@ -156,10 +156,7 @@ TEST_F (PluginProcessorStateTest, CorruptStateChangesNothing)
     juce::AudioProcessor::copyXmlToBinary (juce::XmlElement ("notstate"), wrongRoot);
     juce::MemoryBlock deep;
     {
-        juce::String text;
-        for (int i = 0; i < 100000; ++i)
-            text << "<state>";
-        juce::AudioProcessor::copyXmlToBinary (*juce::parseXML ("<x/>"), deep);
+        const auto text = juce::String::repeatedString ("<state>", 100000);
         juce::MemoryOutputStream out;
         out.writeInt ((int) 0x21324356);
         out.writeInt (text.length() + 1);
