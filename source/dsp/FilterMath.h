@@ -1,0 +1,30 @@
+#pragma once
+
+#include <algorithm>
+
+namespace osmira::dsp
+{
+/** tanh by a 7th-order continued-fraction (Lambert) approximant, within 1e-4 of the true value and
+    never above 1 in magnitude. Branch-free apart from the clamp, so it vectorises across voices. */
+inline float fastTanh (float x) noexcept
+{
+    x = std::clamp (x, -4.97f, 4.97f);
+    const auto x2 = x * x;
+    return x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)))
+         / (135135.0f + x2 * (62370.0f + x2 * (3150.0f + x2 * 28.0f)));
+}
+
+/** The 5 Hz DC blocker at the end of both filter models (state and coefficient at the high rate). */
+struct OutputHighPass
+{
+    float previous = 0.0f;
+    float state = 0.0f;
+
+    float process (float x, float coefficient) noexcept
+    {
+        state = coefficient * state + (x - previous);
+        previous = x;
+        return state;
+    }
+};
+} // namespace osmira::dsp

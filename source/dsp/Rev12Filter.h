@@ -1,0 +1,64 @@
+#pragma once
+
+#include "dsp/Rev12VcfEnv.h"
+#include "dsp/VoiceFilterBase.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace osmira::dsp
+{
+/** The revision 1/2 voice filter: a four-pole tanh ladder with an asymmetric last stage, run at 4x
+    the sample rate, with per-cutoff calibration of drive, bias and asymmetry.
+
+    The stage kernel works on a plain state struct (Stages) so several voices' filters can later be
+    processed together. Audio thread only, except construction and prepare(). */
+class Rev12Filter : public VoiceFilterBase
+{
+public:
+    /** The per-high-rate-sample coefficients, fixed for the four high-rate samples of one input sample. */
+    struct Coefficients
+    {
+        float g = 0.0f, k = 0.0f, feedbackGain = 0.0f, inputGain = 0.0f, drive = 1.0f, inverseDrive = 1.0f;
+        float bias = 0.0f, asymmetry = 0.0f, outputGain = 1.0f, highPass = 0.0f;
+    };
+
+    struct Stages
+    {
+        float s1 = 0.0f, s2 = 0.0f, s3 = 0.0f, s4 = 0.0f;
+        OutputHighPass highPass;
+    };
+
+    explicit Rev12Filter (int voiceIndex);
+
+    void prepare (float sampleRate, int maximumBlockSize);
+
+    /** Resonance control 0 .. 1; k glides to its calibrated value over 10 ms. */
+    void setResonance (float value) noexcept;
+
+    /** Filters n samples of block in place (block[0] is sample position startSample of the voice). */
+    void process (float* block, int n, int startSample) noexcept;
+
+    void idle (int numSamples) noexcept override;
+
+    Rev12VcfEnv& getFilterEnvelope() noexcept { return filterEnvelope; }
+    const Stages& getStages() const noexcept { return stages; }
+
+    /** One high-rate sample through the ladder. */
+    static float processStages (Stages& stages, const Coefficients& c, float x) noexcept;
+
+protected:
+    float getResonanceForCompensation() const noexcept override { return resonanceValue; }
+    void clearStages() noexcept override { stages = {}; }
+
+private:
+    void computeCoefficients() noexcept;
+
+    Rev12VcfEnv filterEnvelope;
+    Stages stages;
+    Coefficients coefficients;
+    float resonanceValue = 0.0f;
+    float inverseOversampledRate = 1.0f / (4.0f * 44100.0f);
+    juce::LinearSmoothedValue<float> k;
+    halvane::OnePole drive;
+};
+} // namespace osmira::dsp

@@ -1,0 +1,118 @@
+#pragma once
+
+#include "HV_Shared_Lib/dsp/OnePoleStep.h"
+#include "dsp/AnalogueEnvelope.h"
+#include "dsp/FilterMath.h"
+#include "dsp/PolyModBus.h"
+#include "dsp/VoiceOversampler.h"
+#include "dsp/WheelModulationSource.h"
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+namespace osmira::dsp
+{
+class Vintage;
+
+/** What the two voice filter models share: the per-sample cutoff from knob, envelope, key tracking,
+    poly-mod, wheel and Vintage; the Q compensation; the idle step that keeps a model's envelope and
+    cutoff current while the other model filters; the 4x oversampler and the output DC blocker.
+
+    The models add their coefficients and stage equations. Audio thread only, except prepare(). */
+class VoiceFilterBase
+{
+public:
+    /** The model's fixed numbers. */
+    struct Model
+    {
+        float modulationScale;   // octaves per unit of summed modulation
+        float baseCutoffScale;   // Hz at the top of the knob
+        float baseCutoffRange;   // octaves of the knob
+        float minimumCutoff;     // Hz
+        bool nyquistLimited;     // upper cutoff limit: the Nyquist frequency, else 20 kHz
+        float idleResonanceThreshold;
+        std::array<float, 10> envelopeTolerance; // per voice
+    };
+
+    static constexpr float maximumTableFrequency = 20000.0f;
+
+    virtual ~VoiceFilterBase() = default;
+
+    void setCutoff (float value) noexcept { cutoffValue = value; }
+    /** The tracking note's key factor 2^((note - 36) x amount / 12). */
+    void setKeyTracking (int note, float amount) noexcept;
+    /** The control value 0 .. 1, scaled by this voice's envelope tolerance. */
+    void setEnvelopeAmount (float amount) noexcept;
+    /** The Q-compensation setting (whole numbers; outside 0 .. 7 clamped to the table). */
+    void setQCompensation (int setting) noexcept;
+    void setPolyModBus (const PolyModBus* bus) noexcept { polyMod = bus; }
+    void setWheelSource (WheelModulationSource* source) noexcept { wheel = source; }
+    void setVintage (Vintage* v);
+
+    /** Enters the envelope's attack; unless restarting, the smoothed cutoff jumps to the knob's so a
+        new note does not sweep from the old one. */
+    void startNote (int trackingNote, bool restart) noexcept;
+
+    /** Keeps envelope and cutoff running while the other model (or no note) is active; clears a
+        non-resonating filter once, so a self-oscillating one resumes where it was. */
+    virtual void idle (int numSamples) noexcept;
+
+    /** Clears the stages, DC blocker and oversampler (the voice's hard reset). */
+    virtual void reset() noexcept;
+
+    AnalogueEnvelope& getEnvelope() noexcept { return envelope; }
+    const float* getEnvelopeBuffer() const noexcept { return envelopeBuffer.data(); }
+    float getCutoff() const noexcept { return cutoff; }
+    float getKeyFactor() const noexcept { return keyFactor; }
+    float getQCompensationGain() const noexcept { return qCompensationGain; }
+    bool isCleared() const noexcept { return cleared; }
+
+protected:
+    VoiceFilterBase (const Model& model, AnalogueEnvelope& envelope, int voiceIndex);
+
+    void prepareBase (float sampleRate, int maximumBlockSize);
+    /** The resonance the Q compensation and the idle threshold look at. */
+    virtual float getResonanceForCompensation() const noexcept = 0;
+    virtual void clearStages() noexcept = 0;
+
+    /** Per-block inputs of the cutoff computation (Vintage, base cutoff, enabled sources). */
+    void beginBlock() noexcept;
+    /** Steps 1 .. 7 of the per-sample cutoff computation for sample position p. */
+    void computeCutoff (int p) noexcept;
+    float computeBaseCutoff() const noexcept;
+    void updateQCompensationGain() noexcept;
+
+    const Model& model;
+    AnalogueEnvelope& envelope;
+    const int voiceIndex;
+
+    float sampleRate = 44100.0f;
+    float cutoffValue = 0.0f;
+    int trackingNote = 36;
+    float keyTrackingAmount = 0.0f, keyFactor = 1.0f;
+    float modulationState = 0.0f;
+    float cutoff = 20.0f;
+    float cutoffIndex = 20.0f; // whole hertz, 1 .. 20000
+    halvane::OnePole baseCutoff;
+    float envelopeAmount = 0.0f;
+    int qCompensationSetting = 0;
+    float qCompensationGain = 1.0f;
+    float highPassCoefficient = 0.0f;
+    std::vector<float> envelopeBuffer;
+    VoiceOversampler oversampler;
+    bool cleared = false;
+
+    const PolyModBus* polyMod = nullptr;
+    WheelModulationSource* wheel = nullptr;
+    Vintage* vintage = nullptr;
+
+    // Per-block values of beginBlock().
+    struct BlockInputs
+    {
+        float envelopeVariance = 0.0f, polyModLeak = 0.0f, base = 0.0f;
+        bool wheelOn = false;
+        float maximumCutoff = maximumTableFrequency;
+    } block;
+};
+} // namespace osmira::dsp

@@ -1,0 +1,30 @@
+#pragma once
+
+namespace osmira::dsp
+{
+/** Where the mod wheel sends the layer LFO and noise inside a voice. */
+enum class WheelDestination
+{
+    filter,
+    oscillator1Frequency,
+    oscillator1PulseWidth,
+    oscillator2Frequency,
+    oscillator2PulseWidth
+};
+
+/** The layer's wheel modulation as the voice's oscillators and filters read it (implemented by the
+    layer LFO). Audio thread only, inside the layer's block. */
+class WheelModulationSource
+{
+public:
+    virtual ~WheelModulationSource() = default;
+
+    /** Whether the destination's switch is on for the current block. */
+    virtual bool isWheelModulationEnabled (WheelDestination destination) const noexcept = 0;
+
+    /** The destination's modulation for sample position i of the block (octaves for frequencies and
+        the filter, pulse-width units for widths). Each call may advance shared noise state, so callers
+        only ask for enabled destinations, once per sample. */
+    virtual float getWheelModulation (WheelDestination destination, int sampleIndex) noexcept = 0;
+};
+} // namespace osmira::dsp

@@ -1,0 +1,451 @@
+#include "Voice.h"
+
+#include "dsp/NoiseGenerator.h"
+#include "dsp/Vintage.h"
+#include "parameters/ScalingCurves.h"
+#include "synth/Sound.h"
+
+#include <cmath>
+
+namespace osmira::synth
+{
+namespace
+{
+    constexpr float controlScale = 127.0f / 120.0f; // the top 7/127 of a control's travel saturates
+    constexpr double gainRampSeconds = 0.0005;
+
+    float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
+    bool isOn (float switchValue) noexcept { return switchValue > 0.5f; }
+
+    // Modulation destinations of the voice's modulation source.
+    enum Destination
+    {
+        filterCutoff = 0,
+        amplifier = 1,
+        amplifierRelease = 2,
+        oscillator1Level = 3,
+        oscillator2Level = 4,
+        noiseLevel = 5,
+        filterResonance = 6,
+        filterEnvelopeAmount = 7,
+        polyModEnvelope = 9,
+        polyModOscillator2 = 10,
+        oscillator1PulseWidth = 13,
+        oscillator2PulseWidth = 14
+    };
+} // namespace
+
+Voice::Voice (int voiceIndexToUse)
+    : voiceIndex (voiceIndexToUse),
+      oscillator1 (0, voiceIndexToUse),
+      oscillator2 (1, voiceIndexToUse),
+      rev12Filter (voiceIndexToUse),
+      rev3Filter (voiceIndexToUse),
+      vca (voiceIndexToUse)
+{
+    setReferenceFrequency (440.0f);
+    oscillator1Gain.setCurrentAndTargetValue (std::pow (10.0f, -0.15f));
+    oscillator2Gain.setCurrentAndTargetValue (std::pow (10.0f, -0.15f));
+    noiseGain.setCurrentAndTargetValue (std::pow (10.0f, -0.3f));
+    outputGain.setCurrentAndTargetValue (0.0f);
+    unisonSpread = getUnisonSpread();
+}
+
+void Voice::setWheelModulationSource (dsp::WheelModulationSource* source) noexcept
+{
+    oscillator1.setWheelSource (source);
+    oscillator2.setWheelSource (source);
+    rev12Filter.setWheelSource (source);
+    rev3Filter.setWheelSource (source);
+}
+
+void Voice::setVintage (dsp::Vintage* vintage)
+{
+    oscillator1.setVintage (vintage);
+    oscillator2.setVintage (vintage);
+    rev12Filter.setVintage (vintage);
+    rev3Filter.setVintage (vintage);
+    vca.setVintage (vintage);
+}
+
+void Voice::setReferenceFrequency (float hz) noexcept
+{
+    oscillator1.setReferenceFrequency (hz);
+    oscillator2.setReferenceFrequency (hz);
+}
+
+void Voice::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    sampleRate = spec.sampleRate;
+    const auto rate = static_cast<float> (spec.sampleRate);
+    const auto blockSize = static_cast<int> (spec.maximumBlockSize);
+    setCurrentPlaybackSampleRate (spec.sampleRate);
+
+    glide.prepare (spec.sampleRate);
+    work.assign (static_cast<size_t> (std::max (1, blockSize)), 0.0f);
+
+    oscillator1.prepare (rate, blockSize);
+    oscillator2.prepare (rate, blockSize);
+    oscillator1.setSyncSource (oscillator2.getPhaseRecord());
+    oscillator1.setPolyModInput (&polyModBus);
+    oscillator2.setPolyModInput (nullptr);
+
+    for (auto* gain : { &oscillator1Gain, &oscillator2Gain, &noiseGain, &outputGain })
+        gain->reset (spec.sampleRate, gainRampSeconds); // also jumps to the target
+
+    rev12Filter.prepare (rate, blockSize);
+    rev3Filter.prepare (rate, blockSize);
+    vca.prepare (rate);
+    rev12Filter.setPolyModBus (&polyModBus);
+    rev3Filter.setPolyModBus (&polyModBus);
+
+    polyModBus.oscillator2Buffer = oscillator2.getModulationOutput();
+    polyModBus.envelopeBuffer = rev12Active ? rev12Filter.getEnvelopeBuffer() : rev3Filter.getEnvelopeBuffer();
+
+    panner.prepare (spec.sampleRate);
+}
+
+bool Voice::canPlaySound (juce::SynthesiserSound* sound)
+{
+    return dynamic_cast<Sound*> (sound) != nullptr;
+}
+
+float Voice::getUnisonSpread() const noexcept
+{
+    if (! unison || voiceIndex < 2)
+        return 0.0f;
+
+    // Pairs of voices share an offset that widens and alternates in sign: +0.25, -0.417, +0.583, -0.75.
+    const auto k = voiceIndex / 2;
+    return (static_cast<float> (k - 1) / 6.0f + 0.25f) * (k % 2 == 1 ? 1.0f : -1.0f);
+}
+
+bool Voice::isGlobalReleaseOn() const noexcept
+{
+    return globalRelease == nullptr || globalRelease->load (std::memory_order_relaxed) >= 0.5f;
+}
+
+float Voice::getBendSemitones() const noexcept
+{
+    const auto range = wheel > 0.0f ? bendRangeUp : bendRangeDown;
+    return mpeBend + static_cast<float> (range) * wheel;
+}
+
+bool Voice::isSkipped() const noexcept
+{
+    const auto& s = settings;
+    const bool abovePolyphony = voiceIndex >= static_cast<int> (s.controlsPoly);
+    const bool monoWithoutUnison = static_cast<int> (s.controlsPolyMode) == 1 && ! isOn (s.controlsUnison) && voiceIndex > 0;
+
+    // A voice still sounding when the polyphony drops or Mono starts plays its note to the end
+    // (freezing it would cut it off with a click and never report it stopped).
+    return (abovePolyphony || monoWithoutUnison) && ! isPlayingNote();
+}
+
+void Voice::updateParameters() noexcept
+{
+    const auto& s = settings;
+    const auto& a = s.modulation;
+
+    bendRangeDown = static_cast<int> (s.pitchBendLower);
+    bendRangeUp = static_cast<int> (s.pitchBendUpper);
+
+    oscillator1.setFrequencyValue (s.osc1Freq);
+    oscillator1.setPulseWidth (s.osc1PulseWidth + a[oscillator1PulseWidth]);
+    oscillator1.setSawtooth (isOn (s.osc1Sawtooth));
+    oscillator1.setSquare (isOn (s.osc1Square));
+    oscillator1.setSync (isOn (s.osc1Sync));
+    oscillator1Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc1Level * controlScale) + a[oscillator1Level]));
+
+    oscillator2.setFrequencyValue (s.osc2Freq);
+    oscillator2.setFine (s.osc2Fine);
+    oscillator2.setPulseWidth (s.osc2PulseWidth + a[oscillator2PulseWidth]);
+    oscillator2.setSawtooth (isOn (s.osc2Sawtooth));
+    oscillator2.setSquare (isOn (s.osc2Square));
+    oscillator2.setTriangle (isOn (s.osc2Triangle));
+    oscillator2.setLowFrequency (isOn (s.osc2LowFreq));
+    oscillator2.setKeyboardTracking (isOn (s.osc2KeyboardTracking));
+    oscillator2Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc2Level * controlScale) + a[oscillator2Level]));
+
+    detune = s.controlsDetune;
+    const bool newUnison = isOn (s.controlsUnison) && static_cast<int> (s.controlsPolyMode) != 0;
+
+    panner.setMode (static_cast<int> (s.panMode));
+    panner.setSpread (s.panSpread);
+    panner.setLayerPan (s.layerPan);
+    panner.setUnison (newUnison);
+
+    if (newUnison != unison)
+    {
+        unison = newUnison;
+        unisonSpread = getUnisonSpread();
+    }
+
+    const bool newRev12Active = s.filterRev < 0.5f;
+    if (newRev12Active != rev12Active)
+    {
+        rev12Active = newRev12Active;
+        polyModBus.envelopeBuffer = rev12Active ? rev12Filter.getEnvelopeBuffer() : rev3Filter.getEnvelopeBuffer();
+    }
+
+    const auto noise = clamp01 (s.mixerNoiseLevel * controlScale);
+    // The noise never closes completely (about -60 dB), like the modelled instrument's mixer.
+    noiseGain.setTargetValue (clamp01 (std::max (0.001f, noise * noise) + a[noiseLevel]));
+
+    const auto cutoff = clamp01 (s.filterCutoff + a[filterCutoff]);
+    const auto resonance = clamp01 (s.filterResonance + a[filterResonance]);
+    const auto envelopeAmount = clamp01 ((s.filterEnvAmount + a[filterEnvelopeAmount]) * controlScale);
+    const auto qCompensation = static_cast<int> (s.filterQComp);
+
+    const auto updateFilter = [&] (auto& filter)
+    {
+        filter.setCutoff (cutoff);
+        filter.setResonance (resonance);
+        filter.setKeyTracking (lastNote + 12 * static_cast<int> (s.octaveTranspose), s.filterKeyboard);
+        auto& envelope = filter.getEnvelope();
+        envelope.setAttack (s.filterAttack);
+        envelope.setDecay (s.filterDecay);
+        envelope.setSustain (s.filterSustain);
+        envelope.setRelease (s.filterRelease);
+        filter.setEnvelopeAmount (envelopeAmount);
+        filter.setQCompensation (qCompensation);
+    };
+    updateFilter (rev12Filter);
+    updateFilter (rev3Filter);
+
+    vca.setAttack (s.amplifierAttack);
+    vca.setDecay (s.amplifierDecay);
+    vca.setSustain (s.amplifierSustain);
+    vca.setRelease (s.amplifierRelease + a[amplifierRelease]);
+
+    polyModBus.toFilter = isOn (s.polyModFilter);
+    polyModBus.toFrequency1 = isOn (s.polyModFreq1);
+    polyModBus.toPulseWidth1 = isOn (s.polyModPulseWidth1);
+    polyModBus.envelopeAmount = juce::jlimit (dsp::PolyModBus::minimumEnvelopeAmount, 1.0f,
+                                              s.polyModVolume + a[polyModEnvelope] + dsp::PolyModBus::minimumEnvelopeAmount);
+    polyModBus.oscillator2Amount = clamp01 ((s.polyModOsc2Amount + a[polyModOscillator2] - 7.0f / 127.0f) * controlScale);
+
+    glide.setMode (static_cast<int> (s.controlsPortaGliss));
+    glide.setTimePerOctave (utils::scaling::getGlideTimeFromValue (s.controlsGlide));
+
+    outputGain.setTargetValue (clamp01 (s.layerVolume + a[amplifier]));
+
+    if (gainJumpMark)
+    {
+        for (auto* gain : { &oscillator1Gain, &oscillator2Gain, &noiseGain, &outputGain })
+            gain->setCurrentAndTargetValue (gain->getTargetValue());
+        gainJumpMark = false;
+    }
+}
+
+void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    if (isSkipped() || numSamples <= 0 || work.empty())
+        return;
+
+    updateParameters();
+
+    const auto transpose = 12 * static_cast<int> (settings.octaveTranspose);
+    glide.advance (numSamples);
+    auto pitch = glide.getCurrent();
+    if (glide.getMode() == 2 || glide.getMode() == 3)
+        pitch = std::round (pitch); // glissando: whole semitones, halves away from zero
+
+    const auto played = static_cast<float> (transpose) + pitch;
+    panner.setPitch (played);
+
+    const auto unisonPitch = played + unisonSpread * detune;
+    oscillator1.setPitch (unisonPitch);
+    oscillator2.setPitch (unisonPitch);
+
+    const auto bend = getBendSemitones();
+    oscillator1.setBend (bend);
+    oscillator2.setBend (bend);
+
+    const auto trackingNote = lastNote + transpose;
+    rev12Filter.setKeyTracking (trackingNote, settings.filterKeyboard);
+    rev3Filter.setKeyTracking (trackingNote, settings.filterKeyboard);
+
+    if (! isPlayingNote())
+    {
+        rev12Filter.idle (numSamples);
+        rev3Filter.idle (numSamples);
+        renderIdle (numSamples);
+        return;
+    }
+
+    // The voice's buffers hold one sub-block; a longer block is rendered in pieces from their start.
+    const auto capacity = static_cast<int> (work.size());
+    if (startSample + numSamples <= capacity)
+    {
+        render (output, startSample, startSample, numSamples);
+    }
+    else
+    {
+        for (int done = 0; done < numSamples && isPlayingNote(); done += capacity)
+            render (output, startSample + done, 0, std::min (capacity, numSamples - done));
+    }
+}
+
+void Voice::render (juce::AudioBuffer<float>& output, int outputStart, int position, int n) noexcept
+{
+    oscillator2.process (position, n);
+    oscillator1.process (position, n);
+
+    auto* signal = work.data() + position;
+    const auto* osc1 = oscillator1.getOutput() + position;
+    const auto* osc2 = oscillator2.getOutput() + position;
+    for (int i = 0; i < n; ++i)
+        signal[i] = osc1[i] * oscillator1Gain.getNextValue() + osc2[i] * oscillator2Gain.getNextValue();
+
+    if (noiseGenerator != nullptr && outputStart + n <= noiseGenerator->getBufferSize())
+    {
+        const auto* noise = noiseGenerator->getBuffer() + outputStart;
+        for (int i = 0; i < n; ++i)
+            signal[i] += noise[i] * noiseGain.getNextValue();
+    }
+    else
+    {
+        noiseGain.skip (n);
+    }
+
+    if (rev12Active)
+    {
+        rev12Filter.process (signal, n, position);
+        rev3Filter.idle (n);
+    }
+    else
+    {
+        rev12Filter.idle (n);
+        rev3Filter.process (signal, n, position);
+    }
+
+    vca.process (signal, n);
+
+    for (int i = 0; i < n; ++i)
+        signal[i] *= outputGain.getNextValue();
+
+    panner.render (signal, output, outputStart, n, voiceIndex);
+
+    if (vca.isIdle() && rev12Filter.getEnvelope().isIdle() && rev3Filter.getEnvelope().isIdle())
+        stopVoice();
+    else if (vca.isReleasing() && ! isGlobalReleaseOn())
+        vca.startFastRelease();
+}
+
+void Voice::renderIdle (int n) noexcept
+{
+    for (auto* gain : { &oscillator1Gain, &oscillator2Gain, &noiseGain, &outputGain })
+        gain->skip (n);
+    panner.advance (n, voiceIndex);
+}
+
+void Voice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserSound*, int)
+{
+    lastNote = midiNoteNumber;
+    const auto trackingNote = midiNoteNumber + 12 * static_cast<int> (settings.octaveTranspose);
+
+    glide.setNote (midiNoteNumber);
+
+    rev12Filter.startNote (trackingNote, restartMark);
+    rev3Filter.startNote (trackingNote, restartMark);
+    vca.startAttack();
+
+    velocity = newVelocity;
+    releaseVelocity = 0.0f;
+
+    mpeBend = 0.0f;
+    const auto bend = getBendSemitones();
+    oscillator1.setBend (bend);
+    oscillator2.setBend (bend);
+
+    if (! restartMark)
+    {
+        panner.snap();
+        gainJumpMark = true;
+        freshMark = true;
+    }
+
+    restartMark = false;
+    listeners.call ([this, midiNoteNumber, newVelocity] (Listener& l) { l.voiceStarted (voiceIndex, midiNoteNumber, newVelocity); });
+}
+
+void Voice::stopNote (float newVelocity, bool allowTailOff)
+{
+    releaseVelocity = newVelocity;
+
+    if (! allowTailOff)
+    {
+        vca.stop();
+        rev12Filter.getEnvelope().stop();
+        rev3Filter.getEnvelope().stop();
+        stopVoice();
+        return;
+    }
+
+    if (! isGlobalReleaseOn())
+    {
+        rev12Filter.getEnvelope().startFastRelease();
+        rev3Filter.getEnvelope().startFastRelease();
+        vca.startFastRelease();
+    }
+    else
+    {
+        rev12Filter.getEnvelope().startRelease();
+        rev3Filter.getEnvelope().startRelease();
+        vca.startRelease();
+    }
+
+    listeners.call ([this] (Listener& l) { l.voiceReleased (voiceIndex); });
+}
+
+void Voice::stopVoice()
+{
+    clearCurrentNote();
+    listeners.call ([this] (Listener& l) { l.voiceStopped (voiceIndex); });
+}
+
+void Voice::reset()
+{
+    glide.unplace();
+    rev12Filter.reset();
+    rev3Filter.reset();
+    vca.reset();
+    restartMark = false;
+    mpeBend = 0.0f;
+    clearCurrentNote();
+}
+
+void Voice::jumpToNote (int note) noexcept
+{
+    lastNote = note;
+    glide.jumpTo (note);
+}
+
+void Voice::glideToNote (int note) noexcept
+{
+    lastNote = note;
+    glide.setNote (note);
+}
+
+void Voice::pitchWheelMoved (int newPitchWheelValue)
+{
+    if (! settings.mpeEnabled)
+        mpeBend = 0.0f;
+    wheel = static_cast<float> (newPitchWheelValue - 8192) / 8192.0f;
+}
+
+void Voice::setMpePitchbend (float semitones) noexcept
+{
+    if (! settings.mpeEnabled)
+    {
+        mpeBend = 0.0f;
+        return;
+    }
+
+    mpeBend = semitones;
+    const auto bend = getBendSemitones();
+    oscillator1.setBend (bend);
+    oscillator2.setBend (bend);
+}
+} // namespace osmira::synth

@@ -1,0 +1,137 @@
+#pragma once
+
+#include "dsp/PolyModBus.h"
+#include "dsp/Rev12Filter.h"
+#include "dsp/Rev3Filter.h"
+#include "dsp/Vca.h"
+#include "dsp/VoiceOscillator.h"
+#include "synth/GlideState.h"
+#include "synth/VoicePanner.h"
+#include "synth/VoiceSettings.h"
+
+#include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
+
+#include <atomic>
+#include <vector>
+
+namespace osmira::dsp
+{
+class NoiseGenerator;
+class Vintage;
+class WheelModulationSource;
+} // namespace osmira::dsp
+
+namespace osmira::synth
+{
+/** One voice of a layer: two oscillators, a mixer with the layer's noise, both filter models (one
+    filters, the other idles so its envelope stays current), the amplifier, glide, output gain and pan.
+
+    The layer fills getSettings() once per block before the voice renders, wires the shared sources
+    (noise, wheel modulation, Vintage, the "GlobalRel" value) once after construction, and decides
+    which voice plays which note; the voice only follows. Everything runs on the audio thread inside
+    the layer's block, except construction and prepare(), which allocate. */
+class Voice : public juce::SynthesiserVoice
+{
+public:
+    /** Voice start, release and stop, for the cross-modulated parameters (audio thread). */
+    class Listener
+    {
+    public:
+        virtual ~Listener() = default;
+        virtual void voiceStarted (int voiceIndex, int noteNumber, float velocity) = 0;
+        virtual void voiceReleased (int voiceIndex) = 0;
+        virtual void voiceStopped (int voiceIndex) = 0;
+    };
+
+    explicit Voice (int voiceIndex);
+
+    int getVoiceIndex() const noexcept { return voiceIndex; }
+
+    /** Wiring, once after construction (not while rendering). */
+    void setNoiseGenerator (const dsp::NoiseGenerator* noise) noexcept { noiseGenerator = noise; }
+    void setWheelModulationSource (dsp::WheelModulationSource* source) noexcept;
+    /** Hands the layer's Vintage to oscillators, filters and envelopes; nullptr only forgets it. */
+    void setVintage (dsp::Vintage* vintage);
+    /** The raw value of "GlobalRel" (below 0.5: releases are fast); without one, releases are normal. */
+    void setGlobalReleaseValue (const std::atomic<float>* value) noexcept { globalRelease = value; }
+    /** The tuning reference in Hz for both oscillators (the layer passes tuning changes on). */
+    void setReferenceFrequency (float hz) noexcept;
+
+    void prepare (const juce::dsp::ProcessSpec& spec);
+
+    VoiceSettings& getSettings() noexcept { return settings; }
+
+    void addListener (Listener* listener) { listeners.add (listener); }
+    void removeListener (Listener* listener) { listeners.remove (listener); }
+
+    // juce::SynthesiserVoice
+    bool canPlaySound (juce::SynthesiserSound*) override;
+    void startNote (int midiNoteNumber, float velocity, juce::SynthesiserSound*, int currentPitchWheelPosition) override;
+    void stopNote (float velocity, bool allowTailOff) override;
+    void pitchWheelMoved (int newPitchWheelValue) override;
+    void controllerMoved (int, int) override {}
+    void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::SynthesiserVoice::renderNextBlock;
+
+    /** Frees the voice and tells the listeners it stopped. */
+    void stopVoice();
+    /** The layer's hard reset: filters, amplifier and glide cleared, no listener called. */
+    void reset();
+    void jumpToNote (int note) noexcept;
+    void glideToNote (int note) noexcept;
+    /** The layer sets this before starting a voice that may still sound: the note then continues
+        smoothly (gains keep ramping, the cutoff does not jump). */
+    void setRestartMark (bool mark) noexcept { restartMark = mark; }
+    /** The MPE note's total pitch bend in semitones (ignored while MPE is off). */
+    void setMpePitchbend (float semitones) noexcept;
+
+    /** The pitch offset factor of this voice in unison (times "ControlsDetune", semitones). */
+    float getUnisonSpread() const noexcept;
+
+    bool isPlayingNote() const noexcept { return getCurrentlyPlayingNote() >= 0; }
+    float getVelocity() const noexcept { return velocity; }
+    float getReleaseVelocity() const noexcept { return releaseVelocity; }
+    float getCurrentPitch() const noexcept { return glide.getCurrent(); }
+    dsp::VoiceOscillator& getOscillator (int index) noexcept { return index == 0 ? oscillator1 : oscillator2; }
+    dsp::Rev12Filter& getRev12Filter() noexcept { return rev12Filter; }
+    dsp::Rev3Filter& getRev3Filter() noexcept { return rev3Filter; }
+    dsp::Vca& getVca() noexcept { return vca; }
+    const VoicePanner& getPanner() const noexcept { return panner; }
+
+private:
+    bool isSkipped() const noexcept;
+    void updateParameters() noexcept;
+    void render (juce::AudioBuffer<float>& output, int outputStart, int position, int n) noexcept;
+    void renderIdle (int n) noexcept;
+    float getBendSemitones() const noexcept;
+    bool isGlobalReleaseOn() const noexcept;
+
+    const int voiceIndex;
+    VoiceSettings settings;
+
+    dsp::VoiceOscillator oscillator1, oscillator2;
+    dsp::Rev12Filter rev12Filter;
+    dsp::Rev3Filter rev3Filter;
+    dsp::Vca vca;
+    dsp::PolyModBus polyModBus;
+    GlideState glide;
+    VoicePanner panner;
+    juce::LinearSmoothedValue<float> oscillator1Gain, oscillator2Gain, noiseGain, outputGain;
+    std::vector<float> work;
+
+    const dsp::NoiseGenerator* noiseGenerator = nullptr;
+    const std::atomic<float>* globalRelease = nullptr;
+    juce::ListenerList<Listener> listeners;
+
+    int lastNote = -1;
+    float wheel = 0.0f, mpeBend = 0.0f;
+    int bendRangeUp = 12, bendRangeDown = 12;
+    float detune = 0.0f, unisonSpread = 0.0f;
+    bool unison = false;
+    bool restartMark = false, freshMark = false, gainJumpMark = false;
+    bool rev12Active = true;
+    float velocity = 0.0f, releaseVelocity = 0.0f;
+    double sampleRate = 44100.0;
+};
+} // namespace osmira::synth

@@ -1,0 +1,96 @@
+#pragma once
+
+// Measurements on rendered audio for the DSP tests: frequency, level at a frequency, and health checks.
+
+#include <algorithm>
+#include <cmath>
+#include <numeric>
+#include <vector>
+
+namespace osmira::test
+{
+/** Mean frequency from the first to the last upward zero crossing (linearly interpolated) of the signal
+    with its mean removed; 0 when there are fewer than two crossings. Precise for any periodic signal
+    that crosses its mean upward once per cycle. */
+inline double measureFrequency (const std::vector<float>& x, double sampleRate)
+{
+    if (x.size() < 2)
+        return 0.0;
+
+    const auto mean = std::accumulate (x.begin(), x.end(), 0.0) / static_cast<double> (x.size());
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+
+    for (size_t i = 1; i < x.size(); ++i)
+    {
+        const auto a = x[i - 1] - mean;
+        const auto b = x[i] - mean;
+
+        if (a < 0.0 && b >= 0.0)
+        {
+            const auto t = static_cast<double> (i - 1) + a / (a - b);
+            if (crossings == 0)
+                first = t;
+            last = t;
+            ++crossings;
+        }
+    }
+
+    return crossings < 2 ? 0.0 : (crossings - 1) * sampleRate / (last - first);
+}
+
+/** Amplitude of the component at frequency hz (a sine of amplitude A reads about A), from a
+    Blackman-Harris windowed single-bin DFT over the whole signal. */
+inline double magnitudeAt (const std::vector<float>& x, double sampleRate, double hz)
+{
+    const auto n = static_cast<double> (x.size());
+    const auto twoPi = 6.283185307179586;
+    double re = 0.0, im = 0.0, windowSum = 0.0;
+
+    for (size_t i = 0; i < x.size(); ++i)
+    {
+        const auto p = twoPi * static_cast<double> (i) / n;
+        const auto w = 0.35875 - 0.48829 * std::cos (p) + 0.14128 * std::cos (2.0 * p) - 0.01168 * std::cos (3.0 * p);
+        const auto phase = twoPi * hz * static_cast<double> (i) / sampleRate;
+        re += w * x[i] * std::cos (phase);
+        im -= w * x[i] * std::sin (phase);
+        windowSum += w;
+    }
+
+    return 2.0 * std::sqrt (re * re + im * im) / windowSum;
+}
+
+inline double rms (const std::vector<float>& x)
+{
+    if (x.empty())
+        return 0.0;
+    double sum = 0.0;
+    for (auto v : x)
+        sum += static_cast<double> (v) * v;
+    return std::sqrt (sum / static_cast<double> (x.size()));
+}
+
+inline float peak (const std::vector<float>& x)
+{
+    float p = 0.0f;
+    for (auto v : x)
+        p = std::max (p, std::abs (v));
+    return p;
+}
+
+/** True when every value is finite and none is denormal. */
+inline bool isHealthy (const std::vector<float>& x)
+{
+    return std::all_of (x.begin(), x.end(), [] (float v) { return std::isfinite (v) && std::fpclassify (v) != FP_SUBNORMAL; });
+}
+
+inline double toDecibels (double ratio)
+{
+    return 20.0 * std::log10 (std::max (ratio, 1.0e-12));
+}
+
+inline std::vector<float> slice (const std::vector<float>& x, size_t from, size_t to)
+{
+    return { x.begin() + static_cast<long> (std::min (from, x.size())), x.begin() + static_cast<long> (std::min (to, x.size())) };
+}
+} // namespace osmira::test
