@@ -149,9 +149,11 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     for (auto channel = getTotalNumInputChannels(); channel < getTotalNumOutputChannels(); ++channel)
         buffer.clear (channel, 0, numSamples);
 
+    dawSyncHandler.processPlayHead (getPlayHead());
     tuningProvider.deliverPendingChange();
 
     filterIncomingMidi (hostMidi);
+    keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
     buffer.setNotClear();
 
     juce::dsp::AudioBlock<float> wholeBlock (buffer);
@@ -255,6 +257,7 @@ juce::ValueTree PluginProcessor::createStateTree()
                                   (double) tuningProvider.getState().frequency);
 
     state.appendChild (instanceSettings.getTree().createCopy(), nullptr);
+    state.appendChild (dawSyncHandler.getState(), nullptr);
     return state;
 }
 
@@ -265,6 +268,7 @@ bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
 
     osmira::copyTreeProperties (instanceSettings.getTree(), state);
     instanceSettings.validate();
+    dawSyncHandler.setState (state);
 
     tuningProvider.setTuning ((float) (double) instanceSettings.getProperty (osmira::InstanceSettings::referenceToneTuning));
     return true;

@@ -1,6 +1,8 @@
 #pragma once
 
+#include "HV_Shared_Lib/midi/MidiKeyboardState.h"
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
+#include "dsp/DawSyncHandler.h"
 #include "dsp/ReferenceTone.h"
 #include "processor/GlobalTuningProvider.h"
 #include "processor/InstanceSettings.h"
@@ -61,6 +63,8 @@ public:
     osmira::InstanceSettings& getInstanceSettings() noexcept { return instanceSettings; }
     osmira::UserSettings& getUserSettings() noexcept { return userSettings; }
     GlobalTuningProvider& getGlobalTuningProvider() noexcept { return tuningProvider; }
+    osmira::dsp::DawSyncHandler& getDawSyncHandler() noexcept { return dawSyncHandler; }
+    halvane::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
     osmira::dsp::ReferenceTone& getReferenceTone() noexcept { return referenceTone; }
     osmira::synth::Synth& getSynth (osmira::Enums::Layer layer) noexcept { return layer == osmira::Enums::layerB ? synthB : synthA; }
     const osmira::PropsFile& getPropsFile() const noexcept { return propsFile; }
@@ -104,9 +108,11 @@ private:
     void loadUserProperties();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
+    osmira::dsp::DawSyncHandler dawSyncHandler;
     osmira::InstanceSettings instanceSettings;
     osmira::UserSettings userSettings;
     juce::UndoManager undoManager;
+    halvane::MidiKeyboardState keyboardState;
     GlobalTuningProvider tuningProvider;
     osmira::dsp::ReferenceTone referenceTone { tuningProvider };
     juce::MidiBuffer layerMidiA, layerMidiB;

@@ -140,3 +140,23 @@ TEST (PluginProcessorMidi, SubBlockMidiTakesTheEventsOfItsRangeOnly)
         positions.push_back (metadata.samplePosition);
     EXPECT_EQ (positions, (std::vector<int> { 0, 8, 63 }));
 }
+
+TEST (PluginProcessorMidi, OnScreenKeyboardNotesAreMergedIntoTheBlock)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 64);
+    SubBlockRecorder recorder;
+    processor.setSubBlockObserver (&recorder);
+
+    processor.getKeyboardState().noteOn (1, 64, 0.8f);
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    processor.processBlock (buffer, midi);
+    processor.processBlock (buffer, midi);
+    processor.setSubBlockObserver (nullptr);
+
+    ASSERT_EQ (recorder.eventsA.size(), 1u) << "injected once, in the first block";
+    EXPECT_EQ (recorder.eventsA[0].noteNumber, 64);
+    EXPECT_TRUE (processor.getKeyboardState().isNoteOn (1, 64));
+    EXPECT_TRUE (midi.isEmpty());
+}

@@ -94,6 +94,7 @@ TEST_F (PluginProcessorStateTest, RestoringReproducesInstanceSettingsAndTuning)
     source.getInstanceSettings().setProperty ("reverbPreset", 3);
     source.getInstanceSettings().setProperty ("selectedXmodParamId", "FilterCutoff");
     source.getGlobalTuningProvider().setTuning (442.0f);
+    source.getDawSyncHandler().setTempo (97.5, juce::sendNotificationAsync);
     // No audio block runs between the change and the save: the save must still record 442.
     const auto block = saveState (source);
 
@@ -104,6 +105,7 @@ TEST_F (PluginProcessorStateTest, RestoringReproducesInstanceSettingsAndTuning)
         << restored.getInstanceSettings().getTree().toXmlString() << source.getInstanceSettings().getTree().toXmlString();
     EXPECT_FLOAT_EQ (restored.getGlobalTuningProvider().getState().frequency, 442.0f);
     EXPECT_FALSE (restored.getGlobalTuningProvider().getState().referenceToneOn);
+    EXPECT_DOUBLE_EQ (restored.getDawSyncHandler().getTempo(), 97.5);
 
     // The voices and the tone hear 442 at the first processed block.
     restored.prepareToPlay (48000.0, 64);
