@@ -9,6 +9,7 @@
 #include <cstring>
 #include <limits>
 #include <sys/stat.h>
+#include <sys/types.h>
 
 namespace halvane::hvl
 {

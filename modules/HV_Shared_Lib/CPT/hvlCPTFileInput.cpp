@@ -4,6 +4,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <sys/types.h>
 
 namespace halvane::hvl
 {
