@@ -5,6 +5,7 @@
 #include "dsp/Rev3Filter.h"
 #include "dsp/Vca.h"
 #include "dsp/VoiceOscillator.h"
+#include "processor/GlobalTuningProvider.h"
 #include "synth/GlideState.h"
 #include "synth/VoicePanner.h"
 #include "synth/VoiceSettings.h"
@@ -31,7 +32,8 @@ namespace osmira::synth
     (noise, wheel modulation, Vintage, the "GlobalRel" value) once after construction, and decides
     which voice plays which note; the voice only follows. Everything runs on the audio thread inside
     the layer's block, except construction and prepare(), which allocate. */
-class Voice : public juce::SynthesiserVoice
+class Voice : public juce::SynthesiserVoice,
+              public GlobalTuningProvider::Listener
 {
 public:
     /** Voice start, release and stop, for the cross-modulated parameters (audio thread). */
@@ -55,8 +57,10 @@ public:
     void setVintage (dsp::Vintage* vintage);
     /** The raw value of "GlobalRel" (below 0.5: releases are fast); without one, releases are normal. */
     void setGlobalReleaseValue (const std::atomic<float>* value) noexcept { globalRelease = value; }
-    /** The tuning reference in Hz for both oscillators (the layer passes tuning changes on). */
+    /** The tuning reference in Hz for both oscillators. */
     void setReferenceFrequency (float hz) noexcept;
+    /** Audio thread, at the start of a block: follows the global tuning reference. */
+    void tuningChanged (GlobalTuningProvider::TuningState state) override { setReferenceFrequency (state.frequency); }
 
     void prepare (const juce::dsp::ProcessSpec& spec);
 

@@ -42,10 +42,9 @@ class EnvelopeAtRate : public ::testing::TestWithParam<float>
 TEST_P (EnvelopeAtRate, MinimumAttackReachesFullLevelInOneMillisecond)
 {
     const auto rate = GetParam();
+    // No setter is called: an attack left at its initial 0 must still have its slope after prepare.
     Vca vca (0);
     vca.prepare (rate);
-    vca.setAttack (0.0f, true);
-    vca.setSustain (1.0f);
     vca.startAttack();
 
     const auto n = samplesIn (vca, { Seg::attackExponential });

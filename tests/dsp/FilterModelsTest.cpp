@@ -80,11 +80,15 @@ TYPED_TEST_SUITE (FilterModel, Models);
 
 TYPED_TEST (FilterModel, SelfOscillatesNearTheNominalCutoffAtFullResonance)
 {
-    for (float hz : { 250.0f, 500.0f, 1000.0f, 2000.0f })
+    for (float rate : { 48000.0f, 96000.0f })
     {
-        const auto f = selfOscillationFrequency<TypeParam> (48000.0f, hz, this->constants(), 1.0f);
-        std::printf ("%s self-oscillation at a nominal %.0f Hz: %.1f Hz (%+.1f %%)\n", this->name(), hz, f, 100.0 * (f / hz - 1.0));
-        EXPECT_NEAR (f, hz, 0.05 * hz) << this->name() << " " << hz;
+        for (float hz : { 250.0f, 500.0f, 1000.0f, 2000.0f })
+        {
+            const auto f = selfOscillationFrequency<TypeParam> (rate, hz, this->constants(), 1.0f);
+            std::printf ("%s at %.0f kHz: self-oscillation at a nominal %.0f Hz: %.1f Hz (%+.1f %%)\n",
+                         this->name(), rate / 1000.0f, hz, f, 100.0 * (f / hz - 1.0));
+            EXPECT_NEAR (f, hz, 0.05 * hz) << this->name() << " " << hz << " Hz at " << rate;
+        }
     }
 }
 
@@ -107,7 +111,8 @@ TYPED_TEST (FilterModel, StaysBoundedAndFiniteAtEverySampleRate)
     std::mt19937 random (7);
     std::uniform_real_distribution<float> loud (-4.0f, 4.0f);
 
-    for (float rate : { 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f })
+    // 16 and 8 kHz: standalone devices; the Rev 1/2 angle must be limited there as Rev 3's is.
+    for (float rate : { 8000.0f, 16000.0f, 22050.0f, 44100.0f, 48000.0f, 96000.0f, 192000.0f })
     {
         for (float cutoff : { 0.0f, 0.5f, 1.0f })
         {
@@ -124,6 +129,26 @@ TYPED_TEST (FilterModel, StaysBoundedAndFiniteAtEverySampleRate)
             EXPECT_TRUE (osmira::test::isHealthy (out)) << rate << " " << cutoff;
             EXPECT_LT (osmira::test::peak (out), 4.0f) << rate << " " << cutoff;
         }
+    }
+}
+
+TYPED_TEST (FilterModel, AnOpenFilterPassesASineCleanlyAtLowDeviceRates)
+{
+    // Tracked above the top of the knob, the cutoff asks for about 12 kHz: beyond the Nyquist frequency
+    // of an 8 or 16 kHz device. The warped angle must stay limited, or the ladder turns to noise.
+    for (float rate : { 8000.0f, 16000.0f })
+    {
+        TypeParam filter (0);
+        setUp (filter, rate, 1.0f, 0.0f, 42, 1.0f);
+        std::vector<float> sine (static_cast<size_t> (rate));
+        for (size_t i = 0; i < sine.size(); ++i)
+            sine[i] = 0.5f * static_cast<float> (std::sin (2.0 * 3.141592653589793 * 200.0 * static_cast<double> (i) / rate));
+
+        const auto out = osmira::test::slice (run (filter, sine), static_cast<size_t> (rate / 10), sine.size());
+        const auto level = osmira::test::rms (out);
+        ASSERT_GT (level, 0.001) << rate;
+        // A clean sine's amplitude is sqrt 2 times its RMS level.
+        EXPECT_GT (osmira::test::magnitudeAt (out, rate, 200.0) / level, 1.3) << rate;
     }
 }
 
