@@ -252,11 +252,16 @@ juce::ValueTree PluginProcessor::createStateTree()
 {
     juce::ValueTree state (stateType);
 
-    // The provider holds the latest frequency even when no block has delivered it yet.
-    instanceSettings.setProperty (osmira::InstanceSettings::referenceToneTuning,
-                                  (double) tuningProvider.getState().frequency);
+    // The provider holds the latest frequency even when no block has delivered it yet. The live tree
+    // belongs to the message thread; other threads only write the copy.
+    const auto tuning = (double) tuningProvider.getState().frequency;
 
-    state.appendChild (instanceSettings.getTree().createCopy(), nullptr);
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        instanceSettings.setProperty (osmira::InstanceSettings::referenceToneTuning, tuning);
+
+    auto settingsCopy = instanceSettings.getTree().createCopy();
+    settingsCopy.setProperty (osmira::InstanceSettings::referenceToneTuning, tuning, nullptr);
+    state.appendChild (settingsCopy, nullptr);
     state.appendChild (dawSyncHandler.getState(), nullptr);
     return state;
 }

@@ -2,7 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <memory>
+#include <vector>
 
 namespace
 {
@@ -90,3 +93,48 @@ TEST_P (PluginProcessorBlockSizes, RendersSilenceWithinBoundsAndEmitsNoMidi)
 }
 
 INSTANTIATE_TEST_SUITE_P (BlockSizes, PluginProcessorBlockSizes, ::testing::Values (0, 1, 31, 32, 33, 70, 4096));
+
+// The reference tone is added after every gain stage: a triangle of peak 0.5 at the tuning frequency
+// (times 65536/65535, where the tone's table wraps), measured over two seconds of processor output.
+TEST (PluginProcessor, ReferenceToneReachesTheOutputAtItsOwnLevelAndPitch)
+{
+    PluginProcessor processor;
+    constexpr double sampleRate = 48000.0;
+    constexpr int blockSize = 480;
+    processor.prepareToPlay (sampleRate, blockSize);
+    processor.getGlobalTuningProvider().setTuning (432.0f);
+    processor.getGlobalTuningProvider().setReferenceToneOn (true);
+
+    std::vector<float> left;
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < 200; ++block)
+    {
+        processor.processBlock (buffer, midi);
+        for (int i = 0; i < blockSize; ++i)
+        {
+            ASSERT_EQ (buffer.getSample (0, i), buffer.getSample (1, i));
+            left.push_back (buffer.getSample (0, i));
+        }
+    }
+
+    double first = -1.0, last = -1.0;
+    int crossings = 0;
+    for (size_t i = 1; i < left.size(); ++i)
+    {
+        if (left[i - 1] < 0.0f && left[i] >= 0.0f)
+        {
+            const double t = (double) (i - 1) + (double) -left[i - 1] / (double) (left[i] - left[i - 1]);
+            first = first < 0.0 ? t : first;
+            last = t;
+            ++crossings;
+        }
+    }
+    ASSERT_GT (crossings, 100);
+    const double expected = 432.0 * 65536.0 / 65535.0;
+    EXPECT_NEAR ((crossings - 1) * sampleRate / (last - first), expected, expected * 1.0e-5);
+
+    const auto [low, high] = std::minmax_element (left.begin(), left.end());
+    EXPECT_NEAR (*high, 0.5f, 0.005f);
+    EXPECT_NEAR (*low, -0.5f, 0.005f);
+}
