@@ -1,0 +1,60 @@
+#pragma once
+
+#include "dsp/DawSyncHandler.h"
+#include "effects/AuxFxBase.h"
+#include "effects/DelayLine.h"
+#include "effects/ParameterBinding.h"
+
+#include <array>
+#include <atomic>
+
+namespace osmira::dsp
+{
+/** The first send effect of a layer's chain: two independent lines (left, right) with free times in
+    seconds or synced times in beats, feedback with damping and high-pass, optional cross feedback, slow
+    read modulation, and a level that scales the wet signal added to the dry one. Construction on the
+    message thread; prepare and reset as the layer is prepared and reset; process, the parameter callbacks
+    and tempoChanged on the audio thread. */
+class Delay : public AuxFxBase, public DawSyncHandler::Listener
+{
+public:
+    /** Longest delay a line holds: the longest synced time (four beats) down to 20 BPM, and every free
+        time. Longer synced times (slower tempi) are held at this length. */
+    static constexpr double longestDelaySeconds = 4.0 * 60.0 / 20.0;
+    static constexpr double freeTempo = 120.0;
+
+    Delay (EffectParameterSource& parameters, DawSyncHandler& tempoSource);
+    ~Delay() override;
+
+    void prepare (const juce::dsp::ProcessSpec& spec) override;
+    void reset() override;
+
+    /** Called by the chain every block, switched on or off (a finished fade-out returns at once). */
+    void process (const juce::dsp::ProcessContextReplacing<float>& context);
+
+    /** Audio thread (tempo notification): a synced time follows the new tempo at once. */
+    void tempoChanged (double bpm) override;
+
+    const DelayLine& getLine (int index) const noexcept { return lines[(size_t) index]; }
+    bool isSynced() const noexcept { return synced.load(); }
+    double getTempoInUse() const noexcept { return tempoInUse; }
+
+private:
+    void bindParameters (EffectParameterSource& parameters);
+    void applyAllBindings();
+    void updateBindings();
+    void setTime (int lineIndex, float value, bool glide);
+
+    DawSyncHandler& tempoSource;
+    std::array<DelayLine, 2> lines;
+
+    ParameterBinding timeLeft, timeRight, modulationFrequency, modulationDepth, highPass, feedback, levelBinding, sync,
+        crossFeed;
+
+    std::atomic<bool> synced { false };
+    double tempoInUse = freeTempo;
+    double lastHostTempo = freeTempo;
+    double sampleRate = 44100.0;
+    int numChannels = 2;
+};
+} // namespace osmira::dsp

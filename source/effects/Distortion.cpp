@@ -1,0 +1,133 @@
+#include "effects/Distortion.h"
+
+#include <cmath>
+#include <numbers>
+
+namespace osmira::dsp
+{
+Distortion::Distortion (EffectParameterSource& parameters)
+{
+    drive.bind (parameters, "DistDrive");
+    type.bind (parameters, "DistType", ParameterBinding::Kind::integer);
+    tone.bind (parameters, "DistTone");
+    mixBinding.bind (parameters, "DistMix");
+
+    drive.onChange = [this] (float v) { fillDrive (std::pow (v, 1.6f)); };
+    type.onChange = [this] (float v)
+    {
+        const auto index = (int) v;
+        if (index >= 0 && index <= (int) Type::harmonic)
+            shaperType = index;
+    };
+    tone.onChange = [this] (float v) { applyTone (v); };
+    mixBinding.onChange = [this] (float v) { setMix (v); };
+    reset();
+}
+
+float Distortion::shape (Type shaper, float x) noexcept
+{
+    switch (shaper)
+    {
+        case Type::soft:
+            if (x < -1.0f)
+                return -0.666666f;
+            if (x > 1.0f)
+                return 0.666666f;
+            return x - x * x * x * 0.333333f;
+        case Type::hard:
+            return std::clamp (x, -1.0f, 1.0f);
+        case Type::exponential:
+            return x > 0.0f ? 1.0f - std::exp (-x) : std::exp (x) - 1.0f;
+        case Type::harmonic:
+        {
+            // Arches of a sine: rises to +-1 at |x| = pi/4, back to 0 at pi/2, and repeats.
+            const auto sign = x < 0.0f ? -1.0f : 1.0f;
+            return sign * std::sin (std::fmod (2.0f * std::abs (x), std::numbers::pi_v<float>));
+        }
+    }
+    return x;
+}
+
+float Distortion::toneCoefficient (float toneValue, double rate) noexcept
+{
+    // Cutoff label 200 Hz .. 20 kHz, rising with the fourth power of the setting. The one-pole stage's
+    // coefficient is the exponential form of pi fc / fs: identical at low settings (corner near fc / 2),
+    // but it stays inside 0..1 at any rate, so it neither boosts near Nyquist nor runs away.
+    const auto t = toneValue * toneValue;
+    const auto cutoff = 200.0 + 19800.0 * t * t;
+    return (float) (1.0 - std::exp (-std::numbers::pi * cutoff / rate));
+}
+
+void Distortion::applyTone (float v)
+{
+    toneSetting = v;
+    const auto coefficient = toneCoefficient (v, sampleRate);
+    for (auto& pair : toneStages)
+        for (auto& stage : pair)
+            stage.coefficient = coefficient;
+}
+
+void Distortion::fillDrive (float value)
+{
+    for (int channel = 0; channel < driveBuffer.getNumChannels(); ++channel)
+        juce::FloatVectorOperations::fill (driveBuffer.getWritePointer (channel), value, driveBuffer.getNumSamples());
+}
+
+void Distortion::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    MasterFxBase::prepare (spec);
+    for (auto& oversampler : oversamplers)
+        oversampler.prepare (spec.sampleRate);
+    toneStages.assign (spec.numChannels, {});
+    driveBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
+    reset();
+}
+
+void Distortion::reset()
+{
+    for (auto& oversampler : oversamplers)
+        oversampler.reset();
+    driveBuffer.clear();
+    drive.apply();
+    type.apply();
+    tone.apply();
+    mixBinding.apply();
+}
+
+void Distortion::process (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    drive.update();
+    type.update();
+    tone.update();
+    mixBinding.update();
+
+    if (isBypassed() && isMixerSettled())
+        return;
+
+    auto& block = context.getOutputBlock();
+    pushDrySamples (block);
+
+    const auto samples = std::min ((int) block.getNumSamples(), driveBuffer.getNumSamples());
+    const auto shaper = (Type) shaperType.load();
+    for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+    {
+        auto* data = block.getChannelPointer (channel);
+        const auto driveChannel = std::min ((int) channel, driveBuffer.getNumChannels() - 1);
+        oversamplers[channel == 0 ? 0 : 1].process (data, driveBuffer.getReadPointer (driveChannel), samples,
+                                                    [shaper] (float x) { return shape (shaper, x); });
+
+        if (channel < toneStages.size())
+        {
+            auto& [first, second] = toneStages[channel];
+            for (int i = 0; i < samples; ++i)
+            {
+                first.state = (1.0f - first.coefficient) * first.state + first.coefficient * data[i];
+                second.state = (1.0f - second.coefficient) * second.state + second.coefficient * first.state;
+                data[i] = second.state;
+            }
+        }
+    }
+
+    mixWetSamples (block);
+}
+} // namespace osmira::dsp

@@ -1,0 +1,133 @@
+#include "effects/EffectChain.h"
+
+namespace osmira::dsp
+{
+EffectChain::SlotEffects::SlotEffects (EffectParameterSource& parameters, DawSyncHandler& tempoSource)
+    : chorus (parameters),
+      phaser (parameters, tempoSource),
+      filterFx (parameters),
+      distortion (parameters),
+      compressor (parameters),
+      tremolo (parameters, tempoSource)
+{
+}
+
+MasterFxBase* EffectChain::SlotEffects::get (int type) noexcept
+{
+    switch ((SlotType) type)
+    {
+        case SlotType::chorus:
+            return &chorus;
+        case SlotType::phaser:
+            return &phaser;
+        case SlotType::distortion:
+            return &distortion;
+        case SlotType::filter:
+            return &filterFx;
+        case SlotType::tremolo:
+            return &tremolo;
+        case SlotType::compressor:
+            return &compressor;
+        case SlotType::none:
+            break;
+    }
+    return nullptr;
+}
+
+EffectChain::EffectChain (EffectParameterSource& parameters, DawSyncHandler& tempoSource, int layer)
+    : slot1 (parameters, tempoSource),
+      slot2 (parameters, tempoSource),
+      delay (parameters, tempoSource),
+      reverb (parameters)
+{
+    const juce::String suffix = layer == 2 ? "B" : "A";
+    slot1Type.bind (parameters, "FxSlot1", ParameterBinding::Kind::integer);
+    slot2Type.bind (parameters, "FxSlot2", ParameterBinding::Kind::integer);
+    slot1Enable.bind (parameters, "FxSlot1Enable" + suffix, ParameterBinding::Kind::toggle);
+    slot2Enable.bind (parameters, "FxSlot2Enable" + suffix, ParameterBinding::Kind::toggle);
+    delayEnable.bind (parameters, "FxDelayEnable" + suffix, ParameterBinding::Kind::toggle);
+    reverbEnable.bind (parameters, "FxReverbEnable" + suffix, ParameterBinding::Kind::toggle);
+
+    // A send starts switched off (silent level); the first block switches it on with a fade-in.
+    delay.setBypassed (true);
+    reverb.setBypassed (true);
+}
+
+void EffectChain::prepare (const juce::dsp::ProcessSpec& spec)
+{
+    for (auto* slot : { &slot1, &slot2 })
+        for (int type = 1; type <= 6; ++type)
+            slot->get (type)->prepare (spec);
+    delay.prepare (spec);
+    reverb.prepare (spec);
+}
+
+void EffectChain::reset()
+{
+    // The phaser runs on through a layer reset.
+    for (auto* slot : { &slot1, &slot2 })
+    {
+        slot->chorus.reset();
+        slot->distortion.reset();
+        slot->filterFx.reset();
+        slot->tremolo.reset();
+        slot->compressor.reset();
+    }
+    delay.reset();
+    reverb.reset();
+}
+
+void EffectChain::setKeyTrackNote (int note) noexcept
+{
+    slot1.filterFx.setKeyTrackNote (note);
+    slot2.filterFx.setKeyTrackNote (note);
+}
+
+MasterFxBase* EffectChain::getSlotEffect (int slot, int type) noexcept
+{
+    return (slot == 0 ? slot1 : slot2).get (type);
+}
+
+void EffectChain::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+{
+    if (numSamples <= 0)
+        return;
+    auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock ((size_t) startSample, (size_t) numSamples);
+    juce::dsp::ProcessContextReplacing<float> context (block);
+    processEffects (context);
+}
+
+void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    const juce::ScopedNoDenormals noDenormals;
+
+    processSlotEffect (slot1.get (slot1Type.getIntValue()), slot1Enable.getFlag(), context);
+    processSlotEffect (slot2.get (slot2Type.getIntValue()), slot2Enable.getFlag(), context);
+
+    processSend (delay, delayEnable.getFlag());
+    delay.process (context);
+
+    processSend (reverb, reverbEnable.getFlag());
+    reverb.process (context);
+}
+
+void EffectChain::processSend (AuxFxBase& effect, bool enabled)
+{
+    if (effect.isBypassed() == ! enabled)
+        return;
+    effect.setBypassed (! enabled);
+    if (enabled)
+        effect.reset(); // lines cleared before the first block, level ramps up from 0
+    effect.setLevelTarget (enabled ? effect.getLevel() : 0.0f);
+}
+
+void EffectChain::processSlotEffect (MasterFxBase* effect, bool enabled, const juce::dsp::ProcessContextReplacing<float>& context)
+{
+    if (effect == nullptr)
+        return;
+
+    effect->setBypassed (! enabled);
+    effect->setWetProportion (enabled ? std::max (0.0f, effect->getMix()) : 0.0f);
+    effect->process (context);
+}
+} // namespace osmira::dsp

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+#include <vector>
+
+namespace osmira::dsp
+{
+/** Runs a waveshaper at four times the sample rate: zero stuffing, an eight-pole state-variable low-pass
+    at 17.5 kHz up and down, and decimation. Allocation only in prepare; process on the audio thread. */
+class Oversampler4x
+{
+public:
+    static constexpr int factor = 4;
+    static constexpr int maximumInputSamples = 16384;
+
+    /** Message thread (prepare): coefficients for this rate, states cleared, buffers allocated. */
+    void prepare (double sampleRate);
+
+    /** Clears the filter states. */
+    void reset() noexcept;
+
+    /** In place: pre-gain (1 + 59 drive[i]) x[i], up-sampling, shaper, down-sampling. */
+    template <typename Shaper>
+    void process (float* samples, const float* drive, int numSamples, Shaper&& shaper) noexcept
+    {
+        numSamples = numSamples < maximumInputSamples ? numSamples : maximumInputSamples;
+        const auto total = numSamples * factor;
+        std::fill (oversampled.begin(), oversampled.begin() + total, 0.0f);
+        for (int i = 0; i < numSamples; ++i)
+            oversampled[(std::size_t) (i * factor)] = factor * (1.0f + 59.0f * drive[i]) * samples[i];
+        up.process (oversampled.data(), total, coefficient);
+        for (int i = 0; i < total; ++i)
+            oversampled[(std::size_t) i] = shaper (oversampled[(std::size_t) i]);
+        down.process (oversampled.data(), total, coefficient);
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = oversampled[(std::size_t) (i * factor)];
+    }
+
+    float getCoefficient() const noexcept { return coefficient; }
+
+private:
+    /** Four cascaded state-variable low-passes with damping 1, each run twice per sample. */
+    struct LowPassCascade
+    {
+        struct Stage
+        {
+            float lowPass = 0.0f, bandPass = 0.0f, highPass = 0.0f;
+        };
+        std::array<Stage, 4> stages;
+
+        void reset() noexcept { stages.fill ({}); }
+        void process (float* samples, int numSamples, float f) noexcept;
+    };
+
+    LowPassCascade up, down;
+    float coefficient = 0.0f;
+    std::vector<float> oversampled;
+};
+} // namespace osmira::dsp

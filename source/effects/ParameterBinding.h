@@ -1,0 +1,50 @@
+#pragma once
+
+#include "effects/EffectParameterSource.h"
+
+#include <functional>
+
+namespace osmira::dsp
+{
+/** One effect parameter as an effect follows it: the per-block value found by plain id, the value last
+    handed on, and a callback run when the value changes. Construction on the message thread; everything
+    else on the audio thread inside the layer's block. */
+class ParameterBinding
+{
+public:
+    /** How a change is detected: floats by approximate equality, choices as integers, switches as flags. */
+    enum class Kind
+    {
+        floating,
+        integer,
+        toggle
+    };
+
+    ParameterBinding() = default;
+
+    /** Looks the parameter up; the last value starts at 0 and the callback stays empty. */
+    void bind (EffectParameterSource& source, const juce::String& id, Kind kind = Kind::floating);
+
+    /** The current per-block value (0 when the parameter does not exist). */
+    float getValue() const noexcept { return value != nullptr ? *value : 0.0f; }
+    int getIntValue() const noexcept { return (int) getValue(); }
+    bool getFlag() const noexcept { return getValue() != 0.0f; }
+
+    /** Runs the callback when the value differs from the last one handed on, and stores it. */
+    void update();
+
+    /** Runs the callback with the current value whatever the last one was, and stores it. Used at prepare
+        and reset so that a value equal to the binding's start value (0) still takes effect. */
+    void apply();
+
+    /** The value as the callback receives it: the float, the truncated integer or 0/1 for a switch. */
+    float getDeliveredValue() const noexcept;
+
+    std::function<void (float)> onChange;
+
+private:
+    const float* value = nullptr;
+    Kind kind = Kind::floating;
+    float lastValue = 0.0f;
+};
+} // namespace osmira::dsp

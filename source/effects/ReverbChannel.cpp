@@ -1,0 +1,95 @@
+#include "effects/ReverbChannel.h"
+
+#include <algorithm>
+#include <cmath>
+#include <numbers>
+
+namespace osmira::dsp
+{
+namespace
+{
+/** Base line lengths in seconds (mutually prime in milliseconds). */
+constexpr std::array<float, ReverbChannel::numLines> baseLengths { 0.007f, 0.011f, 0.013f, 0.017f,
+                                                                   0.019f, 0.023f, 0.029f, 0.031f };
+
+/** Sign matrix of the feedback mix (rows: line inputs, columns: line outputs). */
+constexpr std::array<std::array<float, 8>, 8> signs { {
+    { 1, 1, 1, 1, 1, 1, 1, 1 },
+    { 1, -1, 1, -1, 1, -1, 1, -1 },
+    { 1, 1, -1, -1, 1, 1, -1, -1 },
+    { 1, -1, -1, 1, 1, -1, -1, 1 },
+    { 1, 1, 1, 1, -1, -1, -1, -1 },
+    { 1, -1, 1, -1, -1, 1, -1, 1 },
+    { 1, 1, -1, -1, -1, -1, 1, 1 },
+    { 1, -1, -1, 1, -1, 1, 1, -1 },
+} };
+
+constexpr float outputGain = 0.35f;
+} // namespace
+
+void ReverbChannel::prepare (float sampleRate)
+{
+    for (auto& line : lines)
+        line.prepare (sampleRate);
+    twoPiOverSampleRate = 2.0f * std::numbers::pi_v<float> / sampleRate;
+    sizeScale = std::min (1.0f, (float) lines[0].getCapacity() / sampleRate * 0.1f / 0.031f);
+    clear();
+}
+
+void ReverbChannel::clear()
+{
+    for (auto& line : lines)
+        line.clear();
+    state.fill (0.0f);
+    highPassState = 0.0f;
+    lowPassState = 0.0f;
+}
+
+void ReverbChannel::process (float* io, int numSamples, float size, const float* feedbackGains, const float* modulation,
+                             float filter, float bias) noexcept
+{
+    const auto clampedFilter = std::clamp (filter, -1.0f, 1.0f);
+    const auto highPassAmount = std::max (0.0f, clampedFilter);
+    const auto lowPassAmount = std::min (1.0f, clampedFilter + 1.0f);
+    const auto highCutoff = 20.0f + 1980.0f * highPassAmount * highPassAmount;
+    const auto lowCutoff = 20.0f + 19980.0f * lowPassAmount * lowPassAmount;
+    const auto lengthScale = 1.0f + 9.0f * sizeScale * size;
+
+    if (highCutoff != highPassCutoff)
+    {
+        highPassCutoff = highCutoff;
+        highPassCoefficient = 1.0f - std::exp (-highCutoff * twoPiOverSampleRate);
+    }
+    if (lowCutoff != lowPassCutoff)
+    {
+        lowPassCutoff = lowCutoff;
+        lowPassCoefficient = 1.0f - std::exp (-lowCutoff * twoPiOverSampleRate);
+    }
+
+    for (int n = 0; n < numSamples; ++n)
+    {
+        const auto u = io[n];
+        const auto g = feedbackGains[n];
+        const auto offset = bias + modulation[n];
+        std::array<float, numLines> outputs {};
+
+        for (size_t k = 0; k < (size_t) numLines; ++k)
+        {
+            float mixed = 0.0f;
+            for (size_t j = 0; j < (size_t) numLines; ++j)
+                mixed += signs[k][j] * state[j];
+            const auto sign = (k % 2 == 0) ? 1.0f : -1.0f;
+            const auto time = lengthScale * baseLengths[k] + sign * offset;
+            outputs[k] = lines[k].writeAndRead (mixed * g + u, time);
+        }
+
+        highPassState += (outputs[0] - highPassState) * highPassCoefficient;
+        const auto highPassed = outputs[0] - highPassState;
+        lowPassState += (highPassed - lowPassState) * lowPassCoefficient;
+        outputs[0] = lowPassState;
+
+        state = outputs;
+        io[n] = outputGain * state[0];
+    }
+}
+} // namespace osmira::dsp

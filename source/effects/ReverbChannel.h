@@ -1,0 +1,33 @@
+#pragma once
+
+#include "effects/FdnLine.h"
+
+#include <array>
+
+namespace osmira::dsp
+{
+/** One channel of the reverb: eight lines mixed back through a Hadamard sign matrix, with a high-pass and
+    a low-pass on line 0 in the loop. Allocation only in prepare; process on the audio thread. */
+class ReverbChannel
+{
+public:
+    static constexpr int numLines = 8;
+
+    /** Message thread (prepare): lines of one second at this rate, states cleared. */
+    void prepare (float sampleRate);
+    void clear();
+
+    /** In place over n samples of the pre-delayed signal. feedbackGains and modulation hold n values;
+        bias (seconds) tilts the line lengths apart between the two channels. */
+    void process (float* io, int numSamples, float size, const float* feedbackGains, const float* modulation, float filter,
+                  float bias) noexcept;
+
+private:
+    std::array<FdnLine, numLines> lines;
+    std::array<float, numLines> state {};
+    float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCutoff = -1.0f;
+    float lowPassState = 0.0f, lowPassCoefficient = 0.0f, lowPassCutoff = -1.0f;
+    float twoPiOverSampleRate = 0.0f;
+    float sizeScale = 1.0f;
+};
+} // namespace osmira::dsp

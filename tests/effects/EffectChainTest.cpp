@@ -1,0 +1,263 @@
+#include "EffectTestSupport.h"
+
+#include "effects/EffectChain.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cstdlib>
+#include <new>
+
+// The replacement allocation functions below pair malloc with free on purpose.
+#pragma GCC diagnostic ignored "-Wmismatched-new-delete"
+
+// Counts heap allocations while a test asks for it: the chain must not allocate while processing.
+namespace
+{
+std::atomic<bool> countingAllocations { false };
+std::atomic<int> allocationCount { 0 };
+} // namespace
+
+void* operator new (std::size_t size)
+{
+    if (countingAllocations.load (std::memory_order_relaxed))
+        allocationCount.fetch_add (1, std::memory_order_relaxed);
+    if (auto* memory = std::malloc (size == 0 ? 1 : size))
+        return memory;
+    throw std::bad_alloc();
+}
+
+void* operator new[] (std::size_t size)
+{
+    return operator new (size);
+}
+
+void operator delete (void* memory) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete[] (void* memory) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete[] (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
+
+void operator delete (void* memory, std::size_t) noexcept
+{
+    std::free (memory);
+}
+
+namespace osmira::dsp::test
+{
+namespace
+{
+juce::AudioBuffer<float> makeNoise (int samples, int seed = 1, float amplitude = 0.5f)
+{
+    juce::Random random (seed);
+    juce::AudioBuffer<float> buffer (2, samples);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int n = 0; n < samples; ++n)
+            buffer.setSample (channel, n, amplitude * (2.0f * random.nextFloat() - 1.0f));
+    return buffer;
+}
+
+void renderChain (EffectChain& chain, juce::AudioBuffer<float>& buffer, int blockSize = 32)
+{
+    for (int start = 0; start < buffer.getNumSamples(); start += blockSize)
+        chain.process (buffer, start, std::min (blockSize, buffer.getNumSamples() - start));
+}
+
+struct ChainFixture : ::testing::Test
+{
+    FakeEffectParameters parameters;
+    DawSyncHandler tempo;
+    static constexpr double sampleRate = 48000.0;
+
+    std::unique_ptr<EffectChain> makeChain (int layer = 1, double rate = sampleRate)
+    {
+        auto chain = std::make_unique<EffectChain> (parameters, tempo, layer);
+        chain->prepare (makeSpec (rate));
+        return chain;
+    }
+};
+} // namespace
+
+TEST_F (ChainFixture, EmptySlotsAndSendsOffPassTheSignalBitExact)
+{
+    parameters["DelayLevel"] = 1.0f;
+    parameters["ReverbLevel"] = 1.0f;
+    parameters["FxSlot1EnableA"] = 1.0f; // enabled, but the slot holds no effect
+    auto chain = makeChain();
+    const auto input = makeNoise (48000);
+    auto output = input;
+    renderChain (*chain, output);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int n = 0; n < input.getNumSamples(); ++n)
+            ASSERT_EQ (output.getSample (channel, n), input.getSample (channel, n)) << channel << " " << n;
+}
+
+TEST_F (ChainFixture, SlotSwitchesFadeOverFiftyMilliseconds)
+{
+    // The compressor as a plain gain: ratio 1, make-up -10 dB, so wet = 0.316 x.
+    parameters["FxSlot1"] = 6.0f;
+    parameters["CompressorRatio"] = 1.0f;
+    parameters["CompressorThreshold"] = 0.0f;
+    parameters["CompressorGain"] = -10.0f;
+    parameters["CompressorMix"] = 1.0f;
+    auto chain = makeChain();
+    const auto wetGain = juce::Decibels::decibelsToGain (-10.0f);
+
+    juce::AudioBuffer<float> ones (2, 4800);
+    const auto fill = [&] { juce::FloatVectorOperations::fill (ones.getWritePointer (0), 1.0f, 4800); };
+
+    fill();
+    renderChain (*chain, ones); // off: untouched
+    EXPECT_EQ (ones.getSample (0, 4799), 1.0f);
+
+    parameters["FxSlot1EnableA"] = 1.0f;
+    fill();
+    renderChain (*chain, ones);
+    // Linear cross-fade over 2400 samples from dry to wet.
+    EXPECT_NEAR (ones.getSample (0, 1199), 1.0f + (wetGain - 1.0f) * 1200.0f / 2400.0f, 1e-3f);
+    EXPECT_NEAR (ones.getSample (0, 2399), wetGain, 1e-4f);
+    EXPECT_NEAR (ones.getSample (0, 4799), wetGain, 1e-5f);
+
+    parameters["FxSlot1EnableA"] = 0.0f;
+    fill();
+    renderChain (*chain, ones);
+    EXPECT_NEAR (ones.getSample (0, 1199), wetGain + (1.0f - wetGain) * 1200.0f / 2400.0f, 1e-3f);
+    for (int n = 2400; n < 4800; ++n)
+        ASSERT_EQ (ones.getSample (0, n), 1.0f) << n; // settled and off: the slot costs nothing
+}
+
+TEST_F (ChainFixture, DelaySwitchFadesItsLevelAndStopsTouchingTheSignal)
+{
+    parameters["DelayTimeL"] = 0.01f; // raised to the 10 ms minimum: 480 samples
+    parameters["DelayTimeR"] = 0.01f;
+    parameters["DelayLevel"] = 1.0f;
+    parameters["FxDelayEnableA"] = 1.0f;
+    auto chain = makeChain();
+
+    // An impulse at the switch-on and one after the fade: the first echo comes while the level is at
+    // 481 / 2400 of its way up.
+    auto buffer = makeImpulse (9600);
+    buffer.setSample (0, 4800, 1.0f);
+    renderChain (*chain, buffer);
+    const auto early = buffer.getSample (0, 480);
+    const auto late = buffer.getSample (0, 5280);
+    EXPECT_GT (late, 0.5f);
+    EXPECT_NEAR (early / late, 481.0f / 2400.0f, 2e-3f);
+
+    parameters["FxDelayEnableA"] = 0.0f;
+    auto quiet = makeNoise (9600, 3);
+    const auto original = quiet;
+    renderChain (*chain, quiet);
+    for (int n = 2400; n < 9600; ++n)
+        ASSERT_EQ (quiet.getSample (0, n), original.getSample (0, n)) << n;
+}
+
+TEST_F (ChainFixture, LayersShareSettingsButNotSwitches)
+{
+    parameters["DelayLevel"] = 1.0f;
+    parameters["FxDelayEnableA"] = 1.0f;
+    auto layerA = makeChain (1);
+    auto layerB = makeChain (2);
+    auto a = makeImpulse (9600);
+    auto b = makeImpulse (9600);
+    renderChain (*layerA, a);
+    renderChain (*layerB, b);
+    EXPECT_GT (std::abs (a.getSample (0, 6000)), 0.1f);
+    EXPECT_EQ (rms (b, 0, 1, 9599), 0.0);
+}
+
+TEST_F (ChainFixture, ProcessingNeverAllocates)
+{
+    for (const auto& range : effectSettingRanges)
+        parameters[range.id] = range.maximum;
+    for (const auto* id : { "FxSlot1EnableA", "FxSlot2EnableA", "FxDelayEnableA", "FxReverbEnableA" })
+        parameters[id] = 1.0f;
+    auto chain = makeChain();
+    auto buffer = makeNoise (4800);
+
+    // Slot types switch between blocks, a tempo change arrives and the layer resets.
+    allocationCount = 0;
+    for (int type = 0; type <= 6; ++type)
+    {
+        parameters["FxSlot1"] = (float) type;
+        parameters["FxSlot2"] = (float) (6 - type);
+        countingAllocations = true;
+        renderChain (*chain, buffer);
+        countingAllocations = false;
+    }
+    countingAllocations = true;
+    tempo.setTempo (90.0, juce::sendNotificationSync);
+    renderChain (*chain, buffer);
+    chain->reset();
+    renderChain (*chain, buffer);
+    countingAllocations = false;
+    EXPECT_EQ (allocationCount.load(), 0);
+}
+
+struct StabilityCase
+{
+    int slotType;
+    double sampleRate;
+    bool maximum;
+};
+
+class ChainStability : public ChainFixture, public ::testing::WithParamInterface<StabilityCase>
+{
+};
+
+TEST_P (ChainStability, StaysBoundedAtExtremeSettings)
+{
+    const auto [slotType, rate, maximum] = GetParam();
+    tempo.setTempo (120.0, juce::sendNotificationSync);
+    for (const auto& range : effectSettingRanges)
+        parameters[range.id] = maximum ? range.maximum : range.minimum;
+    parameters["FxSlot1"] = (float) slotType;
+    parameters["FxSlot2"] = (float) slotType;
+    for (const auto* id : { "FxSlot1EnableA", "FxSlot2EnableA", "FxDelayEnableA", "FxReverbEnableA" })
+        parameters[id] = 1.0f;
+
+    auto chain = makeChain (1, rate);
+    chain->setKeyTrackNote (127);
+    auto loud = makeNoise ((int) rate / 4, 5, 1.0f);
+    renderChain (*chain, loud);
+    float loudPeak = 0.0f;
+    ASSERT_TRUE (isFiniteAndNormal (loud, loudPeak));
+    // Two 12-stage phasers at 0.99 resonance in series ring loudly, but finitely.
+    EXPECT_LT (loudPeak, 1e4f);
+
+    // After the input stops, everything dies away or at least does not grow.
+    juce::AudioBuffer<float> tail (2, (int) rate / 2);
+    tail.clear();
+    renderChain (*chain, tail);
+    float tailPeak = 0.0f;
+    ASSERT_TRUE (isFiniteAndNormal (tail, tailPeak));
+    EXPECT_LE (tailPeak, std::max (loudPeak, 1.0f));
+}
+
+std::vector<StabilityCase> stabilityCases()
+{
+    std::vector<StabilityCase> cases;
+    for (int type = 1; type <= 6; ++type)
+        for (const auto rate : { 44100.0, 48000.0, 96000.0, 192000.0 })
+            for (const auto maximum : { false, true })
+                cases.push_back ({ type, rate, maximum });
+    return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P (EverySlotRateAndExtreme, ChainStability, ::testing::ValuesIn (stabilityCases()),
+                          [] (const ::testing::TestParamInfo<StabilityCase>& testCase)
+                          {
+                              const auto& param = testCase.param;
+                              return "type" + std::to_string (param.slotType) + "_" + std::to_string ((int) param.sampleRate)
+                                     + (param.maximum ? "_max" : "_min");
+                          });
+} // namespace osmira::dsp::test
