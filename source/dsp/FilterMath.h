@@ -14,6 +14,14 @@ inline float fastTanh (float x) noexcept
          / (135135.0f + x2 * (62370.0f + x2 * (3150.0f + x2 * 28.0f)));
 }
 
+/** tan by a [5/4] Pade approximant, within 2e-8 relative of the true value for |x| <= pi/4 (the
+    largest warped angle either filter model allows). */
+inline float fastTan (float x) noexcept
+{
+    const auto x2 = x * x;
+    return x * (945.0f + x2 * (-105.0f + x2)) / (945.0f + x2 * (-420.0f + x2 * 15.0f));
+}
+
 /** The 5 Hz DC blocker at the end of both filter models (state and coefficient at the high rate). */
 struct OutputHighPass
 {

@@ -1,5 +1,6 @@
 #include "Rev12Filter.h"
 
+#include "HV_Shared_Lib/utils/ApproximatelyEqual.h"
 #include "parameters/LookupTable.h"
 #include "utils/FastMath.h"
 
@@ -57,6 +58,7 @@ void Rev12Filter::prepare (float newSampleRate, int maximumBlockSize)
     k.reset (std::max (1, static_cast<int> (std::floor (0.01f * newSampleRate))));
     k.setCurrentAndTargetValue (k.getTargetValue());
     drive.value = 0.0f;
+    computedFrom = {};
     drive.coefficient = 1.0f / std::max (1.0f, std::floor (0.001f * newSampleRate));
     coefficients.highPass = highPassCoefficient;
 }
@@ -78,10 +80,18 @@ void Rev12Filter::computeCoefficients() noexcept
     const auto& calibration = Calibration::get();
     auto& c = coefficients;
 
-    c.k = k.getNextValue();
+    const auto nextK = k.getNextValue();
+    auto& from = computedFrom;
+    const bool driveSettled = halvane::approximatelyEqual (drive.value, from.driveTarget);
+
+    // Once the cutoff, resonance and smoothers rest, the coefficients of the last sample still hold.
+    if (driveSettled && nextK == from.k && cutoff == from.cutoff && resonanceValue == from.resonance && qCompensationGain == from.qCompensationGain)
+        return;
+
+    c.k = nextK;
     const auto kRatio = c.k / maximumK;
-    const auto driveTarget = (1.0f - 0.5f * fastPow (kRatio, 12.0f)) * calibration.drive.processSample (cutoffIndex);
-    c.drive = std::max (1.0e-6f, halvane::onePoleStep (drive, driveTarget));
+    from.driveTarget = (1.0f - 0.5f * fastPow (kRatio, 12.0f)) * calibration.drive.processSample (cutoffIndex);
+    c.drive = std::max (1.0e-6f, halvane::onePoleStep (drive, from.driveTarget));
     c.inverseDrive = 1.0f / c.drive;
     c.bias = calibration.bias.processSample (cutoffIndex);
     c.asymmetry = calibration.asymmetry.processSample (cutoffIndex);
@@ -91,10 +101,15 @@ void Rev12Filter::computeCoefficients() noexcept
     c.outputGain = 0.5f * (1.0f - r) + 0.5f;
 
     const auto fraction = std::min (maximumCutoffFraction, cutoff * inverseOversampledRate);
-    const auto t = std::tan (juce::MathConstants<float>::twoPi * fraction);
+    const auto t = fastTan (juce::MathConstants<float>::twoPi * fraction);
     c.g = t / (1.0f + t);
     c.inputGain = inputGainBase * inputGainScale * qCompensationGain * c.drive;
     c.feedbackGain = (std::max (4.0f * c.g, 0.15f) + 1.0f) * std::max (kRatio, 0.1f) + 0.9f;
+
+    from.k = nextK;
+    from.cutoff = cutoff;
+    from.resonance = resonanceValue;
+    from.qCompensationGain = qCompensationGain;
 }
 
 float Rev12Filter::processStages (Stages& s, const Coefficients& c, float x) noexcept

@@ -60,5 +60,11 @@ private:
     float inverseOversampledRate = 1.0f / (4.0f * 44100.0f);
     juce::LinearSmoothedValue<float> k;
     halvane::OnePole drive;
+
+    // The inputs the current coefficients were computed from: unchanged inputs skip the work.
+    struct CoefficientInputs
+    {
+        float cutoff = -1.0f, k = -1.0f, resonance = -1.0f, qCompensationGain = -1.0f, driveTarget = -1.0f;
+    } computedFrom;
 };
 } // namespace osmira::dsp

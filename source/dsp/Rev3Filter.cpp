@@ -51,6 +51,7 @@ void Rev3Filter::prepare (float newSampleRate, int maximumBlockSize)
     prepareBase (newSampleRate, maximumBlockSize);
     inverseOversampledRate = 1.0f / (VoiceOversampler::factor * newSampleRate);
     coefficients.highPass = highPassCoefficient;
+    computedFrom = {};
     reset();
 }
 
@@ -61,12 +62,20 @@ void Rev3Filter::setResonance (float value) noexcept
 
 void Rev3Filter::computeCoefficients() noexcept
 {
+    auto& from = computedFrom;
+    if (cutoff == from.cutoff && resonanceValue == from.resonance && qCompensationGain == from.qCompensationGain)
+        return;
+
+    from.cutoff = cutoff;
+    from.resonance = resonanceValue;
+    from.qCompensationGain = qCompensationGain;
+
     const auto& calibration = Calibration::get();
     auto& c = coefficients;
 
     const auto stageCoefficient = [this] (float ratio) noexcept
     {
-        const auto t = std::tan (juce::MathConstants<float>::pi * std::min (maximumCutoffFraction, cutoff * ratio * inverseOversampledRate));
+        const auto t = fastTan (juce::MathConstants<float>::pi * std::min (maximumCutoffFraction, cutoff * ratio * inverseOversampledRate));
         return t / (1.0f + t);
     };
     c.g1 = stageCoefficient (stageCutoffRatios[0]);

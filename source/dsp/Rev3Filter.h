@@ -52,6 +52,12 @@ private:
     Stages stages;
     Coefficients coefficients;
     float resonanceValue = 0.0f; // after the resonance curve
+
+    // The inputs the current coefficients were computed from: unchanged inputs skip the work.
+    struct CoefficientInputs
+    {
+        float cutoff = -1.0f, resonance = -1.0f, qCompensationGain = -1.0f;
+    } computedFrom;
     float inverseOversampledRate = 1.0f / (4.0f * 44100.0f);
 };
 } // namespace osmira::dsp

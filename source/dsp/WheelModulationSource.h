@@ -22,9 +22,10 @@ public:
     /** Whether the destination's switch is on for the current block. */
     virtual bool isWheelModulationEnabled (WheelDestination destination) const noexcept = 0;
 
-    /** The destination's modulation for sample position i of the block (octaves for frequencies and
-        the filter, pulse-width units for widths). Each call may advance shared noise state, so callers
-        only ask for enabled destinations, once per sample. */
+    /** The destination's modulation for sample position i of the block, for an amount of 1: callers
+        scale it by their own amount (1.333 octaves for frequencies, 1.5 for pulse widths, 2.3 for the
+        filter). Each call may advance shared noise state, so callers only ask for enabled
+        destinations, once per sample. */
     virtual float getWheelModulation (WheelDestination destination, int sampleIndex) noexcept = 0;
 };
 } // namespace osmira::dsp
