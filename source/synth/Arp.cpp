@@ -2,6 +2,8 @@
 
 #include "synth/ArpPatterns.h"
 
+#include "HV_Shared_Lib/dsp/RandomSource.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -22,12 +24,6 @@ constexpr int bytesPerNoteEvent = 12;
 // Keeps a step inside int range however slow the tempo or high the rate.
 constexpr double maxStepLengthInSamples = 1 << 30;
 
-float fallbackRandomFloat()
-{
-    thread_local juce::Random generator;
-    return generator.nextFloat();
-}
-
 juce::uint8 channelNibble (int channel) noexcept
 {
     return (juce::uint8)std::clamp (channel - 1, 0, 15);
@@ -35,7 +31,7 @@ juce::uint8 channelNibble (int channel) noexcept
 } // namespace
 
 Arp::Arp (dsp::DawSyncHandler& tempoHandler, RandomSource randomSource)
-    : tempoSource (tempoHandler), random (randomSource != nullptr ? randomSource : &fallbackRandomFloat)
+    : tempoSource (tempoHandler), random (randomSource != nullptr ? randomSource : &halvane::getRandomFloat)
 {
     clearRecords();
     tempoSource.addListener (this);

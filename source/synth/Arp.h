@@ -46,7 +46,8 @@ public:
         float chance = 1.f;      // 0..1, probability that a played step sounds
     };
 
-    /** A uniform random source in [0, 1); the engine's shared one unless a test injects its own. */
+    /** A uniform random source in [0, 1); the engine's shared halvane::getRandomFloat unless a test
+        injects its own. */
     using RandomSource = float (*)();
 
     static constexpr int numRates = 16;
