@@ -4,6 +4,17 @@
 
 namespace osmira::dsp
 {
+/** Reads one parameter's per-block plain value: the parameter object and a reader for it, so the effects
+    need not know the parameter classes. Audio thread (once per block). */
+struct BlockValue
+{
+    const void* parameter = nullptr;
+    float (*read) (const void* parameter) noexcept = nullptr;
+
+    bool exists() const noexcept { return read != nullptr; }
+    float get() const noexcept { return read != nullptr ? read (parameter) : 0.0f; }
+};
+
 /** What the effects need of the parameter model: the per-block plain value of a parameter found by
     its plain id, setting a plain value (reverb presets) and the instance settings tree (reverb preset
     choice). The processor's parameter model is adapted to it; tests supply their own values. */
@@ -12,10 +23,10 @@ class EffectParameterSource
 public:
     virtual ~EffectParameterSource() = default;
 
-    /** Message thread, at construction of an effect: the address of the parameter's per-block plain value,
-        valid for the source's life and read on the audio thread once per block; null when no parameter has
-        that id. */
-    virtual const float* findBlockValue (const juce::String& id) = 0;
+    /** Message thread, at construction of an effect: the reader of the parameter's per-block plain value,
+        valid for the source's life and used on the audio thread once per block; empty when no parameter
+        has that id. */
+    virtual BlockValue findBlockValue (const juce::String& id) = 0;
 
     /** Message thread: snaps, normalises and sets a parameter's plain value with host notification;
         unknown ids are ignored. */

@@ -8,7 +8,7 @@ namespace osmira::dsp
 void ParameterBinding::bind (EffectParameterSource& source, const juce::String& id, Kind newKind)
 {
     value = source.findBlockValue (id);
-    jassert (value != nullptr); // every effect id exists in the parameter model
+    jassert (value.exists()); // every effect id exists in the parameter model
     kind = newKind;
     lastValue = 0.0f;
     onChange = nullptr;

@@ -26,7 +26,7 @@ public:
     void bind (EffectParameterSource& source, const juce::String& id, Kind kind = Kind::floating);
 
     /** The current per-block value (0 when the parameter does not exist). */
-    float getValue() const noexcept { return value != nullptr ? *value : 0.0f; }
+    float getValue() const noexcept { return value.get(); }
     int getIntValue() const noexcept { return (int) getValue(); }
     bool getFlag() const noexcept { return getValue() != 0.0f; }
 
@@ -43,7 +43,7 @@ public:
     std::function<void (float)> onChange;
 
 private:
-    const float* value = nullptr;
+    BlockValue value;
     Kind kind = Kind::floating;
     float lastValue = 0.0f;
 };

@@ -1,8 +1,8 @@
 #include "effects/Tremolo.h"
 
+#include "HV_Shared_Lib/dsp/Wavetables.h"
 #include "utils/SyncDivisions.h"
 
-#include <array>
 #include <cmath>
 #include <numbers>
 
@@ -10,36 +10,10 @@ namespace osmira::dsp
 {
 namespace
 {
-/** The tremolo's waveforms, 65536 entries each, built once and only read afterwards. */
-struct WaveTables
+/** The shared, constant wave tables (the voices read the same set). */
+const halvane::Wavetables& getWaveTables()
 {
-    std::vector<float> sine, triangle, ramp, square;
-
-    WaveTables()
-    {
-        constexpr int size = Tremolo::tableSize;
-        sine.resize (size);
-        triangle.resize (size);
-        ramp.resize (size);
-        square.resize (size);
-        for (int i = 0; i < size; ++i)
-        {
-            sine[(size_t) i] = (float) std::sin (2.0 * std::numbers::pi * i / size);
-            ramp[(size_t) i] = 2.0f * (float) i / (float) size - 1.0f;
-            square[(size_t) i] = i < size / 2 ? 1.0f : -1.0f;
-            // Starts at +1, falls to -1 at the half and returns.
-            const auto quarter = i / 16384;
-            const auto x = (float) (i % 16384) / 16384.0f;
-            const float values[] = { 1.0f - x, -x, x - 1.0f, x };
-            triangle[(size_t) i] = values[quarter];
-        }
-    }
-};
-
-const WaveTables& getWaveTables()
-{
-    static const WaveTables tables;
-    return tables;
+    return halvane::Wavetables::getShared();
 }
 
 constexpr double minimumTempo = 1.0; // guards the division; the tempo handler accepts no less
@@ -123,19 +97,18 @@ void Tremolo::updateSettings()
 float Tremolo::readWave (int shape, int index) const noexcept
 {
     const auto& tables = getWaveTables();
-    const auto i = (size_t) index;
     switch (shape)
     {
         case 0:
-            return tables.sine[i];
+            return tables.getSine()[index];
         case 1:
-            return -tables.triangle[i];
+            return -tables.getTriangle()[index]; // -1 rising to +1 at the half
         case 2:
-            return tables.ramp[i];
+            return tables.getRamp()[index];
         case 3:
-            return -tables.ramp[i];
+            return -tables.getRamp()[index];
         case 4:
-            return tables.square[i];
+            return tables.getSquare()[index];
         default:
             return 0.0f;
     }

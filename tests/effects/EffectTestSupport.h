@@ -39,10 +39,12 @@ public:
             values[id] = value;
     }
 
-    const float* findBlockValue (const juce::String& id) override
+    BlockValue findBlockValue (const juce::String& id) override
     {
         const auto found = values.find (id);
-        return found != values.end() ? &found->second : nullptr;
+        if (found == values.end())
+            return {};
+        return { &found->second, [] (const void* value) noexcept { return *static_cast<const float*> (value); } };
     }
 
     void setParameterValue (const juce::String& id, float plainValue) override
