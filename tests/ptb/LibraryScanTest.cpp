@@ -7,6 +7,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <ctime>
 
 namespace
 {
@@ -33,9 +34,11 @@ int readEnvironment (const char* name, int fallback)
     return text.isNotEmpty() ? text.getIntValue() : fallback;
 }
 
-/** Scans the folder on a job thread as the browser's refresh does; returns the seconds it took. */
-double rescanOnJob (MDL_Manager& manager)
+/** Scans the folder on a job thread as the browser's refresh does; returns the seconds it took and
+    sets `cpuSeconds` to the processor time the process spent meanwhile (independent of machine load). */
+double rescanOnJob (MDL_Manager& manager, double& cpuSeconds)
 {
+    const auto cpuStart = std::clock();
     halvane::BackgroundJob job;
     juce::Array<juce::File> files;
     std::function<bool (juce::File)> noSkip;
@@ -47,7 +50,14 @@ double rescanOnJob (MDL_Manager& manager)
     while (! done)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);
 
+    cpuSeconds = double (std::clock() - cpuStart) / CLOCKS_PER_SEC;
     return std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+}
+
+double rescanOnJob (MDL_Manager& manager)
+{
+    double cpuSeconds = 0;
+    return rescanOnJob (manager, cpuSeconds);
 }
 
 class LibraryScanTest : public ::testing::Test
@@ -91,8 +101,9 @@ TEST_F (LibraryScanTest, DISABLED_ScanBenchmark)
     const auto parametersPerLayer = readEnvironment ("OSMIRA_SCAN_PARAMETERS_PER_LAYER", 600);
     generateLibrary (factory, count, parametersPerLayer, 40);
 
-    const auto seconds = rescanOnJob (manager);
-    const auto secondsAgain = rescanOnJob (manager);
+    double cpu = 0, cpuAgain = 0;
+    const auto seconds = rescanOnJob (manager, cpu);
+    const auto secondsAgain = rescanOnJob (manager, cpuAgain);
 
     const auto loadStart = std::chrono::steady_clock::now();
     manager.loadLibrary();
@@ -100,8 +111,9 @@ TEST_F (LibraryScanTest, DISABLED_ScanBenchmark)
 
     EXPECT_EQ (manager.getLibrary().getNumChildren(), count);
     std::cout << "scan of " << count << " patches (" << parametersPerLayer << " parameters per layer, "
-              << factory.getChildFile ("Collection 0/Patch 0.xml").getSize() << " bytes each): " << seconds << " s, again "
-              << secondsAgain << " s; library file load: " << loadSeconds << " s" << std::endl;
+              << factory.getChildFile ("Collection 0/Patch 0.xml").getSize() << " bytes each): " << seconds << " s (cpu "
+              << cpu << " s), rescan of the unchanged library " << secondsAgain << " s (cpu " << cpuAgain
+              << " s); library file load: " << loadSeconds << " s" << std::endl;
 }
 
 } // namespace

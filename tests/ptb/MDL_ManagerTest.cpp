@@ -107,6 +107,24 @@ TEST_F (MDL_ManagerTest, AScanListsValidPatchesAndReportsInvalidAndDuplicateFile
     EXPECT_FALSE (undoManager.canUndo()) << "a scan adds nothing to the undo history";
 }
 
+TEST_F (MDL_ManagerTest, ARescanSeesEditedAddedAndDeletedFiles)
+{
+    const auto edited = writePatch (factory, "Edited", "Before");
+    const auto deleted = writePatch (factory, "Deleted", "C");
+    writePatch (factory, "Unchanged", "C");
+    rescan();
+
+    edited.setLastModificationTime (edited.getLastModificationTime() - juce::RelativeTime::seconds (10));
+    const auto editedTime = edited.getLastModificationTime();
+    writePatch (factory, "Edited", makePatch ("Edited", "After, and longer"));
+    ASSERT_NE (edited.getLastModificationTime(), editedTime);
+    deleted.deleteFile();
+    writePatch (user, "Added", "C");
+    rescan();
+
+    EXPECT_EQ (listedNames(), (juce::StringArray { "Edited/After, and longer", "Unchanged/C", "Added/C" }));
+}
+
 TEST_F (MDL_ManagerTest, TheSkipPredicateExcludesFiles)
 {
     writePatch (factory, "Keep", "C");

@@ -16,7 +16,39 @@ namespace
     {
         return folder.getFullPathName().isNotEmpty() && folder.isDirectory();
     }
+
+    LibraryScanner::CachedFile readThroughCache (const juce::File& file, const LibraryScanner::FileCache& previous)
+    {
+        LibraryScanner::CachedFile current { file.getLastModificationTime(), file.getSize(), {} };
+        const auto found = previous.find (file.getFullPathName().toStdString());
+
+        if (found != previous.end() && found->second.modified == current.modified && found->second.size == current.size)
+            current.parsed = found->second.parsed;
+        else
+            current.parsed = LibraryScanner::readPatchFile (file);
+
+        return current;
+    }
 } // namespace
+
+LibraryScanner::ParsedFile LibraryScanner::readPatchFile (const juce::File& file)
+{
+    ParsedFile parsed;
+    const auto xml = PatchFile::readXml (file);
+
+    if (xml == nullptr || xml->getTagName() != ids::patch.toString())
+        return parsed;
+
+    if (const auto* metadataXml = xml->getChildByName (ids::metadata))
+    {
+        // Only the metadata becomes a tree; the parameters are merely required to be there.
+        parsed.isPatch = true;
+        parsed.metadata = PatchFile::toTree (*metadataXml);
+        parsed.hasParameters = xml->getChildByName (ids::parameterData) != nullptr;
+    }
+
+    return parsed;
+}
 
 LibraryScanner::LibraryScanner (InstrumentIdentity identity, juce::String pattern)
     : instrument (std::move (identity)), wildcard (std::move (pattern))
@@ -34,7 +66,8 @@ juce::Array<juce::File> LibraryScanner::findPatchFiles (const juce::File& folder
 LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& directories,
                                              BackgroundJob* job,
                                              juce::Array<juce::File>& files,
-                                             const std::function<bool (juce::File)>& skip) const
+                                             const std::function<bool (juce::File)>& skip,
+                                             const FileCache& previous) const
 {
     Result result;
     result.library = juce::ValueTree (ids::library);
@@ -78,22 +111,15 @@ LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& dire
                 continue;
             }
 
-            const auto xml = PatchFile::readXml (file);
-
-            if (xml == nullptr || xml->getTagName() != ids::patch.toString())
-                continue;
-
-            const auto* metadataXml = xml->getChildByName (ids::metadata);
-
-            if (metadataXml == nullptr)
-                continue;
-
-            // Only the metadata becomes a tree; the parameters are merely required to be there.
-            const auto metadata = PatchFile::toTree (*metadataXml);
-            const bool hasParameters = xml->getChildByName (ids::parameterData) != nullptr;
             const auto path = file.getFullPathName();
+            const auto& cached = result.cache[path.toStdString()] = readThroughCache (file, previous);
 
-            if (! hasParameters || LibraryEntry::isInvalidMetadata (metadata, path))
+            if (! cached.parsed.isPatch)
+                continue;
+
+            const auto& metadata = cached.parsed.metadata;
+
+            if (! cached.parsed.hasParameters || LibraryEntry::isInvalidMetadata (metadata, path))
                 result.invalidFiles.push_back (file);
             else if (listed.count (LibraryEntry::makeNameAndCollectionKey (metadata)) > 0)
                 result.duplicateFiles.push_back (file);

@@ -69,11 +69,19 @@ juce::Array<juce::File> MDL_Manager::copyDirectories() const
 void MDL_Manager::rescanFromPatchFiles (BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip)
 {
     juce::Array<juce::File> folders;
+    LibraryScanner::FileCache previous;
 
-    if (! BackgroundJob::runOnMessageThread (job, [this, &folders] { folders = copyDirectories(); }))
+    const auto takeInputs = [this, &folders, &previous]
+    {
+        folders = copyDirectories();
+        previous = std::move (scanCache); // a scan that does not finish just makes the next one slower
+        scanCache.clear();
+    };
+
+    if (! BackgroundJob::runOnMessageThread (job, takeInputs))
         return;
 
-    auto result = LibraryScanner (instrument, wildcard).scan (folders, job, files, skip);
+    auto result = LibraryScanner (instrument, wildcard).scan (folders, job, files, skip, previous);
 
     // A scan stopped because its job must end (an editor closing) keeps the library as it was.
     if (result.stopped)
@@ -98,6 +106,7 @@ void MDL_Manager::applyScanResult (LibraryScanner::Result& result)
     for (auto& entry : entries)
         library.appendChild (entry, nullptr);
 
+    scanCache = std::move (result.cache);
     invalidFiles = std::move (result.invalidFiles);
     skippedFiles = std::move (result.skippedFiles);
     duplicateFiles = std::move (result.duplicateFiles);

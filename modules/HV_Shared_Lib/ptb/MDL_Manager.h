@@ -77,7 +77,8 @@ public:
 
     /** Rebuilds the library from the patch folders and saves it. With a job, call it on the job's
         thread: the files are read there and the result is swapped in on the message thread; a job
-        asked to exit leaves the library as it was. `skip` may be empty. */
+        asked to exit leaves the library as it was. `skip` may be empty. Files whose modification
+        time and size are those of the previous scan are not parsed again. */
     virtual void rescanFromPatchFiles (BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip);
 
     /** Adds the entry of one patch file (no validity, instrument or duplicate test) and selects it. */
@@ -181,6 +182,7 @@ private:
     InstrumentIdentity instrument;
     int removedCount = 0;
     juce::Array<juce::File> exportFiles;
+    LibraryScanner::FileCache scanCache; // what the last scan parsed; message thread only
 
     JUCE_DECLARE_NON_COPYABLE (MDL_Manager)
 };
