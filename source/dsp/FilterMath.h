@@ -1,6 +1,6 @@
 #pragma once
 
-#include <algorithm>
+#include <cmath>
 
 namespace osmira::dsp
 {
@@ -8,7 +8,8 @@ namespace osmira::dsp
     never above 1 in magnitude. Branch-free apart from the clamp, so it vectorises across voices. */
 inline float fastTanh (float x) noexcept
 {
-    x = std::clamp (x, -4.97f, 4.97f);
+    // min/max rather than comparisons and branches: audio crosses zero unpredictably.
+    x = std::fmax (-4.97f, std::fmin (4.97f, x));
     const auto x2 = x * x;
     return x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)))
          / (135135.0f + x2 * (62370.0f + x2 * (3150.0f + x2 * 28.0f)));
@@ -20,6 +21,12 @@ inline float fastTan (float x) noexcept
 {
     const auto x2 = x * x;
     return x * (945.0f + x2 * (-105.0f + x2)) / (945.0f + x2 * (-420.0f + x2 * 15.0f));
+}
+
+/** x scaled by 1 + a above 0 and by 1 - a below (the asymmetric stages), without a branch. */
+inline float asymmetric (float x, float a) noexcept
+{
+    return x * (1.0f + std::copysign (a, x));
 }
 
 /** The 5 Hz DC blocker at the end of both filter models (state and coefficient at the high rate). */

@@ -120,7 +120,7 @@ float Rev12Filter::processStages (Stages& s, const Coefficients& c, float x) noe
     s.s2 = fastTanh ((s.s1 - s.s2) * c.g + s.s2);
     s.s3 = fastTanh ((s.s2 - s.s3) * c.g + s.s3);
     const auto v = (s.s3 - s.s4) * c.g + s.s4;
-    s.s4 = fastTanh (v * (v > 0.0f ? 1.0f + c.asymmetry : 1.0f - c.asymmetry));
+    s.s4 = fastTanh (asymmetric (v, c.asymmetry));
     const auto o = fastTanh (s.s4 * c.inverseDrive + c.bias) - c.bias;
     return s.highPass.process (o, c.highPass) * c.outputGain;
 }

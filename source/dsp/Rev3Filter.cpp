@@ -113,7 +113,7 @@ float Rev3Filter::processStages (Stages& s, const Coefficients& c, float x) noex
     s.s4 = y + w;
 
     const auto z = s.s4 * c.inverseDrive;
-    const auto o = fastTanh (z * (z > 0.0f ? 1.0f + c.asymmetry : 1.0f - c.asymmetry));
+    const auto o = fastTanh (asymmetric (z, c.asymmetry));
     return s.highPass.process (o, c.highPass);
 }
 

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <cmath>
 #include <random>
 
@@ -352,5 +353,40 @@ TEST (Voice, NoNanInfinityOrDenormalUnderRandomSettings)
             ASSERT_TRUE (osmira::test::isHealthy (x)) << rate << " round " << round;
             EXPECT_LT (osmira::test::peak (x), 20.0f);
         }
+    }
+}
+
+/** Benchmark, not run by default (speed is not a test verdict). Run with
+    --gtest_also_run_disabled_tests --gtest_filter='*RenderBenchmark*'. Twenty voices (two layers'
+    worth) hold notes through each filter model with a moving filter envelope; prints the real-time
+    factor of rendering them at 48 kHz in 32-sample sub-blocks. */
+TEST (Voice, DISABLED_RenderBenchmark)
+{
+    for (float rev : { 0.0f, 1.0f })
+    {
+        VoiceRig layers[2] { VoiceRig (48000.0, 2, true), VoiceRig (48000.0, 2, true) };
+        for (auto& rig : layers)
+        {
+            rig.configure ([rev] (VoiceSettings& s) {
+                s.filterRev = rev;
+                s.filterCutoff = 0.6f;
+                s.filterResonance = 0.6f;
+                s.filterEnvAmount = 0.4f;
+                s.filterDecay = 0.7f;
+                s.filterSustain = 0.3f;
+                s.mixerOsc2Level = 1.0f;
+                s.osc2Sawtooth = 1.0f;
+                s.mixerNoiseLevel = 0.2f;
+            });
+            for (int v = 0; v < 10; ++v)
+                rig.play (v, 36 + 3 * v);
+        }
+
+        constexpr double seconds = 10.0;
+        const auto start = std::chrono::steady_clock::now();
+        for (auto& rig : layers)
+            rig.render (static_cast<int> (48000.0 * seconds));
+        const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+        std::printf ("%s: 20 voices render at %.1f x real time\n", rev < 0.5f ? "Rev 1/2" : "Rev 3", seconds / elapsed);
     }
 }
