@@ -89,6 +89,7 @@ public:
     void setRestartMark (bool mark) noexcept { restartMark = mark; }
     /** The MPE note's total pitch bend in semitones (ignored while MPE is off). */
     void setMpePitchbend (float semitones) noexcept;
+    void setMpePitchbend (const juce::MPENote& note) noexcept { setMpePitchbend (static_cast<float> (note.totalPitchbendInSemitones)); }
 
     /** The pitch offset factor of this voice in unison (times "ControlsDetune", semitones). */
     float getUnisonSpread() const noexcept;
