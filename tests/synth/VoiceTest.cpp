@@ -149,6 +149,34 @@ TEST (Voice, TransposeAndKeyboardStretchFollowTheTuningLaw)
     EXPECT_NEAR (measuredPitch (low), oscillatorFrequency (24.0, 0.034), 0.05);
 }
 
+TEST (Voice, PitchWheelAndMpeBendFollowTheirRanges)
+{
+    struct Case { int wheel; float upper, lower; bool mpe; float mpeBend; double semitones; };
+    const Case cases[] {
+        { 16383, 12.0f, 12.0f, false, 0.0f, 12.0 * 8191.0 / 8192.0 },
+        { 0, 12.0f, 7.0f, false, 0.0f, -7.0 },
+        { 8192, 12.0f, 12.0f, false, 5.0f, 0.0 },  // an MPE bend is ignored while MPE is off
+        { 8192, 12.0f, 12.0f, true, 5.0f, 5.0 },
+        { 12288, 2.0f, 2.0f, true, -3.0f, -2.0 }, // wheel half up (+1) plus the note's own bend
+    };
+
+    for (const auto& c : cases)
+    {
+        VoiceRig rig;
+        rig.configure ([&] (VoiceSettings& s) {
+            s.pitchBendUpper = c.upper;
+            s.pitchBendLower = c.lower;
+            s.mpeEnabled = c.mpe;
+        });
+        rig.render (blockSize); // the voice reads its bend ranges
+        rig.play (0, 57);
+        rig.voice (0).pitchWheelMoved (c.wheel);
+        rig.voice (0).setMpePitchbend (c.mpeBend);
+        EXPECT_NEAR (measuredPitch (rig), oscillatorFrequency (57.0, 0.034) * std::exp2 (c.semitones / 12.0), 0.05 + 2.0e-4 * 440.0)
+            << c.wheel << " " << c.mpeBend;
+    }
+}
+
 TEST (Voice, VintageDetunesVoiceNineAndNeverVoiceZero)
 {
     for (bool stack : { false, true })
