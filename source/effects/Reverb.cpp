@@ -73,12 +73,14 @@ void Reverb::process (const juce::dsp::ProcessContextReplacing<float>& context)
     if (! bypassed)
         setLevelTarget (level);
 
+    auto& block = context.getOutputBlock();
     if (bypassed && ! isLevelRamping())
         return;
+    if ((int) block.getNumSamples() > core.getBlockLimit())
+        return; // the core refuses such blocks: leave the block dry rather than doubling it
 
     storeDry (context);
 
-    auto& block = context.getOutputBlock();
     auto* left = block.getChannelPointer (0);
     auto* right = block.getNumChannels() >= 2 ? block.getChannelPointer (1) : nullptr;
     core.process (left, right, preDelay.getValue(), size.getValue(), decay.getValue(), modulationFrequency.getValue(),

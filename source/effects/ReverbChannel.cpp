@@ -12,17 +12,21 @@ namespace
 constexpr std::array<float, ReverbChannel::numLines> baseLengths { 0.007f, 0.011f, 0.013f, 0.017f,
                                                                    0.019f, 0.023f, 0.029f, 0.031f };
 
-/** Sign matrix of the feedback mix (rows: line inputs, columns: line outputs). */
-constexpr std::array<std::array<float, 8>, 8> signs { {
-    { 1, 1, 1, 1, 1, 1, 1, 1 },
-    { 1, -1, 1, -1, 1, -1, 1, -1 },
-    { 1, 1, -1, -1, 1, 1, -1, -1 },
-    { 1, -1, -1, 1, 1, -1, -1, 1 },
-    { 1, 1, 1, 1, -1, -1, -1, -1 },
-    { 1, -1, 1, -1, -1, 1, -1, 1 },
-    { 1, 1, -1, -1, -1, -1, 1, 1 },
-    { 1, -1, -1, 1, -1, 1, 1, -1 },
-} };
+/** The feedback mix: line k's input takes sum_j H[k][j] x_j with the Sylvester Hadamard signs
+    H[k][j] = (-1)^popcount(k & j) (row 1: + - + - ..., row 2: + + - - ..., row 4: + + + + - - - -),
+    computed as a fast transform: 24 additions instead of 64 multiply-adds. */
+void mixHadamard (std::array<float, ReverbChannel::numLines>& values) noexcept
+{
+    for (size_t span = 1; span < values.size(); span *= 2)
+        for (size_t start = 0; start < values.size(); start += 2 * span)
+            for (size_t i = start; i < start + span; ++i)
+            {
+                const auto a = values[i];
+                const auto b = values[i + span];
+                values[i] = a + b;
+                values[i + span] = a - b;
+            }
+}
 
 constexpr float outputGain = 0.35f;
 } // namespace
@@ -71,16 +75,15 @@ void ReverbChannel::process (float* io, int numSamples, float size, const float*
         const auto u = io[n];
         const auto g = feedbackGains[n];
         const auto offset = bias + modulation[n];
+        auto mixed = state; // every line input uses the previous sample's outputs
+        mixHadamard (mixed);
         std::array<float, numLines> outputs {};
 
         for (size_t k = 0; k < (size_t) numLines; ++k)
         {
-            float mixed = 0.0f;
-            for (size_t j = 0; j < (size_t) numLines; ++j)
-                mixed += signs[k][j] * state[j];
             const auto sign = (k % 2 == 0) ? 1.0f : -1.0f;
             const auto time = lengthScale * baseLengths[k] + sign * offset;
-            outputs[k] = lines[k].writeAndRead (mixed * g + u, time);
+            outputs[k] = lines[k].writeAndRead (mixed[k] * g + u, time);
         }
 
         highPassState += (outputs[0] - highPassState) * highPassCoefficient;

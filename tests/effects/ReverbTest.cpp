@@ -131,11 +131,11 @@ TEST_F (ReverbFixture, MaximumDecayStaysBoundedFor60Seconds)
     for (const auto& [id, value] : { std::pair { "ReverbLevel", 1.0f }, { "ReverbDecay", 1.0f }, { "ReverbSize", 1.0f },
                                      { "ReverbModDpth", 1.0f }, { "ReverbModFreq", 5.0f } })
         parameters[id] = value;
-    auto reverb = makeReverb();
+    auto reverb = makeReverb (1); // one channel keeps a minute of audio quick to render
 
-    auto burst = makeSine (sampleRate, 330.0, 4800, 1.0f);
+    auto burst = makeSine (sampleRate, 330.0, 4800, 1.0f, 1);
     renderInBlocks (burst, [&] (const auto& context) { reverb->process (context); });
-    juce::AudioBuffer<float> block (2, 48000);
+    juce::AudioBuffer<float> block (1, 48000);
     float peak = 0.0f;
     double lastRms = 0.0;
     for (int second = 0; second < 60; ++second)
