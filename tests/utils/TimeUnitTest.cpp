@@ -61,5 +61,10 @@ TEST (TimeUnit, TempoFollowsTheHostOnlyWhileSynced)
     EXPECT_EQ (unit.getTempo(), 140.0);
     EXPECT_EQ (unit.getUnitCode(), TimeUnit::syncedUnitCode);
     EXPECT_EQ (recorder.heard, (std::vector<float> { 120.0f, 120.0f, 140.0f }));
+
+    for (const double bad : { 0.0, -5.0, 5000.0, std::numeric_limits<double>::quiet_NaN() })
+        unit.setHostTempo (bad);
+    EXPECT_EQ (unit.getTempo(), 140.0);
+    EXPECT_EQ (recorder.heard.size(), 3u);
     unit.removeListener (&recorder);
 }

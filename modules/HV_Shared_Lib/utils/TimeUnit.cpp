@@ -131,6 +131,10 @@ void TimeUnit::setSynced (bool shouldBeSynced)
 
 void TimeUnit::setHostTempo (double bpm)
 {
+    // Owners divide by the tempo: a host tempo that is not finite or outside 1..999 BPM is ignored.
+    if (! (std::isfinite (bpm) && bpm >= minimumHostTempo && bpm <= maximumHostTempo))
+        return;
+
     hostTempo.store (bpm);
     tempo.store (synced.load() ? bpm : freeTempo);
     notify();

@@ -17,6 +17,8 @@ class TimeUnit
 {
 public:
     static constexpr double freeTempo = 120.0;
+    static constexpr double minimumHostTempo = 1.0;
+    static constexpr double maximumHostTempo = 999.0;
     static constexpr int syncedUnitCode = 1;
     static constexpr int freeUnitCode = 2;
 
@@ -42,7 +44,8 @@ public:
     void setSynced (bool shouldBeSynced);
     bool isSynced() const noexcept { return synced.load(); }
 
-    /** The host's tempo; becomes the effective tempo while synced. Tells the listeners. */
+    /** The host's tempo; becomes the effective tempo while synced. Tells the listeners. A tempo that is
+        not finite or outside 1..999 BPM is ignored. */
     void setHostTempo (double bpm);
     double getHostTempo() const noexcept { return hostTempo.load(); }
 
