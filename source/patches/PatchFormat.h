@@ -8,6 +8,10 @@ namespace osmira
     Any thread but the audio thread. */
 const halvane::ptb::InstrumentIdentity& getInstrumentIdentity();
 
+/** The metadata library file: the user data folder's "PTB_md_lib.halvane" (that is
+    "<user data>/Halvane/Osmira/Data/PTB_md_lib.halvane"). Any thread but the audio thread. */
+juce::File getPatchMetadataLibraryFile();
+
 /** Extension of exported collection files: "." + the plug-in code in lower case + "Col". */
 juce::String getCollectionFileExtension();
 } // namespace osmira
