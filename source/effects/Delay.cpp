@@ -15,7 +15,7 @@ Delay::Delay (EffectParameterSource& parameters, DawSyncHandler& tempoHandler)
     }
     bindParameters (parameters);
     tempoSource.addListener (this);
-    lastHostTempo = tempo.load();
+    timeUnit.setHostTempo (tempo.load());
 }
 
 Delay::~Delay()
@@ -72,8 +72,7 @@ void Delay::bindParameters (EffectParameterSource& parameters)
     };
     sync.onChange = [this] (float v)
     {
-        synced = v != 0.0f;
-        tempoInUse = synced ? lastHostTempo : freeTempo;
+        timeUnit.setSynced (v != 0.0f);
         setTime (0, timeLeft.getValue(), true);
         setTime (1, timeRight.getValue(), true);
     };
@@ -87,8 +86,8 @@ void Delay::bindParameters (EffectParameterSource& parameters)
 void Delay::setTime (int lineIndex, float value, bool glide)
 {
     auto& line = lines[(size_t) lineIndex];
-    if (synced)
-        line.setDelayImmediate (sampleRate / (tempoInUse / 60.0) * value);
+    if (timeUnit.isSynced())
+        line.setDelayImmediate (sampleRate / (timeUnit.getTempo() / 60.0) * value);
     else
         line.setDelaySamples ((int) (sampleRate * value), glide);
 }
@@ -151,8 +150,7 @@ void Delay::updateBindings()
 
 void Delay::tempoChanged (double bpm)
 {
-    lastHostTempo = std::max (bpm, DawSyncHandler::minimumTempo); // guards the division
-    tempoInUse = synced ? lastHostTempo : freeTempo;
+    timeUnit.setHostTempo (bpm); // ignores tempi outside 1..999 BPM, which guards the division
     timeLeft.apply();
     timeRight.apply();
 }

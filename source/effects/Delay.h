@@ -1,12 +1,12 @@
 #pragma once
 
+#include "HV_Shared_Lib/utils/TimeUnit.h"
 #include "dsp/DawSyncHandler.h"
 #include "effects/AuxFxBase.h"
 #include "effects/DelayLine.h"
 #include "effects/ParameterBinding.h"
 
 #include <array>
-#include <atomic>
 
 namespace osmira::dsp
 {
@@ -21,7 +21,6 @@ public:
     /** Longest delay a line holds: the longest synced time (four beats) down to 20 BPM, and every free
         time. Longer synced times (slower tempi) are held at this length. */
     static constexpr double longestDelaySeconds = 4.0 * 60.0 / 20.0;
-    static constexpr double freeTempo = 120.0;
 
     Delay (EffectParameterSource& parameters, DawSyncHandler& tempoSource);
     ~Delay() override;
@@ -36,8 +35,11 @@ public:
     void tempoChanged (double bpm) override;
 
     const DelayLine& getLine (int index) const noexcept { return lines[(size_t) index]; }
-    bool isSynced() const noexcept { return synced.load(); }
-    double getTempoInUse() const noexcept { return tempoInUse; }
+    bool isSynced() const noexcept { return timeUnit.isSynced(); }
+    double getTempoInUse() const noexcept { return timeUnit.getTempo(); }
+
+    /** The delay's musical time unit (sync state, tempo in use), for displays. Any thread. */
+    halvane::varn::qlt::TimeUnit& getTimeUnit() noexcept { return timeUnit; }
 
 private:
     void bindParameters (EffectParameterSource& parameters);
@@ -51,9 +53,7 @@ private:
     ParameterBinding timeLeft, timeRight, modulationFrequency, modulationDepth, highPass, feedback, levelBinding, sync,
         crossFeed;
 
-    std::atomic<bool> synced { false };
-    double tempoInUse = freeTempo;
-    double lastHostTempo = freeTempo;
+    halvane::varn::qlt::TimeUnit timeUnit;
     double sampleRate = 44100.0;
     int numChannels = 2;
 };
