@@ -36,7 +36,9 @@ void noteAllocation (size_t size)
 }
 } // namespace
 
-void* operator new (size_t size)
+// Not inlined, so the compiler never pairs a caller's new with the free() inside delete and
+// warns about a mismatch that the replacement itself rules out.
+[[gnu::noinline]] void* operator new (size_t size)
 {
     noteAllocation (size);
 
@@ -46,11 +48,11 @@ void* operator new (size_t size)
     throw std::bad_alloc();
 }
 
-void* operator new[] (size_t size) { return operator new (size); }
-void operator delete (void* memory) noexcept { std::free (memory); }
-void operator delete[] (void* memory) noexcept { std::free (memory); }
-void operator delete (void* memory, size_t) noexcept { std::free (memory); }
-void operator delete[] (void* memory, size_t) noexcept { std::free (memory); }
+[[gnu::noinline]] void* operator new[] (size_t size) { return operator new (size); }
+[[gnu::noinline]] void operator delete (void* memory) noexcept { std::free (memory); }
+[[gnu::noinline]] void operator delete[] (void* memory) noexcept { std::free (memory); }
+[[gnu::noinline]] void operator delete (void* memory, size_t) noexcept { std::free (memory); }
+[[gnu::noinline]] void operator delete[] (void* memory, size_t) noexcept { std::free (memory); }
 
 namespace
 {
