@@ -30,8 +30,11 @@ namespace osmira::synth
 
     The layer fills getSettings() once per block before the voice renders, wires the shared sources
     (noise, wheel modulation, Vintage, the "GlobalRel" value) once after construction, and decides
-    which voice plays which note; the voice only follows. Everything runs on the audio thread inside
-    the layer's block, except construction and prepare(), which allocate. */
+    which voice plays which note; the voice only follows. Per block, before the voices render, the
+    layer runs its NoiseGenerator and calls Vintage::update. The Vintage and the noise generator
+    must outlive the voices' use of them (detach with setVintage (nullptr) before removing voices
+    while the Vintage lives on). Everything runs on the audio thread inside the layer's block,
+    except construction and prepare(), which allocate. */
 class Voice : public juce::SynthesiserVoice,
               public GlobalTuningProvider::Listener
 {
