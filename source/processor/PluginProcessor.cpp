@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "parameters/XmoddedParameterBase.h"
 #include "processor/SettingsTree.h"
 #include "utils/DataFolders.h"
 
@@ -57,6 +58,7 @@ PluginProcessor::PluginProcessor()
 
 PluginProcessor::~PluginProcessor()
 {
+    parameters.removeXmodTempoListeners();
     tuningProvider.removeListener (this);
     deferredPropsWriter.cancelPendingUpdate();
     saveUserProperties();
@@ -88,6 +90,16 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
                                         (juce::uint32) juce::jmax (0, getTotalNumOutputChannels()) };
     synthA.prepareToPlay (spec);
     synthB.prepareToPlay (spec);
+
+    // After the layers exist: every parameter learns the rate, and each cross-modulated one joins the
+    // voices it follows (its own layer's, or both layers').
+    parameters.prepareToPlay (sampleRate, [this] (int layer, osmira::XmoddedParameterBase& listener)
+    {
+        auto& synth = layer == osmira::Enums::layerB ? synthB : synthA;
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<osmira::synth::Voice*> (synth.getVoice (i)))
+                voice->addListener (&listener);
+    });
 
     if (fs > 0.0f)
         masterGain.prepare (spec);
@@ -175,6 +187,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
         if (observer != nullptr)
             observer->subBlockStarting (start, n, layerMidiA, layerMidiB);
+
+        parameters.processChangedParameters (n);
 
         synthA.processBlock (buffer, layerMidiA, start, n);
         synthB.processBlock (buffer, layerMidiB, start, n);

@@ -4,6 +4,7 @@
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
 #include "dsp/DawSyncHandler.h"
 #include "dsp/ReferenceTone.h"
+#include "parameters/Parameters.h"
 #include "processor/GlobalTuningProvider.h"
 #include "processor/InstanceSettings.h"
 #include "processor/PropsFile.h"
@@ -60,6 +61,7 @@ public:
     bool isBusesLayoutSupported (const BusesLayout& layouts) const override;
 
     // Accessors for the editor and the browsers (message thread).
+    osmira::Parameters& getParameters() noexcept { return parameters; }
     osmira::InstanceSettings& getInstanceSettings() noexcept { return instanceSettings; }
     osmira::UserSettings& getUserSettings() noexcept { return userSettings; }
     GlobalTuningProvider& getGlobalTuningProvider() noexcept { return tuningProvider; }
@@ -112,6 +114,7 @@ private:
     osmira::InstanceSettings instanceSettings;
     osmira::UserSettings userSettings;
     juce::UndoManager undoManager;
+    osmira::Parameters parameters { *this, instanceSettings.getTree(), userSettings.getTree(), &undoManager, dawSyncHandler };
     halvane::MidiKeyboardState keyboardState;
     GlobalTuningProvider tuningProvider;
     osmira::dsp::ReferenceTone referenceTone { tuningProvider };

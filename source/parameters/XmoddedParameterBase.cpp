@@ -1,0 +1,148 @@
+#include "parameters/XmoddedParameterBase.h"
+
+#include "parameters/ParameterKinds.h"
+
+#include <cmath>
+
+namespace osmira
+{
+XmoddedParameterBase::XmoddedParameterBase (const juce::String& parameterId, const juce::String& parameterName,
+                                            juce::NormalisableRange<float> valueRange, float defaultValue,
+                                            Parameters& parameters, halvane::ProcessorParameterGroup& group,
+                                            dsp::DawSyncHandler& tempoSourceToUse,
+                                            std::function<juce::String (float, int)> valueToText,
+                                            std::function<float (const juce::String&)> textToValue)
+    : ParameterFloat (parameterId, parameterName, valueRange, defaultValue, std::move (valueToText), std::move (textToValue)),
+      tempoSource (tempoSourceToUse),
+      xmodParameters (group, parameterId, parameterName, parameters)
+{
+    addModulators (1);
+}
+
+XmoddedParameterBase::~XmoddedParameterBase()
+{
+    removeTempoListeners();
+}
+
+void XmoddedParameterBase::addModulators (int count)
+{
+    while (lfos.size() < count)
+        lfos.add (new xmod::Xlfo (tempoSource));
+
+    while (envelopes.size() < count)
+        envelopes.add (new xmod::Xadsr (tempoSource));
+}
+
+xmod::Xlfo* XmoddedParameterBase::getXlfo (int voiceIndex)
+{
+    return lfos[voiceIndex];
+}
+
+xmod::Xadsr* XmoddedParameterBase::getXadsr (int voiceIndex)
+{
+    return envelopes[voiceIndex];
+}
+
+void XmoddedParameterBase::connectModulators()
+{
+    const auto lfoParameters = xmodParameters.getLfoParameters();
+    const auto adsrParameters = xmodParameters.getAdsrParameters();
+
+    for (auto* lfo : lfos)
+        lfo->setSources (lfoParameters);
+
+    for (auto* envelope : envelopes)
+        envelope->setSources (adsrParameters);
+
+    bindAmount (lfoAmountListener, lfoParameters[2], lfoAmount, lfoAmountWasZero, lfoActive);
+    bindAmount (envelopeAmountListener, adsrParameters[xmod::Xadsr::Amount], envelopeAmount, envelopeAmountWasZero, envelopeActive);
+}
+
+void XmoddedParameterBase::bindAmount (halvane::AsyncAudioParameterListener& listener, juce::AudioProcessorParameter* amount,
+                                       ParameterFloat*& amountParameter, bool& wasZero, std::atomic<bool>& active)
+{
+    amountParameter = dynamic_cast<ParameterFloat*> (amount);
+
+    if (amountParameter == nullptr)
+        return;
+
+    listener.attachToParameter (amountParameter, [this, &wasZero, &active] (float amountValue)
+    {
+        callOnZeroTransition (
+            wasZero, std::abs (amountValue),
+            [this, &active] { markChanged(); active = true; },
+            [this, &active] { markChanged(); active = false; });
+    });
+}
+
+void XmoddedParameterBase::setSampleRate (float newSampleRate)
+{
+    ParameterFloat::setSampleRate (newSampleRate);
+
+    for (auto* lfo : lfos)
+        lfo->setSampleRate (newSampleRate);
+
+    for (auto* envelope : envelopes)
+        envelope->setSampleRate (newSampleRate);
+}
+
+void XmoddedParameterBase::voiceStarted (int voiceIndex, int, float)
+{
+    ++voiceCount;
+    currentVoiceIndex = voiceIndex;
+}
+
+void XmoddedParameterBase::voiceReleased (int) {}
+
+void XmoddedParameterBase::voiceStopped (int)
+{
+    auto count = voiceCount.load();
+    while (count > 0 && ! voiceCount.compare_exchange_weak (count, count - 1)) {}
+}
+
+float XmoddedParameterBase::advanceBaseValue (int numSamples) noexcept
+{
+    return getSmoother().advance (numSamples);
+}
+
+float XmoddedParameterBase::runLfo (int index, int numSamples) noexcept
+{
+    if (! lfoActive.load())
+        return 0.0f;
+
+    auto* lfo = lfos[index];
+    return lfo != nullptr ? lfo->run (numSamples) : 0.0f;
+}
+
+float XmoddedParameterBase::runEnvelope (int index, int numSamples) noexcept
+{
+    if (! envelopeActive.load())
+        return 0.0f;
+
+    auto* envelope = envelopes[index];
+    return envelope != nullptr ? envelope->run (numSamples) : 0.0f;
+}
+
+void XmoddedParameterBase::stayQueuedWhileModulating() noexcept
+{
+    const auto amountRamping = (lfoAmount != nullptr && lfoAmount->getSmoother().isRamping())
+                            || (envelopeAmount != nullptr && envelopeAmount->getSmoother().isRamping());
+
+    if (getSmoother().isRamping() || amountRamping || lfoActive.load() || envelopeActive.load())
+        markChanged();
+}
+
+void XmoddedParameterBase::removeTempoListeners()
+{
+    if (tempoListenersRemoved)
+        return;
+
+    tempoListenersRemoved = true;
+
+    for (auto* lfo : lfos)
+        lfo->getTempoSource().removeListener (lfo);
+
+    for (auto* envelope : envelopes)
+        envelope->getTempoSource().removeListener (envelope);
+}
+} // namespace osmira

@@ -1,0 +1,23 @@
+#pragma once
+
+#include "parameters/XmoddedParameterBase.h"
+
+namespace osmira
+{
+/** A cross-modulated parameter with one LFO and one envelope for all voices of both layers; the
+    modulation applies only while at least one voice sounds. */
+class XmoddedParameterGlobal : public XmoddedParameterBase
+{
+public:
+    using XmoddedParameterBase::XmoddedParameterBase;
+
+    void updateForBlock (int numSamples) override;
+
+    void voiceStarted (int voiceIndex, int noteNumber, float velocity) override;
+    void voiceReleased (int voiceIndex) override;
+    void voiceStopped (int voiceIndex) override;
+
+    xmod::Xlfo* getXlfo (int) override { return XmoddedParameterBase::getXlfo (0); }
+    xmod::Xadsr* getXadsr (int) override { return XmoddedParameterBase::getXadsr (0); }
+};
+} // namespace osmira

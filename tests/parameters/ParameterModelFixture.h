@@ -1,0 +1,77 @@
+#pragma once
+
+#include "dsp/DawSyncHandler.h"
+#include "parameters/Parameters.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+namespace osmira::test
+{
+/** A bare processor for the main parameter tree to attach to. */
+class BareProcessor : public juce::AudioProcessor
+{
+public:
+    BareProcessor() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
+
+    const juce::String getName() const override { return "Bare"; }
+    void prepareToPlay (double, int) override {}
+    void releaseResources() override {}
+    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
+    using juce::AudioProcessor::processBlock;
+    double getTailLengthSeconds() const override { return 0.0; }
+    bool acceptsMidi() const override { return true; }
+    bool producesMidi() const override { return false; }
+    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
+    bool hasEditor() const override { return false; }
+    int getNumPrograms() override { return 1; }
+    int getCurrentProgram() override { return 0; }
+    void setCurrentProgram (int) override {}
+    const juce::String getProgramName (int) override { return {}; }
+    void changeProgramName (int, const juce::String&) override {}
+    void getStateInformation (juce::MemoryBlock&) override {}
+    void setStateInformation (const void*, int) override {}
+};
+
+/** One complete parameter model, as the processor builds it. The tempo handler outlives it. */
+struct ParameterModel
+{
+    dsp::DawSyncHandler tempo;
+    BareProcessor processor;
+    juce::ValueTree instanceSettings { "instanceSettings" };
+    juce::ValueTree userSettings { "userSettings" };
+    juce::UndoManager undoManager;
+    Parameters parameters { processor, instanceSettings, userSettings, &undoManager, tempo };
+
+    ~ParameterModel() { parameters.removeXmodTempoListeners(); }
+
+    /** A parameter that must exist. */
+    juce::RangedAudioParameter& get (const juce::String& id, int layer = 0)
+    {
+        auto* parameter = parameters.getParameter (id, layer);
+        if (parameter == nullptr)
+            throw std::runtime_error (("missing parameter " + id).toStdString());
+        return *parameter;
+    }
+
+    /** The parameter's text at a plain value. */
+    juce::String textAt (const juce::String& id, float plainValue, int layer = 0)
+    {
+        auto& parameter = get (id, layer);
+        return parameter.getText (parameter.convertTo0to1 (plainValue), 0);
+    }
+
+    /** Sets a plain value as the editor does. */
+    void set (const juce::String& id, float plainValue, int layer = 0)
+    {
+        auto& parameter = get (id, layer);
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+    }
+};
+
+/** One model shared by the read-only tests of an executable (building it takes a while). */
+inline ParameterModel& getSharedModel()
+{
+    static ParameterModel model;
+    return model;
+}
+} // namespace osmira::test
