@@ -7,6 +7,6 @@ cd "$(dirname "$0")/.."
 preset="${OSMIRA_PRESET:-release}"
 
 bash scripts/install-dependencies.sh
-cmake --preset "$preset"
+cmake --preset "$preset" -DOSMIRA_BUILD_TESTS=ON
 cmake --build "build/$preset"
 ctest --preset "$preset" -j "$(nproc)"
