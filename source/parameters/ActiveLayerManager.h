@@ -30,6 +30,9 @@ public:
     /** Follows `parameter` ("SelectedLayer"); the callback runs once at once. Message thread. */
     void bindLayerParameter (juce::RangedAudioParameter* parameter);
 
+    /** Stops following "SelectedLayer" without telling anyone. Message thread. */
+    void unbindLayerParameter() { listener.detach(); }
+
     /** Atomic loads; any thread. */
     int getActiveLayer() const noexcept { return activeLayer.load(); }
     int getPreviousLayer() const noexcept { return previousLayer.load(); }

@@ -51,7 +51,7 @@ Parameters::Parameters (juce::AudioProcessor& processorToUse, const juce::ValueT
 
 Parameters::~Parameters()
 {
-    activeLayerManager.bindLayerParameter (nullptr);
+    activeLayerManager.unbindLayerParameter();
     treesBuilt = false;
 }
 

@@ -12,6 +12,8 @@
 
 #include <iostream>
 
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
 using namespace osmira;
 using namespace osmira::test;
 
@@ -278,4 +280,19 @@ TEST (Parameters, DISABLED_ConstructionBenchmark)
     }
 
     std::cout << "parameter model construction: " << fastest << " ms (fastest of " << runs << ")" << std::endl;
+}
+
+TEST (Parameters, DISABLED_ProcessorConstructionBenchmark)
+{
+    constexpr int runs = 5;
+    double fastest = 1.0e9;
+
+    for (int run = 0; run < runs; ++run)
+    {
+        const auto start = juce::Time::getMillisecondCounterHiRes();
+        auto processor = std::unique_ptr<juce::AudioProcessor> (createPluginFilter());
+        fastest = std::min (fastest, juce::Time::getMillisecondCounterHiRes() - start);
+    }
+
+    std::cout << "processor construction: " << fastest << " ms (fastest of " << runs << ")" << std::endl;
 }

@@ -30,6 +30,9 @@ public:
         Message thread. */
     void setParameter (juce::RangedAudioParameter* parameter);
 
+    /** Stops following the parameter; nothing is announced. Message thread. */
+    void detach();
+
     /** Replaces the callback and calls it at once with the stored value. Message thread. */
     void setCallback (std::function<void (float)> callback);
 
@@ -52,7 +55,6 @@ protected:
 private:
     void handleAsyncUpdate() override;
     void setParameterWithoutUpdate (juce::RangedAudioParameter* newParameter);
-    void detach();
     bool isParameterLocked() const noexcept;
 
     std::function<void (float)> callback;
