@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/parameters/ProcessorParameterFloat.h"
 #include "HV_Shared_Lib/ptb/PatchManager.h"
+#include "HV_Shared_Lib/utils/CompressedValueTree.h"
 
 #include <gtest/gtest.h>
 
@@ -147,4 +148,228 @@ TEST_F (PatchManagerTest, NothingIsAppliedDuringAnUndo)
     EXPECT_FLOAT_EQ (plainValue ("Maker"), 2.0f);
     EXPECT_EQ (recorder.started.size(), 1);
     EXPECT_EQ (recorder.finished, 0);
+}
+
+namespace
+{
+/** A patch manager with a private patch folder on disk. */
+class PatchManagerFileTest : public PatchManagerTest
+{
+public:
+    PatchManagerFileTest() { folder.createDirectory(); }
+    ~PatchManagerFileTest() override { folder.deleteRecursively(); }
+
+    juce::ValueTree metadataNamed (const juce::String& name) { return juce::ValueTree ("metadata", { { "name", name } }); }
+    juce::String folderPath() const { return folder.getFullPathName(); }
+
+    struct QuickSaveRecorder : halvane::ptb::PatchManager::Listener
+    {
+        void patchQuickSaved (halvane::ptb::PatchManager&) override { ++quickSaved; }
+        int quickSaved = 0;
+    };
+
+    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-patches", {}, false) };
+};
+} // namespace
+
+TEST_F (PatchManagerFileTest, SavedPatchLoadsBackEveryValueAndLockedParametersStay)
+{
+    tree.getParameterAsValue ("Plain").setValue (3.5f);
+    tree.getParameterAsValue ("Maker").setValue (6.25f);
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Round Trip"), folderPath(), false));
+    const auto file = folder.getChildFile ("Round Trip.xml");
+    ASSERT_TRUE (file.existsAsFile());
+    EXPECT_EQ (manager.getCurrentPatchFile(), file);
+
+    tree.getParameterAsValue ("Plain").setValue (1.0f);
+    tree.getParameterAsValue ("Maker").setValue (2.0f);
+    dynamic_cast<halvane::ProcessorParameterFloat*> (tree.getParameter ("Maker"))->setLocked (true);
+    recorder.started.clear();
+
+    ASSERT_TRUE (manager.loadPatchFile (file.getFullPathName()));
+    EXPECT_FLOAT_EQ (plainValue ("Plain"), 3.5f);
+    EXPECT_FLOAT_EQ (plainValue ("Maker"), 2.0f) << "a locked parameter keeps its value";
+    EXPECT_EQ (recorder.started, juce::StringArray { file.getFullPathName() });
+    EXPECT_EQ (manager.getCurrentPatchName(), "Round Trip");
+}
+
+TEST_F (PatchManagerFileTest, UnusablePathsChangeNothingAndNotifyNobody)
+{
+    const auto emptyFile = folder.getChildFile ("empty.xml");
+    emptyFile.create();
+    const auto malformed = folder.getChildFile ("malformed.xml");
+    malformed.replaceWithText ("<patch><metadata name=\"x");
+    const auto junk = folder.getChildFile ("junk.xml");
+    junk.replaceWithText ("not a patch at all");
+    const auto notAPatch = folder.getChildFile ("other.xml");
+    notAPatch.replaceWithText ("<something><parameter_data><P id=\"Plain\" value=\"9\"/></parameter_data></something>");
+
+    const juce::StringArray paths { "", folder.getChildFile ("missing.xml").getFullPathName(), folderPath(),
+                                    emptyFile.getFullPathName(), malformed.getFullPathName(), junk.getFullPathName(), notAPatch.getFullPathName(),
+                                    "relative.xml" };
+
+    for (const auto& path : paths)
+    {
+        EXPECT_FALSE (manager.loadPatchFile (path)) << path;
+        EXPECT_TRUE (recorder.started.isEmpty()) << path;
+        EXPECT_EQ (recorder.finished, 0) << path;
+        EXPECT_FLOAT_EQ (plainValue ("Plain"), 1.0f) << path;
+        EXPECT_FALSE (manager.getCurrentPatch().isValid()) << path;
+    }
+}
+
+TEST_F (PatchManagerFileTest, SavingOverTheCurrentFileIsAQuickSaveAndDropsTheAlphaMark)
+{
+    QuickSaveRecorder quick;
+    manager.addListener (&quick);
+
+    auto metadata = metadataNamed ("Lead");
+    metadata.setProperty ("alpha", 1, nullptr);
+    ASSERT_TRUE (manager.savePatch (metadata, folderPath(), true));
+    EXPECT_EQ (quick.quickSaved, 0);
+    EXPECT_EQ (manager.getCurrentPatch().getChildWithName ("metadata")["alpha"].toString(), "1") << "replacing keeps alpha";
+    const auto finishedAfterFirst = recorder.finished;
+    EXPECT_GE (finishedAfterFirst, 1);
+
+    tree.getParameterAsValue ("Plain").setValue (8.0f);
+    ASSERT_TRUE (manager.savePatch (metadata, folderPath(), false));
+    EXPECT_EQ (quick.quickSaved, 1);
+    EXPECT_EQ (manager.getCurrentPatchFile(), folder.getChildFile ("Lead.xml"));
+
+    const auto xml = juce::XmlDocument::parse (folder.getChildFile ("Lead.xml"));
+    ASSERT_NE (xml, nullptr);
+    EXPECT_FALSE (xml->getChildByName ("metadata")->hasAttribute ("alpha"));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left behind";
+    manager.removeListener (&quick);
+}
+
+TEST_F (PatchManagerFileTest, NamesWithADotKeepTheirTailAndBadNamesWriteNothing)
+{
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Pad 1.5"), folderPath(), false));
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Pad 1"), folderPath(), false));
+    EXPECT_TRUE (folder.getChildFile ("Pad 1.5.xml").existsAsFile());
+    EXPECT_TRUE (folder.getChildFile ("Pad 1.xml").existsAsFile());
+
+    const auto patchFile = manager.getCurrentPatchFile();
+    recorder.finished = 0;
+
+    for (const auto* name : { "", "..", ".hidden", "../escape", "a/b" })
+        EXPECT_FALSE (manager.savePatch (metadataNamed (name), folderPath(), false)) << name;
+
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFilesAndDirectories), 2);
+    EXPECT_FALSE (folder.getParentDirectory().getChildFile ("escape.xml").exists());
+    EXPECT_EQ (manager.getCurrentPatchFile(), patchFile);
+    EXPECT_EQ (recorder.finished, 0);
+}
+
+TEST_F (PatchManagerFileTest, AFailedWriteReportsFailureAndChangesNoState)
+{
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Keep"), folderPath(), false));
+    const auto file = folder.getChildFile ("Keep.xml");
+
+    QuickSaveRecorder quick;
+    manager.addListener (&quick);
+    recorder.finished = 0;
+    tree.getParameterAsValue ("Plain").setValue (9.0f);
+
+    // A folder where the file should go cannot be replaced by a file, whatever the user's rights.
+    const auto blocked = folder.getChildFile ("Blocked.xml");
+    ASSERT_TRUE (blocked.createDirectory());
+    EXPECT_FALSE (manager.savePatch (metadataNamed ("Blocked"), folderPath(), true));
+    EXPECT_TRUE (blocked.isDirectory());
+    EXPECT_EQ (manager.getCurrentPatchFile(), file);
+    EXPECT_EQ (manager.getCurrentPatchName(), "Keep");
+    EXPECT_EQ (quick.quickSaved, 0);
+    EXPECT_EQ (recorder.finished, 0);
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1) << "no temporary file is left behind";
+    manager.removeListener (&quick);
+}
+
+namespace
+{
+/** A full manager: props file, library and factory and user folders under a private home. */
+class PatchManagerLibraryTest : public PatchManagerFileTest
+{
+public:
+    PatchManagerLibraryTest()
+    {
+        folders.factory.createDirectory();
+        folders.user.createDirectory();
+    }
+
+    juce::ValueTree factoryMetadata (const juce::String& name, bool alpha)
+    {
+        juce::ValueTree metadata ("metadata", { { "name", name }, { "collection", "Factory" } });
+        if (alpha)
+            metadata.setProperty ("alpha", 1, nullptr);
+        return metadata;
+    }
+
+    std::unique_ptr<halvane::ptb::PatchManager> makeFullManager()
+    {
+        auto library = std::make_unique<halvane::ptb::MDL_Manager> (folder.getChildFile ("Data/PTB_md_lib.halvane"), libraryUndo,
+                                                                     halvane::ptb::InstrumentIdentity { "Osmira", "1.0" });
+        return std::make_unique<halvane::ptb::PatchManager> (tree, halvane::ptb::InstrumentIdentity { "Osmira", "1.0" }, propsFile,
+                                                              std::move (library), folders);
+    }
+
+    juce::UndoManager libraryUndo;
+    juce::File propsFile { folder.getChildFile ("Data/props.halvane") };
+    halvane::ptb::PatchManager::Folders folders { folder.getChildFile ("Patches"), folder.getChildFile ("User Patches") };
+};
+} // namespace
+
+TEST_F (PatchManagerLibraryTest, AlphaPatchLoadsAndOnlyASelectionLoadsAnEntry)
+{
+    tree.getParameterAsValue ("Plain").setValue (2.5f);
+    ASSERT_TRUE (manager.savePatch (factoryMetadata ("Other", false), folders.factory.getFullPathName(), false));
+    tree.getParameterAsValue ("Plain").setValue (7.5f);
+    ASSERT_TRUE (manager.savePatch (factoryMetadata ("Init", true), folders.factory.getFullPathName(), true));
+    tree.getParameterAsValue ("Plain").setValue (1.0f);
+
+    auto full = makeFullManager();
+    ASSERT_EQ (full->getDirectoryList(), (juce::Array<juce::File> { folders.factory, folders.user }));
+    ASSERT_EQ (full->getLibrary()->getLibrary().getNumChildren(), 2);
+
+    LoadRecorder loads;
+    full->addListener (&loads);
+    full->loadAlphaPatch();
+    EXPECT_FLOAT_EQ (plainValue ("Plain"), 7.5f);
+    EXPECT_EQ (loads.started, juce::StringArray { folders.factory.getChildFile ("Init.xml").getFullPathName() });
+
+    // Marking another entry alpha is not a request to load it; selecting it is.
+    const auto otherPath = folders.factory.getChildFile ("Other.xml").getFullPathName();
+    auto other = full->getLibrary()->getLibrary().getChildWithProperty ("path", otherPath);
+    other.setProperty ("alpha", 1, nullptr);
+    EXPECT_EQ (loads.started.size(), 1);
+    EXPECT_FLOAT_EQ (plainValue ("Plain"), 7.5f);
+
+    full->getLibrary()->setSelected (otherPath, true);
+    EXPECT_FLOAT_EQ (plainValue ("Plain"), 2.5f);
+    EXPECT_EQ (loads.started.size(), 2);
+    full->removeListener (&loads);
+}
+
+TEST_F (PatchManagerLibraryTest, PropsFileGivesDirectoriesAndBrowserPropertiesWithDefaultsForTheRest)
+{
+    juce::ValueTree stored ("PTB_Props");
+    stored.appendChild (juce::ValueTree ("PatchSortState", { { "id", 2 } }), nullptr);
+    juce::ValueTree props ("props");
+    props.appendChild (stored, nullptr);
+    ASSERT_TRUE (halvane::saveCompressedValueTree (props, propsFile).wasOk());
+
+    {
+        auto full = makeFullManager();
+        EXPECT_EQ (full->getDirectoryList(), (juce::Array<juce::File> { folders.factory, folders.user }))
+            << "a props file without a directory list still lists the default folders";
+        auto& browser = *full->getGuiProperties();
+        EXPECT_EQ ((int) browser.getChildWithName ("PatchSortState")["id"], 2);
+        EXPECT_EQ (browser.getChildWithName ("ProgChangeSlots").getNumChildren(), 128);
+        EXPECT_EQ (browser.getChildWithName ("GlobalDirectoryList")["Dir1"].toString(), folders.user.getFullPathName());
+    }
+
+    const auto extra = folder.getChildFile ("Extra");
+    stored.appendChild (juce::ValueTree ("GlobalDirectoryList", { { "Dir0", extra.getFullPathName() } }), nullptr);
+    ASSERT_TRUE (halvane::saveCompressedValueTree (props, propsFile).wasOk());
+    EXPECT_EQ (makeFullManager()->getDirectoryList(), juce::Array<juce::File> { extra });
 }

@@ -3,6 +3,8 @@
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "HV_Shared_Lib/ptb/PTB_Props.h"
+#include "HV_Shared_Lib/utils/CompressedValueTree.h"
 
 namespace halvane::ptb
 {
@@ -10,16 +12,166 @@ namespace
 {
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
+
+juce::ValueTree readStoredBrowserProperties (const juce::File& propsFile)
+{
+    if (propsFile == juce::File())
+        return {};
+
+    return halvane::loadCompressedValueTree (propsFile).getChildWithName (PTB_Props::type);
+}
+
+bool isExistingFilePath (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+}
 } // namespace
 
 PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, InstrumentIdentity instrumentIdentity)
     : parameterTree (tree), identity (std::move (instrumentIdentity))
 {
+    browserProperties = std::make_shared<juce::ValueTree> (PTB_Props::createDefaults ({}));
+}
+
+PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, InstrumentIdentity instrumentIdentity, juce::File props,
+                            std::unique_ptr<MDL_Manager> libraryToOwn, Folders patchFolders)
+    : parameterTree (tree), identity (std::move (instrumentIdentity)), propsFile (std::move (props)),
+      folders (std::move (patchFolders)), library (std::move (libraryToOwn))
+{
+    // A props file without a usable directory list still shows the factory and user patches.
+    directoryList = PTB_Props::readDirectoryList (readStoredBrowserProperties (propsFile), { folders.factory, folders.user });
+    loadGuiProperties();
+
+    if (library != nullptr)
+    {
+        library->setDirectories (&directoryList);
+
+        if (library->getLibraryFile().existsAsFile())
+            library->loadLibrary();
+        else
+            library->rescanFromPatchFiles (nullptr, scanFiles, scanFilter);
+
+        library->addListener (this);
+    }
 }
 
 PatchManager::~PatchManager()
 {
     cancelPendingUpdate();
+
+    if (library != nullptr)
+        library->removeListener (this);
+}
+
+juce::ValueTree PatchManager::initialiseGuiProperties()
+{
+    return PTB_Props::createDefaults (folders.user);
+}
+
+void PatchManager::loadGuiProperties()
+{
+    auto props = initialiseGuiProperties();
+    PTB_Props::completeFromStored (props, readStoredBrowserProperties (propsFile));
+    browserProperties = std::make_shared<juce::ValueTree> (props);
+}
+
+std::shared_ptr<juce::ValueTree>& PatchManager::getGuiProperties()
+{
+    PTB_Props::writeDirectoryList (*browserProperties, directoryList);
+    return browserProperties;
+}
+
+bool PatchManager::loadPatchFile (const juce::String& path)
+{
+    if (! isExistingFilePath (path))
+        return false;
+
+    const auto xml = PatchFile::readXml (juce::File (path));
+
+    if (xml == nullptr || ! xml->hasTagName (ids::patch.toString()))
+        return false;
+
+    auto patch = PatchFile::toTree (*xml);
+    applyPatchTree (patch, path);
+    return true;
+}
+
+void PatchManager::loadAlphaPatch()
+{
+    if (library == nullptr)
+        return;
+
+    const auto entry = library->getLibrary().getChildWithProperty (ids::alpha, 1);
+    const auto path = entry.getProperty (ids::path).toString();
+
+    if (path.isEmpty())
+        return;
+
+    // Mark it without the selection notice, then load once here, whatever the entry's old mark was.
+    library->setSelected (path, false);
+    loadPatchFile (path);
+}
+
+void PatchManager::selectPatchInLibrary (const juce::String& path)
+{
+    if (library != nullptr)
+        library->setSelected (path, true);
+}
+
+void PatchManager::libraryEntryChanged (juce::ValueTree& entry)
+{
+    if (! ignoreLibrarySelection)
+        loadPatchFile (entry.getProperty (ids::path).toString());
+}
+
+bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting)
+{
+    const juce::ScopedLock sl (loadLock);
+
+    if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+        return false;
+
+    const auto target = PatchFile::getFileForName (juce::File (folder), metadata.getProperty (ids::name).toString());
+
+    if (target == juce::File())
+        return false;
+
+    const bool isQuickSave = target == currentPatchFile;
+
+    auto patch = PatchFile::createPatchTree (identity);
+    auto typed = metadata.createCopy();
+    PatchFile::parseUserInputtedMetadata (patch, typed);
+
+    if (! replaceExisting)
+        patch.getChildWithName (ids::metadata).removeProperty (ids::alpha, nullptr);
+
+    patch.getChildWithName (ids::parameterData).copyPropertiesAndChildrenFrom (getState(), nullptr);
+    aboutToSavePatch (patch, metadata);
+
+    // The old file is replaced only by a complete new one; nothing changes when the write fails.
+    if (! PatchFile::write (patch, target))
+        return false;
+
+    if (library != nullptr)
+    {
+        const juce::ScopedValueSetter<bool> noReload (ignoreLibrarySelection, true);
+        library->removePatch (target.getFullPathName(), false, false);
+        library->addPatchFile (target);
+    }
+
+    setCurrentPatchTree (patch);
+
+    if (isQuickSave)
+    {
+        cancelPendingUpdate();
+        listeners.call ([this] (Listener& l) { l.patchQuickSaved (*this); });
+    }
+    else
+    {
+        currentPatchFile = target;
+    }
+
+    return true;
 }
 
 juce::ValueTree PatchManager::getState()
@@ -51,12 +203,17 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
 void PatchManager::loadPatch (juce::ValueTree& patch)
 {
     const auto path = patch.getChildWithName (ids::metadata).getProperty (ids::path).toString();
-    const bool isFile = path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+    const bool isFile = isExistingFilePath (path);
+
+    if (isFile && library != nullptr && juce::MessageManager::existsAndIsCurrentThread())
+        library->setSelected (path, false);
+
     applyPatchTree (patch, isFile ? path : juce::String());
 }
 
 void PatchManager::applyPatchTree (juce::ValueTree& patch, const juce::String& path)
 {
+    const juce::ScopedLock sl (loadLock);
     cancelPendingUpdate();
     listeners.call ([&] (Listener& l) { l.patchLoadStarted (patch, path); });
 

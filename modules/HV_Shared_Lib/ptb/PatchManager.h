@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/ptb/InstrumentIdentity.h"
+#include "HV_Shared_Lib/ptb/MDL_Manager.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -13,8 +14,10 @@ namespace halvane::ptb
 
     Threads: the message thread, except that a host may build or restore its state (getState,
     createCurrentPatchTree, loadPatch) on another thread; load-finished then arrives later on the
-    message thread. Never the audio thread. */
-class PatchManager : private juce::AsyncUpdater
+    message thread. Never the audio thread. Loads and saves from any thread are serialised with each
+    other, so a host restoring its state never interleaves with a load on the message thread. */
+class PatchManager : private juce::AsyncUpdater,
+                     public MDL_Manager::Listener
 {
 public:
     class Listener
@@ -28,7 +31,22 @@ public:
         virtual void showWarning (const juce::String& text) { juce::ignoreUnused (text); }
     };
 
+    /** Where the factory and the user patches live: the default directory list, and the user folder
+        is also the default save folder. */
+    struct Folders
+    {
+        juce::File factory;
+        juce::File user;
+    };
+
+    /** A manager without library or props file (patches only from memory or from files). */
     PatchManager (juce::AudioProcessorValueTreeState& parameterTree, InstrumentIdentity identity);
+
+    /** The full manager: reads the directory list and the browser properties from the props file (a
+        compressed value tree holding a `PTB_Props` child), hands the library the directory list and
+        loads the library file, or scans the folders when there is none. Message thread. */
+    PatchManager (juce::AudioProcessorValueTreeState& parameterTree, InstrumentIdentity identity, juce::File propsFile,
+                  std::unique_ptr<MDL_Manager> library, Folders folders);
     ~PatchManager() override;
 
     /** The state stored as a patch's `parameter_data`: here a copy of the parameter tree's state. */
@@ -44,8 +62,50 @@ public:
     /** Applies a patch that is already in memory (library entry, host state). */
     virtual void loadPatch (juce::ValueTree& patch);
 
-    /** Loads the library entry marked alpha; without a library nothing is loaded. */
-    virtual void loadAlphaPatch() {}
+    /** Loads a patch file. A path that is empty, names a folder or nothing, or holds no readable
+        `patch` XML changes nothing and notifies nobody. Returns true when the patch was applied. */
+    virtual bool loadPatchFile (const juce::String& path);
+
+    /** Marks the first library entry with `alpha` 1 selected and loads its file; without a library
+        or an alpha entry nothing is loaded. */
+    virtual void loadAlphaPatch();
+
+    /** Saves the current state as a patch named by the metadata's `name` into `folder`. The file is
+        written to a temporary file that then replaces the target, so an old file is never lost.
+        A save over the current patch file is a quick save (patchQuickSaved); otherwise the target
+        becomes the current patch file. Without `replaceExisting` the `alpha` mark is dropped.
+        Returns false, changing no state, when the name is not usable or the write failed. */
+    virtual bool savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting);
+
+    /** Called by savePatch just before the file is written. */
+    virtual void aboutToSavePatch (juce::ValueTree& patch, const juce::ValueTree& metadata) { juce::ignoreUnused (patch, metadata); }
+
+    /** The default browser properties (`PTB_Props`); products add their nodes. */
+    virtual juce::ValueTree initialiseGuiProperties();
+
+    /** Builds the browser properties: initialiseGuiProperties() completed from the props file. */
+    void loadGuiProperties();
+
+    /** The browser properties with the `GlobalDirectoryList` rewritten from the directory list.
+        Message thread. */
+    std::shared_ptr<juce::ValueTree>& getGuiProperties();
+
+    /** The instance's `GUIProperties` tree, handed over by the first browser. Message thread. */
+    void setPerInstanceState (std::shared_ptr<juce::ValueTree> state) { perInstanceState = std::move (state); }
+    std::shared_ptr<juce::ValueTree> getPerInstanceState() const { return perInstanceState; }
+
+    /** Asks the library to select the entry with this path, which loads it. */
+    void selectPatchInLibrary (const juce::String& path);
+
+    /** MDL_Manager::Listener: an entry became selected, so its file is loaded. */
+    void libraryEntryChanged (juce::ValueTree& entry) override;
+
+    const juce::Array<juce::File>& getDirectoryList() const noexcept { return directoryList; }
+    MDL_Manager* getLibrary() const noexcept { return library.get(); }
+    const Folders& getFolders() const noexcept { return folders; }
+
+    /** The factory folder's "Init.xml". */
+    juce::File getInitPatchFile() const { return folders.factory.getChildFile ("Init.xml"); }
 
     /** The common load step: reports the start, applies the parameter data (not during an undo or
         redo), replaces the current patch and reports the end. */
@@ -84,6 +144,16 @@ private:
 
     juce::AudioProcessorValueTreeState& parameterTree;
     InstrumentIdentity identity;
+    juce::File propsFile;
+    Folders folders;
+    juce::Array<juce::File> directoryList;
+    juce::Array<juce::File> scanFiles;
+    std::function<bool (juce::File)> scanFilter;
+    std::shared_ptr<juce::ValueTree> browserProperties;
+    std::shared_ptr<juce::ValueTree> perInstanceState;
+    std::unique_ptr<MDL_Manager> library;
+    juce::CriticalSection loadLock; // serialises loads and saves of a host thread with the message thread
+    bool ignoreLibrarySelection = false;
     juce::ListenerList<Listener> listeners;
     juce::ValueTree currentPatch;
     juce::File currentPatchFile;
