@@ -5,6 +5,7 @@
 #include "utils/DataFolders.h"
 
 #include <cmath>
+#include <cstring>
 
 namespace
 {
@@ -12,13 +13,12 @@ const juce::Identifier stateType { "state" };
 
 /** Nesting depth of the XML text, scanned before parsing so a hostile blob cannot exhaust the
     stack of the recursive parser. Real states nest four levels deep. */
-bool isNestingSane (const void* data, int sizeInBytes)
+bool isNestingSane (const char* text, size_t numBytes)
 {
     constexpr int maxDepth = 64;
-    const auto* text = static_cast<const char*> (data);
     int depth = 0;
 
-    for (int i = 0; i + 1 < sizeInBytes; ++i)
+    for (size_t i = 0; i + 1 < numBytes; ++i)
     {
         if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!')
         {
@@ -32,6 +32,29 @@ bool isNestingSane (const void* data, int sizeInBytes)
     }
 
     return true;
+}
+
+/** Reads the framework's binary XML block (magic, 32-bit length, text, zero byte) defensively: the
+    framework's own reader hands malformed UTF-8 to its parser, which then reads past the text. */
+std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, int sizeInBytes)
+{
+    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+
+    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
+        return {};
+
+    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
+
+    if (length <= 0)
+        return {};
+
+    const auto* text = static_cast<const char*> (data) + 8;
+    const auto numBytes = strnlen (text, (size_t) juce::jmin (sizeInBytes - 8, length));
+
+    if (! juce::CharPointer_UTF8::isValidString (text, (int) numBytes) || ! isNestingSane (text, numBytes))
+        return {};
+
+    return juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
 }
 
 juce::File getPropsFileLocation()
@@ -310,10 +333,7 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (isStandalone())
         return;
 
-    if (data == nullptr || sizeInBytes <= 8 || ! isNestingSane (data, sizeInBytes))
-        return;
-
-    if (const auto xml = getXmlFromBinary (data, sizeInBytes); xml != nullptr && xml->hasTagName (stateType.toString()))
+    if (const auto xml = readBinaryXml (data, sizeInBytes); xml != nullptr && xml->hasTagName (stateType.toString()))
         restoreStateTree (juce::ValueTree::fromXml (*xml));
 }
 
