@@ -34,6 +34,17 @@ MasterFxBase* EffectChain::SlotEffects::get (int type) noexcept
     return nullptr;
 }
 
+EffectChain::EffectChain (Parameters& parameters, DawSyncHandler& tempoSource, int layer)
+    : EffectChain (std::make_unique<ParametersEffectSource> (parameters), tempoSource, layer)
+{
+}
+
+EffectChain::EffectChain (std::unique_ptr<EffectParameterSource> source, DawSyncHandler& tempoSource, int layer)
+    : EffectChain (*source, tempoSource, layer)
+{
+    ownedSource = std::move (source);
+}
+
 EffectChain::EffectChain (EffectParameterSource& parameters, DawSyncHandler& tempoSource, int layer)
     : slot1 (parameters, tempoSource),
       slot2 (parameters, tempoSource),

@@ -5,9 +5,12 @@
 #include "effects/Delay.h"
 #include "effects/Distortion.h"
 #include "effects/FilterFx.h"
+#include "effects/ParametersEffectSource.h"
 #include "effects/PhaserFx.h"
 #include "effects/Reverb.h"
 #include "effects/Tremolo.h"
+
+#include <memory>
 
 namespace osmira::dsp
 {
@@ -33,8 +36,11 @@ public:
         compressor = 6
     };
 
-    /** layer: 1 = layer A, 2 = layer B (chooses the per-layer switches). */
+    /** layer: 1 = layer A, 2 = layer B (chooses the per-layer switches). The source outlives the chain. */
     EffectChain (EffectParameterSource& parameters, DawSyncHandler& tempoSource, int layer);
+
+    /** The same on the instrument's parameter model, which outlives the chain. */
+    EffectChain (Parameters& parameters, DawSyncHandler& tempoSource, int layer);
 
     /** Prepares every effect, whatever is selected. */
     void prepare (const juce::dsp::ProcessSpec& spec);
@@ -79,6 +85,9 @@ private:
     void processSlotEffect (MasterFxBase* effect, bool enabled, const juce::dsp::ProcessContextReplacing<float>& context);
     static void processSend (AuxFxBase& effect, bool enabled);
 
+    EffectChain (std::unique_ptr<EffectParameterSource> ownedSource, DawSyncHandler& tempoSource, int layer);
+
+    std::unique_ptr<EffectParameterSource> ownedSource; // the model's adapter, when built from the model
     SlotEffects slot1, slot2;
     Delay delay;
     Reverb reverb;
