@@ -1,5 +1,6 @@
 #include "PluginProcessor.h"
 
+#include "parameters/Identifiers.h"
 #include "parameters/XmoddedParameterBase.h"
 #include "processor/SettingsTree.h"
 #include "utils/DataFolders.h"
@@ -77,6 +78,24 @@ PluginProcessor::PluginProcessor()
     masterGain.setGainLinear (0.0f);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
     activeMidiChannel.referTo (userSettings.getTree(), osmira::UserSettings::activeMidiChannel, nullptr, 0);
+    layerRouter = createLayerRouter();
+}
+
+std::unique_ptr<osmira::midi::LayerRouter> PluginProcessor::createLayerRouter()
+{
+    auto global = [this] (const juce::String& id) -> juce::RangedAudioParameter&
+    {
+        auto* parameter = parameters.getParameter (id);
+        jassert (parameter != nullptr); // the layout always has the router's global parameters
+        return *parameter;
+    };
+
+    const osmira::midi::LayerRouter::Bindings bindings { global (osmira::ids::LayerMode), global (osmira::ids::KeyboardSplitNote),
+                                                        global (osmira::ids::GlobalHold), global (osmira::ids::ModWheel),
+                                                        global (osmira::ids::PitchBend) };
+
+    // Layer A's MPE instrument decides who owns pitch bend (both layers share the MPE setting).
+    return std::make_unique<osmira::midi::LayerRouter> (bindings, synthA.getMpeInstrument());
 }
 
 PluginProcessor::~PluginProcessor()
@@ -202,11 +221,8 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         synthA.applyMpeSetting();
         synthB.applyMpeSetting();
 
-        // Both layers hear every event until the layer router splits them by layer mode.
-        layerMidiA.clear();
-        layerMidiB.clear();
-        layerMidiA.addEvents (subBlockMidi, 0, n, 0);
-        layerMidiB.addEvents (subBlockMidi, 0, n, 0);
+        // The router splits the sub-block by layer mode and moves the wheels in this same sub-block.
+        layerRouter->processMidi (subBlockMidi, layerMidiA, layerMidiB);
 
         if (observer != nullptr)
             observer->subBlockStarting (start, n, layerMidiA, layerMidiB);

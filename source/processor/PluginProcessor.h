@@ -4,6 +4,7 @@
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
 #include "dsp/DawSyncHandler.h"
 #include "dsp/ReferenceTone.h"
+#include "midi/LayerRouter.h"
 #include "parameters/Parameters.h"
 #include "processor/GlobalTuningProvider.h"
 #include "processor/InstanceSettings.h"
@@ -106,6 +107,7 @@ private:
         PluginProcessor& owner;
     };
 
+    std::unique_ptr<osmira::midi::LayerRouter> createLayerRouter();
     juce::ValueTree createPropsTree() const;
     void loadUserProperties();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
@@ -121,6 +123,7 @@ private:
     juce::MidiBuffer layerMidiA, layerMidiB;
     osmira::synth::Synth synthA { instanceSettings, userSettings, osmira::Enums::layerA, tuningProvider };
     osmira::synth::Synth synthB { instanceSettings, userSettings, osmira::Enums::layerB, tuningProvider };
+    std::unique_ptr<osmira::midi::LayerRouter> layerRouter;
     juce::dsp::Gain<float> masterGain;
     juce::CachedValue<halvane::AtomicWrapper<int>> activeMidiChannel;
     int lastActiveMidiChannel = 0;

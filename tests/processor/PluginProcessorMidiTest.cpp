@@ -35,11 +35,19 @@ std::unique_ptr<PluginProcessor> createAs (juce::AudioProcessor::WrapperType typ
     juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Undefined);
     return processor;
 }
+
+void setLayerMode (PluginProcessor& processor, int mode)
+{
+    auto* parameter = processor.getParameters().getParameter ("LayerMode");
+    ASSERT_NE (parameter, nullptr);
+    parameter->setValueNotifyingHost (parameter->convertTo0to1 ((float) mode));
+}
 } // namespace
 
 TEST (PluginProcessorMidi, A70SampleBlockRunsAs32And32And6WithShiftedEvents)
 {
     PluginProcessor processor;
+    setLayerMode (processor, osmira::midi::LayerRouter::modeStack); // both layers hear every note
     processor.prepareToPlay (48000.0, 70);
     SubBlockRecorder recorder;
     processor.setSubBlockObserver (&recorder);
@@ -159,4 +167,35 @@ TEST (PluginProcessorMidi, OnScreenKeyboardNotesAreMergedIntoTheBlock)
     EXPECT_EQ (recorder.eventsA[0].noteNumber, 64);
     EXPECT_TRUE (processor.getKeyboardState().isNoteOn (1, 64));
     EXPECT_TRUE (midi.isEmpty());
+}
+
+TEST (PluginProcessorMidi, SplitSendsNotesToTheirLayerAndTheModWheelMovesItsParameterInTheSameBlock)
+{
+    PluginProcessor processor;
+    setLayerMode (processor, osmira::midi::LayerRouter::modeSplit);
+    processor.prepareToPlay (48000.0, 64);
+    SubBlockRecorder recorder;
+    processor.setSubBlockObserver (&recorder);
+
+    // No message loop runs here: the wheel must reach its parameter on the audio thread.
+    juce::AudioBuffer<float> buffer (2, 64);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 59, 0.5f), 3);
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), 40);
+    midi.addEvent (juce::MidiMessage::controllerEvent (1, 1, 127), 50);
+    processor.processBlock (buffer, midi);
+    processor.setSubBlockObserver (nullptr);
+
+    // Second byte of each event: the note, then controller 1 (the wheel reaches both layers at sample 50).
+    auto secondBytesOf = [] (const std::vector<SubBlockRecorder::Event>& events)
+    {
+        std::vector<std::pair<int, int>> result;
+        for (const auto& event : events)
+            result.emplace_back (event.noteNumber, event.subBlockStart + event.position);
+        return result;
+    };
+    using Events = std::vector<std::pair<int, int>>;
+    EXPECT_EQ (secondBytesOf (recorder.eventsA), (Events { { 59, 3 }, { 1, 50 } }));
+    EXPECT_EQ (secondBytesOf (recorder.eventsB), (Events { { 60, 40 }, { 1, 50 } }));
+    EXPECT_FLOAT_EQ (processor.getParameters().getParameterValue ("ModWheel"), 1.0f);
 }
