@@ -72,8 +72,9 @@ void GlideState::advance (int n) noexcept
 {
     if (n < remaining)
     {
-        current += static_cast<float> (n) * step;
+        // Measured back from the target: summing steps in float drifts past the target early.
         remaining -= n;
+        current = target - static_cast<float> (remaining) * step;
     }
     else
     {

@@ -1,35 +1,201 @@
 #include "Synth.h"
 
 #include "processor/GlobalTuningProvider.h"
+#include "synth/Sound.h"
 
 namespace osmira::synth
 {
+namespace
+{
+    /** The effect chain's parameter source until the layer reads the parameter model: every effect
+        parameter is absent, so every effect stays switched off. */
+    class UnboundEffectParameters : public dsp::EffectParameterSource
+    {
+    public:
+        explicit UnboundEffectParameters (juce::ValueTree settings) : instanceSettings (std::move (settings)) {}
+
+        dsp::BlockValue findBlockValue (const juce::String&) override { return {}; }
+        void setParameterValue (const juce::String&, float) override {}
+        juce::ValueTree getInstanceSettings() override { return instanceSettings; }
+
+    private:
+        juce::ValueTree instanceSettings;
+    };
+
+    constexpr int masterChannel = 1;
+
+    bool isLegatoGlide (int glideMode) noexcept { return glideMode == 1 || glideMode == 3; }
+} // namespace
+
 Synth::Synth (juce::ValueTree& instanceSettings, juce::ValueTree& userSettings, Enums::Layer layerNumber,
-              GlobalTuningProvider& provider)
+              GlobalTuningProvider& provider, dsp::DawSyncHandler& tempoSource)
     : layer (layerNumber), tuningProvider (provider)
 {
+    setMinimumRenderingSubdivisionSize (32, false);
+
+    effectParameters = std::make_unique<UnboundEffectParameters> (instanceSettings);
+    effects = std::make_unique<dsp::EffectChain> (*effectParameters, tempoSource, (int) layerNumber);
+
+    addSound (new Sound ((int) layerNumber));
+
+    for (int i = 0; i < numVoices; ++i)
+    {
+        auto* voice = new Voice (i);
+        voices[(size_t) i] = voice;
+        addVoice (voice);
+        voice->setNoiseGenerator (&noise);
+        voice->setVintage (&vintage);
+        voice->setReferenceFrequency (tuningProvider.getState().frequency);
+        tuningProvider.addListener (voice);
+    }
+
+    layerGain.setRampDurationSeconds (layerGainRampSeconds);
+
     enableMpe.referTo (instanceSettings, "enableMpe", nullptr, false);
     voiceAllocationMode.referTo (userSettings, "voiceAllocationMode", nullptr, false);
     soloedLayer.referTo (instanceSettings, "soloedLayer", nullptr, 0);
 }
 
-Synth::~Synth() = default;
+Synth::~Synth()
+{
+    for (auto* voice : voices)
+    {
+        tuningProvider.removeListener (voice);
+        voice->setVintage (nullptr);
+        voice->setNoiseGenerator (nullptr);
+    }
+}
 
 void Synth::prepareToPlay (const juce::dsp::ProcessSpec& spec)
 {
+    const auto rateChanged = ! juce::approximatelyEqual (spec.sampleRate, getSampleRate());
+    if (rateChanged)
+        allNotesOff (0, false);
+
     processSpec = spec;
     setCurrentPlaybackSampleRate (spec.sampleRate);
+    fade.prepare (spec.sampleRate);
+
+    const auto blockSize = (int) juce::jmax<juce::uint32> (1, spec.maximumBlockSize);
+    const auto channels = (int) juce::jmax<juce::uint32> (1, spec.numChannels);
+    const juce::dsp::ProcessSpec layerSpec { spec.sampleRate, (juce::uint32) blockSize, (juce::uint32) channels };
+
+    for (auto* voice : voices)
+        voice->prepare (layerSpec);
+
+    layerGain.prepare (layerSpec);
+    layerGain.setGainLinear (getLayerGainTarget());
+    layerGain.reset();
+
+    noise.prepare (blockSize);
+    layerBuffer.setSize (channels, blockSize, false, true, false);
+    effects->prepare (layerSpec);
+}
+
+void Synth::layerPatchChanged (int changedLayer) noexcept
+{
+    if (changedLayer != (int) layer)
+        return;
+
+    resetRequested.store (true);
+    fade.requestFadeIn();
+}
+
+void Synth::resetEffectsAndVoices()
+{
+    effects->reset();
+    for (auto* voice : voices)
+        voice->reset();
+}
+
+void Synth::fillVoiceSettings() noexcept
+{
+    auto settings = voiceSettingsTemplate;
+    settings.controlsPoly = (float) polyphony.load();
+    settings.controlsPolyMode = (float) voiceMode.load();
+    settings.controlsUnison = unison.load() ? 1.0f : 0.0f;
+    settings.controlsPortaGliss = (float) glideMode.load();
+    settings.mpeEnabled = enableMpe.get().get();
+
+    for (auto* voice : voices)
+        voice->getSettings() = settings;
 }
 
 void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)
 {
-    jassert (numSamples <= (int) processSpec.maximumBlockSize);
-    juce::ignoreUnused (output, midi, startSample, numSamples);
+    jassert (numSamples <= layerBuffer.getNumSamples());
+    numSamples = juce::jmin (numSamples, layerBuffer.getNumSamples());
+    if (numSamples <= 0)
+        return;
+
+    // A reset waits until a fade out under way has reached silence, so it never clicks.
+    fade.takeRequests();
+    if (! fade.isFadingOut() && resetRequested.exchange (false))
+        resetEffectsAndVoices();
+
+    fillVoiceSettings();
+    noise.process (numSamples);
+    vintage.update (0.0f, false);
+
+    const auto channels = layerBuffer.getNumChannels();
+    layerBuffer.setSize (channels, numSamples, false, false, true);
+    layerBuffer.clear();
+
+    renderNextBlock (layerBuffer, midi, 0, numSamples);
+
+    juce::dsp::AudioBlock<float> block (layerBuffer);
+    layerGain.setGainLinear (getLayerGainTarget());
+    layerGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+
+    effects->process (layerBuffer, 0, numSamples);
+    fade.process (layerBuffer, 0, numSamples);
+
+    for (int c = 0; c < juce::jmin (output.getNumChannels(), channels); ++c)
+        output.addFrom (c, startSample, layerBuffer, c, 0, numSamples);
 }
 
-void Synth::allNotesOff (int midiChannel, bool allowTailOff)
+void Synth::handleMidiEvent (const juce::MidiMessage& m)
 {
-    juce::Synthesiser::allNotesOff (midiChannel, allowTailOff);
+    if (m.isController() && m.getControllerNumber() == 123)
+        return allNotesOff (m.getChannel(), true);
+    if (m.isController() && m.getControllerNumber() == 120)
+        return allNotesOff (m.getChannel(), false);
+
+    // With MPE on, member-channel expression reaches the voices through the MPE instrument only.
+    if ((m.isPitchWheel() || m.isChannelPressure()) && mpeInstrument.isMpeEnabled() && m.getChannel() != masterChannel)
+        return;
+
+    juce::Synthesiser::handleMidiEvent (m);
+}
+
+void Synth::handleController (int, int controllerNumber, int controllerValue)
+{
+    const juce::ScopedLock sl (lock);
+    for (auto* voice : voices)
+        voice->controllerMoved (controllerNumber, controllerValue);
+}
+
+void Synth::handlePitchWheel (int, int wheelValue)
+{
+    const juce::ScopedLock sl (lock);
+    for (auto* voice : voices)
+        voice->pitchWheelMoved (wheelValue);
+}
+
+void Synth::allNotesOff (int, bool allowTailOff)
+{
+    {
+        const juce::ScopedLock sl (lock);
+        releaseHeldNotes();
+
+        for (auto* voice : voices)
+            if (voice->isPlayingNote())
+                voice->stopNote (1.0f, allowTailOff);
+
+        if (! allowTailOff)
+            resetRequested.store (true);
+    }
+
     mpeInstrument.releaseAllNotes();
 }
 
@@ -42,5 +208,266 @@ bool Synth::isSilencedBySolo() const noexcept
 {
     const auto solo = soloedLayer.get().get();
     return solo != 0 && solo != (int) layer;
+}
+
+//==============================================================================
+// Voice modes and allocation
+
+void Synth::setVoiceMode (int mode) noexcept
+{
+    voiceMode.store (mode);
+    if (mode == poly)
+        unison.store (false); // unison and Poly are never on together
+}
+
+void Synth::setUnison (bool on) noexcept
+{
+    unison.store (on);
+    if (on && voiceMode.load() == poly)
+        voiceMode.store (legato);
+}
+
+int Synth::unisonVoiceCount() const noexcept
+{
+    return unison.load() && voiceMode.load() != poly ? polyphony.load() : 1;
+}
+
+void Synth::pushHeldNote (int note, float velocity, int channel) noexcept
+{
+    for (int i = 0; i < numHeld; ++i)
+        if (heldNotes[(size_t) i].isSameKey (note, channel))
+            return;
+
+    if (numHeld < maxHeldNotes)
+        heldNotes[(size_t) numHeld++] = { note, velocity, channel };
+}
+
+bool Synth::removeHeldNote (int note, int channel) noexcept
+{
+    for (int i = 0; i < numHeld; ++i)
+    {
+        if (heldNotes[(size_t) i].isSameKey (note, channel))
+        {
+            std::move (heldNotes.begin() + i + 1, heldNotes.begin() + numHeld, heldNotes.begin() + i);
+            --numHeld;
+            return true;
+        }
+    }
+    return false;
+}
+
+void Synth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
+{
+    switch (voiceMode.load())
+    {
+        case poly: startPolyNote (midiChannel, midiNoteNumber, velocity); break;
+        case mono: startMonoNote (midiChannel, midiNoteNumber, velocity); break;
+        case legato: startLegatoNote (midiChannel, midiNoteNumber, velocity); break;
+        default: break;
+    }
+
+    effects->setKeyTrackNote (midiNoteNumber);
+    pushHeldNote (midiNoteNumber, velocity, midiChannel);
+}
+
+void Synth::startPolyNote (int channel, int note, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+    const auto p = polyphony.load();
+
+    // The same key again: its sounding voice is released and restarted smoothly.
+    for (int i = 0; i < p; ++i)
+    {
+        auto* voice = voices[(size_t) i];
+        if (voice->getCurrentlyPlayingNote() == note)
+        {
+            voice->setRestartMark (true);
+            voice->stopNote (1.0f, true);
+        }
+    }
+
+    if (auto* voice = findFreeVoice (getSound (0).get(), channel, note, true))
+        startVoice (voice, getSound (0).get(), channel, note, velocity);
+}
+
+void Synth::startMonoNote (int channel, int note, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+    const auto mode = glideMode.load();
+    const auto placeWithoutGlide = isLegatoGlide (mode) && voiceMode.load() != poly && numHeld == 0;
+
+    for (int i = 0; i < unisonVoiceCount(); ++i)
+    {
+        auto* voice = voices[(size_t) i];
+        voice->setRestartMark (true);
+        if (placeWithoutGlide)
+            voice->jumpToNote (note);
+        startVoice (voice, getSound (0).get(), channel, note, velocity);
+    }
+}
+
+void Synth::startLegatoNote (int channel, int note, float velocity)
+{
+    const juce::ScopedLock sl (lock);
+    const auto mode = glideMode.load();
+
+    if (numHeld == 0)
+        for (auto* voice : voices)
+            if (voice->isPlayingNote())
+                voice->stopNote (1.0f, false);
+
+    for (int i = 0; i < unisonVoiceCount(); ++i)
+    {
+        auto* voice = voices[(size_t) i];
+
+        if (! voice->isPlayingNote() || ! voice->isKeyDown())
+        {
+            if (isLegatoGlide (mode) && numHeld == 0)
+                voice->jumpToNote (note);
+            startVoice (voice, getSound (0).get(), channel, note, velocity);
+        }
+        else if (isLegatoGlide (mode) && numHeld == 0)
+        {
+            voice->jumpToNote (note);
+        }
+        else
+        {
+            voice->glideToNote (note); // keeps its envelopes: no retrigger
+        }
+    }
+}
+
+void Synth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
+{
+    const auto mode = voiceMode.load();
+
+    if (mode == poly)
+    {
+        {
+            const juce::ScopedLock sl (lock);
+            for (auto* voice : voices)
+            {
+                if (voice->getCurrentlyPlayingNote() == midiNoteNumber && voice->isPlayingChannel (midiChannel))
+                {
+                    voice->setKeyDown (false);
+                    voice->stopNote (velocity, allowTailOff);
+                }
+            }
+        }
+        removeHeldNote (midiNoteNumber, midiChannel);
+        return;
+    }
+
+    const juce::ScopedLock sl (lock);
+    const auto wasTop = numHeld > 0 && heldNotes[(size_t) numHeld - 1].isSameKey (midiNoteNumber, midiChannel);
+    removeHeldNote (midiNoteNumber, midiChannel);
+
+    if (numHeld > 0)
+    {
+        const auto top = heldNotes[(size_t) numHeld - 1];
+        if (mode == legato)
+            startLegatoNote (top.channel, top.note, top.velocity);
+        else if (mode == mono && wasTop)
+            startMonoNote (top.channel, top.note, top.velocity); // last-note priority
+        return;
+    }
+
+    for (auto* voice : voices)
+        if (voice->isPlayingNote())
+            voice->stopNote (velocity, allowTailOff);
+}
+
+void Synth::releaseHeldNotes()
+{
+    const auto copy = heldNotes;
+    const auto count = numHeld;
+
+    for (int i = 0; i < count; ++i)
+        noteOff (copy[(size_t) i].channel, copy[(size_t) i].note, copy[(size_t) i].velocity, true);
+
+    numHeld = 0;
+}
+
+void Synth::polyphonyChanged (int newPolyphony)
+{
+    const auto p = juce::jlimit (1, numVoices, newPolyphony);
+    polyphony.store (p);
+
+    const juce::ScopedLock sl (lock);
+    for (int i = p; i < numVoices; ++i)
+        if (voices[(size_t) i]->isPlayingNote())
+            voices[(size_t) i]->stopNote (1.0f, false); // cut off at once, listeners hear it stop
+
+    if (roundRobinIndex >= p)
+        roundRobinIndex = 0;
+}
+
+juce::SynthesiserVoice* Synth::findFreeVoice (juce::SynthesiserSound* sound, int midiChannel, int midiNoteNumber,
+                                              bool stealIfNoneAvailable) const
+{
+    const juce::ScopedLock sl (lock);
+    const auto p = polyphony.load();
+
+    // Normal allocation: a repeated key reuses its voice, sounding or not.
+    if (! voiceAllocationMode.get().get())
+        for (int i = 0; i < p; ++i)
+            if (voices[(size_t) i]->getLastNote() == midiNoteNumber)
+                return voices[(size_t) i];
+
+    for (int i = 0; i < p; ++i)
+    {
+        const auto k = (i + roundRobinIndex) % p;
+        auto* voice = voices[(size_t) k];
+        if (! voice->isVoiceActive() && voice->canPlaySound (sound))
+        {
+            roundRobinIndex = (k + 1) % p;
+            return voice;
+        }
+    }
+
+    if (! stealIfNoneAvailable)
+        return nullptr;
+
+    auto* stolen = dynamic_cast<Voice*> (findVoiceToSteal (sound, midiChannel, midiNoteNumber));
+    if (stolen != nullptr)
+        stolen->setRestartMark (true);
+    return stolen;
+}
+
+juce::SynthesiserVoice* Synth::findVoiceToSteal (juce::SynthesiserSound* sound, int, int midiNoteNumber) const
+{
+    // Fixed-size candidate list, oldest note first: no allocation on the audio thread.
+    std::array<Voice*, numVoices> candidates {};
+    int count = 0;
+
+    for (int i = 0; i < polyphony.load(); ++i)
+    {
+        auto* voice = voices[(size_t) i];
+        if (! voice->canPlaySound (sound))
+            continue;
+
+        auto position = count++;
+        while (position > 0 && voice->wasStartedBefore (*candidates[(size_t) position - 1]))
+        {
+            candidates[(size_t) position] = candidates[(size_t) position - 1];
+            --position;
+        }
+        candidates[(size_t) position] = voice;
+    }
+
+    const auto first = [&] (auto predicate) -> Voice* {
+        for (int i = 0; i < count; ++i)
+            if (predicate (*candidates[(size_t) i]))
+                return candidates[(size_t) i];
+        return nullptr;
+    };
+
+    if (auto* v = first ([&] (const Voice& c) { return c.getLastNote() == midiNoteNumber; }))
+        return v;
+    if (auto* v = first ([] (const Voice& c) { return c.isVoiceActive() && ! c.isKeyDown() && ! c.isSustainPedalDown() && ! c.isSostenutoPedalDown(); }))
+        return v;
+    if (auto* v = first ([] (const Voice& c) { return ! c.isKeyDown(); }))
+        return v;
+    return count > 0 ? candidates[0] : nullptr;
 }
 } // namespace osmira::synth

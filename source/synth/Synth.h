@@ -1,25 +1,46 @@
 #pragma once
 
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
+#include "dsp/NoiseGenerator.h"
+#include "dsp/Vintage.h"
+#include "effects/EffectChain.h"
+#include "synth/HeldNote.h"
+#include "synth/LayerFade.h"
 #include "synth/MpeInstrument.h"
+#include "synth/Voice.h"
 #include "utils/Enums.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_data_structures/juce_data_structures.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
+#include <atomic>
+
 class GlobalTuningProvider;
 
 namespace osmira::synth
 {
-/** One layer of the instrument. This version meets the processor's contract and renders silence;
-    voices, modulation and effects come with the layer synthesizer. */
+/** One layer of the instrument: ten voices in Poly, Mono or Legato mode with last-note priority,
+    normal or round-robin allocation and stealing of the oldest note, the noise generator, Vintage,
+    the effect chain, the solo gain ramp and the patch-load fade. */
 class Synth : public juce::Synthesiser
 {
 public:
+    static constexpr int numVoices = 10;
+    static constexpr int maxHeldNotes = 128;
+    static constexpr double layerGainRampSeconds = 0.05;
+
+    enum VoiceMode
+    {
+        poly = 0,
+        mono = 1,
+        legato = 2
+    };
+
     /** Message thread. Binds the atomic copies of "enableMpe", "voiceAllocationMode" and "soloedLayer". */
     Synth (juce::ValueTree& instanceSettings, juce::ValueTree& userSettings, Enums::Layer layer,
-           GlobalTuningProvider& tuningProvider);
+           GlobalTuningProvider& tuningProvider, dsp::DawSyncHandler& tempoSource);
     ~Synth() override;
 
     /** Never concurrent with processBlock. spec.maximumBlockSize is the largest sub-block it will get. */
@@ -30,7 +51,7 @@ public:
     virtual void processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples);
 
     /** Stops every note and voice of the layer, whatever the channel; without tail-off it also
-        resets voices and effects. Audio or message thread. */
+        resets voices and effects at the next block. Audio thread (or message thread while not playing). */
     void allNotesOff (int midiChannel, bool allowTailOff) override;
 
     /** Audio thread, once per sub-block: the MPE instrument follows "enableMpe". */
@@ -41,10 +62,62 @@ public:
 
     /** Gain of the layer: 0 while the other layer is soloed. Audio thread. */
     bool isSilencedBySolo() const noexcept;
+    float getLayerGainTarget() const noexcept { return isSilencedBySolo() ? 0.0f : 1.0f; }
 
     const juce::dsp::ProcessSpec& getProcessSpec() const noexcept { return processSpec; }
 
+    Voice& getLayerVoice (int index) noexcept { return *voices[(size_t) index]; }
+
+    // Voice-mode state: the parameter model's handlers call these; any thread (atomic stores), and
+    // the polyphony change runs on the audio thread at the start of a block.
+    /** Poly switches unison off. */
+    void setVoiceMode (int mode) noexcept;
+    /** Unison on in Poly selects Legato. */
+    void setUnison (bool on) noexcept;
+    void setGlideMode (int mode) noexcept { glideMode.store (mode); }
+    /** Audio thread: voices at or above the new polyphony are cut off at once. */
+    void polyphonyChanged (int newPolyphony);
+    int getVoiceMode() const noexcept { return voiceMode.load(); }
+    int getPolyphony() const noexcept { return polyphony.load(); }
+    bool isUnisonOn() const noexcept { return unison.load(); }
+
+    /** The per-block values the voices read that do not come from the voice-mode state. Until the layer
+        reads them from the parameter model, this template is what every voice gets; message thread
+        before playing (tests, tools). */
+    VoiceSettings& getVoiceSettingsTemplate() noexcept { return voiceSettingsTemplate; }
+
+    /** Patch loads (any thread; only set atomics): fade out now, then reset and fade in once this layer's
+        patch has been applied. */
+    void patchLoadStarted() noexcept { fade.requestFadeOut(); }
+    void layerPatchChanged (int changedLayer) noexcept;
+    const LayerFade& getLayerFade() const noexcept { return fade; }
+
+    int getNumHeldNotes() const noexcept { return numHeld; }
+
+    // juce::Synthesiser
+    void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
+    void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
+    void handlePitchWheel (int midiChannel, int wheelValue) override;
+    void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
+    void handleProgramChange (int, int) override {}
+
+protected:
+    void handleMidiEvent (const juce::MidiMessage&) override;
+    juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber,
+                                           bool stealIfNoneAvailable) const override;
+    juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber) const override;
+
 private:
+    void startPolyNote (int channel, int note, float velocity);
+    void startMonoNote (int channel, int note, float velocity);
+    void startLegatoNote (int channel, int note, float velocity);
+    void releaseHeldNotes();
+    void pushHeldNote (int note, float velocity, int channel) noexcept;
+    bool removeHeldNote (int note, int channel) noexcept;
+    int unisonVoiceCount() const noexcept;
+    void fillVoiceSettings() noexcept;
+    void resetEffectsAndVoices();
+
     Enums::Layer layer;
     GlobalTuningProvider& tuningProvider;
     MpeInstrument mpeInstrument;
@@ -53,6 +126,25 @@ private:
     juce::CachedValue<halvane::AtomicWrapper<bool>> enableMpe;
     juce::CachedValue<halvane::AtomicWrapper<bool>> voiceAllocationMode;
     juce::CachedValue<halvane::AtomicWrapper<int>> soloedLayer;
+
+    std::atomic<bool> resetRequested { false };
+    std::atomic<int> voiceMode { poly }, polyphony { 5 }, glideMode { 0 };
+    std::atomic<bool> unison { false };
+    mutable int roundRobinIndex = 0;
+
+    std::array<midi::HeldNote, maxHeldNotes> heldNotes {};
+    int numHeld = 0;
+
+    std::array<Voice*, numVoices> voices {};
+    VoiceSettings voiceSettingsTemplate;
+
+    dsp::NoiseGenerator noise;
+    dsp::Vintage vintage;
+    std::unique_ptr<dsp::EffectParameterSource> effectParameters;
+    std::unique_ptr<dsp::EffectChain> effects;
+    juce::dsp::Gain<float> layerGain;
+    LayerFade fade;
+    juce::AudioBuffer<float> layerBuffer;
 
     JUCE_DECLARE_NON_COPYABLE (Synth)
 };

@@ -98,6 +98,8 @@ public:
     float getUnisonSpread() const noexcept;
 
     bool isPlayingNote() const noexcept { return getCurrentlyPlayingNote() >= 0; }
+    /** The note the voice last started or moved to (-1 before the first); kept after the note ends. */
+    int getLastNote() const noexcept { return lastNote; }
     float getVelocity() const noexcept { return velocity; }
     float getReleaseVelocity() const noexcept { return releaseVelocity; }
     float getCurrentPitch() const noexcept { return glide.getCurrent(); }

@@ -48,8 +48,9 @@ class PluginProcessorBlockSizes : public ::testing::TestWithParam<int>
 {
 };
 
-// Renders into a buffer with guard samples on both sides so any write out of bounds shows.
-TEST_P (PluginProcessorBlockSizes, RendersSilenceWithinBoundsAndEmitsNoMidi)
+// Renders into a buffer with guard samples on both sides so any write out of bounds shows: silence
+// while no note plays, then a played note's bounded output.
+TEST_P (PluginProcessorBlockSizes, RendersWithinBoundsAndEmitsNoMidi)
 {
     constexpr int guard = 64;
     constexpr float guardValue = 12345.0f;
@@ -62,22 +63,32 @@ TEST_P (PluginProcessorBlockSizes, RendersSilenceWithinBoundsAndEmitsNoMidi)
     std::vector<std::vector<float>> storage (2, std::vector<float> ((size_t) (numSamples + 2 * guard), guardValue));
     float* channels[] = { storage[0].data() + guard, storage[1].data() + guard };
 
-    for (int run = 0; run < 3; ++run)
+    for (int run = 0; run < 4; ++run)
     {
         for (auto& channel : storage)
             std::fill (channel.begin() + guard, channel.end() - guard, 0.5f);
 
         juce::AudioBuffer<float> buffer (channels, 2, numSamples);
         juce::MidiBuffer midi;
-        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        const bool withNote = run > 0;
+        if (withNote)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
         midi.addEvent (juce::MidiMessage::controllerEvent (1, 7, 100), numSamples / 2);
 
         processor->processBlock (buffer, midi);
 
         EXPECT_TRUE (midi.isEmpty());
         for (int channel = 0; channel < 2; ++channel)
+        {
             for (int i = 0; i < numSamples; ++i)
-                ASSERT_EQ (buffer.getSample (channel, i), 0.0f) << "channel " << channel << " sample " << i;
+            {
+                const auto x = buffer.getSample (channel, i);
+                if (withNote)
+                    ASSERT_TRUE (std::isfinite (x) && std::abs (x) < 8.0f) << "channel " << channel << " sample " << i;
+                else
+                    ASSERT_EQ (x, 0.0f) << "channel " << channel << " sample " << i;
+            }
+        }
     }
 
     for (const auto& channel : storage)

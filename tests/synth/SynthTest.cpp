@@ -1,0 +1,362 @@
+#include "dsp/DawSyncHandler.h"
+#include "processor/GlobalTuningProvider.h"
+#include "synth/Synth.h"
+
+#include "AudioAnalysis.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <memory>
+#include <vector>
+
+using osmira::synth::Synth;
+
+namespace
+{
+constexpr int blockSize = 32;
+
+/** Oscillator 1's frequency for a note on voice 0 (the tuning law with the voice's own detune of
+    0.034 semitones, reference 440 Hz). */
+double voiceZeroFrequency (double note)
+{
+    const auto stretched = note + 2.0 * std::pow (note / 127.0 - 0.5, 2.0);
+    return 440.0 * std::exp2 ((stretched + 0.034 - 69.0) / 12.0);
+}
+
+/** One layer with its own settings trees, rendered in sub-blocks of 32 samples. */
+class LayerRig
+{
+public:
+    explicit LayerRig (double rate = 48000.0, osmira::Enums::Layer layer = osmira::Enums::layerA)
+        : sampleRate (rate), synth (instanceSettings, userSettings, layer, tuning, tempo)
+    {
+        synth.prepareToPlay ({ rate, (juce::uint32) blockSize, 2 });
+    }
+
+    void noteOn (int note, int channel = 1) { pending.addEvent (juce::MidiMessage::noteOn (channel, note, 0.8f), 0); }
+    void noteOff (int note, int channel = 1) { pending.addEvent (juce::MidiMessage::noteOff (channel, note, 0.5f), 0); }
+    void controller (int number, int value) { pending.addEvent (juce::MidiMessage::controllerEvent (1, number, value), 0); }
+
+    /** Renders numSamples (whole blocks) with the pending events at the start; returns the left channel. */
+    std::vector<float> render (int numSamples)
+    {
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            buffer.clear();
+            synth.processBlock (buffer, pending, 0, blockSize);
+            pending.clear();
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+        }
+        return out;
+    }
+
+    int playingNote (int voice) { return synth.getLayerVoice (voice).getCurrentlyPlayingNote(); }
+
+    double sampleRate;
+    juce::ValueTree instanceSettings { "instanceSettings" }, userSettings { "userSettings" };
+    GlobalTuningProvider tuning;
+    osmira::dsp::DawSyncHandler tempo;
+    Synth synth;
+    juce::MidiBuffer pending;
+};
+
+/** Index of the first sample after which the signal stays at or below the threshold. */
+size_t lastSampleAbove (const std::vector<float>& x, float threshold)
+{
+    for (size_t i = x.size(); i > 0; --i)
+        if (std::abs (x[i - 1]) > threshold)
+            return i;
+    return 0;
+}
+} // namespace
+
+TEST (SynthTest, PlayedNoteSoundsAtItsPitch)
+{
+    LayerRig rig;
+    rig.noteOn (69);
+    const auto out = rig.render (48000 / 2);
+    const auto steady = osmira::test::slice (out, 4800, out.size());
+    EXPECT_TRUE (osmira::test::isHealthy (out));
+    EXPECT_GT (osmira::test::rms (steady), 0.01);
+    EXPECT_NEAR (osmira::test::measureFrequency (steady, rig.sampleRate), voiceZeroFrequency (69.0), 0.1);
+}
+
+TEST (SynthTest, PolyphonyFiveSixthKeyStealsTheFirst)
+{
+    LayerRig rig;
+    const int keys[] = { 60, 62, 64, 65, 67, 69 };
+    for (auto key : keys)
+    {
+        rig.noteOn (key);
+        rig.render (blockSize);
+    }
+
+    EXPECT_EQ (rig.playingNote (0), 69);
+    for (int v = 1; v < 5; ++v)
+        EXPECT_EQ (rig.playingNote (v), keys[v]) << "voice " << v;
+    for (int v = 5; v < 10; ++v)
+        EXPECT_EQ (rig.playingNote (v), -1) << "voice " << v;
+}
+
+TEST (SynthTest, StealingPrefersAReleasedVoice)
+{
+    LayerRig rig;
+    rig.synth.getVoiceSettingsTemplate().amplifierRelease = 1.0f; // long releases keep voices active
+    for (int key = 60; key < 65; ++key)
+        rig.noteOn (key);
+    rig.render (blockSize);
+    rig.noteOff (62);
+    rig.render (blockSize);
+    ASSERT_GE (rig.playingNote (2), 0) << "the released voice still sounds";
+
+    rig.noteOn (70);
+    rig.render (blockSize);
+    EXPECT_EQ (rig.playingNote (0), 60);
+    EXPECT_EQ (rig.playingNote (2), 70);
+}
+
+TEST (SynthTest, LoweringPolyphonySilencesVoicesAboveItWithinOneBlock)
+{
+    LayerRig rig;
+    rig.synth.polyphonyChanged (8);
+    for (int key = 60; key < 68; ++key)
+        rig.noteOn (key);
+    rig.render (blockSize * 4);
+    for (int v = 0; v < 8; ++v)
+        ASSERT_GE (rig.playingNote (v), 0);
+
+    rig.synth.polyphonyChanged (3);
+    rig.render (blockSize);
+    for (int v = 0; v < 3; ++v)
+        EXPECT_GE (rig.playingNote (v), 0) << "voice " << v;
+    for (int v = 3; v < 10; ++v)
+        EXPECT_EQ (rig.playingNote (v), -1) << "voice " << v;
+}
+
+TEST (SynthTest, MonoRetriggersTheLastHeldNote)
+{
+    LayerRig rig;
+    rig.synth.setVoiceMode (Synth::mono);
+    for (auto key : { 60, 64, 67 })
+    {
+        rig.noteOn (key);
+        rig.render (blockSize);
+    }
+    EXPECT_EQ (rig.playingNote (0), 67);
+
+    rig.noteOff (67);
+    rig.render (blockSize);
+    EXPECT_EQ (rig.playingNote (0), 64);
+    EXPECT_TRUE (rig.synth.getLayerVoice (0).isKeyDown()) << "E is retriggered";
+
+    rig.noteOff (64);
+    rig.render (blockSize);
+    EXPECT_EQ (rig.playingNote (0), 60);
+    for (int v = 1; v < 10; ++v)
+        EXPECT_EQ (rig.playingNote (v), -1);
+
+    rig.noteOff (60);
+    rig.render (blockSize);
+    EXPECT_EQ (rig.synth.getNumHeldNotes(), 0);
+    const auto tail = rig.render (48000 / 10);
+    EXPECT_LT (osmira::test::peak (osmira::test::slice (tail, tail.size() - 480, tail.size())), 1.0e-4f) << "released";
+}
+
+TEST (SynthTest, MonoReleaseOfAnInnerKeyChangesNothing)
+{
+    LayerRig rig;
+    rig.synth.setVoiceMode (Synth::mono);
+    rig.noteOn (60);
+    rig.noteOn (64);
+    rig.noteOn (67);
+    rig.render (blockSize);
+    auto& voice = rig.synth.getLayerVoice (0);
+    const juce::SynthesiserVoice* before = &voice;
+    rig.noteOff (64);
+    rig.render (blockSize);
+    EXPECT_EQ (rig.playingNote (0), 67);
+    EXPECT_EQ (before, &voice);
+    EXPECT_EQ (rig.synth.getNumHeldNotes(), 2);
+}
+
+TEST (SynthTest, LegatoGlidesWithoutRetrigger)
+{
+    LayerRig rig;
+    rig.synth.setVoiceMode (Synth::legato);
+    rig.noteOn (60);
+    rig.render (blockSize);
+    auto& voice = rig.synth.getLayerVoice (0);
+    const auto startedAt = voice.getCurrentlyPlayingNote();
+
+    rig.noteOn (72);
+    rig.render (blockSize);
+    EXPECT_EQ (voice.getCurrentlyPlayingNote(), startedAt) << "no new note started";
+    EXPECT_EQ (voice.getLastNote(), 72);
+
+    const auto out = rig.render (48000 / 2);
+    EXPECT_NEAR (osmira::test::measureFrequency (osmira::test::slice (out, 4800, out.size()), 48000.0),
+                 voiceZeroFrequency (72.0), 0.2);
+}
+
+TEST (SynthTest, UnisonAndPolyAreNeverOnTogether)
+{
+    LayerRig rig;
+    rig.synth.setUnison (true);
+    EXPECT_EQ (rig.synth.getVoiceMode(), Synth::legato);
+    rig.synth.setVoiceMode (Synth::poly);
+    EXPECT_FALSE (rig.synth.isUnisonOn());
+}
+
+TEST (SynthTest, UnisonPlaysTheNoteOnEveryVoiceWithinPolyphony)
+{
+    LayerRig rig;
+    rig.synth.polyphonyChanged (4);
+    rig.synth.setVoiceMode (Synth::mono);
+    rig.synth.setUnison (true);
+    rig.noteOn (60);
+    rig.render (blockSize);
+    for (int v = 0; v < 4; ++v)
+        EXPECT_EQ (rig.playingNote (v), 60) << "voice " << v;
+    for (int v = 4; v < 10; ++v)
+        EXPECT_EQ (rig.playingNote (v), -1) << "voice " << v;
+}
+
+TEST (SynthTest, GlideAtFullTimeTakesFiveSecondsPerOctave)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        LayerRig rig (rate);
+        rig.synth.setVoiceMode (Synth::legato);
+        rig.synth.getVoiceSettingsTemplate().controlsGlide = 1.0f;
+        rig.synth.getVoiceSettingsTemplate().mixerOsc1Level = 0.0f; // only the glide matters here
+        rig.noteOn (48);
+        rig.render (blockSize);
+        rig.noteOn (60);
+        rig.render (blockSize);
+
+        auto& voice = rig.synth.getLayerVoice (0);
+        int samples = blockSize;
+        while (voice.getCurrentPitch() < 60.0f && samples < (int) rate * 7)
+        {
+            rig.render (blockSize);
+            samples += blockSize;
+        }
+        EXPECT_NEAR (samples / rate, 5.0, (double) blockSize / rate) << rate << " Hz";
+    }
+}
+
+TEST (SynthTest, SoloOfTheOtherLayerRampsToSilenceInFiftyMilliseconds)
+{
+    LayerRig rig;
+    rig.noteOn (57);
+    rig.render (4800);
+    rig.instanceSettings.setProperty ("soloedLayer", 2, nullptr);
+    const auto out = rig.render (4800);
+    const auto silentAfter = (double) lastSampleAbove (out, 0.0f) / rig.sampleRate;
+    EXPECT_NEAR (silentAfter, Synth::layerGainRampSeconds, 2.0 * blockSize / rig.sampleRate);
+    EXPECT_GE (rig.playingNote (0), 0) << "the voice keeps running";
+
+    rig.instanceSettings.setProperty ("soloedLayer", 1, nullptr);
+    const auto back = rig.render (4800);
+    EXPECT_GT (osmira::test::rms (osmira::test::slice (back, 2400, back.size())), 0.01);
+}
+
+TEST (SynthTest, PatchLoadFadesOutThenResetsAndFadesIn)
+{
+    LayerRig rig;
+    rig.noteOn (57);
+    rig.render (4800);
+
+    // Load start and this layer's patch arrive together: the reset waits until the fade out is silent.
+    rig.synth.patchLoadStarted();
+    rig.synth.layerPatchChanged (1);
+    rig.render (blockSize);
+    EXPECT_GE (rig.playingNote (0), 0) << "no hard reset while fading out";
+    const auto out = rig.render (4800);
+    const auto mutedAfter = (double) (lastSampleAbove (out, 0.0f) + blockSize) / rig.sampleRate;
+    EXPECT_LE (mutedAfter, 0.013 + 2.0 * blockSize / rig.sampleRate);
+    EXPECT_EQ (rig.playingNote (0), -1) << "voices freed by the reset";
+
+    // Once open again, a new note fades in over 0.5 s.
+    EXPECT_EQ (rig.synth.getLayerFade().getState(), osmira::synth::LayerFade::fadingIn);
+    rig.render (48000 / 2);
+    EXPECT_EQ (rig.synth.getLayerFade().getState(), osmira::synth::LayerFade::open);
+}
+
+TEST (SynthTest, LayerFadeTimesOnAConstantSignal)
+{
+    for (const auto rate : { 44100.0, 48000.0, 96000.0 })
+    {
+        osmira::synth::LayerFade fade;
+        fade.prepare (rate);
+        juce::AudioBuffer<float> buffer (1, blockSize);
+        fade.requestFadeOut();
+        int samples = 0;
+        while (fade.getState() != osmira::synth::LayerFade::muted && samples < (int) rate)
+        {
+            buffer.clear();
+            buffer.applyGain (1.0f);
+            fade.process (buffer, 0, blockSize);
+            samples += blockSize;
+        }
+        EXPECT_NEAR (samples / rate, 0.013, blockSize / rate) << rate;
+
+        fade.requestFadeIn();
+        samples = 0;
+        while (fade.getState() != osmira::synth::LayerFade::open && samples < (int) rate * 2)
+        {
+            fade.process (buffer, 0, blockSize);
+            samples += blockSize;
+        }
+        EXPECT_NEAR (samples / rate, 0.5, blockSize / rate) << rate;
+    }
+}
+
+TEST (SynthTest, LoadWithoutFadeOutStillComesBackOpen)
+{
+    LayerRig rig;
+    rig.synth.layerPatchChanged (1);
+    rig.render (blockSize);
+    EXPECT_EQ (rig.synth.getLayerFade().getState(), osmira::synth::LayerFade::open);
+    rig.synth.layerPatchChanged (2); // the other layer's change leaves this one alone
+    rig.render (blockSize);
+    EXPECT_EQ (rig.synth.getLayerFade().getState(), osmira::synth::LayerFade::open);
+}
+
+TEST (SynthTest, AllSoundOffSilencesAtOnceAndAllNotesOffReleases)
+{
+    LayerRig rig;
+    rig.synth.getVoiceSettingsTemplate().amplifierRelease = 1.0f;
+    rig.noteOn (60);
+    rig.noteOn (64);
+    rig.render (4800);
+
+    rig.controller (123, 0);
+    rig.render (blockSize);
+    EXPECT_EQ (rig.synth.getNumHeldNotes(), 0);
+    EXPECT_GE (rig.playingNote (0), 0) << "released with its tail";
+    EXPECT_FALSE (rig.synth.getLayerVoice (0).isKeyDown());
+
+    rig.controller (120, 0);
+    rig.render (blockSize);
+    for (int v = 0; v < 10; ++v)
+        EXPECT_EQ (rig.playingNote (v), -1);
+    const auto after = rig.render (blockSize * 2);
+    EXPECT_EQ (osmira::test::peak (after), 0.0f);
+}
+
+TEST (SynthTest, ProgramChangeAndSustainChangeNothing)
+{
+    LayerRig rig;
+    rig.noteOn (60);
+    rig.render (blockSize);
+    rig.controller (64, 127);
+    rig.pending.addEvent (juce::MidiMessage::programChange (1, 5), 0);
+    rig.noteOff (60);
+    rig.render (blockSize);
+    EXPECT_FALSE (rig.synth.getLayerVoice (0).isKeyDown());
+    EXPECT_FALSE (rig.synth.getLayerVoice (0).isSustainPedalDown());
+}
