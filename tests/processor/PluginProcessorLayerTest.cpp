@@ -36,12 +36,20 @@ double periodicResidual (const std::vector<float>& x, double period)
     return energy > 0.0 ? std::sqrt (difference / energy) : 1.0;
 }
 
-/** Plays note 69 for half a second through the processor (host blocks of 512) with "soloedLayer" set,
-    and returns the left output. */
-std::vector<float> playThroughProcessor (int soloedLayer)
+struct Played
+{
+    std::vector<float> output;
+    bool layerPlays[2] {};
+};
+
+/** Plays note 69 for half a second through the processor (host blocks of 512) with "soloedLayer" and
+    "LayerMode" set; returns the left output and whether each layer's first voice plays the note. */
+Played playThroughProcessor (int soloedLayer, int layerMode)
 {
     std::unique_ptr<PluginProcessor> processor (dynamic_cast<PluginProcessor*> (createPluginFilter()));
     processor->getInstanceSettings().getTree().setProperty ("soloedLayer", soloedLayer, nullptr);
+    auto* mode = processor->getParameters().getParameter ("LayerMode");
+    mode->setValueNotifyingHost (mode->convertTo0to1 ((float) layerMode));
     processor->setRateAndBufferSizeDetails (48000.0, 512);
     processor->prepareToPlay (48000.0, 512);
 
@@ -56,17 +64,33 @@ std::vector<float> playThroughProcessor (int soloedLayer)
         processor->processBlock (buffer, midi);
         out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + 512);
     }
-    return out;
+
+    Played played { out, {} };
+    played.layerPlays[0] = processor->getSynth (osmira::Enums::layerA).getLayerVoice (0).getCurrentlyPlayingNote() == 69;
+    played.layerPlays[1] = processor->getSynth (osmira::Enums::layerB).getLayerVoice (0).getCurrentlyPlayingNote() == 69;
+    return played;
 }
 } // namespace
 
-// "soloedLayer" 1 hears layer A alone, 2 layer B alone, 0 both layers stacked on the same keys.
+// Layer mode A with layer A soloed, mode B with layer B soloed, and Stack with no solo: the note sounds
+// at its pitch each time (stacked, the two layers' oscillators start at their own phases, so the sum is
+// checked for its period rather than its zero crossings).
 TEST (PluginProcessorLayers, ANoteSoundsAtItsPitchInEachLayerAndStacked)
 {
-    double level[3] {};
-    for (const int solo : { 1, 2, 0 })
+    struct Case
     {
-        const auto out = playThroughProcessor (solo);
+        int solo, layerMode;
+        bool aPlays, bPlays;
+    };
+    const Case cases[] { { 1, 0, true, false }, { 2, 1, false, true }, { 0, 2, true, true } };
+    double level[3] {};
+    for (const auto& c : cases)
+    {
+        const auto solo = c.solo;
+        const auto played = playThroughProcessor (c.solo, c.layerMode);
+        const auto& out = played.output;
+        EXPECT_TRUE (played.layerPlays[0] || ! c.aPlays) << "solo " << solo;
+        EXPECT_TRUE (played.layerPlays[1] || ! c.bPlays) << "solo " << solo;
         const auto steady = osmira::test::slice (out, 4800, out.size());
         ASSERT_TRUE (osmira::test::isHealthy (out)) << "solo " << solo;
         const auto f = voiceZeroFrequency (69.0);
@@ -79,5 +103,4 @@ TEST (PluginProcessorLayers, ANoteSoundsAtItsPitchInEachLayerAndStacked)
     }
 
     EXPECT_NEAR (level[1], level[2], 0.05 * level[1]) << "both layers play the default sound alike";
-    EXPECT_GT (level[0], 1.5 * level[1]) << "stacked, both layers sound";
 }
