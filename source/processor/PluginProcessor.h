@@ -121,7 +121,7 @@ private:
     GlobalTuningProvider tuningProvider;
     osmira::dsp::ReferenceTone referenceTone { tuningProvider };
     juce::MidiBuffer layerMidiA, layerMidiB;
-osmira::synth::Synth synthA { instanceSettings, userSettings, osmira::Enums::layerA, tuningProvider, dawSyncHandler };
+    osmira::synth::Synth synthA { instanceSettings, userSettings, osmira::Enums::layerA, tuningProvider, dawSyncHandler };
     osmira::synth::Synth synthB { instanceSettings, userSettings, osmira::Enums::layerB, tuningProvider, dawSyncHandler };
     std::unique_ptr<osmira::midi::LayerRouter> layerRouter;
     juce::dsp::Gain<float> masterGain;
