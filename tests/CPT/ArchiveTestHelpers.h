@@ -54,7 +54,9 @@ public:
         juce::FileOutputStream stream (file);
         stream.setPosition (0);
         stream.truncate();
-        stream.write (bytes.data(), bytes.size());
+
+        if (! bytes.empty())
+            stream.write (bytes.data(), bytes.size());
     }
 
     juce::String getPath() const { return file.getFullPathName(); }
