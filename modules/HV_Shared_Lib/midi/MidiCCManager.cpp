@@ -1,0 +1,296 @@
+#include "MidiCCManager.h"
+
+namespace halvane
+{
+const juce::Identifier MidiCCManager::mapType { "MIDICC" };
+const juce::Identifier MidiCCManager::mappingType { "MAPPING" };
+const juce::Identifier MidiCCManager::instrumentProperty { "instrument" };
+const juce::Identifier MidiCCManager::learnProperty { "learn" };
+const juce::Identifier MidiCCManager::paramProperty { "param" };
+const juce::Identifier MidiCCManager::nameProperty { "name" };
+const juce::Identifier MidiCCManager::idProperty { "id" };
+const juce::Identifier MidiCCManager::ccProperty { "cc" };
+
+MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& state, const juce::String& initialLearnParameter)
+    : valueTreeState (state), undoManager (state.undoManager)
+{
+    resetLearnState (initialLearnParameter);
+    mappingTree.addListener (this);
+    publishSnapshot();
+}
+
+MidiCCManager::~MidiCCManager()
+{
+    stopTimer();
+    mappingTree.removeListener (this);
+}
+
+void MidiCCManager::beginTransaction()
+{
+    if (undoManager != nullptr)
+        undoManager->beginNewTransaction();
+}
+
+juce::ValueTree MidiCCManager::findMapping (const juce::String& parameterId) const
+{
+    for (const auto& child : mappingTree)
+        if (child.hasType (mappingType) && child[idProperty].toString() == parameterId)
+            return child;
+
+    return {};
+}
+
+void MidiCCManager::learnController (int cc)
+{
+    beginTransaction();
+    const auto target = mappingTree[paramProperty].toString();
+
+    if (auto mapping = findMapping (target); mapping.isValid())
+    {
+        mapping.setProperty (ccProperty, cc, undoManager);
+        return;
+    }
+
+    juce::ValueTree mapping (mappingType);
+    mapping.setProperty (idProperty, target, nullptr);
+    mapping.setProperty (ccProperty, cc, nullptr);
+    mappingTree.appendChild (mapping, undoManager);
+}
+
+void MidiCCManager::removeMapping (const juce::String& parameterId)
+{
+    beginTransaction();
+
+    if (auto mapping = findMapping (parameterId); mapping.isValid())
+        mappingTree.removeChild (mapping, undoManager);
+}
+
+void MidiCCManager::clearMappings()
+{
+    beginTransaction();
+    mappingTree.removeAllChildren (undoManager);
+}
+
+int MidiCCManager::getMappedController (const juce::String& parameterId) const
+{
+    const auto mapping = findMapping (parameterId);
+    return mapping.isValid() ? (int) mapping[ccProperty] : -1;
+}
+
+void MidiCCManager::resetLearnState (const juce::String& parameterId)
+{
+    mappingTree.setProperty (instrumentProperty, "Osmira", nullptr);
+    mappingTree.setProperty (learnProperty, false, nullptr);
+    mappingTree.setProperty (paramProperty, parameterId, nullptr);
+}
+
+void MidiCCManager::setLearnEnabled (bool shouldLearn)
+{
+    beginTransaction();
+    mappingTree.setProperty (learnProperty, shouldLearn, undoManager);
+}
+
+void MidiCCManager::setLearnParameter (const juce::String& parameterId)
+{
+    mappingTree.setProperty (paramProperty, parameterId, nullptr);
+}
+
+bool MidiCCManager::isLearnParameter (const juce::String& parameterId) const
+{
+    return mappingTree[paramProperty].toString() == parameterId;
+}
+
+void MidiCCManager::addListener (Listener* listener)
+{
+    listeners.add (listener);
+}
+
+void MidiCCManager::removeListener (Listener* listener)
+{
+    listeners.remove (listener);
+}
+
+void MidiCCManager::replaceMappingTree (const juce::ValueTree& map)
+{
+    mappingTree.removeListener (this);
+    mappingTree.copyPropertiesAndChildrenFrom (map, nullptr);
+    mappingTree.setProperty (learnProperty, false, nullptr);
+    mappingTree.addListener (this);
+    learnModeChanged (false);
+    publishSnapshot();
+}
+
+//==============================================================================
+void MidiCCManager::processMidi (const juce::MidiBuffer& midi) noexcept
+{
+    if (! learnActive.load())
+        return;
+
+    for (const auto metadata : midi)
+    {
+        if (metadata.numBytes < 3 || (metadata.data[0] & 0xf0) != 0xb0)
+            continue;
+
+        // A full queue drops the controller: the last one moved wins anyway.
+        const auto scope = learnFifo.write (1);
+        if (scope.blockSize1 > 0)
+            learnControllers[(size_t) scope.startIndex1] = metadata.data[1];
+    }
+}
+
+void MidiCCManager::handleControllerMessage (int /*channel*/, int controller, int value) noexcept
+{
+    snapshotReaders.fetch_add (1);
+    const auto* current = snapshot.load();
+
+    if (current != nullptr)
+    {
+        for (int i = 0; i < current->numTargets; ++i)
+        {
+            const auto& target = current->targets[(size_t) i];
+            if (target.cc != controller)
+                continue;
+
+            const auto normalised = normalisedValueForController (target.parameter->getNormalisableRange(), value);
+            target.parameter->setValue (normalised);
+            target.parameter->sendValueChangedMessageToListeners (normalised);
+        }
+    }
+
+    snapshotReaders.fetch_sub (1);
+}
+
+float MidiCCManager::normalisedValueForController (const juce::NormalisableRange<float>& range, int value) noexcept
+{
+    const auto v = (float) value / 127.0f;
+
+    if (juce::approximatelyEqual (range.start, 0.0f) && juce::approximatelyEqual (range.end, 1.0f)
+        && juce::approximatelyEqual (range.interval, 1.0f))
+        return value > 63 ? 1.0f : 0.0f;
+
+    if (juce::approximatelyEqual (range.start + range.end, 0.0f))
+        return value == 64 ? 0.5f : v;
+
+    return v;
+}
+
+//==============================================================================
+std::vector<juce::RangedAudioParameter*> MidiCCManager::resolveMappedId (const juce::String& id) const
+{
+    if (auto* parameter = valueTreeState.getParameter (id))
+        return { parameter };
+
+    return {};
+}
+
+void MidiCCManager::publishSnapshot()
+{
+    auto next = std::make_unique<Snapshot>();
+
+    for (const auto& child : mappingTree)
+    {
+        const auto cc = (int) child[ccProperty];
+        if (! child.hasType (mappingType) || cc < 0 || cc > 127)
+            continue;
+
+        for (auto* parameter : resolveMappedId (child[idProperty].toString()))
+            if (parameter != nullptr && next->numTargets < maxTargetsPerSnapshot)
+                next->targets[(size_t) next->numTargets++] = { cc, parameter };
+    }
+
+    snapshot.store (next.get());
+
+    if (ownedSnapshot != nullptr)
+        retiredSnapshots.push_back (std::move (ownedSnapshot));
+
+    ownedSnapshot = std::move (next);
+    freeRetiredSnapshots();
+}
+
+void MidiCCManager::freeRetiredSnapshots()
+{
+    // After the new pointer is stored, a reader that is not inside handleControllerMessage can only
+    // see the new snapshot, so the old ones may go.
+    if (snapshotReaders.load() == 0)
+        retiredSnapshots.clear();
+}
+
+void MidiCCManager::drainLearnQueue()
+{
+    for (;;)
+    {
+        int cc = -1;
+        {
+            const auto scope = learnFifo.read (1);
+            if (scope.blockSize1 > 0)
+                cc = learnControllers[(size_t) scope.startIndex1];
+        }
+
+        if (cc < 0)
+            break;
+
+        if (learnActive.load())
+            learnController (cc);
+    }
+
+    freeRetiredSnapshots();
+}
+
+void MidiCCManager::timerCallback()
+{
+    drainLearnQueue();
+}
+
+void MidiCCManager::learnModeChanged (bool learning)
+{
+    learnActive.store (learning);
+
+    if (learning)
+    {
+        startTimer (1);
+    }
+    else
+    {
+        stopTimer();
+        learnFifo.reset(); // captured but not yet drained: discarded
+    }
+
+    listeners.call ([learning] (Listener& l) { l.midiLearnModeChanged (learning); });
+}
+
+void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == mappingTree && property == learnProperty)
+    {
+        learnModeChanged ((bool) tree[learnProperty]);
+    }
+    else if (tree == mappingTree && property == paramProperty)
+    {
+        const auto id = tree[paramProperty].toString();
+        listeners.call ([&id] (Listener& l) { l.midiLearnParameterChanged (id); });
+    }
+    else if (property == ccProperty || property == idProperty)
+    {
+        publishSnapshot();
+        const auto id = tree[idProperty].toString();
+        const auto cc = (int) tree[ccProperty];
+        if (property == ccProperty)
+            listeners.call ([&id, cc] (Listener& l) { l.midiCCChanged (id, cc); });
+    }
+}
+
+void MidiCCManager::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+{
+    publishSnapshot();
+    const auto id = child[idProperty].toString();
+    const auto cc = (int) child[ccProperty];
+    listeners.call ([&id, cc] (Listener& l) { l.midiCCAssigned (id, cc); });
+}
+
+void MidiCCManager::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+{
+    publishSnapshot();
+    const auto id = child[idProperty].toString();
+    listeners.call ([&id] (Listener& l) { l.midiCCRemoved (id); });
+}
+} // namespace halvane
