@@ -4,11 +4,13 @@
 #include <juce_events/juce_events.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 int main (int argc, char** argv)
 {
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("osmira-tests-" + juce::String (juce::Time::currentTimeMillis()), {}, false);
+                          .getNonexistentChildFile ("osmira-tests-" + juce::String ((int) getpid()) + "-"
+                                                        + juce::String (juce::Time::currentTimeMillis()), {}, false);
     home.createDirectory();
     setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
 
