@@ -2,6 +2,8 @@
 
 #include "parameters/Identifiers.h"
 #include "parameters/XmoddedParameterBase.h"
+#include "HV_Shared_Lib/ptb/PatchFile.h"
+#include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "processor/SettingsTree.h"
 #include "utils/DataFolders.h"
 
@@ -70,6 +72,9 @@ PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       propsFile (getPropsFileLocation())
 {
+    if (wrapperType != wrapperType_AAX)
+        patchManager.loadAlphaPatch();
+
     loadUserProperties();
     instanceSettings.setProperty (osmira::InstanceSettings::enableMpe,
                                   (bool) userSettings.getProperty (osmira::UserSettings::enableMpeByDefault));
@@ -79,6 +84,7 @@ PluginProcessor::PluginProcessor()
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
     activeMidiChannel.referTo (userSettings.getTree(), osmira::UserSettings::activeMidiChannel, nullptr, 0);
     layerRouter = createLayerRouter();
+    patchManager.addListener (this);
 }
 
 std::unique_ptr<osmira::midi::LayerRouter> PluginProcessor::createLayerRouter()
@@ -104,6 +110,13 @@ PluginProcessor::~PluginProcessor()
     tuningProvider.removeListener (this);
     deferredPropsWriter.cancelPendingUpdate();
     saveUserProperties();
+    patchManager.removeListener (this);
+}
+
+void PluginProcessor::patchLoadFinished()
+{
+    if (! patchManager.isSavingPatch())
+        osmira::setSoloedLayer (instanceSettings.getTree(), 0);
 }
 
 const juce::String PluginProcessor::getName() const
@@ -312,6 +325,16 @@ juce::ValueTree PluginProcessor::createStateTree()
     if (juce::MessageManager::existsAndIsCurrentThread())
         instanceSettings.setProperty (osmira::InstanceSettings::referenceToneTuning, tuning);
 
+    patchManager.createCurrentPatchTree (state);
+
+    // The state always starts with a metadata child, also before any patch was loaded.
+    if (! state.getChildWithName (halvane::ptb::ids::metadata).isValid())
+    {
+        auto metadata = halvane::ptb::PatchFile::createMetadataTree (patchManager.getInstrumentIdentity());
+        metadata.setProperty (halvane::ptb::ids::path, juce::String(), nullptr);
+        state.addChild (metadata, 0, nullptr);
+    }
+
     auto settingsCopy = instanceSettings.getTree().createCopy();
     settingsCopy.setProperty (osmira::InstanceSettings::referenceToneTuning, tuning, nullptr);
     state.appendChild (settingsCopy, nullptr);
@@ -324,8 +347,11 @@ bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
     if (! state.hasType (stateType))
         return false;
 
+    auto patch = state.createCopy();
+    patchManager.loadPatch (patch);
+
     osmira::copyTreeProperties (instanceSettings.getTree(), state);
-    instanceSettings.validate();
+    instanceSettings.validate ([this] (const juce::String& id) { return parameters.isXmoddedParameter (id); });
     dawSyncHandler.setState (state);
 
     tuningProvider.setTuning ((float) (double) instanceSettings.getProperty (osmira::InstanceSettings::referenceToneTuning));

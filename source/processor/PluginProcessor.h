@@ -6,6 +6,7 @@
 #include "dsp/ReferenceTone.h"
 #include "midi/LayerRouter.h"
 #include "parameters/Parameters.h"
+#include "patches/PatchManager.h"
 #include "processor/GlobalTuningProvider.h"
 #include "processor/InstanceSettings.h"
 #include "processor/PropsFile.h"
@@ -21,7 +22,8 @@
     It owns the settings trees, the tuning reference and both synth layers, cuts every host block
     into sub-blocks of at most 32 samples, and saves and restores the host state. */
 class PluginProcessor : public juce::AudioProcessor,
-                        public GlobalTuningProvider::Listener
+                        public GlobalTuningProvider::Listener,
+                        public osmira::PatchManager::Listener
 {
 public:
     /** The largest number of samples the engine renders in one go. */
@@ -63,6 +65,11 @@ public:
 
     // Accessors for the editor and the browsers (message thread).
     osmira::Parameters& getParameters() noexcept { return parameters; }
+    osmira::PatchManager& getPatchManager() noexcept { return patchManager; }
+
+    /** A finished patch load (or host restore) ends any layer solo, unless a patch is being saved.
+        Message thread. */
+    void patchLoadFinished() override;
     osmira::InstanceSettings& getInstanceSettings() noexcept { return instanceSettings; }
     osmira::UserSettings& getUserSettings() noexcept { return userSettings; }
     GlobalTuningProvider& getGlobalTuningProvider() noexcept { return tuningProvider; }
@@ -117,6 +124,7 @@ private:
     osmira::UserSettings userSettings;
     juce::UndoManager undoManager;
     osmira::Parameters parameters { *this, instanceSettings.getTree(), userSettings.getTree(), &undoManager, dawSyncHandler };
+    osmira::PatchManager patchManager { parameters };
     halvane::MidiKeyboardState keyboardState;
     GlobalTuningProvider tuningProvider;
     osmira::dsp::ReferenceTone referenceTone { tuningProvider };

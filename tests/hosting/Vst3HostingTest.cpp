@@ -140,3 +140,70 @@ TEST (Vst3Hosting, ExposesTheWholeParameterLayoutByName)
     EXPECT_EQ (parameters[expectedNames.indexOf ("Master Volume")]->getCurrentValueAsText(), "-6.00 dB");
     EXPECT_EQ (parameters[expectedNames.indexOf ("Layer A Cutoff")]->getCurrentValueAsText(), "8800 Hz");
 }
+
+namespace
+{
+/** A value in 0..1 that differs from the default and lands on a step of stepped parameters. */
+float pickOtherValue (juce::AudioProcessorParameter& parameter, int index)
+{
+    const auto steps = parameter.getNumSteps();
+    const auto fraction = 0.2f + 0.6f * (float) ((index * 7919) % 101) / 100.0f;
+
+    if (parameter.isBoolean())
+        return parameter.getDefaultValue() < 0.5f ? 1.0f : 0.0f;
+
+    if (steps > 1 && steps < 100000)
+        return std::round (fraction * (float) (steps - 1)) / (float) (steps - 1);
+
+    return fraction;
+}
+} // namespace
+
+TEST (Vst3Hosting, AnotherInstanceReproducesTheParametersFromTheState)
+{
+    auto source = loadOsmiraVst3();
+    auto target = loadOsmiraVst3();
+    ASSERT_NE (source, nullptr);
+    ASSERT_NE (target, nullptr);
+
+    const auto& parameters = source->getParameters();
+    ASSERT_GT (parameters.size(), 0);
+    ASSERT_EQ (target->getParameters().size(), parameters.size());
+
+    for (int i = 0; i < parameters.size(); ++i)
+        parameters[i]->setValueNotifyingHost (pickOtherValue (*parameters[i], i));
+
+    juce::MemoryBlock state;
+    source->getStateInformation (state);
+    ASSERT_GT (state.getSize(), 0u);
+    target->setStateInformation (state.getData(), (int) state.getSize());
+
+    // The plug-in snaps values to each range's steps; restoring the source from its own state makes
+    // its host-side values the snapped ones too.
+    source->setStateInformation (state.getData(), (int) state.getSize());
+
+    int mismatches = 0;
+    for (int i = 0; i < parameters.size(); ++i)
+    {
+        // The wrapper's own MIDI-controller parameters are not part of the plug-in's state.
+        if (parameters[i]->getName (64).startsWith ("MIDI CC "))
+            continue;
+
+        const auto expected = parameters[i]->getValue();
+        const auto actual = target->getParameters()[i]->getValue();
+
+        if (std::abs (expected - actual) > 1.0e-4f && ++mismatches <= 10)
+            ADD_FAILURE() << parameters[i]->getName (64) << ": " << actual << " instead of " << expected;
+    }
+    EXPECT_EQ (mismatches, 0) << "of " << parameters.size();
+
+    // The restored instance renders finite audio.
+    target->prepareToPlay (48000.0, 256);
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    target->processBlock (buffer, midi);
+    for (int channel = 0; channel < 2; ++channel)
+        for (int i = 0; i < buffer.getNumSamples(); ++i)
+            ASSERT_TRUE (std::isfinite (buffer.getSample (channel, i)));
+    target->releaseResources();
+}

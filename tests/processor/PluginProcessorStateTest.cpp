@@ -214,3 +214,38 @@ TEST_F (PluginProcessorStateTest, CorruptStateChangesNothing)
         ASSERT_TRUE (juce::isPositiveAndBelow ((int) settings.getProperty ("reverbPreset"), 5));
     }
 }
+
+TEST_F (PluginProcessorStateTest, StateChildrenComeInOrderAndRestoreEveryParameterOfBothTrees)
+{
+    PluginProcessor source;
+    auto& mainTree = source.getParameters().getValueTreeState();
+    auto& internalTree = source.getParameters().getInternalValueTreeState();
+
+    int index = 0;
+    for (auto* tree : { &mainTree, &internalTree })
+        for (auto* parameter : tree->processor.getParameters())
+            if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+                ranged->setValueNotifyingHost (0.1f + 0.8f * (float) ((index++ * 37) % 100) / 100.0f);
+
+    const auto block = saveState (source);
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+    ASSERT_NE (xml, nullptr);
+    juce::StringArray order;
+    for (auto* child : xml->getChildIterator())
+        order.add (child->getTagName());
+    EXPECT_EQ (order, (juce::StringArray { "metadata", "parameter_data", "instanceSettings", "dawSyncHandler" }));
+
+    PluginProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+
+    for (auto [from, to] : { std::pair { &mainTree, &restored.getParameters().getValueTreeState() },
+                             std::pair { &internalTree, &restored.getParameters().getInternalValueTreeState() } })
+    {
+        const auto expected = from->copyState();
+        for (const auto& param : expected)
+        {
+            const auto id = param["id"].toString();
+            EXPECT_FLOAT_EQ ((float) to->getParameterAsValue (id).getValue(), (float) param["value"]) << id;
+        }
+    }
+}

@@ -1,0 +1,323 @@
+#include "PatchManager.h"
+
+#include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
+#include "HV_Shared_Lib/ptb/PatchFile.h"
+#include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "parameters/Parameters.h"
+#include "patches/PatchFormat.h"
+
+namespace osmira
+{
+namespace
+{
+const juce::Identifier paramType { "PARAM" };
+const juce::Identifier internalParametersType { "internal_parameters" };
+const juce::Identifier parameterLayerType { "parameter_layer" };
+const juce::Identifier idKey { "id" };
+const juce::Identifier valueKey { "value" };
+const juce::Identifier categoryKey { "category" };
+const juce::Identifier emptyKey { "empty" };
+const juce::Identifier sourcePathKey { "source_path" };
+const juce::Identifier sourceIdKey { "source_id" };
+const juce::Identifier sourceNameKey { "source_name" };
+
+const juce::String fxSlot1 { "FxSlot1" };
+const juce::String fxSlot2 { "FxSlot2" };
+
+bool isLocked (const juce::RangedAudioParameter* parameter)
+{
+    const auto* flags = dynamic_cast<const halvane::ProcessorParameterBase*> (parameter);
+    return flags != nullptr && flags->isLocked();
+}
+
+bool isSameFile (const juce::String& a, const juce::String& b)
+{
+    return a.isNotEmpty() && b.isNotEmpty() && a.equalsIgnoreCase (b);
+}
+
+juce::String toFullPath (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path).getFullPathName() : path;
+}
+} // namespace
+
+PatchManager::PatchManager (Parameters& parametersToUse)
+    : halvane::ptb::PatchManager (parametersToUse.getValueTreeState(), osmira::getInstrumentIdentity()),
+      parameters (parametersToUse)
+{
+}
+
+PatchManager::~PatchManager() = default;
+
+juce::ValueTree PatchManager::getLayerMetadata (int layer) const
+{
+    return juce::isPositiveAndBelow (layer - 1, numLayers) ? layerMetadata[(size_t) (layer - 1)] : juce::ValueTree();
+}
+
+juce::ValueTree PatchManager::getState()
+{
+    const auto mainCopy = parameters.getValueTreeState().copyState();
+    const auto internalCopy = parameters.getInternalValueTreeState().copyState();
+
+    juce::ValueTree result (halvane::ptb::ids::parameterData);
+    juce::ValueTree internal (internalParametersType);
+
+    const auto isGlobal = [this] (const juce::String& id) { return ! parameters.isLayeredParameter (id.substring (2)); };
+
+    for (const auto& param : mainCopy)
+        if (param.hasType (paramType) && isGlobal (param[idKey].toString()))
+            result.appendChild (param.createCopy(), nullptr);
+
+    for (const auto& param : internalCopy)
+        if (param.hasType (paramType) && isGlobal (param[idKey].toString()))
+            internal.appendChild (param.createCopy(), nullptr);
+
+    result.appendChild (internal, nullptr);
+
+    for (int layer = 1; layer <= numLayers; ++layer)
+    {
+        juce::ValueTree layerTree (parameterLayerType);
+        const auto metadata = getLayerMetadata (layer);
+
+        layerTree.setProperty (idKey, layer, nullptr);
+        layerTree.setProperty (categoryKey, metadata[categoryKey].toString(), nullptr);
+        layerTree.setProperty (emptyKey, (bool) metadata[emptyKey], nullptr);
+
+        if (isSaving || ! metadata.isValid() || isLayerFromCurrentPatch (layer))
+        {
+            layerTree.setProperty (sourcePathKey, juce::String(), nullptr);
+            layerTree.setProperty (sourceIdKey, 0, nullptr);
+        }
+        else
+        {
+            layerTree.setProperty (sourcePathKey, toFullPath (metadata[sourcePathKey].toString()), nullptr);
+            layerTree.setProperty (sourceIdKey, (int) metadata[sourceIdKey], nullptr);
+
+            if (metadata.hasProperty (sourceNameKey))
+                layerTree.setProperty (sourceNameKey, metadata[sourceNameKey], nullptr);
+        }
+
+        result.appendChild (layerTree, nullptr);
+
+        const auto prefix = Parameters::getLayerPrefix (layer);
+
+        for (const auto* copy : { &mainCopy, &internalCopy })
+        {
+            for (const auto& param : *copy)
+            {
+                const auto id = param[idKey].toString();
+
+                if (! param.hasType (paramType) || ! id.startsWith (prefix))
+                    continue;
+
+                const auto baseId = id.substring (prefix.length());
+
+                if (! parameters.isLayeredParameter (baseId))
+                    continue;
+
+                auto layerParam = param.createCopy();
+                layerParam.setProperty (idKey, baseId, nullptr);
+                layerTree.appendChild (layerParam, nullptr);
+            }
+        }
+    }
+
+    return result;
+}
+
+void PatchManager::loadParameterData (juce::ValueTree& parameterData)
+{
+    const auto metadata = parameterData.getChildWithName (halvane::ptb::ids::metadata);
+    const auto metadataPath = metadata[halvane::ptb::ids::path].toString();
+    const auto patchPath = metadataPath.isNotEmpty() ? metadataPath : lastPatchPath;
+    const auto patchCategory = metadata[halvane::ptb::ids::category].toString();
+
+    for (auto child : parameterData)
+    {
+        if (child.hasType (parameterLayerType))
+        {
+            const int layer = (int) child[idKey];
+            const auto sourcePath = child[sourcePathKey].toString();
+            const auto effectivePath = sourcePath.isNotEmpty() ? sourcePath : patchPath;
+            const bool isEmpty = (bool) child[emptyKey];
+
+            if (sourcePath.isEmpty() && effectivePath.isNotEmpty())
+                child.setProperty (sourcePathKey, effectivePath, nullptr);
+            if (child[sourceNameKey].toString().isEmpty() && effectivePath.isNotEmpty())
+                child.setProperty (sourceNameKey, readPatchNameFromFile (effectivePath), nullptr);
+            if ((int) child[sourceIdKey] < 1)
+                child.setProperty (sourceIdKey, layer, nullptr);
+            if (child[categoryKey].toString().isEmpty() && patchCategory.isNotEmpty())
+                child.setProperty (categoryKey, patchCategory, nullptr);
+            child.setProperty (emptyKey, isEmpty, nullptr);
+
+            if (layer == 1 || layer == 2)
+                applyLayerTree (child, layer, effectivePath, isEmpty, true);
+        }
+        else if (child.hasType (internalParametersType))
+        {
+            loadInternalParameters (child);
+        }
+        else if (child.hasProperty (idKey))
+        {
+            setParameterValue (child[idKey].toString(), (float) child[valueKey]);
+        }
+    }
+}
+
+void PatchManager::loadPatch (juce::ValueTree& patch)
+{
+    lastPatchPath = patch.getChildWithName (halvane::ptb::ids::metadata)[halvane::ptb::ids::path].toString();
+    halvane::ptb::PatchManager::loadPatch (patch);
+}
+
+void PatchManager::applyLayerTree (juce::ValueTree layerTree, int targetLayer, const juce::String& path,
+                                   bool clearMetadataPath, bool keepSource)
+{
+    if (targetLayer < 3)
+    {
+        const auto prefix = Parameters::getLayerPrefix (targetLayer);
+        auto& internalTree = parameters.getInternalValueTreeState();
+
+        for (const auto& param : layerTree)
+        {
+            if (! param.hasType (paramType))
+                continue;
+
+            // Layer parameters live in the main tree; the few hidden ones in the internal tree.
+            const auto id = prefix + param[idKey].toString();
+            const auto value = (float) param[valueKey];
+
+            if (getParameterTree().getParameter (id) == nullptr && internalTree.getParameter (id) != nullptr)
+                setParameterFromPatch (internalTree, id, value);
+            else
+                setParameterValue (id, value);
+        }
+    }
+
+    const bool hasName = layerTree[sourceNameKey].toString().isNotEmpty();
+
+    if (! keepSource)
+    {
+        layerTree.setProperty (sourcePathKey, path, nullptr);
+        layerTree.setProperty (sourceIdKey, layerTree[idKey], nullptr);
+    }
+
+    if (! hasName)
+        layerTree.setProperty (sourceNameKey, readPatchNameFromFile (path), nullptr);
+
+    setLayerMetadata (targetLayer, layerTree, clearMetadataPath ? juce::String() : path);
+}
+
+void PatchManager::setLayerMetadata (int layer, const juce::ValueTree& layerTree, const juce::String& path)
+{
+    if (! juce::isPositiveAndBelow (layer - 1, numLayers))
+        return;
+
+    auto& metadata = layerMetadata[(size_t) (layer - 1)];
+    juce::ignoreUnused (path);
+
+    if (! metadata.isValid())
+        metadata = juce::ValueTree (parameterLayerType);
+
+    previousLayerSourceIds[layer] = (int) metadata[sourceIdKey];
+
+    // Only the layer's description is kept; its parameters live in the parameter trees.
+    metadata.copyPropertiesFrom (layerTree, nullptr);
+
+    callListeners ([layer] (halvane::ptb::PatchManager::Listener& listener) {
+        if (auto* own = dynamic_cast<Listener*> (&listener))
+            own->layerPatchChanged (layer);
+    });
+}
+
+bool PatchManager::isLayerFromCurrentPatch (int layer) const
+{
+    const auto metadata = getLayerMetadata (layer);
+    const auto currentPath = getCurrentPatchFile().getFullPathName();
+    return isSameFile (currentPath, toFullPath (metadata[sourcePathKey].toString())) && (int) metadata[sourceIdKey] == layer;
+}
+
+void PatchManager::loadInternalParameters (const juce::ValueTree& internalParameters)
+{
+    restoreFxSlots (internalParameters);
+
+    for (const auto& param : internalParameters)
+        if (param.hasType (paramType))
+            setInternalParameterValue (param[idKey].toString(), (float) param[valueKey]);
+}
+
+void PatchManager::restoreFxSlots (const juce::ValueTree& internalParameters)
+{
+    auto& tree = parameters.getInternalValueTreeState();
+    auto* slot1 = tree.getParameter (fxSlot1);
+    auto* slot2 = tree.getParameter (fxSlot2);
+
+    int stored1 = -1, stored2 = -1;
+    for (const auto& param : internalParameters)
+    {
+        if (stored1 < 0 && param[idKey].toString() == fxSlot1)
+            stored1 = (int) param[valueKey];
+        if (stored2 < 0 && param[idKey].toString() == fxSlot2)
+            stored2 = (int) param[valueKey];
+    }
+
+    if (stored1 < 0 || stored2 < 0 || slot1 == nullptr || slot2 == nullptr)
+        return;
+
+    auto value1 = tree.getParameterAsValue (fxSlot1);
+    auto value2 = tree.getParameterAsValue (fxSlot2);
+
+    // The two slots must not fight over one effect while they are restored one after the other.
+    if (isLocked (slot1))
+    {
+        stored1 = (int) value1.getValue();
+        if (stored1 == stored2)
+            stored2 = 0;
+    }
+
+    if (isLocked (slot2))
+    {
+        stored2 = (int) value2.getValue();
+        if (stored2 == stored1)
+            stored1 = 0;
+    }
+
+    if (! isLocked (slot1))
+        value1.setValue (0);
+    if (! isLocked (slot2))
+        value2.setValue (0);
+
+    value1.setValue (stored1);
+    value2.setValue (stored2);
+}
+
+void PatchManager::setInternalParameterValue (const juce::String& id, float value)
+{
+    if (id == fxSlot1 || id == fxSlot2)
+        return;
+
+    setParameterFromPatch (parameters.getInternalValueTreeState(), id, value);
+}
+
+juce::String PatchManager::readPatchNameFromFile (const juce::String& path)
+{
+    if (path.isEmpty())
+        return {};
+
+    if (juce::File::isAbsolutePath (path))
+    {
+        const juce::File file (path);
+
+        if (file.existsAsFile())
+            if (const auto xml = halvane::ptb::PatchFile::readXml (file))
+                if (const auto name = juce::ValueTree::fromXml (*xml).getChildWithName (halvane::ptb::ids::metadata)[halvane::ptb::ids::name].toString();
+                    name.isNotEmpty())
+                    return name;
+    }
+
+    // The file name: after the last separator, up to the last dot after it.
+    const auto fileName = path.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
+    return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
+}
+} // namespace osmira

@@ -1,0 +1,73 @@
+#pragma once
+
+#include "HV_Shared_Lib/ptb/PatchManager.h"
+
+#include <array>
+#include <map>
+
+namespace osmira
+{
+class Parameters;
+
+/** The instrument's patch manager. It owns what a patch's sound is: the layered `parameter_data`
+    tree, with the global parameters once, the hidden internal parameters in `internal_parameters`,
+    and one `parameter_layer` per layer holding that layer's parameters under their base ids together
+    with where the layer came from.
+
+    Threads as the base: message thread, or the host's state thread for getState and loadPatch. */
+class PatchManager : public halvane::ptb::PatchManager
+{
+public:
+    /** Adds the layer callbacks; registered with the base's addListener. */
+    class Listener : public halvane::ptb::PatchManager::Listener
+    {
+    public:
+        virtual void layerPatchChanged (int layer) { juce::ignoreUnused (layer); }
+        virtual void layerEditedChanged (int layer) { juce::ignoreUnused (layer); }
+    };
+
+    static constexpr int numLayers = 2;
+
+    explicit PatchManager (Parameters& parameters);
+    ~PatchManager() override;
+
+    /** The `parameter_data` tree of the current parameters; the live trees are not touched. */
+    juce::ValueTree getState() override;
+
+    /** Applies a `parameter_data` tree: each `parameter_layer` to its layer, `internal_parameters` to
+        the internal tree (effect slots first), any other child as a parameter of the main tree.
+        Parameters the tree does not mention keep their values. */
+    void loadParameterData (juce::ValueTree& parameterData) override;
+
+    /** Remembers the patch's `metadata` path, then loads it as the base does. */
+    void loadPatch (juce::ValueTree& patch) override;
+
+    /** True only while a patch is being saved; a load-finished report then ends no solo. */
+    bool isSavingPatch() const noexcept { return isSaving; }
+
+    /** The metadata recorded for layer 1 or 2; invalid until a layer is first applied. */
+    juce::ValueTree getLayerMetadata (int layer) const;
+
+    /** The name stored in a patch file's metadata, else the file name without extension. */
+    static juce::String readPatchNameFromFile (const juce::String& path);
+
+    /** Applies one `parameter_layer` to a layer and records the layer's metadata. */
+    void applyLayerTree (juce::ValueTree layerTree, int targetLayer, const juce::String& path, bool clearMetadataPath, bool keepSource);
+
+    bool isLayerFromCurrentPatch (int layer) const;
+
+private:
+    void loadInternalParameters (const juce::ValueTree& internalParameters);
+    void restoreFxSlots (const juce::ValueTree& internalParameters);
+    void setInternalParameterValue (const juce::String& id, float value);
+    void setLayerMetadata (int layer, const juce::ValueTree& layerTree, const juce::String& path);
+
+    Parameters& parameters;
+    std::array<juce::ValueTree, numLayers> layerMetadata;
+    std::map<int, int> previousLayerSourceIds;
+    juce::String lastPatchPath;
+    bool isSaving = false;
+
+    JUCE_DECLARE_NON_COPYABLE (PatchManager)
+};
+} // namespace osmira

@@ -1,0 +1,216 @@
+#include "patches/PatchManager.h"
+
+#include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
+#include "TestHome.h"
+#include "parameters/Parameters.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class PatchManagerTest : public ::testing::Test
+{
+protected:
+    float plain (const juce::String& id) { return (float) parameters().getValueTreeState().getParameterAsValue (id).getValue(); }
+    float internalPlain (const juce::String& id)
+    {
+        return (float) parameters().getInternalValueTreeState().getParameterAsValue (id).getValue();
+    }
+
+    /** Moves a parameter of either tree to a value of its range that differs from the default. */
+    void setToOther (juce::AudioProcessorValueTreeState& tree, const juce::String& id)
+    {
+        auto* parameter = tree.getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        const auto normalised = parameter->getDefaultValue() < 0.5f ? 0.75f : 0.25f;
+        parameter->setValueNotifyingHost (normalised);
+        tree.getParameterAsValue (id).setValue (parameter->convertFrom0to1 (parameter->getValue()));
+    }
+
+    osmira::Parameters& parameters() { return processor.getParameters(); }
+    osmira::PatchManager& manager() { return processor.getPatchManager(); }
+
+    osmira::testing::ScopedTestHome home;
+    PluginProcessor processor;
+};
+
+juce::StringArray childTypes (const juce::ValueTree& tree)
+{
+    juce::StringArray types;
+    for (const auto& child : tree)
+        if (! child.hasType ("PARAM"))
+            types.add (child.getType().toString());
+    return types;
+}
+} // namespace
+
+TEST_F (PatchManagerTest, StateHasGlobalsThenInternalsThenBothLayers)
+{
+    const auto state = manager().getState();
+
+    ASSERT_EQ (state.getType().toString(), "parameter_data");
+    EXPECT_EQ (childTypes (state), (juce::StringArray { "internal_parameters", "parameter_layer", "parameter_layer" }));
+
+    // PARAMs come first, then the three other children at the end.
+    const int numChildren = state.getNumChildren();
+    for (int i = 0; i < numChildren - 3; ++i)
+        EXPECT_TRUE (state.getChild (i).hasType ("PARAM")) << i;
+
+    juce::StringArray globalIds;
+    for (const auto& child : state)
+        if (child.hasType ("PARAM"))
+            globalIds.add (child["id"].toString());
+    EXPECT_TRUE (globalIds.contains ("MasterVolume"));
+    EXPECT_TRUE (globalIds.contains ("LayerMode"));
+    auto unique = globalIds;
+    unique.removeDuplicates (false);
+    EXPECT_EQ (unique.size(), globalIds.size()) << "each global parameter exactly once";
+    for (const auto& id : globalIds)
+        EXPECT_FALSE (parameters().isLayeredParameter (id.substring (2))) << id;
+
+    const auto internal = state.getChildWithName ("internal_parameters");
+    EXPECT_TRUE (internal.getChildWithProperty ("id", "FxSlot1").isValid());
+    EXPECT_TRUE (internal.getChildWithProperty ("id", "FxSlot2").isValid());
+
+    for (int layer = 1; layer <= 2; ++layer)
+    {
+        const auto layerTree = state.getChild (numChildren - 3 + layer);
+        EXPECT_EQ ((int) layerTree["id"], layer);
+        EXPECT_EQ (layerTree["category"].toString(), "");
+        EXPECT_FALSE ((bool) layerTree["empty"]);
+        EXPECT_EQ (layerTree["source_path"].toString(), "");
+        EXPECT_EQ ((int) layerTree["source_id"], 0);
+        EXPECT_FALSE (layerTree.hasProperty ("source_name"));
+        ASSERT_GT (layerTree.getNumChildren(), 0);
+
+        for (const auto& param : layerTree)
+        {
+            const auto baseId = param["id"].toString();
+            EXPECT_TRUE (parameters().isLayeredParameter (baseId)) << baseId;
+            EXPECT_FALSE (baseId.startsWith ("L1") || baseId.startsWith ("L2")) << baseId;
+        }
+    }
+    EXPECT_EQ (state.getChild (numChildren - 2).getNumChildren(), state.getChild (numChildren - 1).getNumChildren());
+}
+
+TEST_F (PatchManagerTest, LayerParametersGoOnlyIntoTheirOwnLayer)
+{
+    setToOther (parameters().getValueTreeState(), "L2Osc1Freq");
+    const auto state = manager().getState();
+    const auto layerA = state.getChildWithProperty ("id", 1);
+    auto layerB = juce::ValueTree();
+    for (const auto& child : state)
+        if (child.hasType ("parameter_layer") && (int) child["id"] == 2)
+            layerB = child;
+
+    ASSERT_TRUE (layerB.isValid());
+    EXPECT_FALSE (state.getChildWithProperty ("id", "L2Osc1Freq").isValid());
+    EXPECT_FLOAT_EQ ((float) layerB.getChildWithProperty ("id", "Osc1Freq")["value"], plain ("L2Osc1Freq"));
+}
+
+TEST_F (PatchManagerTest, LoadingTheStateBackRestoresEveryParameterOfBothTrees)
+{
+    auto& mainTree = parameters().getValueTreeState();
+    auto& internalTree = parameters().getInternalValueTreeState();
+
+    for (const auto& id : { "MasterVolume", "L1Osc1Freq", "L2FilterCutoff", "L2Osc1Freq" })
+        setToOther (mainTree, id);
+    internalTree.getParameterAsValue ("FxSlot1").setValue (2);
+    internalTree.getParameterAsValue ("FxSlot2").setValue (3);
+
+    auto saved = manager().getState();
+    const auto expected = mainTree.copyState();
+    const auto expectedInternal = internalTree.copyState();
+
+    // Scramble everything, then load the saved tree.
+    for (auto* parameter : processor.getParameters().getValueTreeState().processor.getParameters())
+        if (auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter))
+            mainTree.getParameterAsValue (ranged->getParameterID()).setValue (ranged->convertFrom0to1 (ranged->getDefaultValue()));
+    internalTree.getParameterAsValue ("FxSlot1").setValue (3);
+    internalTree.getParameterAsValue ("FxSlot2").setValue (2);
+
+    manager().loadParameterData (saved);
+
+    for (const auto& param : expected)
+        EXPECT_FLOAT_EQ (plain (param["id"].toString()), (float) param["value"]) << param["id"].toString();
+    for (const auto& param : expectedInternal)
+        EXPECT_FLOAT_EQ (internalPlain (param["id"].toString()), (float) param["value"]) << param["id"].toString();
+}
+
+TEST_F (PatchManagerTest, EffectSlotsAreRestoredWithoutFightingOverOneEffect)
+{
+    auto& internalTree = parameters().getInternalValueTreeState();
+    auto* slot1 = dynamic_cast<halvane::ProcessorParameterBase*> (internalTree.getParameter ("FxSlot1"));
+    ASSERT_NE (slot1, nullptr);
+
+    const auto load = [this] (std::initializer_list<std::pair<const char*, int>> slots) {
+        juce::ValueTree internal ("internal_parameters");
+        for (const auto& [id, value] : slots)
+            internal.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", value } }), nullptr);
+        juce::ValueTree data ("parameter_data");
+        data.appendChild (internal, nullptr);
+        manager().loadParameterData (data);
+    };
+
+    load ({ { "FxSlot1", 2 }, { "FxSlot2", 3 } });
+    EXPECT_EQ ((int) internalPlain ("FxSlot1"), 2);
+    EXPECT_EQ ((int) internalPlain ("FxSlot2"), 3);
+
+    load ({ { "FxSlot1", 4 } });
+    EXPECT_EQ ((int) internalPlain ("FxSlot1"), 2) << "a missing slot value leaves both slots";
+    EXPECT_EQ ((int) internalPlain ("FxSlot2"), 3);
+
+    internalTree.getParameterAsValue ("FxSlot1").setValue (3);
+    internalTree.getParameterAsValue ("FxSlot2").setValue (0);
+    slot1->setLocked (true);
+    load ({ { "FxSlot1", 3 }, { "FxSlot2", 3 } });
+    slot1->setLocked (false);
+    EXPECT_EQ ((int) internalPlain ("FxSlot1"), 3);
+    EXPECT_EQ ((int) internalPlain ("FxSlot2"), 0);
+}
+
+TEST_F (PatchManagerTest, LockedParametersAndForeignLayerIdsChangeNothing)
+{
+    auto& mainTree = parameters().getValueTreeState();
+    auto* locked = dynamic_cast<halvane::ProcessorParameterBase*> (mainTree.getParameter ("MasterVolume"));
+    ASSERT_NE (locked, nullptr);
+    const auto before = plain ("MasterVolume");
+    const auto osc = plain ("L1Osc1Freq");
+
+    juce::ValueTree data ("parameter_data");
+    data.appendChild (juce::ValueTree ("PARAM", { { "id", "MasterVolume" }, { "value", 0.123 } }), nullptr);
+    juce::ValueTree layer3 ("parameter_layer", { { "id", 3 } });
+    layer3.appendChild (juce::ValueTree ("PARAM", { { "id", "Osc1Freq" }, { "value", 0.9 } }), nullptr);
+    data.appendChild (layer3, nullptr);
+
+    locked->setLocked (true);
+    manager().loadParameterData (data);
+    locked->setLocked (false);
+
+    EXPECT_FLOAT_EQ (plain ("MasterVolume"), before);
+    EXPECT_FLOAT_EQ (plain ("L1Osc1Freq"), osc);
+    EXPECT_EQ ((int) layer3["source_id"], 3) << "the foreign layer is completed in place";
+    EXPECT_TRUE (layer3.hasProperty ("empty"));
+}
+
+TEST_F (PatchManagerTest, LayerSourceIsCompletedFromThePatchPath)
+{
+    const auto patchFile = home.getFolder().getChildFile ("Source Patch.xml");
+    ASSERT_TRUE (patchFile.replaceWithText ("<patch><metadata name=\"Warm Pad\"/><parameter_data/></patch>"));
+
+    juce::ValueTree patch ("patch");
+    patch.appendChild (juce::ValueTree ("metadata", { { "path", patchFile.getFullPathName() } }), nullptr);
+    juce::ValueTree data ("parameter_data");
+    juce::ValueTree layer ("parameter_layer", { { "id", 2 }, { "source_path", "" }, { "source_id", 0 } });
+    data.appendChild (layer, nullptr);
+    patch.appendChild (data, nullptr);
+
+    manager().loadPatch (patch);
+
+    EXPECT_EQ (layer["source_path"].toString(), patchFile.getFullPathName());
+    EXPECT_EQ ((int) layer["source_id"], 2);
+    EXPECT_EQ (layer["source_name"].toString(), "Warm Pad");
+    EXPECT_EQ (osmira::PatchManager::readPatchNameFromFile ("C:\\Patches\\Bright Lead.xml"), "Bright Lead");
+    EXPECT_EQ (osmira::PatchManager::readPatchNameFromFile (""), "");
+}
