@@ -191,6 +191,16 @@ void PluginProcessor::filterIncomingMidi (const juce::MidiBuffer& hostMidi)
     }
 }
 
+void PluginProcessor::handleControllerMessages (const juce::MidiBuffer& midi) noexcept
+{
+    ccManager.processMidi (midi);
+
+    // While learning, moving a controller only picks it; it changes no parameter.
+    for (const auto metadata : midi)
+        if (metadata.numBytes >= 3 && (metadata.data[0] & 0xf0) == 0xb0 && ! ccManager.isLearning())
+            ccManager.handleControllerMessage ((metadata.data[0] & 0x0f) + 1, metadata.data[1], metadata.data[2]);
+}
+
 const juce::MidiBuffer& PluginProcessor::getSubBlockMidi (int startSample, int numSamples)
 {
     subBlockMidi.clear();
@@ -235,6 +245,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         synthB.applyMpeSetting();
 
         // The router splits the sub-block by layer mode and moves the wheels in this same sub-block.
+        handleControllerMessages (subBlockMidi);
         layerRouter->processMidi (subBlockMidi, layerMidiA, layerMidiB);
 
         if (observer != nullptr)
@@ -289,12 +300,16 @@ void PluginProcessor::loadUserProperties()
     const auto props = propsFile.read();
     osmira::copyTreeProperties (userSettings.getTree(), props);
     userSettings.validate();
+
+    if (const auto map = props.getChildWithName (halvane::MidiCCManager::mapType); map.isValid())
+        ccManager.replaceMappingTree (map);
 }
 
 juce::ValueTree PluginProcessor::createPropsTree() const
 {
     juce::ValueTree props (osmira::PropsFile::propsType);
     props.appendChild (userSettings.getTree().createCopy(), nullptr);
+    props.appendChild (ccManager.getMappingTree().createCopy(), nullptr);
     return props;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HV_Shared_Lib/midi/MidiCCManager.h"
 #include "HV_Shared_Lib/midi/MidiKeyboardState.h"
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
 #include "dsp/DawSyncHandler.h"
@@ -75,6 +76,7 @@ public:
     GlobalTuningProvider& getGlobalTuningProvider() noexcept { return tuningProvider; }
     osmira::dsp::DawSyncHandler& getDawSyncHandler() noexcept { return dawSyncHandler; }
     halvane::MidiKeyboardState& getKeyboardState() noexcept { return keyboardState; }
+    halvane::MidiCCManager& getMidiCCManager() noexcept { return ccManager; }
     osmira::dsp::ReferenceTone& getReferenceTone() noexcept { return referenceTone; }
     osmira::synth::Synth& getSynth (osmira::Enums::Layer layer) noexcept { return layer == osmira::Enums::layerB ? synthB : synthA; }
     const osmira::PropsFile& getPropsFile() const noexcept { return propsFile; }
@@ -88,6 +90,7 @@ public:
 
     /** Block steps of their own (audio thread). */
     void filterIncomingMidi (const juce::MidiBuffer& hostMidi);
+    void handleControllerMessages (const juce::MidiBuffer& midi) noexcept;
     const juce::MidiBuffer& getSubBlockMidi (int startSample, int numSamples);
     const juce::MidiBuffer& getBlockMidi() const noexcept { return blockMidi; }
 
@@ -126,6 +129,7 @@ private:
     osmira::Parameters parameters { *this, instanceSettings.getTree(), userSettings.getTree(), &undoManager, dawSyncHandler };
     osmira::PatchManager patchManager { parameters };
     halvane::MidiKeyboardState keyboardState;
+    halvane::MidiCCManager ccManager { parameters.getValueTreeState(), "MasterVolume" };
     GlobalTuningProvider tuningProvider;
     osmira::dsp::ReferenceTone referenceTone { tuningProvider };
     juce::MidiBuffer layerMidiA, layerMidiB;

@@ -199,3 +199,32 @@ TEST (PluginProcessorMidi, SplitSendsNotesToTheirLayerAndTheModWheelMovesItsPara
     EXPECT_EQ (secondBytesOf (recorder.eventsB), (Events { { 60, 40 }, { 1, 50 } }));
     EXPECT_FLOAT_EQ (processor.getParameters().getParameterValue ("ModWheel"), 1.0f);
 }
+
+TEST (PluginProcessorMidi, ALearnedControllerMovesItsParameterOnlyAfterLearningEnds)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 32);
+    auto& cc = processor.getMidiCCManager();
+    auto* volume = processor.getParameters().getParameter ("MasterVolume");
+    ASSERT_NE (volume, nullptr);
+    const auto before = volume->getValue();
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    auto play = [&] (int value)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (2, 74, value), 5);
+        processor.processBlock (buffer, midi);
+    };
+
+    cc.setLearnEnabled (true);
+    cc.setLearnParameter ("MasterVolume");
+    play (127);
+    cc.drainLearnQueue();
+    EXPECT_EQ (cc.getMappedController ("MasterVolume"), 74);
+    EXPECT_EQ (volume->getValue(), before);
+
+    cc.setLearnEnabled (false);
+    play (0);
+    EXPECT_EQ (volume->getValue(), 0.0f);
+}

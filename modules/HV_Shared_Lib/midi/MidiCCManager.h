@@ -50,6 +50,7 @@ public:
     void addListener (Listener* listener);
     void removeListener (Listener* listener);
     juce::ValueTree& getMappingTree() noexcept { return mappingTree; }
+    const juce::ValueTree& getMappingTree() const noexcept { return mappingTree; }
 
     /** Replaces the live map by a copy of `map` (a "MIDICC" tree), outside learn mode. Message thread. */
     void replaceMappingTree (const juce::ValueTree& map);
