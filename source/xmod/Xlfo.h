@@ -2,9 +2,18 @@
 
 #include "dsp/DawSyncHandler.h"
 #include "parameters/SyncableTimeRanges.h"
+#include "xmod/IntroFade.h"
+#include "xmod/LfoCore.h"
+
+#include <array>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+
+namespace osmira
+{
+class ParameterBase;
+}
 
 namespace osmira::xmod
 {
@@ -12,8 +21,8 @@ namespace osmira::xmod
     host tempo for its synced rates and reads its ten sub-parameters (retrigger, sync, amount, rate,
     shape, intro, sample and hold, noise, phase, phase lock) through the value sources it is given.
 
-    This is the parameter-facing shell: it registers with the tempo handler, keeps its sources and
-    sample rate and answers with no modulation. */
+    Once per block it applies its sub-parameters, advances its LfoCore and IntroFade and answers the
+    waveform with polarity, added noise, fade gain and Amount, clamped to -1..1. */
 class Xlfo : public dsp::DawSyncHandler::Listener
 {
 public:
@@ -32,11 +41,11 @@ public:
     dsp::DawSyncHandler& getTempoSource() const noexcept { return tempoSource; }
 
     /** Prepare time (never while a block is processed). */
-    void setSampleRate (float newSampleRate) noexcept { sampleRate = newSampleRate; }
+    void setSampleRate (float newSampleRate) noexcept;
     float getSampleRate() const noexcept { return sampleRate; }
 
     /** Its ten sub-parameters in layout order. Prepare time. */
-    void setSources (const juce::Array<juce::AudioProcessorParameter*>& newSources) { sources = newSources; }
+    void setSources (const juce::Array<juce::AudioProcessorParameter*>& newSources);
     const juce::Array<juce::AudioProcessorParameter*>& getSources() const noexcept { return sources; }
 
     /** A voice started: restart the cycle at the next update when retriggering is on. Audio thread. */
@@ -46,7 +55,52 @@ public:
         offset, -1..1). Audio thread. */
     float run (int numSamples) noexcept;
 
+    /** Applies the sub-parameters (only when all ten are bound) and serves a retrigger request. Audio thread. */
+    void updateParameters() noexcept;
+    /** Advances the fade and the waveform by numSamples. Audio thread. */
+    void advance (int numSamples) noexcept;
+    /** Advances one sample and returns the output (-1..1). Audio thread. */
+    float getNextValue() noexcept;
+
+    /** Direct settings, also used when no sub-parameters are bound. Audio thread. */
+    void setRate (float normalisedRate) noexcept;
+    void setShape (int shapeIndex) noexcept;
+    void setIntro (float normalisedIntro) noexcept;
+    void setSampleAndHold (float fractionOfCycle) noexcept;
+    void setAmount (float newAmount) noexcept { amount = newAmount; }
+    void setNoise (float newNoise) noexcept { noise = newNoise; }
+    void setPhase (float newPhase) noexcept { phase = newPhase; }
+    void setRetrigger (bool shouldRetrigger) noexcept { retriggerOn = shouldRetrigger; }
+    void setSync (bool shouldSync) noexcept { syncOn = shouldSync; }
+
+    const LfoCore& getCore() const noexcept { return core; }
+    const IntroFade& getFade() const noexcept { return fade; }
+    float getPolarity() const noexcept { return polarity; }
+
+    /** Host tempo; synced rates follow at the next update. Audio thread. */
+    void tempoChanged (double bpm) override { currentTempo = static_cast<float> (bpm); }
+
 private:
+    enum Inlets { Retrigger, Sync, Amount, Rate, Shape, Intro, SampleAndHold, Noise, Phase, PhaseLock, numInlets };
+
+    float valueOf (Inlets inlet) const noexcept;
+    float toSeconds (float timeInBeatsOrSeconds) const noexcept;
+
+    std::array<const ParameterBase*, numInlets> inlets {};
+    bool allBound = false;
+    bool retriggerOn = false;
+    bool syncOn = false;
+    float lastCycleTime = -1.0f;
+    int shapeIndex = -1;
+    float amount = 0.0f;
+    float noise = 0.0f;
+    float phase = 0.0f;
+    float polarity = 1.0f;
+    float currentTempo = 120.0f;
+    LfoCore core;
+    IntroFade fade;
+    juce::Random random;
+
     dsp::DawSyncHandler& tempoSource;
     juce::Array<juce::AudioProcessorParameter*> sources;
     float sampleRate = 48000.0f;
