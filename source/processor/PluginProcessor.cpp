@@ -1,6 +1,7 @@
 #include "PluginProcessor.h"
 
 #include "parameters/Identifiers.h"
+#include "parameters/ParameterBase.h"
 #include "parameters/XmoddedParameterBase.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
@@ -82,6 +83,7 @@ PluginProcessor::PluginProcessor()
     tuningProvider.addListener (this);
     masterGain.setGainLinear (0.0f);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
+    masterVolume = dynamic_cast<const osmira::ParameterBase*> (parameters.getParameter (osmira::ids::MasterVolume));
     activeMidiChannel.referTo (userSettings.getTree(), osmira::UserSettings::activeMidiChannel, nullptr, 0);
     layerRouter = createLayerRouter();
     patchManager.addListener (this);
@@ -256,7 +258,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
         synthA.processBlock (buffer, layerMidiA, start, n);
         synthB.processBlock (buffer, layerMidiB, start, n);
 
-        masterGain.setGainLinear (1.0f);
+        masterGain.setGainLinear (masterVolume != nullptr ? osmira::Parameters::getModulatedValue (*masterVolume) : 1.0f);
         auto subBlock = wholeBlock.getSubBlock ((size_t) start, (size_t) n);
         masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
     }

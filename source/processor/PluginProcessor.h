@@ -137,6 +137,7 @@ private:
     osmira::synth::Synth synthB { instanceSettings, userSettings, osmira::Enums::layerB, tuningProvider, dawSyncHandler };
     std::unique_ptr<osmira::midi::LayerRouter> layerRouter;
     juce::dsp::Gain<float> masterGain;
+    const osmira::ParameterBase* masterVolume = nullptr; // found once; read per sub-block
     juce::CachedValue<halvane::AtomicWrapper<int>> activeMidiChannel;
     int lastActiveMidiChannel = 0;
     int blockSize = 0;

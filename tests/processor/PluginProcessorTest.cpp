@@ -113,6 +113,8 @@ TEST (PluginProcessor, ReferenceToneReachesTheOutputAtItsOwnLevelAndPitch)
     constexpr double sampleRate = 48000.0;
     constexpr int blockSize = 480;
     processor.prepareToPlay (sampleRate, blockSize);
+    // The tone does not follow the master volume, not even at 0.
+    processor.getParameters().getParameter ("MasterVolume")->setValueNotifyingHost (0.0f);
     processor.getGlobalTuningProvider().setTuning (432.0f);
     processor.getGlobalTuningProvider().setReferenceToneOn (true);
 
