@@ -343,13 +343,14 @@ void Parameters::prepareToPlay (double sampleRate, const VoiceListenerAdder& add
         if (addToVoicesOfLayer == nullptr)
             continue;
 
-        if (dynamic_cast<XmoddedParameterPoly*> (xmodded) != nullptr)
+        // A layer's modulators (per-voice and Global alike) follow that layer's voices only, so notes of
+        // the other layer never gate its envelopes or restart its fade-ins; Master ones follow all voices.
+        const auto layer = splitLayerParameterId (xmodded->getParameterID()).layer;
+        if (layer == 1 || layer == 2)
         {
-            const auto layer = splitLayerParameterId (xmodded->getParameterID()).layer;
-            if (layer == 1 || layer == 2)
-                addToVoicesOfLayer (layer, *xmodded);
+            addToVoicesOfLayer (layer, *xmodded);
         }
-        else
+        else if (dynamic_cast<XmoddedParameterPoly*> (xmodded) == nullptr)
         {
             addToVoicesOfLayer (1, *xmodded);
             addToVoicesOfLayer (2, *xmodded);

@@ -4,7 +4,8 @@
 
 namespace osmira
 {
-/** A cross-modulated parameter with one LFO and one envelope for all voices of both layers; the
+/** A cross-modulated parameter with one LFO and one envelope shared by the voices it follows: a layer's
+    own voices for a per-layer parameter, all voices otherwise (see Parameters::prepareToPlay); the
     modulation applies only while at least one voice sounds. */
 class XmoddedParameterGlobal : public XmoddedParameterBase
 {

@@ -255,14 +255,22 @@ TEST (Parameters, CrossModulatedParametersReachTheirModulators)
     std::map<std::pair<int, XmoddedParameterBase*>, int> registrations;
     auto adder = [&registrations] (int layer, XmoddedParameterBase& listener) { ++registrations[{ layer, &listener }]; };
     p.prepareToPlay (48000.0, adder);
-    // Per-voice parameters join their own layer's voices only; the others both layers'.
+    // Per-layer parameters (per-voice and Global) join their own layer's voices only; Master ones both layers'.
     EXPECT_EQ (registrations.count ({ 2, cutoff }), 0u);
     EXPECT_EQ (registrations.count ({ 1, cutoff }), 1u);
     EXPECT_EQ (registrations.count ({ 1, master }), 1u);
     EXPECT_EQ (registrations.count ({ 2, master }), 1u);
     auto* layerBCutoff = dynamic_cast<XmoddedParameterBase*> (p.getParameter ("FilterCutoff", 2));
     EXPECT_EQ (registrations.count ({ 2, layerBCutoff }), 1u);
-    EXPECT_EQ (registrations.size(), 46u + 2u * 51u);
+    // A layer's Global modulators never hear the other layer's notes.
+    for (const auto& [key, count] : registrations)
+    {
+        const auto id = key.second->getParameterID();
+        if (id.startsWith ("L1") || id.startsWith ("L2"))
+            EXPECT_EQ (key.first, id.substring (1, 2).getIntValue()) << id;
+    }
+    // 15 Master parameters on both layers' voices, and 51 per layer on its own voices.
+    EXPECT_EQ (registrations.size(), 30u + 2u * 51u);
 }
 
 // Hosts create many instances (scans, project loads): the whole layout must build fast. Run with
