@@ -6,6 +6,7 @@
 #include "dsp/DawSyncHandler.h"
 #include "dsp/ReferenceTone.h"
 #include "midi/LayerRouter.h"
+#include "midi/MidiCCManager.h"
 #include "parameters/Parameters.h"
 #include "patches/PatchManager.h"
 #include "processor/GlobalTuningProvider.h"
@@ -129,7 +130,7 @@ private:
     osmira::Parameters parameters { *this, instanceSettings.getTree(), userSettings.getTree(), &undoManager, dawSyncHandler };
     osmira::PatchManager patchManager { parameters };
     halvane::MidiKeyboardState keyboardState;
-    halvane::MidiCCManager ccManager { parameters.getValueTreeState(), "MasterVolume" };
+    osmira::midi::MidiCCManager ccManager { parameters, parameters.getValueTreeState() };
     GlobalTuningProvider tuningProvider;
     osmira::dsp::ReferenceTone referenceTone { tuningProvider };
     juce::MidiBuffer layerMidiA, layerMidiB;

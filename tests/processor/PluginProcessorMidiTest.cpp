@@ -228,3 +228,45 @@ TEST (PluginProcessorMidi, ALearnedControllerMovesItsParameterOnlyAfterLearningE
     play (0);
     EXPECT_EQ (volume->getValue(), 0.0f);
 }
+
+TEST (PluginProcessorMidi, ALayeredMappingIsStoredOnceAndOffsetEditingMovesBothLayersByTheSameAmount)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 32);
+    auto& params = processor.getParameters();
+    auto& cc = processor.getMidiCCManager();
+    auto* cutoffA = params.getParameter ("FilterCutoff", 1);
+    auto* cutoffB = params.getParameter ("FilterCutoff", 2);
+    ASSERT_NE (cutoffA, nullptr);
+    ASSERT_NE (cutoffB, nullptr);
+
+    cc.setLearnEnabled (true);
+    cc.setLearnParameter (params.getLayerParameterId ("FilterCutoff", 2));
+    juce::AudioBuffer<float> buffer (2, 32);
+    auto play = [&] (int value)
+    {
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::controllerEvent (1, 74, value), 0);
+        processor.processBlock (buffer, midi);
+    };
+    play (10);
+    cc.drainLearnQueue();
+    cc.setLearnEnabled (false);
+    EXPECT_EQ (cc.getMappingTree().getChild (0)["id"].toString(), "FilterCutoff");
+    EXPECT_EQ (cc.getMappedController (params.getLayerParameterId ("FilterCutoff", 1)), 74);
+
+    cutoffA->setValueNotifyingHost (0.25f);
+    cutoffB->setValueNotifyingHost (0.5f);
+    play (127);
+    EXPECT_EQ (cutoffA->getValue(), 1.0f) << "layer A is active";
+    EXPECT_FLOAT_EQ (cutoffB->getValue(), 0.5f);
+
+    cutoffA->setValueNotifyingHost (0.25f);
+    params.getOffsetEditManager().toggleOffsetEdit();
+    play (64);
+    EXPECT_NEAR (cutoffA->getValue(), 64.0f / 127.0f, 1.0e-6f);
+    EXPECT_NEAR (cutoffB->getValue(), 64.0f / 127.0f + 0.25f, 1.0e-6f);
+    play (127);
+    EXPECT_EQ (cutoffA->getValue(), 1.0f);
+    EXPECT_EQ (cutoffB->getValue(), 1.0f);
+}

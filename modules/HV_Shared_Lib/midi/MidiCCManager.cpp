@@ -43,7 +43,7 @@ juce::ValueTree MidiCCManager::findMapping (const juce::String& parameterId) con
 void MidiCCManager::learnController (int cc)
 {
     beginTransaction();
-    const auto target = mappingTree[paramProperty].toString();
+    const auto target = getMappingKey (mappingTree[paramProperty].toString());
 
     if (auto mapping = findMapping (target); mapping.isValid())
     {
@@ -61,7 +61,7 @@ void MidiCCManager::removeMapping (const juce::String& parameterId)
 {
     beginTransaction();
 
-    if (auto mapping = findMapping (parameterId); mapping.isValid())
+    if (auto mapping = findMapping (getMappingKey (parameterId)); mapping.isValid())
         mappingTree.removeChild (mapping, undoManager);
 }
 
@@ -73,7 +73,7 @@ void MidiCCManager::clearMappings()
 
 int MidiCCManager::getMappedController (const juce::String& parameterId) const
 {
-    const auto mapping = findMapping (parameterId);
+    const auto mapping = findMapping (getMappingKey (parameterId));
     return mapping.isValid() ? (int) mapping[ccProperty] : -1;
 }
 
@@ -148,12 +148,8 @@ void MidiCCManager::handleControllerMessage (int /*channel*/, int controller, in
         for (int i = 0; i < current->numTargets; ++i)
         {
             const auto& target = current->targets[(size_t) i];
-            if (target.cc != controller)
-                continue;
-
-            const auto normalised = normalisedValueForController (target.parameter->getNormalisableRange(), value);
-            target.parameter->setValue (normalised);
-            target.parameter->sendValueChangedMessageToListeners (normalised);
+            if (target.cc == controller && ! applyTarget (target, value))
+                break;
         }
     }
 
@@ -175,12 +171,26 @@ float MidiCCManager::normalisedValueForController (const juce::NormalisableRange
 }
 
 //==============================================================================
-std::vector<juce::RangedAudioParameter*> MidiCCManager::resolveMappedId (const juce::String& id) const
+std::vector<MidiCCManager::Target> MidiCCManager::resolveMappedId (const juce::String& id, int cc) const
 {
     if (auto* parameter = valueTreeState.getParameter (id))
-        return { parameter };
+        return { Target { cc, 0, { parameter, nullptr } } };
 
     return {};
+}
+
+bool MidiCCManager::applyTarget (const Target& target, int value) noexcept
+{
+    if (auto* parameter = target.parameters[0])
+        setAndAnnounce (*parameter, normalisedValueForController (parameter->getNormalisableRange(), value));
+
+    return true;
+}
+
+void MidiCCManager::setAndAnnounce (juce::RangedAudioParameter& parameter, float normalised) noexcept
+{
+    parameter.setValue (normalised);
+    parameter.sendValueChangedMessageToListeners (normalised);
 }
 
 void MidiCCManager::publishSnapshot()
@@ -193,9 +203,9 @@ void MidiCCManager::publishSnapshot()
         if (! child.hasType (mappingType) || cc < 0 || cc > 127)
             continue;
 
-        for (auto* parameter : resolveMappedId (child[idProperty].toString()))
-            if (parameter != nullptr && next->numTargets < maxTargetsPerSnapshot)
-                next->targets[(size_t) next->numTargets++] = { cc, parameter };
+        for (const auto& target : resolveMappedId (child[idProperty].toString(), cc))
+            if (next->numTargets < maxTargetsPerSnapshot)
+                next->targets[(size_t) next->numTargets++] = target;
     }
 
     snapshot.store (next.get());

@@ -74,9 +74,27 @@ public:
     /** Drains the learn queue now (the timer does this every millisecond while learning). Message thread. */
     void drainLearnQueue();
 
+    /** One resolved mapping as the audio thread sees it. */
+    struct Target
+    {
+        int cc = 0;
+        int kind = 0; // 0 = one parameter; products define their own kinds
+        std::array<juce::RangedAudioParameter*, 2> parameters {};
+    };
+
 protected:
-    /** The parameters a mapped id drives; the product resolves layered base ids here. Message thread. */
-    virtual std::vector<juce::RangedAudioParameter*> resolveMappedId (const juce::String& id) const;
+    /** The targets a mapped id drives (none for an unknown id). Message thread. */
+    virtual std::vector<Target> resolveMappedId (const juce::String& id, int cc) const;
+
+    /** The key a parameter id is stored under in the map (products map copies of one parameter to
+        one key). Message thread. */
+    virtual juce::String getMappingKey (const juce::String& parameterId) const { return parameterId; }
+
+    /** Applies one controller value to a target; returns false to stop handling this message.
+        Audio thread, allocation-free. */
+    virtual bool applyTarget (const Target& target, int value) noexcept;
+
+    static void setAndAnnounce (juce::RangedAudioParameter& parameter, float normalised) noexcept;
 
     /** Rebuilds and publishes the audio thread's snapshot; call after anything resolveMappedId reads
         changes (the active layer, offset editing). Message thread. */
@@ -91,11 +109,6 @@ private:
     /** Built on the message thread, read only by the audio thread. */
     struct Snapshot
     {
-        struct Target
-        {
-            int cc = 0;
-            juce::RangedAudioParameter* parameter = nullptr;
-        };
         std::array<Target, maxTargetsPerSnapshot> targets {};
         int numTargets = 0;
     };
