@@ -5,6 +5,7 @@
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "parameters/Parameters.h"
 #include "patches/PatchFormat.h"
+#include "utils/DataFolders.h"
 
 namespace osmira
 {
@@ -41,8 +42,30 @@ juce::String toFullPath (const juce::String& path)
 }
 } // namespace
 
+namespace
+{
+/** The metadata library; selections share the parameters' undo manager, so without one there is none. */
+std::unique_ptr<halvane::ptb::MDL_Manager> createLibrary (Parameters& parameters)
+{
+    auto* undo = parameters.getValueTreeState().undoManager;
+
+    if (undo == nullptr)
+        return {};
+
+    return std::make_unique<halvane::ptb::MDL_Manager> (getPatchMetadataLibraryFile(), *undo, getInstrumentIdentity());
+}
+
+halvane::ptb::PatchManager::Folders getPatchFolders()
+{
+    const auto& folders = getDataFolders();
+    return { folders.getFactoryFolder().getChildFile ("Patches"), folders.getUserPatchFolder() };
+}
+} // namespace
+
 PatchManager::PatchManager (Parameters& parametersToUse)
-    : halvane::ptb::PatchManager (parametersToUse.getValueTreeState(), osmira::getInstrumentIdentity()),
+    : halvane::ptb::PatchManager (parametersToUse.getValueTreeState(), osmira::getInstrumentIdentity(),
+                                  getDataFolders().getUserDataFolder().getChildFile ("props.halvane"), createLibrary (parametersToUse),
+                                  getPatchFolders()),
       parameters (parametersToUse)
 {
 }

@@ -307,10 +307,11 @@ void PluginProcessor::loadUserProperties()
         ccManager.replaceMappingTree (map);
 }
 
-juce::ValueTree PluginProcessor::createPropsTree() const
+juce::ValueTree PluginProcessor::createPropsTree()
 {
     juce::ValueTree props (osmira::PropsFile::propsType);
     props.appendChild (userSettings.getTree().createCopy(), nullptr);
+    props.appendChild (patchManager.getGuiProperties()->createCopy(), nullptr);
     props.appendChild (ccManager.getMappingTree().createCopy(), nullptr);
     return props;
 }

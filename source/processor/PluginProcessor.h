@@ -119,7 +119,7 @@ private:
     };
 
     std::unique_ptr<osmira::midi::LayerRouter> createLayerRouter();
-    juce::ValueTree createPropsTree() const;
+    juce::ValueTree createPropsTree();
     void loadUserProperties();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 

@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 #include "TestHome.h"
+#include "patches/PatchFormat.h"
 #include "utils/DataFolders.h"
 
 #include <gtest/gtest.h>
@@ -248,4 +249,37 @@ TEST_F (PluginProcessorStateTest, StateChildrenComeInOrderAndRestoreEveryParamet
             EXPECT_FLOAT_EQ ((float) to->getParameterAsValue (id).getValue(), (float) param["value"]) << id;
         }
     }
+}
+
+TEST_F (PluginProcessorStateTest, ANewInstanceStartsFromThePatchMarkedAlphaAndStoresTheBrowserProperties)
+{
+    const auto factoryPatches = osmira::getDataFolders().getFactoryFolder().getChildFile ("Patches");
+    juce::String id;
+    float defaultValue = 0.0f, storedValue = 0.0f;
+
+    {
+        PluginProcessor maker;
+        auto& tree = maker.getParameters().getValueTreeState();
+        auto* parameter = dynamic_cast<juce::RangedAudioParameter*> (maker.getParameters().getValueTreeState().processor.getParameters()[0]);
+        ASSERT_NE (parameter, nullptr);
+        id = parameter->getParameterID();
+        defaultValue = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        storedValue = parameter->convertFrom0to1 (parameter->getDefaultValue() < 0.5f ? 1.0f : 0.0f);
+        tree.getParameterAsValue (id).setValue (storedValue);
+
+        const juce::ValueTree metadata ("metadata", { { "name", "Init" }, { "collection", "Factory" }, { "alpha", 1 } });
+        ASSERT_TRUE (maker.getPatchManager().savePatch (metadata, factoryPatches.getFullPathName(), true));
+    }
+
+    ASSERT_NE (defaultValue, storedValue);
+    osmira::getPatchMetadataLibraryFile().deleteFile(); // the next instance scans the folders afresh
+
+    PluginProcessor fresh;
+    EXPECT_FLOAT_EQ ((float) fresh.getParameters().getValueTreeState().getParameterAsValue (id).getValue(), storedValue);
+    EXPECT_EQ (fresh.getPatchManager().getCurrentPatchFile(), factoryPatches.getChildFile ("Init.xml"));
+
+    saveState (fresh);
+    const auto browser = halvane::loadCompressedValueTree (propsFile).getChildWithName ("PTB_Props");
+    EXPECT_EQ (browser.getChildWithName ("ProgChangeSlots").getNumChildren(), 128);
+    EXPECT_TRUE (browser.getChildWithName ("GlobalDirectoryList").isValid());
 }
