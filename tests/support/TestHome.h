@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstdlib>
+#include <unistd.h>
 
 namespace osmira::testing
 {
@@ -12,7 +13,7 @@ class ScopedTestHome
 public:
     ScopedTestHome()
         : previous (std::getenv ("OSMIRA_HOME") != nullptr ? juce::String (std::getenv ("OSMIRA_HOME")) : juce::String()),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-home", {}, false))
+          folder (makeFolder (previous))
     {
         folder.createDirectory();
         setenv ("OSMIRA_HOME", folder.getFullPathName().toRawUTF8(), 1);
@@ -31,6 +32,15 @@ public:
     const juce::File& getFolder() const { return folder; }
 
 private:
+    /** Inside the process's own test root when there is one, so parallel test processes never pick the same name. */
+    static juce::File makeFolder (const juce::String& currentHome)
+    {
+        const auto base = currentHome.isNotEmpty() && juce::File::isAbsolutePath (currentHome)
+                              ? juce::File (currentHome)
+                              : juce::File::getSpecialLocation (juce::File::tempDirectory);
+        return base.getNonexistentChildFile ("osmira-home-" + juce::String ((int) getpid()), {}, false);
+    }
+
     juce::String previous;
     juce::File folder;
 };
