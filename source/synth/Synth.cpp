@@ -108,6 +108,27 @@ void Synth::resetEffectsAndVoices()
         voice->reset();
 }
 
+void Synth::releaseVoicesOutsideMode()
+{
+    // After Poly, Mono and Legato play only voices 0 .. n - 1: the others are released, so none is
+    // left sounding with no key that could ever end it.
+    const auto mode = voiceMode.load();
+    if (mode == renderedVoiceMode)
+        return;
+
+    if (renderedVoiceMode == poly)
+    {
+        const juce::ScopedLock sl (lock);
+        for (int i = unisonVoiceCount(); i < numVoices; ++i)
+            if (voices[(size_t) i]->isPlayingNote() && voices[(size_t) i]->isKeyDown())
+            {
+                voices[(size_t) i]->setKeyDown (false);
+                voices[(size_t) i]->stopNote (1.0f, true);
+            }
+    }
+    renderedVoiceMode = mode;
+}
+
 void Synth::fillVoiceSettings() noexcept
 {
     auto settings = voiceSettingsTemplate;
@@ -133,6 +154,7 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
     if (! fade.isFadingOut() && resetRequested.exchange (false))
         resetEffectsAndVoices();
 
+    releaseVoicesOutsideMode();
     fillVoiceSettings();
     noise.process (numSamples);
     vintage.update (0.0f, false);

@@ -116,6 +116,7 @@ private:
     bool removeHeldNote (int note, int channel) noexcept;
     int unisonVoiceCount() const noexcept;
     void fillVoiceSettings() noexcept;
+    void releaseVoicesOutsideMode();
     void resetEffectsAndVoices();
 
     Enums::Layer layer;
@@ -131,6 +132,7 @@ private:
     std::atomic<int> voiceMode { poly }, polyphony { 5 }, glideMode { 0 };
     std::atomic<bool> unison { false };
     mutable int roundRobinIndex = 0;
+    int renderedVoiceMode = poly;
 
     std::array<midi::HeldNote, maxHeldNotes> heldNotes {};
     int numHeld = 0;

@@ -360,3 +360,18 @@ TEST (SynthTest, ProgramChangeAndSustainChangeNothing)
     EXPECT_FALSE (rig.synth.getLayerVoice (0).isKeyDown());
     EXPECT_FALSE (rig.synth.getLayerVoice (0).isSustainPedalDown());
 }
+
+TEST (SynthTest, SwitchingPolyToMonoReleasesTheVoicesMonoDoesNotPlay)
+{
+    LayerRig rig;
+    for (int key = 60; key < 64; ++key)
+        rig.noteOn (key);
+    rig.render (blockSize);
+    rig.synth.setVoiceMode (Synth::mono);
+    rig.render (blockSize);
+    for (int v = 1; v < 4; ++v)
+        EXPECT_FALSE (rig.synth.getLayerVoice (v).isKeyDown()) << "voice " << v << " released";
+    rig.render (48000 / 5);
+    for (int v = 1; v < 10; ++v)
+        EXPECT_EQ (rig.playingNote (v), -1) << "voice " << v << " ended";
+}
