@@ -1,3 +1,4 @@
+#include "utils/DataFolders.h"
 #include "HV_Shared_Lib/parameters/ProcessorParameterFloat.h"
 #include "HV_Shared_Lib/ptb/PatchManager.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
@@ -168,7 +169,8 @@ public:
         int quickSaved = 0;
     };
 
-    juce::File folder { juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-patches", {}, false) };
+    // Inside this process's own test root: parallel test processes never share the folder.
+    juce::File folder { osmira::getDataFolders().getUserPatchFolder().getParentDirectory().getNonexistentChildFile ("osmira-patches", {}, false) };
 };
 } // namespace
 
