@@ -65,7 +65,8 @@ inline void writeWithoutSync (const juce::File& file, const void* data, size_t s
 template <typename Condition>
 bool pumpMessagesUntil (Condition condition)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 5000;
+    // Generous: it returns as soon as the condition holds, and CI machines can be heavily loaded.
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
 
     while (! condition() && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
