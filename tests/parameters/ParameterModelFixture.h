@@ -1,36 +1,14 @@
 #pragma once
 
 #include "dsp/DawSyncHandler.h"
+#include "BareProcessor.h"
 #include "parameters/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace osmira::test
 {
-/** A bare processor for the main parameter tree to attach to. */
-class BareProcessor : public juce::AudioProcessor
-{
-public:
-    BareProcessor() : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)) {}
-
-    const juce::String getName() const override { return "Bare"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    using juce::AudioProcessor::processBlock;
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return true; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using BareProcessor = osmira::testing::BareProcessor;
 
 /** One complete parameter model, as the processor builds it. The tempo handler outlives it. */
 struct ParameterModel

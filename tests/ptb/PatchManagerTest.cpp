@@ -1,4 +1,5 @@
 #include "utils/DataFolders.h"
+#include "BareProcessor.h"
 #include "HV_Shared_Lib/parameters/ProcessorParameterFloat.h"
 #include "HV_Shared_Lib/ptb/PatchManager.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
@@ -7,27 +8,7 @@
 
 namespace
 {
-class Host : public juce::AudioProcessor
-{
-public:
-    Host() : juce::AudioProcessor (BusesProperties()) {}
-    const juce::String getName() const override { return "host"; }
-    void prepareToPlay (double, int) override {}
-    void releaseResources() override {}
-    void processBlock (juce::AudioBuffer<float>&, juce::MidiBuffer&) override {}
-    double getTailLengthSeconds() const override { return 0.0; }
-    bool acceptsMidi() const override { return false; }
-    bool producesMidi() const override { return false; }
-    juce::AudioProcessorEditor* createEditor() override { return nullptr; }
-    bool hasEditor() const override { return false; }
-    int getNumPrograms() override { return 1; }
-    int getCurrentProgram() override { return 0; }
-    void setCurrentProgram (int) override {}
-    const juce::String getProgramName (int) override { return {}; }
-    void changeProgramName (int, const juce::String&) override {}
-    void getStateInformation (juce::MemoryBlock&) override {}
-    void setStateInformation (const void*, int) override {}
-};
+using Host = osmira::testing::BareProcessor;
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 {
