@@ -97,7 +97,9 @@ TEST (PluginProcessorLayers, ANoteSoundsAtItsPitchInEachLayerAndStacked)
         if (solo != 0)
             EXPECT_NEAR (osmira::test::measureFrequency (steady, 48000.0), f, 0.1) << "solo " << solo;
         EXPECT_LT (periodicResidual (steady, 48000.0 / f), 0.1) << "solo " << solo;
-        EXPECT_GT (periodicResidual (steady, 48000.0 / (f * 1.03)), 0.3) << "solo " << solo;
+        // A semitone away the residual is large whatever the layers' random start phases (at 3 % it
+        // sat near 0.3 for some phase pairs, too close to tell a wrong pitch from a right one).
+        EXPECT_GT (periodicResidual (steady, 48000.0 / (f * std::exp2 (1.0 / 12.0))), 0.3) << "solo " << solo;
         level[solo] = osmira::test::rms (steady);
         EXPECT_GT (level[solo], 0.01) << "solo " << solo;
     }
