@@ -127,29 +127,9 @@ float Rev12Filter::processStages (Stages& s, const Coefficients& c, float x) noe
 
 void Rev12Filter::process (float* samples, int n, int startSample) noexcept
 {
-    if (n <= 0)
-        return;
-
-    updateQCompensationGain();
-    beginBlock();
-
-    auto* high = oversampler.up (samples, n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        computeCutoff (startSample + i);
-        computeCoefficients();
-
-        for (int j = 0; j < VoiceOversampler::factor; ++j, ++high)
-            *high = processStages (stages, coefficients, *high);
-    }
-
-    oversampler.down (samples, n);
-    cleared = false;
-
-    // A silent input lets the states decay geometrically; stop them before they turn denormal.
-    for (auto* s : { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous })
-        if (std::abs (*s) < 1.0e-20f)
-            *s = 0.0f;
+    renderOversampled (
+        samples, n, startSample, [this] { computeCoefficients(); },
+        [this] (float x) { return processStages (stages, coefficients, x); },
+        { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous });
 }
 } // namespace osmira::dsp

@@ -119,28 +119,9 @@ float Rev3Filter::processStages (Stages& s, const Coefficients& c, float x) noex
 
 void Rev3Filter::process (float* samples, int n, int startSample) noexcept
 {
-    if (n <= 0)
-        return;
-
-    updateQCompensationGain();
-    beginBlock();
-
-    auto* high = oversampler.up (samples, n);
-
-    for (int i = 0; i < n; ++i)
-    {
-        computeCutoff (startSample + i);
-        computeCoefficients();
-
-        for (int j = 0; j < VoiceOversampler::factor; ++j, ++high)
-            *high = processStages (stages, coefficients, *high);
-    }
-
-    oversampler.down (samples, n);
-    cleared = false;
-
-    for (auto* s : { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous })
-        if (std::abs (*s) < 1.0e-20f)
-            *s = 0.0f;
+    renderOversampled (
+        samples, n, startSample, [this] { computeCoefficients(); },
+        [this] (float x) { return processStages (stages, coefficients, x); },
+        { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous });
 }
 } // namespace osmira::dsp

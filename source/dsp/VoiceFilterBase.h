@@ -8,6 +8,8 @@
 #include "dsp/WheelModulationSource.h"
 
 #include <array>
+#include <cmath>
+#include <initializer_list>
 #include <cstdint>
 #include <vector>
 
@@ -82,6 +84,38 @@ protected:
     void computeCutoff (int p) noexcept;
     float computeBaseCutoff() const noexcept;
     void updateQCompensationGain() noexcept;
+
+    /** The render loop both models share (audio thread): up to the high rate, new coefficients for
+        every input sample, the model's stages on each of its high-rate samples, back down; then the
+        states a silent input lets decay are stopped before they turn denormal. */
+    template <typename NewCoefficients, typename HighRateSample>
+    void renderOversampled (float* samples, int n, int startSample, NewCoefficients&& newCoefficients,
+                            HighRateSample&& highRateSample, std::initializer_list<float*> states) noexcept
+    {
+        if (n <= 0)
+            return;
+
+        updateQCompensationGain();
+        beginBlock();
+
+        auto* high = oversampler.up (samples, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            computeCutoff (startSample + i);
+            newCoefficients();
+
+            for (int j = 0; j < VoiceOversampler::factor; ++j, ++high)
+                *high = highRateSample (*high);
+        }
+
+        oversampler.down (samples, n);
+        cleared = false;
+
+        for (auto* state : states)
+            if (std::abs (*state) < 1.0e-20f)
+                *state = 0.0f;
+    }
 
     const Model& model;
     AnalogueEnvelope& envelope;
