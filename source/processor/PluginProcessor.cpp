@@ -87,6 +87,8 @@ PluginProcessor::PluginProcessor()
     activeMidiChannel.referTo (userSettings.getTree(), osmira::UserSettings::activeMidiChannel, nullptr, 0);
     layerRouter = createLayerRouter();
     patchManager.addListener (this);
+    patchManager.addListener (&synthA);
+    patchManager.addListener (&synthB);
 }
 
 std::unique_ptr<osmira::midi::LayerRouter> PluginProcessor::createLayerRouter()
@@ -112,6 +114,8 @@ PluginProcessor::~PluginProcessor()
     tuningProvider.removeListener (this);
     deferredPropsWriter.cancelPendingUpdate();
     saveUserProperties();
+    patchManager.removeListener (&synthB);
+    patchManager.removeListener (&synthA);
     patchManager.removeListener (this);
 }
 
@@ -138,8 +142,8 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     // make the buffer grow once.
     blockMidi.ensureSize ((size_t) juce::jmax (blockSize, maxSubBlockSize) * 64);
     subBlockMidi.ensureSize (2048);
-    layerMidiA.ensureSize (2048);
-    layerMidiB.ensureSize (2048);
+    layerMidiA.ensureSize ((size_t) osmira::synth::Synth::getRequiredMidiBufferBytes (maxSubBlockSize));
+    layerMidiB.ensureSize ((size_t) osmira::synth::Synth::getRequiredMidiBufferBytes (maxSubBlockSize));
 
     // processBlock always cuts at 32 samples, whatever block size the host announced, so the layers
     // are prepared for 32 even when the host promised less.
@@ -366,10 +370,16 @@ bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
         return false;
 
     auto patch = state.createCopy();
+
+    // The restored reverb values win over the preset that the restored preset choice would apply.
+    synthA.getEffects().setReverbLoading (true);
+    synthB.getEffects().setReverbLoading (true);
     patchManager.loadPatch (patch);
 
     osmira::copyTreeProperties (instanceSettings.getTree(), state);
     instanceSettings.validate ([this] (const juce::String& id) { return parameters.isXmoddedParameter (id); });
+    synthA.getEffects().setReverbLoading (false);
+    synthB.getEffects().setReverbLoading (false);
     dawSyncHandler.setState (state);
 
     tuningProvider.setTuning ((float) (double) instanceSettings.getProperty (osmira::InstanceSettings::referenceToneTuning));

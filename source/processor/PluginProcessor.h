@@ -134,8 +134,8 @@ private:
     GlobalTuningProvider tuningProvider;
     osmira::dsp::ReferenceTone referenceTone { tuningProvider };
     juce::MidiBuffer layerMidiA, layerMidiB;
-    osmira::synth::Synth synthA { instanceSettings, userSettings, osmira::Enums::layerA, tuningProvider, dawSyncHandler };
-    osmira::synth::Synth synthB { instanceSettings, userSettings, osmira::Enums::layerB, tuningProvider, dawSyncHandler };
+    osmira::synth::Synth synthA { parameters, instanceSettings.getTree(), userSettings.getTree(), osmira::Enums::layerA, tuningProvider, dawSyncHandler };
+    osmira::synth::Synth synthB { parameters, instanceSettings.getTree(), userSettings.getTree(), osmira::Enums::layerB, tuningProvider, dawSyncHandler };
     std::unique_ptr<osmira::midi::LayerRouter> layerRouter;
     juce::dsp::Gain<float> masterGain;
     const osmira::ParameterBase* masterVolume = nullptr; // found once; read per sub-block

@@ -1,40 +1,44 @@
 #include "Synth.h"
 
+#include "parameters/Parameters.h"
 #include "processor/GlobalTuningProvider.h"
 #include "synth/Sound.h"
+
+#include <cmath>
 
 namespace osmira::synth
 {
 namespace
 {
-    /** The effect chain's parameter source until the layer reads the parameter model: every effect
-        parameter is absent, so every effect stays switched off. */
-    class UnboundEffectParameters : public dsp::EffectParameterSource
-    {
-    public:
-        explicit UnboundEffectParameters (juce::ValueTree settings) : instanceSettings (std::move (settings)) {}
-
-        dsp::BlockValue findBlockValue (const juce::String&) override { return {}; }
-        void setParameterValue (const juce::String&, float) override {}
-        juce::ValueTree getInstanceSettings() override { return instanceSettings; }
-
-    private:
-        juce::ValueTree instanceSettings;
-    };
-
     constexpr int masterChannel = 1;
 
     bool isLegatoGlide (int glideMode) noexcept { return glideMode == 1 || glideMode == 3; }
 } // namespace
 
-Synth::Synth (juce::ValueTree& instanceSettings, juce::ValueTree& userSettings, Enums::Layer layerNumber,
-              GlobalTuningProvider& provider, dsp::DawSyncHandler& tempoSource)
-    : layer (layerNumber), tuningProvider (provider)
+Synth::Synth (Parameters& parameterModel, juce::ValueTree& instanceSettings, juce::ValueTree& userSettings,
+              Enums::Layer layerNumber, GlobalTuningProvider& provider, dsp::DawSyncHandler& tempoSource)
+    : parameters (parameterModel),
+      layer (layerNumber),
+      tuningProvider (provider),
+      layerParameters (parameterModel, layerNumber),
+      portaGlissWatcher (layerParameters.getRawValue ("ControlsPortaGliss"), [this] (float v) { setGlideMode ((int) v); }),
+      polyphonyWatcher (layerParameters.getRawValue ("ControlsPoly"), [this] (float v) { polyphonyChanged ((int) v); }),
+      arpEnableWatcher (layerParameters.getRawValue ("ArpEnable"), [this] (float) { releaseHeldNotes(); }),
+      chordsEnableWatcher (layerParameters.getRawValue ("ChordsEnable"), [this] (float)
+                           {
+                               if (layerParameters.isChordsBeforeArp())
+                                   resetArpAndChords();
+                               else
+                                   releaseHeldNotes();
+                           }),
+      chordsPositionWatcher (layerParameters.getRawValue ("ChordsPosition"), [this] (float) { resetArpAndChords(); }),
+      voiceModeWatcher (layerParameters.getRawValue ("ControlsPolyMode"), [this] (float v) { setVoiceMode ((int) v); }),
+      unisonWatcher (layerParameters.getRawValue ("ControlsUnison"), [this] (float v) { setUnison (v > 0.5f); }),
+      arp (tempoSource)
 {
     setMinimumRenderingSubdivisionSize (32, false);
 
-    effectParameters = std::make_unique<UnboundEffectParameters> (instanceSettings);
-    effects = std::make_unique<dsp::EffectChain> (*effectParameters, tempoSource, (int) layerNumber);
+    effects = std::make_unique<dsp::EffectChain> (parameterModel, tempoSource, (int) layerNumber);
 
     addSound (new Sound ((int) layerNumber));
 
@@ -45,6 +49,7 @@ Synth::Synth (juce::ValueTree& instanceSettings, juce::ValueTree& userSettings, 
         addVoice (voice);
         voice->setNoiseGenerator (&noise);
         voice->setVintage (&vintage);
+        voice->setGlobalReleaseValue (layerParameters.getGlobalReleaseValue());
         voice->setReferenceFrequency (tuningProvider.getState().frequency);
         tuningProvider.addListener (voice);
     }
@@ -54,6 +59,30 @@ Synth::Synth (juce::ValueTree& instanceSettings, juce::ValueTree& userSettings, 
     enableMpe.referTo (instanceSettings, "enableMpe", nullptr, false);
     voiceAllocationMode.referTo (userSettings, "voiceAllocationMode", nullptr, false);
     soloedLayer.referTo (instanceSettings, "soloedLayer", nullptr, 0);
+
+    // An initial Mono or unison patch plays as such from the first note.
+    const auto* mode = layerParameters.getRawValue ("ControlsPolyMode");
+    const auto* unisonValue = layerParameters.getRawValue ("ControlsUnison");
+    setVoiceMode (mode != nullptr ? (int) mode->load() : (int) poly);
+    setUnison (unisonValue != nullptr && unisonValue->load() > 0.5f);
+
+    // Unison and Poly are never on together on the parameter side either: choosing one turns the
+    // other off as one complete gesture, so hosts record it like a user edit.
+    auto* modeParameter = parameterModel.getParameter ("ControlsPolyMode", (int) layerNumber);
+    auto* unisonParameter = parameterModel.getParameter ("ControlsUnison", (int) layerNumber);
+    if (modeParameter != nullptr && unisonParameter != nullptr)
+    {
+        voiceModeAttachment = std::make_unique<juce::ParameterAttachment> (*modeParameter, [this, unisonParameter] (float v)
+        {
+            if ((int) v == poly && unisonParameter->getValue() > 0.5f)
+                unisonAttachment->setValueAsCompleteGesture (0.0f);
+        });
+        unisonAttachment = std::make_unique<juce::ParameterAttachment> (*unisonParameter, [this, modeParameter] (float v)
+        {
+            if (v > 0.5f && (int) modeParameter->convertFrom0to1 (modeParameter->getValue()) == poly)
+                voiceModeAttachment->setValueAsCompleteGesture ((float) legato);
+        });
+    }
 }
 
 Synth::~Synth()
@@ -87,18 +116,79 @@ void Synth::prepareToPlay (const juce::dsp::ProcessSpec& spec)
     layerGain.setGainLinear (getLayerGainTarget());
     layerGain.reset();
 
+    arp.prepare (spec.sampleRate, blockSize);
+    chords.prepare (spec.sampleRate, blockSize);
     noise.prepare (blockSize);
     layerBuffer.setSize (channels, blockSize, false, true, false);
     effects->prepare (layerSpec);
 }
 
-void Synth::layerPatchChanged (int changedLayer) noexcept
+int Synth::getRequiredMidiBufferBytes (int maxBlockSize) noexcept
 {
-    if (changedLayer != (int) layer)
+    return juce::jmax (2048, midi::Arp::getRequiredMidiBufferBytes (maxBlockSize),
+                       midi::Chords::getRequiredMidiBufferBytes (maxBlockSize));
+}
+
+bool Synth::isUndoingOrRedoing() const
+{
+    const auto* undo = parameters.getValueTreeState().undoManager;
+    return undo != nullptr && undo->isPerformingUndoRedo();
+}
+
+void Synth::patchLoadStarted (juce::ValueTree&, const juce::String&)
+{
+    if (! isUndoingOrRedoing())
+        fade.requestFadeOut();
+}
+
+void Synth::patchLoadFinished()
+{
+    // A load that applied no layer tree for this layer must not leave it muted.
+    fade.requestFadeIn();
+}
+
+void Synth::layerPatchChanged (int changedLayer)
+{
+    if (changedLayer != (int) layer || isUndoingOrRedoing())
         return;
 
     resetRequested.store (true);
     fade.requestFadeIn();
+}
+
+void Synth::resetArpAndChords()
+{
+    releaseHeldNotes();
+    arp.reset();
+    chords.reset();
+}
+
+void Synth::pollWatchers()
+{
+    portaGlissWatcher.check();
+    polyphonyWatcher.check();
+    arpEnableWatcher.check();
+    chordsEnableWatcher.check();
+    chordsPositionWatcher.check();
+    voiceModeWatcher.check();
+    unisonWatcher.check();
+}
+
+void Synth::runNoteGenerators (juce::MidiBuffer& midi, int numSamples) noexcept
+{
+    const auto arpSettings = layerParameters.getArpSettings();
+    const auto chordsSettings = layerParameters.getChordsSettings();
+
+    if (layerParameters.isChordsBeforeArp())
+    {
+        chords.process (midi, numSamples, chordsSettings);
+        arp.process (midi, numSamples, arpSettings);
+    }
+    else
+    {
+        arp.process (midi, numSamples, arpSettings);
+        chords.process (midi, numSamples, chordsSettings);
+    }
 }
 
 void Synth::resetEffectsAndVoices()
@@ -131,15 +221,20 @@ void Synth::releaseVoicesOutsideMode()
 
 void Synth::fillVoiceSettings() noexcept
 {
-    auto settings = voiceSettingsTemplate;
-    settings.controlsPoly = (float) polyphony.load();
-    settings.controlsPolyMode = (float) voiceMode.load();
-    settings.controlsUnison = unison.load() ? 1.0f : 0.0f;
-    settings.controlsPortaGliss = (float) glideMode.load();
-    settings.mpeEnabled = enableMpe.get().get();
+    const auto mpe = enableMpe.get().get();
 
     for (auto* voice : voices)
-        voice->getSettings() = settings;
+    {
+        auto& settings = voice->getSettings();
+        layerParameters.fillVoiceSettings (settings, voice->getVoiceIndex());
+
+        // The layer's voice-mode state wins over the raw switches: it keeps Poly and unison apart.
+        settings.controlsPoly = (float) polyphony.load();
+        settings.controlsPolyMode = (float) voiceMode.load();
+        settings.controlsUnison = unison.load() ? 1.0f : 0.0f;
+        settings.controlsPortaGliss = (float) glideMode.load();
+        settings.mpeEnabled = mpe;
+    }
 }
 
 void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)
@@ -154,10 +249,12 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
     if (! fade.isFadingOut() && resetRequested.exchange (false))
         resetEffectsAndVoices();
 
+    pollWatchers();
     releaseVoicesOutsideMode();
     fillVoiceSettings();
     noise.process (numSamples);
-    vintage.update (0.0f, false);
+    runNoteGenerators (midi, numSamples);
+    vintage.update (layerParameters.getVintageAmount(), layerParameters.isStackOrSplit());
 
     const auto channels = layerBuffer.getNumChannels();
     layerBuffer.setSize (channels, numSamples, false, false, true);

@@ -4,8 +4,13 @@
 #include "dsp/NoiseGenerator.h"
 #include "dsp/Vintage.h"
 #include "effects/EffectChain.h"
+#include "parameters/ParameterValueWatcher.h"
+#include "patches/PatchManager.h"
+#include "synth/Arp.h"
+#include "synth/Chords.h"
 #include "synth/HeldNote.h"
 #include "synth/LayerFade.h"
+#include "synth/LayerParameters.h"
 #include "synth/MpeInstrument.h"
 #include "synth/Voice.h"
 #include "utils/Enums.h"
@@ -19,12 +24,19 @@
 
 class GlobalTuningProvider;
 
+namespace osmira
+{
+class Parameters;
+}
+
 namespace osmira::synth
 {
 /** One layer of the instrument: ten voices in Poly, Mono or Legato mode with last-note priority,
     normal or round-robin allocation and stealing of the oldest note, the noise generator, Vintage,
-    the effect chain, the solo gain ramp and the patch-load fade. */
-class Synth : public juce::Synthesiser
+    the arpeggiator and chord generator, the effect chain, the solo gain ramp and the patch-load fade.
+    Its voices and note generators read the layer's values of the parameter model every sub-block. */
+class Synth : public juce::Synthesiser,
+              public PatchManager::Listener
 {
 public:
     static constexpr int numVoices = 10;
@@ -38,8 +50,9 @@ public:
         legato = 2
     };
 
-    /** Message thread. Binds the atomic copies of "enableMpe", "voiceAllocationMode" and "soloedLayer". */
-    Synth (juce::ValueTree& instanceSettings, juce::ValueTree& userSettings, Enums::Layer layer,
+    /** Message thread. Binds the atomic copies of "enableMpe", "voiceAllocationMode" and "soloedLayer",
+        finds the layer's parameters and starts in the voice mode and unison they hold. */
+    Synth (Parameters& parameters, juce::ValueTree& instanceSettings, juce::ValueTree& userSettings, Enums::Layer layer,
            GlobalTuningProvider& tuningProvider, dsp::DawSyncHandler& tempoSource);
     ~Synth() override;
 
@@ -81,16 +94,18 @@ public:
     int getPolyphony() const noexcept { return polyphony.load(); }
     bool isUnisonOn() const noexcept { return unison.load(); }
 
-    /** The per-block values the voices read that do not come from the voice-mode state. Until the layer
-        reads them from the parameter model, this template is what every voice gets; message thread
-        before playing (tests, tools). */
-    VoiceSettings& getVoiceSettingsTemplate() noexcept { return voiceSettingsTemplate; }
+    /** Storage the layer's MIDI buffer needs for the note generators' output. */
+    static int getRequiredMidiBufferBytes (int maxBlockSize) noexcept;
 
-    /** Patch loads (any thread; only set atomics): fade out now, then reset and fade in once this layer's
-        patch has been applied. */
-    void patchLoadStarted() noexcept { fade.requestFadeOut(); }
-    void layerPatchChanged (int changedLayer) noexcept;
+    /** Patch loads (the thread that loads; they only set atomics): fade out at the start, reset and fade
+        in once this layer's patch has been applied, and fade in at the end of every load in any case, so
+        no layer stays muted. Undo and redo steps fade nothing. */
+    void patchLoadStarted (juce::ValueTree& patch, const juce::String& path) override;
+    void patchLoadFinished() override;
+    void layerPatchChanged (int changedLayer) override;
     const LayerFade& getLayerFade() const noexcept { return fade; }
+
+    dsp::EffectChain& getEffects() noexcept { return *effects; }
 
     int getNumHeldNotes() const noexcept { return numHeld; }
 
@@ -118,9 +133,15 @@ private:
     void fillVoiceSettings() noexcept;
     void releaseVoicesOutsideMode();
     void resetEffectsAndVoices();
+    void resetArpAndChords();
+    void runNoteGenerators (juce::MidiBuffer& midi, int numSamples) noexcept;
+    void pollWatchers();
+    bool isUndoingOrRedoing() const;
 
+    Parameters& parameters;
     Enums::Layer layer;
     GlobalTuningProvider& tuningProvider;
+    LayerParameters layerParameters;
     MpeInstrument mpeInstrument;
     juce::dsp::ProcessSpec processSpec { 44100.0, 0, 0 };
 
@@ -138,11 +159,17 @@ private:
     int numHeld = 0;
 
     std::array<Voice*, numVoices> voices {};
-    VoiceSettings voiceSettingsTemplate;
 
+    // Polled once per sub-block on the audio thread, in this order.
+    ParameterValueWatcher portaGlissWatcher, polyphonyWatcher, arpEnableWatcher, chordsEnableWatcher,
+        chordsPositionWatcher, voiceModeWatcher, unisonWatcher;
+    // Keep the two switches consistent on the parameter side (message thread).
+    std::unique_ptr<juce::ParameterAttachment> voiceModeAttachment, unisonAttachment;
+
+    midi::Arp arp;
+    midi::Chords chords;
     dsp::NoiseGenerator noise;
     dsp::Vintage vintage;
-    std::unique_ptr<dsp::EffectParameterSource> effectParameters;
     std::unique_ptr<dsp::EffectChain> effects;
     juce::dsp::Gain<float> layerGain;
     LayerFade fade;

@@ -50,6 +50,8 @@ Played playThroughProcessor (int soloedLayer, int layerMode)
     processor->getInstanceSettings().getTree().setProperty ("soloedLayer", soloedLayer, nullptr);
     auto* mode = processor->getParameters().getParameter ("LayerMode");
     mode->setValueNotifyingHost (mode->convertTo0to1 ((float) layerMode));
+    for (const auto* noise : { "L1MixerNoiseLevel", "L2MixerNoiseLevel" }) // oscillators alone
+        processor->getParameters().getParameter (noise)->setValueNotifyingHost (0.0f);
     processor->setRateAndBufferSizeDetails (48000.0, 512);
     processor->prepareToPlay (48000.0, 512);
 

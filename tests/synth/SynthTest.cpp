@@ -1,4 +1,5 @@
-#include "dsp/DawSyncHandler.h"
+#include "../parameters/ParameterModelFixture.h"
+#include "parameters/XmoddedParameterBase.h"
 #include "processor/GlobalTuningProvider.h"
 #include "synth/Synth.h"
 
@@ -7,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -24,14 +26,29 @@ double voiceZeroFrequency (double note)
     return 440.0 * std::exp2 ((stretched + 0.034 - 69.0) / 12.0);
 }
 
-/** One layer with its own settings trees, rendered in sub-blocks of 32 samples. */
+/** One layer on its own parameter model, rendered in sub-blocks of 32 samples as the processor does:
+    the change queue is drained before every sub-block. */
 class LayerRig
 {
 public:
-    explicit LayerRig (double rate = 48000.0, osmira::Enums::Layer layer = osmira::Enums::layerA)
-        : sampleRate (rate), synth (instanceSettings, userSettings, layer, tuning, tempo)
+    using Setup = std::function<void (osmira::test::ParameterModel&)>;
+
+    explicit LayerRig (double rate = 48000.0, osmira::Enums::Layer layerToUse = osmira::Enums::layerA, const Setup& beforeLayer = {})
+        : sampleRate (rate), layer (layerToUse), synthPointer (createLayer (beforeLayer)), synth (*synthPointer)
     {
         synth.prepareToPlay ({ rate, (juce::uint32) blockSize, 2 });
+
+        // The default sound mixes in noise; pitch and level measurements want the oscillators alone.
+        set ("MixerNoiseLevel", 0.0f);
+    }
+
+    ~LayerRig() { synthPointer.reset(); }
+
+    /** Sets a plain value of this layer's parameter; smoothed values arrive at once. */
+    void set (const juce::String& id, float plainValue)
+    {
+        model.set (id, plainValue, (int) layer);
+        prepareParameters();
     }
 
     void noteOn (int note, int channel = 1) { pending.addEvent (juce::MidiMessage::noteOn (channel, note, 0.8f), 0); }
@@ -43,11 +60,17 @@ public:
     {
         std::vector<float> out;
         juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        midi.ensureSize ((size_t) Synth::getRequiredMidiBufferBytes (blockSize));
+
         for (int done = 0; done < numSamples; done += blockSize)
         {
             buffer.clear();
-            synth.processBlock (buffer, pending, 0, blockSize);
+            midi.clear();
+            midi.addEvents (pending, 0, blockSize, 0);
             pending.clear();
+            model.parameters.processChangedParameters (blockSize);
+            synth.processBlock (buffer, midi, 0, blockSize);
             out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
         }
         return out;
@@ -56,11 +79,31 @@ public:
     int playingNote (int voice) { return synth.getLayerVoice (voice).getCurrentlyPlayingNote(); }
 
     double sampleRate;
-    juce::ValueTree instanceSettings { "instanceSettings" }, userSettings { "userSettings" };
+    osmira::Enums::Layer layer;
+    osmira::test::ParameterModel model;
+    juce::ValueTree& instanceSettings = model.instanceSettings;
     GlobalTuningProvider tuning;
-    osmira::dsp::DawSyncHandler tempo;
-    Synth synth;
+    std::unique_ptr<Synth> synthPointer;
+    Synth& synth;
     juce::MidiBuffer pending;
+
+private:
+    std::unique_ptr<Synth> createLayer (const Setup& beforeLayer)
+    {
+        if (beforeLayer)
+            beforeLayer (model);
+        return std::make_unique<Synth> (model.parameters, model.instanceSettings, model.userSettings, layer, tuning, model.tempo);
+    }
+
+    void prepareParameters()
+    {
+        model.parameters.prepareToPlay (sampleRate, [this] (int forLayer, osmira::XmoddedParameterBase& listener)
+        {
+            if (forLayer == (int) layer)
+                for (int i = 0; i < Synth::numVoices; ++i)
+                    synth.getLayerVoice (i).addListener (&listener);
+        });
+    }
 };
 
 /** Index of the first sample after which the signal stays at or below the threshold. */
@@ -104,7 +147,7 @@ TEST (SynthTest, PolyphonyFiveSixthKeyStealsTheFirst)
 TEST (SynthTest, StealingPrefersAReleasedVoice)
 {
     LayerRig rig;
-    rig.synth.getVoiceSettingsTemplate().amplifierRelease = 1.0f; // long releases keep voices active
+    rig.set ("AmplifierRelease", 1.0f); // long releases keep voices active
     for (int key = 60; key < 65; ++key)
         rig.noteOn (key);
     rig.render (blockSize);
@@ -121,14 +164,14 @@ TEST (SynthTest, StealingPrefersAReleasedVoice)
 TEST (SynthTest, LoweringPolyphonySilencesVoicesAboveItWithinOneBlock)
 {
     LayerRig rig;
-    rig.synth.polyphonyChanged (8);
+    rig.set ("ControlsPoly", 8.0f);
     for (int key = 60; key < 68; ++key)
         rig.noteOn (key);
     rig.render (blockSize * 4);
     for (int v = 0; v < 8; ++v)
         ASSERT_GE (rig.playingNote (v), 0);
 
-    rig.synth.polyphonyChanged (3);
+    rig.set ("ControlsPoly", 3.0f);
     rig.render (blockSize);
     for (int v = 0; v < 3; ++v)
         EXPECT_GE (rig.playingNote (v), 0) << "voice " << v;
@@ -139,7 +182,7 @@ TEST (SynthTest, LoweringPolyphonySilencesVoicesAboveItWithinOneBlock)
 TEST (SynthTest, MonoRetriggersTheLastHeldNote)
 {
     LayerRig rig;
-    rig.synth.setVoiceMode (Synth::mono);
+    rig.set ("ControlsPolyMode", (float) Synth::mono);
     for (auto key : { 60, 64, 67 })
     {
         rig.noteOn (key);
@@ -168,7 +211,7 @@ TEST (SynthTest, MonoRetriggersTheLastHeldNote)
 TEST (SynthTest, MonoReleaseOfAnInnerKeyChangesNothing)
 {
     LayerRig rig;
-    rig.synth.setVoiceMode (Synth::mono);
+    rig.set ("ControlsPolyMode", (float) Synth::mono);
     rig.noteOn (60);
     rig.noteOn (64);
     rig.noteOn (67);
@@ -185,7 +228,7 @@ TEST (SynthTest, MonoReleaseOfAnInnerKeyChangesNothing)
 TEST (SynthTest, LegatoGlidesWithoutRetrigger)
 {
     LayerRig rig;
-    rig.synth.setVoiceMode (Synth::legato);
+    rig.set ("ControlsPolyMode", (float) Synth::legato);
     rig.noteOn (60);
     rig.render (blockSize);
     auto& voice = rig.synth.getLayerVoice (0);
@@ -213,9 +256,9 @@ TEST (SynthTest, UnisonAndPolyAreNeverOnTogether)
 TEST (SynthTest, UnisonPlaysTheNoteOnEveryVoiceWithinPolyphony)
 {
     LayerRig rig;
-    rig.synth.polyphonyChanged (4);
-    rig.synth.setVoiceMode (Synth::mono);
-    rig.synth.setUnison (true);
+    rig.set ("ControlsPoly", 4.0f);
+    rig.set ("ControlsPolyMode", (float) Synth::mono);
+    rig.set ("ControlsUnison", 1.0f);
     rig.noteOn (60);
     rig.render (blockSize);
     for (int v = 0; v < 4; ++v)
@@ -229,9 +272,9 @@ TEST (SynthTest, GlideAtFullTimeTakesFiveSecondsPerOctave)
     for (const auto rate : { 44100.0, 48000.0, 96000.0 })
     {
         LayerRig rig (rate);
-        rig.synth.setVoiceMode (Synth::legato);
-        rig.synth.getVoiceSettingsTemplate().controlsGlide = 1.0f;
-        rig.synth.getVoiceSettingsTemplate().mixerOsc1Level = 0.0f; // only the glide matters here
+        rig.set ("ControlsPolyMode", (float) Synth::legato);
+        rig.set ("ControlsGlide", 1.0f);
+        rig.set ("MixerOsc1Level", 0.0f); // only the glide matters here
         rig.noteOn (48);
         rig.render (blockSize);
         rig.noteOn (60);
@@ -271,7 +314,8 @@ TEST (SynthTest, PatchLoadFadesOutThenResetsAndFadesIn)
     rig.render (4800);
 
     // Load start and this layer's patch arrive together: the reset waits until the fade out is silent.
-    rig.synth.patchLoadStarted();
+    juce::ValueTree patch;
+    rig.synth.patchLoadStarted (patch, {});
     rig.synth.layerPatchChanged (1);
     rig.render (blockSize);
     EXPECT_GE (rig.playingNote (0), 0) << "no hard reset while fading out";
@@ -329,7 +373,7 @@ TEST (SynthTest, LoadWithoutFadeOutStillComesBackOpen)
 TEST (SynthTest, AllSoundOffSilencesAtOnceAndAllNotesOffReleases)
 {
     LayerRig rig;
-    rig.synth.getVoiceSettingsTemplate().amplifierRelease = 1.0f;
+    rig.set ("AmplifierRelease", 1.0f);
     rig.noteOn (60);
     rig.noteOn (64);
     rig.render (4800);
@@ -367,7 +411,7 @@ TEST (SynthTest, SwitchingPolyToMonoReleasesTheVoicesMonoDoesNotPlay)
     for (int key = 60; key < 64; ++key)
         rig.noteOn (key);
     rig.render (blockSize);
-    rig.synth.setVoiceMode (Synth::mono);
+    rig.set ("ControlsPolyMode", (float) Synth::mono);
     rig.render (blockSize);
     for (int v = 1; v < 4; ++v)
         EXPECT_FALSE (rig.synth.getLayerVoice (v).isKeyDown()) << "voice " << v << " released";

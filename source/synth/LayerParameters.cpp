@@ -1,0 +1,120 @@
+#include "synth/LayerParameters.h"
+
+#include "parameters/Identifiers.h"
+#include "parameters/ParameterBase.h"
+#include "parameters/Parameters.h"
+#include "parameters/XmoddedParameterPoly.h"
+
+#include <cmath>
+
+namespace osmira::synth
+{
+LayerParameters::LayerParameters (Parameters& parameterModel, Enums::Layer layerNumber)
+    : parameters (parameterModel), layer (layerNumber)
+{
+    for (size_t i = 0; i < perVoice.size(); ++i)
+    {
+        const auto* parameter = find (VoiceSettings::perVoiceBindings[i].parameterId);
+        perVoice[i] = dynamic_cast<const XmoddedParameterPoly*> (parameter);
+        perVoiceBlock[i] = parameter;
+    }
+
+    for (size_t i = 0; i < perBlock.size(); ++i)
+        perBlock[i] = find (VoiceSettings::perBlockBindings[i].parameterId);
+
+    layerPan = find (layer == Enums::layerA ? "LayersPanA" : "LayersPanB");
+    layerMode = find (ids::LayerMode);
+    vintage = find ("ControlsVintage");
+
+    arpEnable = find ("ArpEnable");
+    arpRate = find ("ArpRate");
+    arpOctave = find ("ArpOctave");
+    arpGateLength = find ("ArpGateLength");
+    arpSwing = find ("ArpSwing");
+    arpMode = find ("ArpMode");
+    arpPattern = find ("ArpPattern");
+    arpChance = find ("ArpChance");
+    chordsEnable = find ("ChordsEnable");
+    chordsMode = find ("ChordsMode");
+    chordsStrum = find ("ChordsStrum");
+    chordsPosition = find ("ChordsPosition");
+
+    globalRelease = parameters.getValueTreeState().getRawParameterValue (ids::GlobalRel);
+}
+
+const ParameterBase* LayerParameters::find (const juce::String& id) const
+{
+    const auto* parameter = dynamic_cast<const ParameterBase*> (parameters.getParameter (id, (int) layer));
+    jassert (parameter != nullptr); // the layout has every parameter the engine reads
+    return parameter;
+}
+
+const std::atomic<float>* LayerParameters::getRawValue (const juce::String& baseId) const
+{
+    return parameters.getValueTreeState().getRawParameterValue (parameters.getLayerParameterId (baseId, (int) layer));
+}
+
+float LayerParameters::valueOf (const ParameterBase* parameter, float fallback) noexcept
+{
+    return parameter != nullptr ? parameter->getBlockValue() : fallback;
+}
+
+void LayerParameters::fillVoiceSettings (VoiceSettings& settings, int voiceIndex) const noexcept
+{
+    for (size_t i = 0; i < perVoice.size(); ++i)
+    {
+        auto& field = settings.*(VoiceSettings::perVoiceBindings[i].field);
+        if (perVoice[i] != nullptr)
+            field = perVoice[i]->getVoiceValue (voiceIndex);
+        else if (perVoiceBlock[i] != nullptr)
+            field = Parameters::getModulatedValue (*perVoiceBlock[i]);
+    }
+
+    for (size_t i = 0; i < perBlock.size(); ++i)
+        if (perBlock[i] != nullptr)
+            settings.*(VoiceSettings::perBlockBindings[i].field) = perBlock[i]->getBlockValue();
+
+    settings.layerPan = valueOf (layerPan, 0.0f);
+}
+
+midi::Arp::Settings LayerParameters::getArpSettings() const noexcept
+{
+    midi::Arp::Settings s;
+    s.enabled = valueOf (arpEnable, 0.0f) > 0.5f;
+    s.rate = (int) std::lround (valueOf (arpRate, (float) s.rate));
+    s.octave = (int) std::lround (valueOf (arpOctave, 0.0f));
+    s.gateLength = valueOf (arpGateLength, s.gateLength);
+    s.swing = valueOf (arpSwing, 0.0f);
+    s.mode = (int) std::lround (valueOf (arpMode, 0.0f));
+    s.pattern = (int) std::lround (valueOf (arpPattern, (float) s.pattern));
+    s.chance = valueOf (arpChance, 1.0f);
+    return s;
+}
+
+midi::Chords::Settings LayerParameters::getChordsSettings() const noexcept
+{
+    midi::Chords::Settings s;
+    s.enabled = valueOf (chordsEnable, 0.0f) > 0.5f;
+    s.chordType = (int) std::lround (valueOf (chordsMode, 0.0f));
+    s.strumMs = (int) std::lround (valueOf (chordsStrum, 0.0f));
+    s.position = isChordsBeforeArp() ? (int) midi::Chords::Position::preArp : (int) midi::Chords::Position::postArp;
+    s.arpEnabled = valueOf (arpEnable, 0.0f) > 0.5f;
+    return s;
+}
+
+float LayerParameters::getVintageAmount() const noexcept
+{
+    return valueOf (vintage, 0.0f);
+}
+
+bool LayerParameters::isStackOrSplit() const noexcept
+{
+    const auto mode = (int) std::lround (valueOf (layerMode, 0.0f));
+    return mode == 2 || mode == 3;
+}
+
+bool LayerParameters::isChordsBeforeArp() const noexcept
+{
+    return juce::approximatelyEqual (valueOf (chordsPosition, 0.0f), 0.0f);
+}
+} // namespace osmira::synth
