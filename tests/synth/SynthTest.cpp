@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <functional>
 #include <memory>
@@ -418,4 +419,122 @@ TEST (SynthTest, SwitchingPolyToMonoReleasesTheVoicesMonoDoesNotPlay)
     rig.render (48000 / 5);
     for (int v = 1; v < 10; ++v)
         EXPECT_EQ (rig.playingNote (v), -1) << "voice " << v << " ended";
+}
+
+namespace
+{
+/** Counts the notes the layer's voices start. */
+struct StartCounter : osmira::synth::Voice::Listener
+{
+    void voiceStarted (int, int note, float) override { notes.push_back (note); }
+    void voiceReleased (int) override {}
+    void voiceStopped (int) override {}
+    std::vector<int> notes;
+};
+} // namespace
+
+TEST (SynthTest, VoicesFollowTheLayersParameters)
+{
+    LayerRig rig;
+    rig.set ("OctaveTranspose", 1.0f);
+    rig.noteOn (57);
+    const auto out = rig.render (48000 / 2);
+    EXPECT_NEAR (osmira::test::measureFrequency (osmira::test::slice (out, 4800, out.size()), rig.sampleRate),
+                 voiceZeroFrequency (69.0), 0.2)
+        << "an octave up, note 57 sounds as 69";
+
+    // Layer B's parameters leave layer A alone.
+    rig.model.set ("OctaveTranspose", -2.0f, 2);
+    rig.render (blockSize);
+    EXPECT_FLOAT_EQ (rig.synth.getLayerVoice (0).getSettings().octaveTranspose, 1.0f);
+}
+
+TEST (SynthTest, AStoredMonoPatchPlaysMonoFromTheFirstNote)
+{
+    LayerRig rig (48000.0, osmira::Enums::layerA, [] (osmira::test::ParameterModel& model) {
+        model.set ("ControlsPolyMode", (float) Synth::mono, 1);
+    });
+    EXPECT_EQ (rig.synth.getVoiceMode(), Synth::mono);
+    rig.noteOn (60);
+    rig.noteOn (64);
+    rig.render (blockSize);
+    EXPECT_EQ (rig.playingNote (0), 64);
+    EXPECT_EQ (rig.playingNote (1), -1);
+}
+
+TEST (SynthTest, ChordsTurnOneKeyIntoAChord)
+{
+    LayerRig rig;
+    rig.set ("ChordsEnable", 1.0f);
+    rig.set ("ChordsMode", 0.0f); // major
+    rig.noteOn (60);
+    rig.render (blockSize);
+    std::vector<int> notes;
+    for (int v = 0; v < Synth::numVoices; ++v)
+        if (rig.playingNote (v) >= 0)
+            notes.push_back (rig.playingNote (v));
+    std::sort (notes.begin(), notes.end());
+    EXPECT_EQ (notes, (std::vector<int> { 60, 64, 67 }));
+}
+
+TEST (SynthTest, ArpeggiatorStepsAHeldKeyInTime)
+{
+    LayerRig rig;
+    StartCounter counter;
+    for (int v = 0; v < Synth::numVoices; ++v)
+        rig.synth.getLayerVoice (v).addListener (&counter);
+
+    rig.set ("ArpEnable", 1.0f);
+    rig.set ("ArpRate", 12.0f); // a sixteenth: 0.125 s at 120 BPM
+    rig.noteOn (60);
+    rig.render (48000);
+    for (int v = 0; v < Synth::numVoices; ++v)
+        rig.synth.getLayerVoice (v).removeListener (&counter);
+
+    EXPECT_NEAR ((double) counter.notes.size(), 8.0, 1.0);
+    for (auto note : counter.notes)
+        EXPECT_EQ (note, 60);
+}
+
+TEST (SynthTest, AFinishedLoadOpensTheLayerEvenWithoutItsLayerChange)
+{
+    LayerRig rig;
+    rig.noteOn (57);
+    rig.render (4800);
+    juce::ValueTree patch;
+    rig.synth.patchLoadStarted (patch, {});
+    rig.render (4800);
+    EXPECT_EQ (rig.synth.getLayerFade().getState(), osmira::synth::LayerFade::muted);
+
+    rig.synth.patchLoadFinished();
+    rig.render (48000 / 2 + 4800);
+    EXPECT_EQ (rig.synth.getLayerFade().getState(), osmira::synth::LayerFade::open);
+}
+
+TEST (SynthTest, UndoAndRedoStepsFadeNothing)
+{
+    struct LoadStep : juce::UndoableAction
+    {
+        explicit LoadStep (Synth& s) : synth (s) {}
+        bool perform() override { return true; }
+        bool undo() override
+        {
+            juce::ValueTree patch;
+            synth.patchLoadStarted (patch, {});
+            synth.layerPatchChanged (1);
+            return true;
+        }
+        Synth& synth;
+    };
+
+    LayerRig rig;
+    rig.noteOn (57);
+    rig.render (4800);
+    rig.model.undoManager.beginNewTransaction();
+    rig.model.undoManager.perform (new LoadStep (rig.synth));
+    rig.model.undoManager.undo();
+    const auto out = rig.render (4800);
+    EXPECT_EQ (rig.synth.getLayerFade().getState(), osmira::synth::LayerFade::open);
+    EXPECT_GE (rig.playingNote (0), 0) << "no reset either";
+    EXPECT_GT (osmira::test::rms (out), 0.01);
 }
