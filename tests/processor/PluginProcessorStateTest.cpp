@@ -283,3 +283,22 @@ TEST_F (PluginProcessorStateTest, ANewInstanceStartsFromThePatchMarkedAlphaAndSt
     EXPECT_EQ (browser.getChildWithName ("ProgChangeSlots").getNumChildren(), 128);
     EXPECT_TRUE (browser.getChildWithName ("GlobalDirectoryList").isValid());
 }
+
+TEST_F (PluginProcessorStateTest, RestoredReverbValuesWinOverTheRestoredPresetChoice)
+{
+    PluginProcessor source;
+    source.getInstanceSettings().setProperty ("reverbPreset", 2);
+    source.getParameters().setParameterValue ("ReverbDecay", 0.123f);
+    source.getParameters().setParameterValue ("ReverbSize", 0.877f);
+    const auto block = saveState (source);
+
+    PluginProcessor restored;
+    restored.setStateInformation (block.getData(), (int) block.getSize());
+    EXPECT_EQ ((int) restored.getInstanceSettings().getProperty ("reverbPreset"), 2);
+    EXPECT_NEAR (restored.getParameters().getParameterValue ("ReverbDecay"), 0.123f, 1.0e-4f);
+    EXPECT_NEAR (restored.getParameters().getParameterValue ("ReverbSize"), 0.877f, 1.0e-4f);
+
+    // Choosing the preset afterwards applies it.
+    restored.getInstanceSettings().setProperty ("reverbPreset", 3);
+    EXPECT_GT (std::abs (restored.getParameters().getParameterValue ("ReverbSize") - 0.877f), 1.0e-3f);
+}
