@@ -1,0 +1,201 @@
+#include "dsp/LFO.h"
+
+#include "HV_Shared_Lib/dsp/RandomSource.h"
+#include "HV_Shared_Lib/utils/ApproximatelyEqual.h"
+#include "parameters/Parameters.h"
+#include "parameters/ScalingCurves.h"
+#include "parameters/ValueTextTables.h"
+
+#include <cmath>
+
+namespace osmira::dsp
+{
+namespace
+{
+    /** The LFO's three waves over one cycle of 65536 entries, built once per process and only read
+        afterwards (768 KiB shared by every layer of every instance). */
+    struct WaveTables
+    {
+        std::vector<float> ramp, triangle, square;
+
+        WaveTables()
+            : ramp (LFO::tableSize), triangle (LFO::tableSize), square (LFO::tableSize)
+        {
+            for (int i = 0; i < LFO::tableSize; ++i)
+            {
+                const auto x = static_cast<float> (i) / static_cast<float> (LFO::tableSize);
+                const auto index = static_cast<size_t> (i);
+                ramp[index] = 2.0f * x;                                                     // 0 up to just below 2
+                triangle[index] = x <= 0.5f ? std::abs (4.0f * x) - 1.0f : 1.0f - std::abs (4.0f * x - 2.0f); // -1 .. 1 .. -1
+                square[index] = x < 0.5f ? 2.0f : 0.0f;
+            }
+        }
+    };
+
+    const WaveTables& getWaveTables()
+    {
+        static const WaveTables tables;
+        return tables;
+    }
+
+    constexpr double fullCycle = LFO::tableSize;
+    constexpr float knobScaleTop = 127.0f;
+} // namespace
+
+LFO::LFO (DawSyncHandler& handler) : tempoHandler (handler)
+{
+    const auto lengths = tables::getSyncNoteLengthsInBeats();
+    jassert (lengths.size() == numSyncLengths);
+    for (int i = 0; i < numSyncLengths && i < lengths.size(); ++i)
+        syncLengths[static_cast<size_t> (i)] = lengths[i];
+
+    getWaveTables(); // built here, on the message thread, never first on the audio thread
+    tempoHandler.addListener (this);
+}
+
+LFO::~LFO()
+{
+    tempoHandler.removeListener (this);
+}
+
+void LFO::prepare (double newSampleRate, int maximumBlockSize)
+{
+    sampleRate = newSampleRate;
+    buffer.assign (static_cast<size_t> (std::max (1, maximumBlockSize)), 0.0f);
+    setFrequency (rateValue, true);
+    setSampleAndHoldRate (holdRateValue, true);
+}
+
+double LFO::getTempo() const noexcept
+{
+    const auto bpm = tempo.load();
+    return std::isfinite (bpm) && bpm > 0.0 ? bpm : DawSyncHandler::defaultTempo;
+}
+
+double LFO::computeCycleLength (float value) const noexcept
+{
+    double cycle = 0.0;
+
+    if (synced)
+    {
+        const auto k = Parameters::getLfoSyncIndex (value);
+        const auto beats = k >= 0 && k < numSyncLengths ? static_cast<double> (syncLengths[static_cast<size_t> (k)]) : 0.0;
+        cycle = 60.0 / getTempo() * beats * sampleRate;
+    }
+    else
+    {
+        const auto hertz = static_cast<double> (utils::scaling::lfoRateTable.processSample (value * knobScaleTop));
+        cycle = hertz > 0.0 ? sampleRate / hertz : 0.0;
+    }
+
+    // A cycle shorter than a sample (or no rate at all before preparation) is taken as one sample.
+    return std::isfinite (cycle) ? std::max (cycle, 1.0) : 1.0;
+}
+
+void LFO::setFrequency (float value, bool force)
+{
+    const auto v = juce::jlimit (0.0f, 1.0f, value == value ? value : 0.0f);
+    if (! force && halvane::approximatelyEqual (v, rateValue))
+        return;
+
+    rateValue = v;
+    cycleLength = computeCycleLength (v);
+    phaseIncrement = fullCycle / cycleLength;
+}
+
+void LFO::setSampleAndHoldRate (float value, bool force)
+{
+    const auto v = value == value ? value : 0.0f;
+    if (! force && halvane::approximatelyEqual (v, holdRateValue))
+        return;
+
+    holdRateValue = v;
+    holdStepLength = computeCycleLength (v);
+    holdIncrement = fullCycle / holdStepLength;
+}
+
+void LFO::setSync (bool shouldSync)
+{
+    if (shouldSync == synced)
+        return;
+
+    synced = shouldSync;
+    setFrequency (rateValue, true);
+    setSampleAndHoldRate (holdRateValue, true);
+}
+
+void LFO::tempoChanged (double)
+{
+    setFrequency (rateValue, true);
+    setSampleAndHoldRate (holdRateValue, true);
+}
+
+float LFO::getValue (int tableIndex) const noexcept
+{
+    const auto& tables = getWaveTables();
+    const auto k = static_cast<size_t> (juce::jlimit (0, tableSize - 1, tableIndex));
+
+    auto s = 0.0f;
+    if (sawMode == sawRising)
+        s = tables.ramp[k];
+    else if (sawMode == sawFalling)
+        s = 1.0f - tables.ramp[k];
+
+    if (triangleOn)
+        s += tables.triangle[k];
+    if (squareOn)
+        s += tables.square[k];
+    return s;
+}
+
+void LFO::render (int numSamples) noexcept
+{
+    const auto n = std::min (numSamples, getBufferSize());
+
+    for (int i = 0; i < n; ++i)
+    {
+        const auto s = getValue (static_cast<int> (phase));
+        if (! halvane::approximatelyEqual (s, output))
+        {
+            output += (s - output) * smoothingCoefficient;
+            if (std::abs (s - output) < 1.0e-30f)
+                output = s; // never creep through the denormal range
+        }
+
+        phase += phaseIncrement;
+        if (phase >= fullCycle)
+            phase = std::fmod (phase - fullCycle, fullCycle); // also for increments above a whole cycle
+
+        holdPhase += holdIncrement;
+        if (holdPhase >= fullCycle)
+        {
+            heldValue = output;
+            holdPhase = std::fmod (holdPhase - fullCycle, fullCycle);
+        }
+
+        buffer[static_cast<size_t> (i)] = sampleAndHoldOn ? heldValue : output;
+    }
+}
+
+bool LFO::isWheelModulationEnabled (WheelDestination destination) const noexcept
+{
+    return wheelState.enabled[static_cast<size_t> (destination)];
+}
+
+float LFO::getWheelModulation (WheelDestination destination, int sampleIndex) noexcept
+{
+    if (! isWheelModulationEnabled (destination))
+        return 0.0f;
+
+    auto& w = wheelState;
+    const auto white = 2.0f * WheelModState::noiseSpan * halvane::getRandomFloat() - WheelModState::noiseSpan;
+    w.s1 = WheelModState::noisePole * w.s1 + WheelModState::noiseGain * white;
+    w.s2 = WheelModState::noisePole * w.s2 + WheelModState::noiseGain * w.s1;
+    w.s3 = WheelModState::noisePole * w.s3 + WheelModState::noiseGain * w.s2;
+    w.s4 = WheelModState::noisePole * w.s4 + WheelModState::noiseGain * w.s3;
+
+    const auto lfo = buffer.empty() ? 0.0f : buffer[static_cast<size_t> (juce::jlimit (0, getBufferSize() - 1, sampleIndex))];
+    const auto level = 0.5f * w.modWheel + 0.5f * w.lfoAmount;
+    return ((1.0f - w.sourceMix) * lfo + w.sourceMix * w.s4) * level * level;
+}
+} // namespace osmira::dsp
