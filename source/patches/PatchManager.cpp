@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "HV_Shared_Lib/ptb/PTB_Props.h"
 #include "parameters/Parameters.h"
 #include "patches/PatchFormat.h"
 #include "utils/DataFolders.h"
@@ -21,6 +22,7 @@ const juce::Identifier emptyKey { "empty" };
 const juce::Identifier sourcePathKey { "source_path" };
 const juce::Identifier sourceIdKey { "source_id" };
 const juce::Identifier sourceNameKey { "source_name" };
+const juce::Identifier layerSortStateType { "layer_sort_state" };
 
 const juce::String fxSlot1 { "FxSlot1" };
 const juce::String fxSlot2 { "FxSlot2" };
@@ -68,6 +70,16 @@ PatchManager::PatchManager (Parameters& parametersToUse)
                                   getPatchFolders()),
       parameters (parametersToUse)
 {
+    // The base built its browser properties before this class existed; build them again with the
+    // layer browser's node.
+    loadGuiProperties();
+}
+
+juce::ValueTree PatchManager::initialiseGuiProperties()
+{
+    auto props = halvane::ptb::PatchManager::initialiseGuiProperties();
+    props.appendChild (juce::ValueTree (layerSortStateType, { { idKey, (int) halvane::ptb::PTB_Props::sortAToZ } }), nullptr);
+    return props;
 }
 
 PatchManager::~PatchManager() = default;

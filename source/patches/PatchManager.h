@@ -39,6 +39,9 @@ public:
         Parameters the tree does not mention keep their values. */
     void loadParameterData (juce::ValueTree& parameterData) override;
 
+    /** The base's browser properties plus the layer browser's sort order (`layer_sort_state`). */
+    juce::ValueTree initialiseGuiProperties() override;
+
     /** Remembers the patch's `metadata` path, then loads it as the base does. */
     void loadPatch (juce::ValueTree& patch) override;
 

@@ -237,6 +237,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
     filterIncomingMidi (hostMidi);
     keyboardState.processNextMidiBuffer (blockMidi, 0, numSamples, true);
+    patchManager.processAuditionMidi (blockMidi, numSamples, getSampleRate());
     buffer.setNotClear();
 
     juce::dsp::AudioBlock<float> wholeBlock (buffer);

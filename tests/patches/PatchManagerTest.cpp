@@ -214,3 +214,13 @@ TEST_F (PatchManagerTest, LayerSourceIsCompletedFromThePatchPath)
     EXPECT_EQ (osmira::PatchManager::readPatchNameFromFile ("C:\\Patches\\Bright Lead.xml"), "Bright Lead");
     EXPECT_EQ (osmira::PatchManager::readPatchNameFromFile (""), "");
 }
+
+TEST_F (PatchManagerTest, BrowserPropertiesEndWithTheLayerBrowsersSortOrder)
+{
+    const auto& props = *manager().getGuiProperties();
+    const auto layerSort = props.getChildWithName ("layer_sort_state");
+    ASSERT_TRUE (layerSort.isValid());
+    EXPECT_EQ ((int) layerSort["id"], 1) << "A - Z";
+    EXPECT_EQ (props.indexOf (layerSort), props.getNumChildren() - 2) << "after the defaults, before the directory list";
+    EXPECT_EQ (props.getChildWithName ("ProgChangeSlots").getNumChildren(), 128);
+}

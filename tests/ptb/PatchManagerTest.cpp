@@ -356,3 +356,120 @@ TEST_F (PatchManagerLibraryTest, PropsFileGivesDirectoriesAndBrowserPropertiesWi
     ASSERT_TRUE (halvane::saveCompressedValueTree (props, propsFile).wasOk());
     EXPECT_EQ (makeFullManager()->getDirectoryList(), juce::Array<juce::File> { extra });
 }
+
+TEST_F (PatchManagerFileTest, RenamingWritesTheNewFileBeforeDeletingTheOldAndNeverTakesAnotherPatchsFile)
+{
+    tree.getParameterAsValue ("Plain").setValue (4.5f);
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Old Name"), folderPath(), false));
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Taken"), folderPath(), false));
+    const auto oldFile = folder.getChildFile ("Old Name.xml");
+    const auto takenText = folder.getChildFile ("Taken.xml").loadFileAsString();
+
+    EXPECT_FALSE (manager.renamePatch (metadataNamed ("Taken"), folderPath(), oldFile.getFullPathName()));
+    EXPECT_EQ (folder.getChildFile ("Taken.xml").loadFileAsString(), takenText);
+    EXPECT_TRUE (oldFile.existsAsFile());
+
+    for (const auto* badName : { "", "../Out", ".hidden" })
+        EXPECT_FALSE (manager.renamePatch (metadataNamed (badName), folderPath(), oldFile.getFullPathName())) << badName;
+    EXPECT_FALSE (manager.renamePatch (metadataNamed ("X"), folderPath(), folder.getChildFile ("missing.xml").getFullPathName()));
+    EXPECT_FALSE (manager.renamePatch (metadataNamed ("X"), folderPath(), ""));
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+
+    ASSERT_TRUE (manager.renamePatch (metadataNamed ("New 1.5"), folderPath(), oldFile.getFullPathName()));
+    EXPECT_FALSE (oldFile.exists());
+    const auto newFile = folder.getChildFile ("New 1.5.xml");
+    ASSERT_TRUE (newFile.existsAsFile());
+
+    recorder.started.clear();
+    tree.getParameterAsValue ("Plain").setValue (1.0f);
+    ASSERT_TRUE (manager.loadPatchFile (newFile.getFullPathName()));
+    EXPECT_EQ (manager.getCurrentPatchName(), "New 1.5");
+    EXPECT_FLOAT_EQ (plainValue ("Plain"), 4.5f) << "the parameters travel with the renamed file";
+
+    // The same name again rewrites the file in place; it is never deleted first.
+    ASSERT_TRUE (manager.renamePatch (metadataNamed ("New 1.5"), folderPath(), newFile.getFullPathName()));
+    EXPECT_TRUE (newFile.existsAsFile());
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 2);
+}
+
+TEST_F (PatchManagerFileTest, MovingToACollectionRewritesTheFileInPlaceAndIgnoresHostileNames)
+{
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Bass 2.0"), folderPath(), false));
+    const auto file = folder.getChildFile ("Bass 2.0.xml");
+
+    // The entry's name comes from a scanned file and must never choose where a file goes.
+    juce::ValueTree entry ("Patch", { { "name", "../../escape" }, { "collection", "Moved" }, { "path", file.getFullPathName() } });
+    ASSERT_TRUE (manager.movePatchToCollection (entry, folderPath()));
+
+    const auto xml = juce::XmlDocument::parse (file);
+    ASSERT_NE (xml, nullptr);
+    EXPECT_EQ (xml->getChildByName ("metadata")->getStringAttribute ("collection"), "Moved");
+    EXPECT_EQ (xml->getChildByName ("metadata")->getStringAttribute ("name"), "Bass 2.0");
+    EXPECT_EQ (folder.getNumberOfChildFiles (juce::File::findFiles), 1);
+
+    const auto elsewhere = folder.getChildFile ("Sub");
+    ASSERT_TRUE (elsewhere.createDirectory());
+    EXPECT_FALSE (manager.movePatchToCollection (entry, elsewhere.getFullPathName()));
+    EXPECT_EQ (elsewhere.getNumberOfChildFiles (juce::File::findFiles), 0);
+    EXPECT_FALSE (folder.getParentDirectory().getParentDirectory().getChildFile ("escape.xml").exists());
+
+    entry.setProperty ("path", folder.getChildFile ("missing.xml").getFullPathName(), nullptr);
+    EXPECT_FALSE (manager.movePatchToCollection (entry, folderPath()));
+}
+
+TEST_F (PatchManagerFileTest, AuditionPlaysAfterAFileLoadOnlyWhileTheBrowserHasItOn)
+{
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Audition"), folderPath(), false));
+    const auto path = folder.getChildFile ("Audition.xml").getFullPathName();
+
+    auto view = std::make_shared<juce::ValueTree> ("GUIProperties");
+    view->setProperty ("auditionModeActive", false, nullptr);
+    manager.setPerInstanceState (view);
+
+    ASSERT_TRUE (manager.loadPatchFile (path));
+    EXPECT_FALSE (manager.getAudition().isSounding()) << "audition off: no note";
+
+    view->setProperty ("auditionModeActive", true, nullptr);
+    EXPECT_TRUE (manager.getAudition().isActive());
+    EXPECT_FALSE (manager.loadPatchFile (folder.getChildFile ("missing.xml").getFullPathName()));
+    EXPECT_FALSE (manager.getAudition().isSounding()) << "a failed load plays nothing";
+    ASSERT_TRUE (manager.loadPatchFile (path));
+    EXPECT_TRUE (manager.getAudition().isSounding());
+
+    juce::MidiBuffer midi;
+    manager.processAuditionMidi (midi, 256, 48000.0);
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    EXPECT_EQ ((*midi.begin()).getMessage().getNoteNumber(), 60);
+
+    view->setProperty ("auditionModeActive", false, nullptr);
+    midi.clear();
+    manager.processAuditionMidi (midi, 256, 48000.0);
+    ASSERT_EQ (midi.getNumEvents(), 1);
+    EXPECT_TRUE ((*midi.begin()).getMessage().isNoteOff()) << "turning audition off releases the note";
+}
+
+TEST_F (PatchManagerFileTest, AProgramChangeSlotLoadsItsPatchUnlessEmptyOrAlreadyCurrent)
+{
+    tree.getParameterAsValue ("Plain").setValue (6.0f);
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Slot Patch"), folderPath(), false));
+    const auto path = folder.getChildFile ("Slot Patch.xml").getFullPathName();
+
+    auto slots = manager.getGuiProperties()->getChildWithName ("ProgChangeSlots");
+    slots.getChildWithName ("Slot3").setProperty ("path", path, nullptr);
+    recorder.started.clear();
+
+    manager.getProgramChange().selectSlot (2);
+    manager.getProgramChange().handleUpdateNowIfNeeded();
+    EXPECT_TRUE (recorder.started.isEmpty()) << "the slot's patch is the current one";
+
+    manager.getProgramChange().selectSlot (0);
+    manager.getProgramChange().handleUpdateNowIfNeeded();
+    EXPECT_TRUE (recorder.started.isEmpty()) << "an empty slot loads nothing";
+
+    ASSERT_TRUE (manager.savePatch (metadataNamed ("Other"), folderPath(), false));
+    tree.getParameterAsValue ("Plain").setValue (1.0f);
+    manager.getProgramChange().selectSlot (2);
+    manager.getProgramChange().handleUpdateNowIfNeeded();
+    EXPECT_EQ (recorder.started, juce::StringArray { path });
+    EXPECT_FLOAT_EQ (plainValue ("Plain"), 6.0f);
+}

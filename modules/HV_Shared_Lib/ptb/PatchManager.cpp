@@ -1,6 +1,7 @@
 #include "PatchManager.h"
 
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
+#include "HV_Shared_Lib/ptb/GUIProperties.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
@@ -31,6 +32,8 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, Instrument
     : parameterTree (tree), identity (std::move (instrumentIdentity))
 {
     browserProperties = std::make_shared<juce::ValueTree> (PTB_Props::createDefaults ({}));
+    programChange.setBrowserProperties (browserProperties);
+    installProgramChangeLoader();
 }
 
 PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, InstrumentIdentity instrumentIdentity, juce::File props,
@@ -41,6 +44,7 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, Instrument
     // A props file without a usable directory list still shows the factory and user patches.
     directoryList = PTB_Props::readDirectoryList (readStoredBrowserProperties (propsFile), { folders.factory, folders.user });
     loadGuiProperties();
+    installProgramChangeLoader();
 
     if (library != nullptr)
     {
@@ -73,6 +77,37 @@ void PatchManager::loadGuiProperties()
     auto props = initialiseGuiProperties();
     PTB_Props::completeFromStored (props, readStoredBrowserProperties (propsFile));
     browserProperties = std::make_shared<juce::ValueTree> (props);
+
+    // The slots are read from the tree the browsers and the props file see, never a discarded one.
+    programChange.setBrowserProperties (browserProperties);
+}
+
+void PatchManager::installProgramChangeLoader()
+{
+    programChange.setLoadCallback ([this] (const juce::String& path)
+    {
+        if (path.isEmpty() || path == currentPatchFile.getFullPathName())
+            return;
+
+        if (library != nullptr && library->getLibrary().getChildWithProperty (ids::path, path).isValid())
+            selectPatchInLibrary (path);
+        else
+            loadPatchFile (path);
+    });
+}
+
+void PatchManager::setPerInstanceState (std::shared_ptr<juce::ValueTree> state)
+{
+    perInstanceState = std::move (state);
+    perInstanceFollower.attachTo (perInstanceState != nullptr ? *perInstanceState : juce::ValueTree());
+    perInstanceFollower.onPropertyChanged = [this] (juce::ValueTree& tree, const juce::Identifier& property)
+    {
+        if (property == GUIProperties::auditionModeActive && tree.hasType (GUIProperties::type))
+            audition.setActive ((bool) tree[property]);
+    };
+
+    if (perInstanceState != nullptr)
+        audition.setActive ((bool) perInstanceState->getProperty (GUIProperties::auditionModeActive));
 }
 
 std::shared_ptr<juce::ValueTree>& PatchManager::getGuiProperties()
@@ -93,6 +128,10 @@ bool PatchManager::loadPatchFile (const juce::String& path)
 
     auto patch = PatchFile::toTree (*xml);
     applyPatchTree (patch, path);
+
+    if (audition.isActive())
+        audition.play();
+
     return true;
 }
 
@@ -172,6 +211,65 @@ bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::Strin
     }
 
     return true;
+}
+
+bool PatchManager::renamePatch (const juce::ValueTree& metadata, const juce::String& folder, const juce::String& oldPath)
+{
+    if (! isExistingFilePath (oldPath) || folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+        return false;
+
+    const juce::File oldFile (oldPath);
+    const auto xml = PatchFile::readXml (oldFile);
+
+    if (xml == nullptr)
+        return false;
+
+    auto tree = PatchFile::toTree (*xml);
+    const auto newName = metadata.getProperty (ids::name).toString();
+    const auto newFile = PatchFile::getFileForName (juce::File (folder), newName);
+
+    // Another patch's file is never overwritten by a rename.
+    if (newFile == juce::File() || (newFile != oldFile && newFile.exists()))
+        return false;
+
+    tree.getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::name, newName, nullptr);
+
+    // The new file is complete before the old one goes, so a failed write never loses the patch.
+    if (! PatchFile::write (tree, newFile))
+        return false;
+
+    if (newFile != oldFile)
+        oldFile.deleteFile();
+
+    if (oldFile == currentPatchFile)
+        currentPatchFile = newFile;
+
+    return true;
+}
+
+bool PatchManager::movePatchToCollection (const juce::ValueTree& entry, const juce::String& folder)
+{
+    const auto path = entry.getProperty (ids::path).toString();
+
+    if (! isExistingFilePath (path) || folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+        return false;
+
+    const juce::File file (path);
+    const auto xml = PatchFile::readXml (file);
+
+    if (xml == nullptr)
+        return false;
+
+    auto tree = PatchFile::toTree (*xml);
+    tree.getOrCreateChildWithName (ids::metadata, nullptr).setProperty (ids::collection, entry.getProperty (ids::collection), nullptr);
+
+    // A name read from a scanned file never chooses where a file is written: in its own folder the
+    // file is rewritten in place, elsewhere its name must be a valid patch name.
+    const juce::File targetFolder (folder);
+    const auto target = file.getParentDirectory() == targetFolder ? file
+                                                                  : PatchFile::getFileForName (targetFolder, entry.getProperty (ids::name).toString());
+
+    return target != juce::File() && PatchFile::write (tree, target);
 }
 
 juce::ValueTree PatchManager::getState()

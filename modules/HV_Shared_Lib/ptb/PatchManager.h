@@ -1,7 +1,10 @@
 #pragma once
 
+#include "HV_Shared_Lib/ptb/AuditionProcessor.h"
 #include "HV_Shared_Lib/ptb/InstrumentIdentity.h"
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
+#include "HV_Shared_Lib/ptb/ProgramChangeProcessor.h"
+#include "HV_Shared_Lib/utils/ValueTreeListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -90,9 +93,34 @@ public:
         Message thread. */
     std::shared_ptr<juce::ValueTree>& getGuiProperties();
 
-    /** The instance's `GUIProperties` tree, handed over by the first browser. Message thread. */
-    void setPerInstanceState (std::shared_ptr<juce::ValueTree> state) { perInstanceState = std::move (state); }
+    /** The instance's `GUIProperties` tree, handed over by the first browser; the audition player
+        follows its `auditionModeActive`. Message thread. */
+    void setPerInstanceState (std::shared_ptr<juce::ValueTree> state);
     std::shared_ptr<juce::ValueTree> getPerInstanceState() const { return perInstanceState; }
+
+    /** Rewrites a patch file under the metadata's `name` in `folder`. The new file is written
+        completely before the old one is deleted, and a name whose file already belongs to another
+        patch is refused. Returns false, touching no file, when the old file is unusable, the name
+        is not valid or the write failed. The library is not updated (the caller rescans).
+        Message thread. */
+    bool renamePatch (const juce::ValueTree& metadata, const juce::String& folder, const juce::String& oldPath);
+
+    /** Rewrites a library entry's patch file with the entry's `collection`. The file is rewritten
+        in place when it lies in `folder`, else written there under the entry's name (a name that is
+        not a valid patch name is refused). Returns false when nothing was written. Message thread. */
+    bool movePatchToCollection (const juce::ValueTree& entry, const juce::String& folder);
+
+    /** The audition player (a note after each file load while audition is on). */
+    AuditionProcessor& getAudition() noexcept { return audition; }
+
+    /** The program-change slots' loader, bound to the current browser properties. */
+    ProgramChangeProcessor& getProgramChange() noexcept { return programChange; }
+
+    /** Audio thread: adds the audition's events of this block to `midi` (see AuditionProcessor). */
+    void processAuditionMidi (juce::MidiBuffer& midi, int numSamples, double sampleRate) noexcept
+    {
+        audition.processMidi (midi, numSamples, sampleRate);
+    }
 
     /** Asks the library to select the entry with this path, which loads it. */
     void selectPatchInLibrary (const juce::String& path);
@@ -141,6 +169,7 @@ protected:
 
 private:
     void handleAsyncUpdate() override;
+    void installProgramChangeLoader();
 
     juce::AudioProcessorValueTreeState& parameterTree;
     InstrumentIdentity identity;
@@ -151,6 +180,9 @@ private:
     std::function<bool (juce::File)> scanFilter;
     std::shared_ptr<juce::ValueTree> browserProperties;
     std::shared_ptr<juce::ValueTree> perInstanceState;
+    halvane::ValueTreeListener perInstanceFollower;
+    AuditionProcessor audition;
+    ProgramChangeProcessor programChange { nullptr };
     std::unique_ptr<MDL_Manager> library;
     juce::CriticalSection loadLock; // serialises loads and saves of a host thread with the message thread
     bool ignoreLibrarySelection = false;
