@@ -2,13 +2,28 @@
 
 #include "parameters/Identifiers.h"
 #include "parameters/ParameterInt.h"
+#include "utils/DataFolders.h"
+#include "HV_Shared_Lib/midi/MidiMapFile.h"
 
 namespace osmira::midi
 {
-MidiCCManager::MidiCCManager (Parameters& p, juce::AudioProcessorValueTreeState& mainTree)
-    : halvane::MidiCCManager (mainTree, ids::MasterVolume), parameters (p)
+MidiCCManager::MidiCCManager (Parameters& p, juce::AudioProcessorValueTreeState& mainTree, const juce::File& mapFolder)
+    : halvane::MidiCCManager (mainTree, ids::MasterVolume, mapFolder), parameters (p)
 {
     publishSnapshot(); // the base built its map before this class could resolve layered ids
+}
+
+MidiCCManager::MidiCCManager (Parameters& p, juce::AudioProcessorValueTreeState& mainTree)
+    : MidiCCManager (p, mainTree, halvane::getMidiMapFolder (getDataFolders()))
+{
+}
+
+juce::StringArray MidiCCManager::getAnnouncedIds (const juce::String& storedId) const
+{
+    if (! parameters.isLayeredParameter (storedId))
+        return { storedId };
+
+    return { storedId, parameters.getLayerParameterId (storedId, 1), parameters.getLayerParameterId (storedId, 2) };
 }
 
 juce::String MidiCCManager::resolveParameterId (const juce::String& id) const
@@ -34,9 +49,10 @@ std::vector<MidiCCManager::Target> MidiCCManager::resolveMappedId (const juce::S
     return {};
 }
 
-void MidiCCManager::applyControllerValue (juce::RangedAudioParameter& parameter, int value) noexcept
+void MidiCCManager::applyControllerValue (const Target& target, size_t index, int value) noexcept
 {
-    setAndAnnounce (parameter, normalisedValueForController (parameter.getNormalisableRange(), value));
+    if (auto* parameter = target.parameters[index])
+        setAndAnnounce (target, index, normalisedValueForController (parameter->getNormalisableRange(), value));
 }
 
 bool MidiCCManager::applyTarget (const Target& target, int value) noexcept
@@ -49,15 +65,14 @@ bool MidiCCManager::applyTarget (const Target& target, int value) noexcept
         {
             // 0 and 2..63 give layer 1; 1 and 64..127 give layer 2. Nothing else handles this message.
             const auto layer = (value == 1 || value >= 64) ? 2 : 1;
-            setAndAnnounce (*first, first->convertTo0to1 ((float) layer));
+            setAndAnnounce (target, 0, first->convertTo0to1 ((float) layer));
             return false;
         }
         case layeredTarget:
             applyLayered (target, value);
             return true;
         default:
-            if (first != nullptr)
-                applyControllerValue (*first, value);
+            applyControllerValue (target, 0, value);
             return true;
     }
 }
@@ -67,15 +82,16 @@ void MidiCCManager::applyLayered (const Target& target, int value) noexcept
     const auto layer = juce::jlimit (1, 2, parameters.getActiveLayerManager().getActiveLayer());
     const auto& offsetEdit = parameters.getOffsetEditManager();
     const auto linked = offsetEdit.isOffsetEditEnabled() || offsetEdit.isAltHeld();
-    auto* p = target.parameters[(size_t) layer - 1];
-    auto* q = target.parameters[(size_t) (2 - layer)];
+    const auto pIndex = (size_t) layer - 1, qIndex = (size_t) (2 - layer);
+    auto* p = target.parameters[pIndex];
+    auto* q = target.parameters[qIndex];
 
     if (p == nullptr)
         return;
 
     if (! linked || q == nullptr)
     {
-        applyControllerValue (*p, value);
+        applyControllerValue (target, pIndex, value);
         return;
     }
 
@@ -85,14 +101,14 @@ void MidiCCManager::applyLayered (const Target& target, int value) noexcept
 
     if (twoState || dynamic_cast<ParameterInt*> (p) != nullptr)
     {
-        applyControllerValue (*p, value);
-        applyControllerValue (*q, value);
+        applyControllerValue (target, pIndex, value);
+        applyControllerValue (target, qIndex, value);
         return;
     }
 
     // The other layer keeps its distance, except where the range cuts it.
     const auto offset = q->getValue() - p->getValue();
-    applyControllerValue (*p, value);
-    setAndAnnounce (*q, juce::jlimit (0.0f, 1.0f, p->getValue() + offset));
+    applyControllerValue (target, pIndex, value);
+    setAndAnnounce (target, qIndex, juce::jlimit (0.0f, 1.0f, p->getValue() + offset));
 }
 } // namespace osmira::midi

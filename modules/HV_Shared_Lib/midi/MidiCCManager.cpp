@@ -1,22 +1,30 @@
 #include "MidiCCManager.h"
 
+#include "HV_Shared_Lib/midi/MidiMapFile.h"
+
 namespace halvane
 {
 const juce::Identifier MidiCCManager::mapType { "MIDICC" };
 const juce::Identifier MidiCCManager::mappingType { "MAPPING" };
+const juce::Identifier MidiCCManager::layoutsType { "CCLayouts" };
 const juce::Identifier MidiCCManager::instrumentProperty { "instrument" };
 const juce::Identifier MidiCCManager::learnProperty { "learn" };
 const juce::Identifier MidiCCManager::paramProperty { "param" };
 const juce::Identifier MidiCCManager::nameProperty { "name" };
 const juce::Identifier MidiCCManager::idProperty { "id" };
 const juce::Identifier MidiCCManager::ccProperty { "cc" };
+const juce::String MidiCCManager::instrumentName { "Osmira" };
+const juce::String MidiCCManager::invalidFileText { "Invalid mapping file." };
+const juce::String MidiCCManager::importFailedText { "Failed to import file." };
 
-MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& state, const juce::String& initialLearnParameter)
-    : valueTreeState (state), undoManager (state.undoManager)
+MidiCCManager::MidiCCManager (juce::AudioProcessorValueTreeState& state, const juce::String& initialLearnParameter,
+                              const juce::File& mapFolder)
+    : valueTreeState (state), undoManager (state.undoManager), midiMapFolder (mapFolder)
 {
     resetLearnState (initialLearnParameter);
     mappingTree.addListener (this);
     publishSnapshot();
+    rescanMappingFiles();
 }
 
 MidiCCManager::~MidiCCManager()
@@ -79,7 +87,7 @@ int MidiCCManager::getMappedController (const juce::String& parameterId) const
 
 void MidiCCManager::resetLearnState (const juce::String& parameterId)
 {
-    mappingTree.setProperty (instrumentProperty, "Osmira", nullptr);
+    mappingTree.setProperty (instrumentProperty, instrumentName, nullptr);
     mappingTree.setProperty (learnProperty, false, nullptr);
     mappingTree.setProperty (paramProperty, parameterId, nullptr);
 }
@@ -182,19 +190,28 @@ std::vector<MidiCCManager::Target> MidiCCManager::resolveMappedId (const juce::S
 bool MidiCCManager::applyTarget (const Target& target, int value) noexcept
 {
     if (auto* parameter = target.parameters[0])
-        setAndAnnounce (*parameter, normalisedValueForController (parameter->getNormalisableRange(), value));
+        setAndAnnounce (target, 0, normalisedValueForController (parameter->getNormalisableRange(), value));
 
     return true;
 }
 
-void MidiCCManager::setAndAnnounce (juce::RangedAudioParameter& parameter, float normalised) noexcept
+void MidiCCManager::setAndAnnounce (const Target& target, size_t index, float normalised) noexcept
 {
-    parameter.setValue (normalised);
-    parameter.sendValueChangedMessageToListeners (normalised);
+    auto* parameter = target.parameters[index];
+
+    // A locked parameter keeps its value, and nobody is told of a value it did not take.
+    if (parameter == nullptr || (target.lockFlags[index] != nullptr && target.lockFlags[index]->isLocked()))
+        return;
+
+    parameter->setValue (normalised);
+    parameter->sendValueChangedMessageToListeners (normalised);
 }
 
 void MidiCCManager::publishSnapshot()
 {
+    if (publishingDeferred)
+        return;
+
     auto next = std::make_unique<Snapshot>();
 
     for (const auto& child : mappingTree)
@@ -203,9 +220,16 @@ void MidiCCManager::publishSnapshot()
         if (! child.hasType (mappingType) || cc < 0 || cc > 127)
             continue;
 
-        for (const auto& target : resolveMappedId (child[idProperty].toString(), cc))
-            if (next->numTargets < maxTargetsPerSnapshot)
-                next->targets[(size_t) next->numTargets++] = target;
+        for (auto target : resolveMappedId (child[idProperty].toString(), cc))
+        {
+            if (next->numTargets >= maxTargetsPerSnapshot)
+                break;
+
+            for (size_t i = 0; i < target.parameters.size(); ++i)
+                target.lockFlags[i] = dynamic_cast<const ProcessorParameterBase*> (target.parameters[i]);
+
+            next->targets[(size_t) next->numTargets++] = target;
+        }
     }
 
     snapshot.store (next.get());
@@ -282,25 +306,150 @@ void MidiCCManager::valueTreePropertyChanged (juce::ValueTree& tree, const juce:
     else if (property == ccProperty || property == idProperty)
     {
         publishSnapshot();
-        const auto id = tree[idProperty].toString();
-        const auto cc = (int) tree[ccProperty];
         if (property == ccProperty)
-            listeners.call ([&id, cc] (Listener& l) { l.midiCCChanged (id, cc); });
+            announceChanged (tree[idProperty].toString(), (int) tree[ccProperty]);
     }
 }
 
-void MidiCCManager::valueTreeChildAdded (juce::ValueTree&, juce::ValueTree& child)
+void MidiCCManager::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child)
 {
+    if (parent != mappingTree)
+        return;
+
     publishSnapshot();
-    const auto id = child[idProperty].toString();
-    const auto cc = (int) child[ccProperty];
-    listeners.call ([&id, cc] (Listener& l) { l.midiCCAssigned (id, cc); });
+    announceAssigned (child[idProperty].toString(), (int) child[ccProperty]);
 }
 
-void MidiCCManager::valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree& child, int)
+void MidiCCManager::valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int)
 {
+    if (parent != mappingTree)
+        return;
+
     publishSnapshot();
-    const auto id = child[idProperty].toString();
-    listeners.call ([&id] (Listener& l) { l.midiCCRemoved (id); });
+    announceRemoved (child[idProperty].toString());
+}
+
+void MidiCCManager::announceAssigned (const juce::String& storedId, int cc)
+{
+    for (const auto& id : getAnnouncedIds (storedId))
+        listeners.call ([&id, cc] (Listener& l) { l.midiCCAssigned (id, cc); });
+}
+
+void MidiCCManager::announceChanged (const juce::String& storedId, int cc)
+{
+    for (const auto& id : getAnnouncedIds (storedId))
+        listeners.call ([&id, cc] (Listener& l) { l.midiCCChanged (id, cc); });
+}
+
+void MidiCCManager::announceRemoved (const juce::String& storedId)
+{
+    for (const auto& id : getAnnouncedIds (storedId))
+        listeners.call ([&id] (Listener& l) { l.midiCCRemoved (id); });
+}
+
+//==============================================================================
+juce::ValueTree MidiCCManager::readMappingFile (const juce::File& file) const
+{
+    return MidiMapFile::read (file, instrumentName);
+}
+
+void MidiCCManager::rescanMappingFiles()
+{
+    ccLayouts.removeAllProperties (nullptr);
+    ccLayouts.removeAllChildren (nullptr);
+
+    for (const auto& file : MidiMapFile::findMapFiles (midiMapFolder))
+    {
+        if (auto map = readMappingFile (file); map.isValid())
+        {
+            // The list shows each map's name; a map from elsewhere may have none.
+            if (map[nameProperty].toString().isEmpty())
+                map.setProperty (nameProperty, file.getFileNameWithoutExtension(), nullptr);
+
+            ccLayouts.appendChild (map, nullptr);
+        }
+    }
+}
+
+void MidiCCManager::loadMappingFromList (int index)
+{
+    if (! juce::isPositiveAndBelow (index, ccLayouts.getNumChildren()))
+        return;
+
+    const auto entry = ccLayouts.getChild (index);
+
+    // One step of its own, so an undo restores the previous mappings and nothing else.
+    beginTransaction();
+    mappingTree.setProperty (nameProperty, entry[nameProperty], nullptr);
+
+    publishingDeferred = true;
+    mappingTree.removeAllChildren (undoManager);
+
+    for (const auto& mapping : entry)
+        mappingTree.appendChild (mapping.createCopy(), undoManager);
+
+    publishingDeferred = false;
+    publishSnapshot();
+}
+
+juce::Result MidiCCManager::saveMappingAs (const juce::File& requestedTarget)
+{
+    const auto target = MidiMapFile::withMapExtension (requestedTarget);
+
+    if (target == juce::File())
+        return juce::Result::fail ("No file name given.");
+
+    if (const auto folder = target.getParentDirectory().createDirectory(); folder.failed())
+        return folder;
+
+    const auto name = target.getFileNameWithoutExtension();
+    auto map = mappingTree.createCopy();
+    map.setProperty (nameProperty, name, nullptr);
+    map.setProperty (instrumentProperty, instrumentName, nullptr);
+
+    if (const auto written = MidiMapFile::write (map, target); written.failed())
+        return written;
+
+    mappingTree.setProperty (nameProperty, name, nullptr);
+    mappingTree.setProperty (instrumentProperty, instrumentName, nullptr);
+    rescanMappingFiles();
+    return juce::Result::ok();
+}
+
+juce::String MidiCCManager::importMappingFile (const juce::File& source)
+{
+    const auto map = readMappingFile (source);
+
+    if (! map.isValid())
+        return invalidFileText;
+
+    if (midiMapFolder == juce::File() || ! midiMapFolder.createDirectory().wasOk())
+        return importFailedText;
+
+    auto destination = midiMapFolder.getChildFile (source.getFileName());
+    bool copied = false;
+
+    if (destination == source || (destination.existsAsFile() && destination.hasIdenticalContentTo (source)))
+    {
+        copied = true; // already there
+    }
+    else if (! destination.exists())
+    {
+        copied = MidiMapFile::copy (source, destination);
+    }
+    else
+    {
+        // Never replace a stored map: the copy gets a free name, and the list shows that name.
+        destination = MidiMapFile::findFreeName (midiMapFolder, source);
+        auto renamed = map.createCopy();
+        renamed.setProperty (nameProperty, destination.getFileNameWithoutExtension(), nullptr);
+        copied = destination != juce::File() && MidiMapFile::write (renamed, destination).wasOk();
+    }
+
+    if (! copied)
+        return importFailedText;
+
+    rescanMappingFiles();
+    return {};
 }
 } // namespace halvane

@@ -3,6 +3,8 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 #include <juce_events/juce_events.h>
 
+#include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
+
 #include <array>
 #include <atomic>
 #include <memory>
@@ -15,7 +17,10 @@ namespace halvane
     edit the manager publishes an immutable snapshot (controller to resolved parameters) that the audio
     thread reads, so the audio thread never touches the tree, never allocates and never logs. Learned
     controllers travel from the audio thread through a lock-free single-producer queue of controller
-    numbers, drained by a message-thread timer. */
+    numbers, drained by a message-thread timer. A locked parameter is not moved by controllers.
+
+    Stored maps are ".hvcc" files in the map folder (see MidiMapFile); "CCLayouts" lists the valid
+    ones, and a map can be chosen from that list, saved as a file or imported from elsewhere. */
 class MidiCCManager : private juce::Timer,
                       private juce::ValueTree::Listener
 {
@@ -31,11 +36,19 @@ public:
         virtual void midiCCRemoved (juce::String /*parameterId*/) {}
     };
 
-    static const juce::Identifier mapType, mappingType, instrumentProperty, learnProperty, paramProperty,
-        nameProperty, idProperty, ccProperty;
+    static const juce::Identifier mapType, mappingType, layoutsType, instrumentProperty, learnProperty,
+        paramProperty, nameProperty, idProperty, ccProperty;
 
-    /** Message thread. The undo manager is the parameter tree's (may be null). */
-    MidiCCManager (juce::AudioProcessorValueTreeState& state, const juce::String& initialLearnParameter);
+    /** The "instrument" of every map this system writes and the only one a map file may carry. */
+    static const juce::String instrumentName;
+
+    /** The error texts of importMappingFile. */
+    static const juce::String invalidFileText, importFailedText;
+
+    /** Message thread. The undo manager is the parameter tree's (may be null). The stored maps are
+        listed from `mapFolder` (none when it is empty). */
+    MidiCCManager (juce::AudioProcessorValueTreeState& state, const juce::String& initialLearnParameter,
+                   const juce::File& mapFolder = {});
     ~MidiCCManager() override;
 
     // Message thread.
@@ -54,6 +67,33 @@ public:
 
     /** Replaces the live map by a copy of `map` (a "MIDICC" tree), outside learn mode. Message thread. */
     void replaceMappingTree (const juce::ValueTree& map);
+
+    //==============================================================================
+    // Stored maps. Message thread.
+
+    /** The "CCLayouts" tree: one copy of each valid map file of the map folder, in list order. */
+    const juce::ValueTree& getCCLayouts() const noexcept { return ccLayouts; }
+    const juce::File& getMidiMapFolder() const noexcept { return midiMapFolder; }
+
+    /** The valid map in a ".hvcc" file of this instrument, or an invalid tree. */
+    juce::ValueTree readMappingFile (const juce::File& file) const;
+
+    /** Rebuilds "CCLayouts" from the map folder. */
+    void rescanMappingFiles();
+
+    /** Makes the mappings of the listed map at `index` the live mappings, as one undoable step; the
+        live map takes its name and keeps its learn state. An index outside the list does nothing. */
+    void loadMappingFromList (int index);
+
+    /** Saves the live map under `target` (".hvcc" is added when missing) and renames the live map
+        after the file. The old file stays intact when the write fails, and the failure is returned. */
+    juce::Result saveMappingAs (const juce::File& target);
+
+    /** Copies a map file into the map folder (the original stays where it is) and rescans. A map of
+        the same name already in the folder is never replaced: the copy gets a free name, unless the
+        two files are identical. Returns an empty text on success, else invalidFileText or
+        importFailedText. */
+    juce::String importMappingFile (const juce::File& source);
 
     /** Audio thread, once per sub-block, before the controllers are applied: captures controller
         numbers while learning. */
@@ -80,6 +120,7 @@ public:
         int cc = 0;
         int kind = 0; // 0 = one parameter; products define their own kinds
         std::array<juce::RangedAudioParameter*, 2> parameters {};
+        std::array<const ProcessorParameterBase*, 2> lockFlags {}; // filled when the snapshot is built
     };
 
 protected:
@@ -90,11 +131,17 @@ protected:
         one key). Message thread. */
     virtual juce::String getMappingKey (const juce::String& parameterId) const { return parameterId; }
 
+    /** The ids under which a change of the mapping stored under `storedId` is announced to the
+        listeners (products announce every copy of a parameter). Message thread. */
+    virtual juce::StringArray getAnnouncedIds (const juce::String& storedId) const { return { storedId }; }
+
     /** Applies one controller value to a target; returns false to stop handling this message.
         Audio thread, allocation-free. */
     virtual bool applyTarget (const Target& target, int value) noexcept;
 
-    static void setAndAnnounce (juce::RangedAudioParameter& parameter, float normalised) noexcept;
+    /** Sets the target's parameter at `index` and tells its listeners and the host, unless the
+        parameter is locked. Audio thread, allocation-free. */
+    static void setAndAnnounce (const Target& target, size_t index, float normalised) noexcept;
 
     /** Rebuilds and publishes the audio thread's snapshot; call after anything resolveMappedId reads
         changes (the active layer, offset editing). Message thread. */
@@ -121,9 +168,15 @@ private:
     void beginTransaction();
     juce::ValueTree findMapping (const juce::String& parameterId) const;
     void freeRetiredSnapshots();
+    void announceAssigned (const juce::String& storedId, int cc);
+    void announceChanged (const juce::String& storedId, int cc);
+    void announceRemoved (const juce::String& storedId);
 
     juce::UndoManager* undoManager = nullptr;
+    juce::File midiMapFolder;
+    juce::ValueTree ccLayouts { layoutsType };
     juce::ValueTree mappingTree { mapType };
+    bool publishingDeferred = false; // while one operation rewrites many mappings
     std::atomic<bool> learnActive { false };
     juce::ListenerList<Listener> listeners;
 

@@ -23,7 +23,10 @@ enum VarMarker : juce::uint8
 class BoundedReader
 {
 public:
-    BoundedReader (const void* data, size_t size) : bytes (static_cast<const juce::uint8*> (data)), end (size) {}
+    BoundedReader (const void* data, size_t size, const ValueTreeReadLimits& readLimits)
+        : bytes (static_cast<const juce::uint8*> (data)), end (size), limits (readLimits)
+    {
+    }
 
     size_t remaining() const { return end - position; }
     bool atEnd() const { return position == end; }
@@ -171,7 +174,7 @@ public:
             }
             case varArray:
             {
-                if (depth >= maxValueTreeDepth)
+                if (depth >= limits.maxDepth)
                     return false;
 
                 int numElements = 0;
@@ -207,7 +210,7 @@ public:
 
     bool readTree (juce::ValueTree& result, int depth)
     {
-        if (depth >= maxValueTreeDepth)
+        if (depth >= limits.maxDepth)
             return false;
 
         juce::String type;
@@ -217,7 +220,7 @@ public:
         juce::ValueTree tree (type);
         int numProperties = 0;
 
-        if (! readCount (numProperties))
+        if (! readCount (numProperties) || numProperties > limits.maxProperties)
             return false;
 
         for (int i = 0; i < numProperties; ++i)
@@ -232,7 +235,7 @@ public:
         }
 
         int numChildren = 0;
-        if (! readCount (numChildren))
+        if (! readCount (numChildren) || numChildren > limits.maxChildren)
             return false;
 
         for (int i = 0; i < numChildren; ++i)
@@ -251,15 +254,21 @@ private:
     const juce::uint8* bytes;
     size_t end;
     size_t position = 0;
+    const ValueTreeReadLimits& limits;
 };
 } // namespace
 
 juce::ValueTree readValueTreeSafely (const void* data, size_t numBytes)
 {
-    if (data == nullptr || numBytes == 0)
+    return readValueTreeSafely (data, numBytes, ValueTreeReadLimits {});
+}
+
+juce::ValueTree readValueTreeSafely (const void* data, size_t numBytes, const ValueTreeReadLimits& limits)
+{
+    if (data == nullptr || numBytes == 0 || numBytes > limits.maxBytes)
         return {};
 
-    BoundedReader reader (data, numBytes);
+    BoundedReader reader (data, numBytes, limits);
     juce::ValueTree tree;
 
     if (! reader.readTree (tree, 0))
@@ -269,6 +278,11 @@ juce::ValueTree readValueTreeSafely (const void* data, size_t numBytes)
 }
 
 juce::ValueTree loadCompressedValueTree (const juce::File& file)
+{
+    return loadCompressedValueTree (file, ValueTreeReadLimits {});
+}
+
+juce::ValueTree loadCompressedValueTree (const juce::File& file, const ValueTreeReadLimits& limits)
 {
     if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
         return {};
@@ -289,13 +303,13 @@ juce::ValueTree loadCompressedValueTree (const juce::File& file)
         if (numRead <= 0)
             break;
 
-        if (decompressed.getSize() + (size_t) numRead > maxValueTreeFileSize)
+        if (decompressed.getSize() + (size_t) numRead > limits.maxBytes)
             return {};
 
         decompressed.append (chunk, (size_t) numRead);
     }
 
-    return readValueTreeSafely (decompressed.getData(), decompressed.getSize());
+    return readValueTreeSafely (decompressed.getData(), decompressed.getSize(), limits);
 }
 
 juce::Result saveCompressedValueTree (const juce::ValueTree& tree, const juce::File& file)
