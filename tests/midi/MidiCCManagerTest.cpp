@@ -91,6 +91,19 @@ TEST_F (MidiCCManagerTest, LearnMapsTheControllerOnceTheQueueIsDrainedAndOneUndo
     manager.removeListener (&recorder);
 }
 
+TEST_F (MidiCCManagerTest, TheMessageLoopsTimerAssignsTheLearnedController)
+{
+    manager.setLearnEnabled (true);
+    manager.processMidi (controller (7, 90)); // target: "MasterVolume", as in a fresh map
+
+    // The timer ticks every millisecond while learning; a loaded machine may take a while.
+    for (int waited = 0; waited < 5000 && manager.getMappedController ("MasterVolume") < 0; waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (manager.getMappedController ("MasterVolume"), 7);
+    EXPECT_NE (valueOf ("MasterVolume"), 90.0f / 127.0f) << "the target does not move while learning";
+}
+
 TEST_F (MidiCCManagerTest, LastControllerMovedWinsAndLearnOffDiscardsWhatWasNotDrained)
 {
     manager.setLearnEnabled (true);

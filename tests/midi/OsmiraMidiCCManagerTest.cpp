@@ -75,6 +75,19 @@ TEST_F (OsmiraMidiCCManagerTest, ALayeredMappingIsAnnouncedUnderItsBaseIdAndBoth
     cc.removeListener (&recorder);
 }
 
+TEST_F (OsmiraMidiCCManagerTest, OneUndoRemovesALearnedLayeredMappingUnderAllThreeIds)
+{
+    cc.setLearnParameter ("L2FilterCutoff");
+    cc.learnController (74);
+    ASSERT_EQ (cc.getMappingTree().getNumChildren(), 1);
+    cc.addListener (&recorder);
+
+    model.undoManager.undo();
+    EXPECT_EQ (cc.getMappingTree().getNumChildren(), 0);
+    EXPECT_EQ (recorder.removed, juce::StringArray ({ "FilterCutoff", "L1FilterCutoff", "L2FilterCutoff" }));
+    cc.removeListener (&recorder);
+}
+
 TEST_F (OsmiraMidiCCManagerTest, ALockedLayerKeepsItsValueAlsoWhileOffsetEditingMovesTheOther)
 {
     learn ("FilterCutoff", 74);
