@@ -165,6 +165,47 @@ TEST_F (CompressedValueTreeTest, RefusesHugeCountsDeepNestingAndDecompressionBom
     EXPECT_FALSE (halvane::loadCompressedValueTree (file).isValid());
 }
 
+TEST_F (CompressedValueTreeTest, TighterLimitsRefuseWhatTheyExclude)
+{
+    // A root with two children, one of them holding a grandchild; three properties on the root.
+    juce::ValueTree root ("root", { { "a", 1 }, { "b", 2 }, { "c", 3 } });
+    juce::ValueTree child ("child");
+    child.appendChild (juce::ValueTree ("grandchild"), nullptr);
+    root.appendChild (child, nullptr);
+    root.appendChild (juce::ValueTree ("child"), nullptr);
+    const auto binary = toBinary (root);
+
+    auto limitsWith = [] (size_t bytes, int depth, int children, int properties)
+    {
+        halvane::ValueTreeReadLimits limits;
+        limits.maxBytes = bytes;
+        limits.maxDepth = depth;
+        limits.maxChildren = children;
+        limits.maxProperties = properties;
+        return limits;
+    };
+
+    const struct
+    {
+        halvane::ValueTreeReadLimits limits;
+        bool accepted;
+    } cases[] = {
+        { limitsWith (binary.getSize(), 3, 2, 3), true },      // exactly enough
+        { limitsWith (binary.getSize() - 1, 3, 2, 3), false }, // one byte too many
+        { limitsWith (binary.getSize(), 2, 2, 3), false },     // the grandchild is too deep
+        { limitsWith (binary.getSize(), 3, 1, 3), false },     // two children
+        { limitsWith (binary.getSize(), 3, 2, 2), false },     // three properties
+    };
+
+    for (const auto& c : cases)
+        EXPECT_EQ (halvane::readValueTreeSafely (binary.getData(), binary.getSize(), c.limits).isValid(), c.accepted)
+            << c.limits.maxBytes << " " << c.limits.maxDepth << " " << c.limits.maxChildren << " " << c.limits.maxProperties;
+
+    ASSERT_TRUE (halvane::saveCompressedValueTree (root, file).wasOk());
+    EXPECT_TRUE (halvane::loadCompressedValueTree (file, limitsWith (binary.getSize(), 3, 2, 3)).isValid());
+    EXPECT_FALSE (halvane::loadCompressedValueTree (file, limitsWith (binary.getSize() - 1, 3, 2, 3)).isValid());
+}
+
 // Mutated and truncated versions of a real file must never crash; whatever comes back is a tree
 // whose every count was backed by data.
 TEST_F (CompressedValueTreeTest, SurvivesMutatedInput)
