@@ -61,7 +61,11 @@ void XmoddedParameterPoly::voiceStarted (int voiceIndex, int noteNumber, float v
     if (! isSlot (voiceIndex))
         return;
 
-    XmoddedParameterBase::voiceStarted (voiceIndex, noteNumber, velocity);
+    // A slot already sounding is not counted twice.
+    if (voiceActive[(size_t) voiceIndex])
+        currentVoiceIndex = voiceIndex;
+    else
+        XmoddedParameterBase::voiceStarted (voiceIndex, noteNumber, velocity);
 
     if (auto* lfo = getXlfo (voiceIndex))
         lfo->requestRetrigger();
@@ -86,7 +90,9 @@ void XmoddedParameterPoly::voiceStopped (int voiceIndex)
     if (! isSlot (voiceIndex))
         return;
 
-    XmoddedParameterBase::voiceStopped (voiceIndex);
+    if (voiceActive[(size_t) voiceIndex])
+        XmoddedParameterBase::voiceStopped (voiceIndex);
+
     voiceActive[(size_t) voiceIndex] = false;
 
     if (auto* envelope = getXadsr (voiceIndex))

@@ -367,6 +367,11 @@ void Voice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserS
     }
 
     restartMark = false;
+
+    // A restart (mono and legato notes, a stolen voice) ends the note the listeners heard first, so each
+    // sounding voice is counted once.
+    reportStopped();
+    startReported = true;
     listeners.call ([this, midiNoteNumber, newVelocity] (Listener& l) { l.voiceStarted (voiceIndex, midiNoteNumber, newVelocity); });
 }
 
@@ -402,6 +407,15 @@ void Voice::stopNote (float newVelocity, bool allowTailOff)
 void Voice::stopVoice()
 {
     clearCurrentNote();
+    reportStopped();
+}
+
+void Voice::reportStopped()
+{
+    if (! startReported)
+        return;
+
+    startReported = false;
     listeners.call ([this] (Listener& l) { l.voiceStopped (voiceIndex); });
 }
 
@@ -414,6 +428,7 @@ void Voice::reset()
     restartMark = false;
     mpeBend = 0.0f;
     clearCurrentNote();
+    reportStopped();
 }
 
 void Voice::jumpToNote (int note) noexcept

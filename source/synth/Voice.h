@@ -83,7 +83,8 @@ public:
 
     /** Frees the voice and tells the listeners it stopped. */
     void stopVoice();
-    /** The layer's hard reset: filters, amplifier and glide cleared, no listener called. */
+    /** The layer's hard reset: filters, amplifier and glide cleared; a voice that had reported a start
+        reports its stop, so listeners that count sounding voices never keep a stale count. */
     void reset();
     void jumpToNote (int note) noexcept;
     void glideToNote (int note) noexcept;
@@ -111,6 +112,8 @@ public:
 
 private:
     bool isSkipped() const noexcept;
+    /** Tells the listeners the voice stopped, once per reported start. */
+    void reportStopped();
     void updateParameters() noexcept;
     void render (juce::AudioBuffer<float>& output, int outputStart, int position, int n) noexcept;
     void renderIdle (int n) noexcept;
@@ -140,6 +143,7 @@ private:
     float detune = 0.0f, unisonSpread = 0.0f;
     bool unison = false;
     bool restartMark = false, freshMark = false, gainJumpMark = false;
+    bool startReported = false; // listeners heard voiceStarted and not yet voiceStopped
     bool rev12Active = true;
     float velocity = 0.0f, releaseVelocity = 0.0f;
     double sampleRate = 44100.0;

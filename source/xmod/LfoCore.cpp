@@ -1,107 +1,129 @@
 #include "xmod/LfoCore.h"
 
-#include "utils/FastMath.h"
-
-#include <algorithm>
 #include <cmath>
+#include <new>
 
 namespace osmira::xmod
 {
 namespace
 {
-constexpr double twoPi = 6.283185307179586;
+using namespace halvane::varn::dsp;
 
-double quarterSine (double t) noexcept
+float integerPower (float base, int exponent) noexcept
 {
-    return t * (twoPi - t * (2.26548245743669 + 27.46903508512662 * t));
-}
-
-double halfCosineRise (double u) noexcept
-{
-    return u * (3.141592653589793 - u * (0.5663706143591725 + 3.4336293856408275 * u));
+    auto result = 1.0f;
+    for (auto e = static_cast<unsigned> (std::max (0, exponent)); e != 0; e >>= 1)
+    {
+        if ((e & 1u) != 0)
+            result *= base;
+        base *= base;
+    }
+    return result;
 }
 } // namespace
 
-LfoCore::LfoCore()
+LfoCore::LfoCore() noexcept
 {
-    // A different start per object, so LFOs of different voices draw different noise.
-    seed = static_cast<std::int32_t> (reinterpret_cast<std::uintptr_t> (&seed) & 0x7fffffff);
-    updateIncrement();
+    constructOsc (sine);
+    type = sine;
+    osc().setSampleRate (sampleRate);
+    reapplySettings();
 }
 
-float LfoCore::sineOf (double p) noexcept
+LfoCore::~LfoCore()
 {
-    if (p < 0.25) return static_cast<float> (quarterSine (p));
-    if (p < 0.5)  return static_cast<float> (quarterSine (0.5 - p));
-    if (p < 0.75) return static_cast<float> (-quarterSine (p - 0.5));
-    return static_cast<float> (-quarterSine (1.0 - p));
+    osc().~LfoOscInterface();
 }
 
-std::int32_t LfoCore::nextSeed() noexcept
+LfoOscInterface& LfoCore::osc() noexcept
 {
-    seed = static_cast<std::int32_t> ((1103515245u * static_cast<std::uint32_t> (seed) + 12345u) & 0x7fffffffu);
-    return seed;
+    return *std::launder (reinterpret_cast<LfoOscInterface*> (storage));
 }
 
-void LfoCore::updateIncrement() noexcept
+const LfoOscInterface& LfoCore::osc() const noexcept
 {
-    const auto cycleSamples = static_cast<double> (sampleRate) * static_cast<double> (cycleTime);
-    increment = cycleSamples > 0.0 ? 1.0 / cycleSamples : 0.0;
-    updateNoiseCoefficients();
-    waitLength = static_cast<int> (std::floor (sampleRate * cycleTime * 2.0f / 3.0f + 0.5f));
-    waitCounter = 0;
-    updateSampleAndHold();
+    return *std::launder (reinterpret_cast<const LfoOscInterface*> (storage));
 }
 
-void LfoCore::updateNoiseCoefficients() noexcept
+void LfoCore::constructOsc (int newType) noexcept
 {
-    const auto noiseRate = sampleRate / 256.0f;
-
-    if (! (noiseRate > 0.0f && cycleTime > 0.0f))
+    switch (newType)
     {
-        noiseGain = noiseCoefficient = 0.0f;
-        return;
+        case triangle:       new (storage) LfoOscTriangle(); break;
+        case square:         new (storage) LfoOscSquare(); break;
+        case saw:            new (storage) LfoOscSaw(); break;
+        case halfCosine:     new (storage) LfoOscHalfCos(); break;
+        case whiteNoise:     new (storage) LfoOscNoiseWhite(); break;
+        case brownNoise:     new (storage) LfoOscNoiseBrown(); break;
+        case redNoise:       new (storage) LfoOscNoiseRed(); break;
+        case unipolarSquare: new (storage) LfoOscUnipolarSqr(); break;
+        case steppedPhase:   new (storage) LfoOscNPhase(); break;
+        case randomSine:     new (storage) LfoOscChaosin(); break;
+        case sine:
+        default:             new (storage) LfoOscSin(); break;
     }
+}
 
-    const auto f = std::fmin (1.0f / cycleTime, 0.4375f * noiseRate);
-    const auto w = static_cast<float> (twoPi) * f / noiseRate;
-    const auto b = 2.0f - std::cos (w);
-    noiseCoefficient = 1.0f - (b - std::sqrt (b * b - 1.0f));
-    noiseGain = std::sqrt (noiseRate / (2.0f * f)) * 9.313225746154785e-10f; // 2^-30
+void LfoCore::makeLfoOsc (int newType) noexcept
+{
+    if (! (newType >= 0 && newType < numTypes))
+        newType = sine;
+
+    if (newType == type)
+        return;
+
+    const auto phase = osc().getPhase();
+    osc().~LfoOscInterface();
+    type = -1;
+    constructOsc (newType);
+    type = newType;
+
+    osc().setSampleRate (sampleRate);
+    reapplySettings();
+    osc().setPhase (phase);
+    holdPhase = phase;
+    heldValue = osc().getValue();
+}
+
+void LfoCore::reapplySettings() noexcept
+{
+    osc().setCycleTime (cycleTime);
+    updateSmoothing();
+    updateSampleAndHold();
+    osc().setParameter (0, oscParameters[0]);
+    osc().setParameter (1, oscParameters[1]);
 }
 
 void LfoCore::setSampleRate (float newSampleRate) noexcept
 {
     sampleRate = newSampleRate;
-    updateIncrement();
+    osc().setSampleRate (newSampleRate);
+    updateSampleAndHold();
+    updateSmoothing();
 }
 
 void LfoCore::setCycleTime (float seconds) noexcept
 {
     cycleTime = seconds;
-    updateIncrement();
+    osc().setCycleTime (seconds);
+    updateSmoothing();
+    updateSampleAndHold();
 }
 
-void LfoCore::setType (int newType) noexcept
+void LfoCore::setOscParameter (int index, float value) noexcept
 {
-    if (newType == type)
+    if (index != 0 && index != 1)
         return;
 
-    type = newType;
-    noiseValue = 0.0f;
-    noiseCounter = 0;
-    eventActive = false;
-    ramp = rampIncrement = offset = 0.0f;
-    waitCounter = 0;
-    holdPhase = phase;
-    heldValue = getWaveValue();
+    oscParameters[index] = value;
+    osc().setParameter (index, value);
 }
 
 void LfoCore::setPhase (double newPhase) noexcept
 {
-    phase = newPhase;
+    osc().setPhase (newPhase);
     holdPhase = newPhase;
-    heldValue = getWaveValue();
+    heldValue = osc().getValue();
 }
 
 void LfoCore::setSampleAndHold (float fractionOfCycle) noexcept
@@ -110,11 +132,18 @@ void LfoCore::setSampleAndHold (float fractionOfCycle) noexcept
     updateSampleAndHold();
 }
 
+void LfoCore::setSmoothing (float fractionOfCycle) noexcept
+{
+    smoothingAmount = fractionOfCycle;
+    updateSmoothing();
+}
+
 void LfoCore::updateSampleAndHold() noexcept
 {
     const auto holdSamples = static_cast<double> (cycleTime) * holdAmount * sampleRate;
 
-    if (holdAmount <= 0.000001f || ! (holdSamples > 0.0))
+    // A zero-length hold (no rate yet, or a zero cycle) is no hold at all.
+    if (holdAmount <= 0.000001f || ! (holdSamples > 0.0 && std::isfinite (holdSamples)))
     {
         holdIncrement = 0.0;
         holdOn = false;
@@ -122,134 +151,75 @@ void LfoCore::updateSampleAndHold() noexcept
     }
 
     if (! holdOn)
-        heldValue = getWaveValue(); // the first hold starts at once
+        heldValue = osc().getValue(); // the first hold starts at once
 
     holdIncrement = 1.0 / holdSamples;
     holdOn = true;
 }
 
-void LfoCore::advanceWave (int n) noexcept
+void LfoCore::updateSmoothing() noexcept
 {
-    phase += n * increment;
-    if (phase >= 1.0)
-        phase -= std::floor (phase);
-
-    if (type == brownNoise)
+    if (! (smoothingAmount > 0.0f))
     {
-        noiseCounter += n;
-        while (noiseCounter >= 256)
-        {
-            noiseCounter -= 256;
-            const auto x = static_cast<float> (nextSeed() - 1073741823) * noiseGain;
-            noiseValue += (x - noiseValue) * noiseCoefficient;
-        }
-    }
-    else if (type == randomSine)
-    {
-        advanceRandomSine (n);
-    }
-}
-
-void LfoCore::advanceRandomSine (int n) noexcept
-{
-    if (! eventActive)
-    {
-        waitCounter = std::min (waitCounter + n, waitLength);
-
-        if (waitCounter < waitLength)
-            return;
-
-        waitCounter = 0;
-        eventActive = true;
-        ramp = -1.0f;
-        const auto h = static_cast<float> (nextSeed()) * 4.656612873077393e-10f * 4.0f - 2.0f; // 2^-31
-        const auto eventCycles = fastExp2 (h);
-        const auto cycleSamples = cycleTime * sampleRate * eventCycles;
-        rampIncrement = cycleSamples > 0.0f ? 2.0f / cycleSamples : 2.0f;
-        eventKind = (nextSeed() & 0xff) < 80 ? 1 : 0;
-
-        if (eventKind == 0)
-        {
-            const auto a = static_cast<float> (nextSeed()) * 4.656612873077393e-10f;
-            bumpHeight = a * a;
-        }
-
-        direction = eventKind == 1 && eventCycles < 1.0f ? 0 : (nextSeed() & 1);
-    }
-
-    ramp += static_cast<float> (n) * rampIncrement;
-
-    if (ramp > 1.0f)
-    {
-        eventActive = false;
-        ramp = rampIncrement = offset = 0.0f;
-        waitCounter = 0;
+        smoothingCoefficient = 0.0f;
+        smoothingOn = false;
         return;
     }
 
-    const auto bump = 1.0f - ramp * ramp;
-    offset = eventKind == 0 ? bump * bump * bumpHeight : 0.25f * ramp * (3.0f - ramp * ramp) + 0.5f;
+    if (! smoothingOn)
+        smoothedValue = holdOn ? heldValue : osc().getValue();
 
-    if (direction == 1)
-        offset = -offset;
+    const auto b = -5.75f / (smoothingAmount * cycleTime * sampleRate + 0.1f);
+    smoothingCoefficient = LfoOscPhasor::approximatePow2 (b);
+    smoothingOn = true;
 }
 
-void LfoCore::advance (int n) noexcept
+void LfoCore::advance (int numSamples) noexcept
 {
-    advanceWave (n);
+    osc().advance (numSamples);
+
+    if (smoothingOn)
+    {
+        const auto target = holdOn ? heldValue : osc().getValue();
+        smoothedValue += (1.0f - integerPower (smoothingCoefficient, numSamples)) * (target - smoothedValue);
+    }
 
     if (holdOn)
     {
-        holdPhase += n * holdIncrement;
+        holdPhase += numSamples * holdIncrement;
+
         if (holdPhase >= 1.0)
         {
             holdPhase -= std::floor (holdPhase);
-            heldValue = getWaveValue();
+            heldValue = osc().getValue();
         }
     }
 }
 
-void LfoCore::advanceSplit (int n) noexcept
+void LfoCore::advanceSplit (int numSamples) noexcept
 {
-    const auto y = n * holdIncrement + holdPhase;
+    const auto y = numSamples * holdIncrement + holdPhase;
 
     if (holdOn && y >= 1.0)
     {
+        // Up to the last wrap of the hold clock inside the block, so the hold takes the value there.
         const auto toLastWrap = std::ceil ((std::floor (y) - holdPhase) / holdIncrement);
-        const auto first = static_cast<int> (std::fmin (static_cast<double> (n), std::fmax (0.0, toLastWrap)));
+        const auto first = static_cast<int> (std::clamp (toLastWrap, 1.0, static_cast<double> (numSamples)));
         advance (first);
 
-        if (n - first > 0)
-            advance (n - first);
+        if (numSamples - first > 0)
+            advance (numSamples - first);
         return;
     }
 
-    advance (n);
-}
-
-float LfoCore::getWaveValue() const noexcept
-{
-    switch (type)
-    {
-        case triangle:       return static_cast<float> (std::abs (4.0 * phase - 2.0) - 1.0);
-        case square:         return phase < 0.5 ? 1.0f : -1.0f;
-        case saw:            return static_cast<float> (2.0 * phase - 1.0);
-        case unipolarSquare: return phase < 0.5 ? 1.0f : 0.0f;
-        case brownNoise:     return noiseValue;
-        case halfCosine:
-            return static_cast<float> (phase >= 0.5 ? halfCosineRise (phase - 0.5) : -halfCosineRise (0.5 - phase));
-        case randomSine:
-        {
-            const auto shifted = static_cast<double> (offset) + 1.0 + phase;
-            return sineOf (shifted - std::floor (shifted));
-        }
-        case sine:
-        default:             return sineOf (phase);
-    }
+    advance (numSamples);
 }
 
 float LfoCore::getValue() const noexcept
 {
-    return holdOn ? heldValue : getWaveValue();
+    if (smoothingOn)
+        return smoothedValue;
+
+    return holdOn ? heldValue : osc().getValue();
 }
 } // namespace osmira::xmod

@@ -1,15 +1,30 @@
 #pragma once
 
-#include <cstdint>
+#include "HV_Shared_Lib/dsp/LfoOscChaosin.h"
+#include "HV_Shared_Lib/dsp/LfoOscHalfCos.h"
+#include "HV_Shared_Lib/dsp/LfoOscInterface.h"
+#include "HV_Shared_Lib/dsp/LfoOscNoiseBrown.h"
+#include "HV_Shared_Lib/dsp/LfoOscNoiseRed.h"
+#include "HV_Shared_Lib/dsp/LfoOscNoiseWhite.h"
+#include "HV_Shared_Lib/dsp/LfoOscNPhase.h"
+#include "HV_Shared_Lib/dsp/LfoOscSaw.h"
+#include "HV_Shared_Lib/dsp/LfoOscSin.h"
+#include "HV_Shared_Lib/dsp/LfoOscSquare.h"
+#include "HV_Shared_Lib/dsp/LfoOscTriangle.h"
+#include "HV_Shared_Lib/dsp/LfoOscUnipolarSqr.h"
+
+#include <algorithm>
+#include <cstddef>
 
 namespace osmira::xmod
 {
-/** The waveform of a cross-modulation LFO with its sample-and-hold stage. The phase advances by
-    n × increment in one step; the filtered noise draws one value per 256 samples. Changing the
-    waveform keeps the phase. Audio thread (prepare-time setters on the message thread). */
+/** The waveform of a cross-modulation LFO with its sample-and-hold and smoothing stages. It holds one
+    waveform object in place and swaps it for another shape keeping the phase, so a shape change never
+    allocates. Audio thread (prepare-time setters on the message thread, never during a block). */
 class LfoCore
 {
 public:
+    /** The waveform types, in the numbering of the waveform family. */
     enum Type
     {
         sine = 0,
@@ -17,77 +32,87 @@ public:
         square = 2,
         saw = 3,
         halfCosine = 4,
+        whiteNoise = 5,
         brownNoise = 6,
+        redNoise = 7,
         unipolarSquare = 8,
-        randomSine = 10
+        steppedPhase = 9,
+        randomSine = 10,
+        numTypes
     };
 
-    LfoCore();
+    LfoCore() noexcept;
+    ~LfoCore();
 
     void setSampleRate (float newSampleRate) noexcept;
     void setCycleTime (float seconds) noexcept;
     float getCycleTime() const noexcept { return cycleTime; }
 
-    /** Replaces the waveform, keeping the phase. */
-    void setType (int newType) noexcept;
+    /** Replaces the waveform (an unknown type gives the sine), keeping the phase. */
+    void makeLfoOsc (int newType) noexcept;
     int getType() const noexcept { return type; }
+
+    /** Shape settings (the stepped phase's speed and count); kept across shape changes. */
+    void setOscParameter (int index, float value) noexcept;
 
     /** Jumps to a phase (0..1); the hold clock follows and the held value is taken at once. */
     void setPhase (double newPhase) noexcept;
-    double getPhase() const noexcept { return phase; }
+    double getPhase() const noexcept { return osc().getPhase(); }
 
     /** The hold length as a fraction of a cycle; 0 switches the stage off. */
     void setSampleAndHold (float fractionOfCycle) noexcept;
     float getSampleAndHold() const noexcept { return holdAmount; }
 
+    /** The smoothing time as a fraction of a cycle; 0 switches the stage off. */
+    void setSmoothing (float fractionOfCycle) noexcept;
+    float getSmoothing() const noexcept { return smoothingAmount; }
+
     void advance (int numSamples) noexcept;
     /** As advance, but when the hold clock wraps inside the block the value is held at the last wrap. */
     void advanceSplit (int numSamples) noexcept;
 
-    /** The held value while sample-and-hold is on, else the waveform's value. */
+    /** The smoothed value while smoothing is on, else the held value while sample-and-hold is on, else
+        the waveform's value. */
     float getValue() const noexcept;
     /** The waveform's own value at the current phase. */
-    float getWaveValue() const noexcept;
+    float getWaveValue() const noexcept { return osc().getValue(); }
 
-    /** The sine built from one cubic per quarter cycle, exact at 0, 1/4, 1/2 and 3/4. */
-    static float sineOf (double phase) noexcept;
+    const halvane::varn::dsp::LfoOscInterface& getOsc() const noexcept { return osc(); }
+
+    /** The sine shared by the sine-based shapes (phase 0..1). */
+    static float sineOf (double phase) noexcept { return halvane::varn::dsp::LfoOscSin::sineOf (phase); }
 
 private:
-    void updateIncrement() noexcept;
+    halvane::varn::dsp::LfoOscInterface& osc() noexcept;
+    const halvane::varn::dsp::LfoOscInterface& osc() const noexcept;
+    void constructOsc (int newType) noexcept;
+    void reapplySettings() noexcept;
     void updateSampleAndHold() noexcept;
-    void updateNoiseCoefficients() noexcept;
-    void advanceWave (int numSamples) noexcept;
-    void advanceRandomSine (int numSamples) noexcept;
-    std::int32_t nextSeed() noexcept;
+    void updateSmoothing() noexcept;
 
+    static constexpr std::size_t storageSize = std::max ({ sizeof (halvane::varn::dsp::LfoOscSin),
+        sizeof (halvane::varn::dsp::LfoOscTriangle), sizeof (halvane::varn::dsp::LfoOscSquare),
+        sizeof (halvane::varn::dsp::LfoOscSaw), sizeof (halvane::varn::dsp::LfoOscHalfCos),
+        sizeof (halvane::varn::dsp::LfoOscNoiseWhite), sizeof (halvane::varn::dsp::LfoOscNoiseBrown),
+        sizeof (halvane::varn::dsp::LfoOscNoiseRed), sizeof (halvane::varn::dsp::LfoOscUnipolarSqr),
+        sizeof (halvane::varn::dsp::LfoOscNPhase), sizeof (halvane::varn::dsp::LfoOscChaosin) });
+
+    alignas (std::max_align_t) std::byte storage[storageSize];
     float sampleRate = 44100.0f;
     float cycleTime = 1.0f;
-    int type = sine;
-    double phase = 0.0;
-    double increment = 1.0 / 44100.0;
-
+    float oscParameters[2] {};
     float holdAmount = 0.0f;
+    float smoothingAmount = 0.0f;
+    int type = -1;
     double holdPhase = 0.0;
     double holdIncrement = 0.0;
     float heldValue = 0.0f;
+    float smoothedValue = 0.0f;
+    float smoothingCoefficient = 0.0f;
     bool holdOn = false;
+    bool smoothingOn = false;
 
-    // Random generator and the filtered noise.
-    std::int32_t seed = 1;
-    float noiseGain = 0.0f;
-    float noiseCoefficient = 0.0f;
-    float noiseValue = 0.0f;
-    int noiseCounter = 0;
-
-    // Random sine: phase offset events.
-    int waitLength = 256;
-    int waitCounter = 0;
-    float ramp = 0.0f;
-    float rampIncrement = 0.0f;
-    float offset = 0.0f;
-    float bumpHeight = 1.0f;
-    int eventKind = 0;
-    int direction = 0;
-    bool eventActive = false;
+    LfoCore (const LfoCore&) = delete;
+    LfoCore& operator= (const LfoCore&) = delete;
 };
 } // namespace osmira::xmod

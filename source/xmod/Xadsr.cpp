@@ -116,7 +116,8 @@ float Xadsr::getNextValue() noexcept
 {
     if (juce::approximatelyEqual (amount, 0.0f))
     {
-        envelope.process (1);
+        // Still shaped, so a later note-off falls from the level the envelope really has.
+        envelope.getNextValue();
         return 0.0f;
     }
 

@@ -12,7 +12,9 @@ constexpr auto infinity = std::numeric_limits<float>::infinity();
 
 int samplesOf (float seconds, float rate) noexcept
 {
-    return static_cast<int> (std::ceil (seconds * rate));
+    // A synced 64/1 at a very slow tempo and a high rate stays inside int.
+    const auto samples = std::ceil (seconds * rate);
+    return samples > 0.0f ? static_cast<int> (std::fmin (samples, 1.0e9f)) : 0;
 }
 
 float fastExp (float x) noexcept
@@ -97,13 +99,17 @@ void XadsrEnvelope::noteOn() noexcept
     stageCounter = 0;
 
     if (stage != delay)
+    {
+        position = 0;
         stage = delay;
+    }
 }
 
 void XadsrEnvelope::noteOff() noexcept
 {
-    // The shaped output is kept current in every stage, so the release falls from what was heard.
-    level = shapedOutput;
+    // From what was heard: the shaped level in every stage (0 in the delay), also when the block ended
+    // without an output sample.
+    level = shapeCurrentLevel();
     gate = false;
 
     if (stage == idle)
@@ -121,6 +127,26 @@ void XadsrEnvelope::enterRelease() noexcept
     stageCounter = 0;
     updateReleaseRates();
     stage = release;
+    position = releasePosition();
+}
+
+int XadsrEnvelope::releasePosition() const noexcept
+{
+    // Where the release begins on the timeline: after a full delay, attack and decay, wherever the
+    // note-off came, so the view shows the release at its own place.
+    return delayLength + static_cast<int> (attackTime * sampleRate) + decayLength;
+}
+
+void XadsrEnvelope::startFastRelease() noexcept
+{
+    if (stage == idle)
+        return;
+
+    level = shapeCurrentLevel();
+    releaseStart = level;
+    stageCounter = 0;
+    updateReleaseRates();
+    stage = fastRelease;
 }
 
 void XadsrEnvelope::reset() noexcept
@@ -129,11 +155,13 @@ void XadsrEnvelope::reset() noexcept
     shapedOutput = 0.0f;
     stageCounter = 0;
     stage = idle;
+    position = 0;
+    positionInSeconds = 0.0f;
 }
 
 bool XadsrEnvelope::hasNonZeroTimes() const noexcept
 {
-    return delayLength > 0 || attackRate < infinity || decayLength > 0 || releaseTime > 0.0f;
+    return delayLength > 0 || attackTime > 0.0f || decayLength > 0 || releaseTime > 0.0f;
 }
 
 void XadsrEnvelope::process (int numSamples) noexcept
@@ -144,6 +172,9 @@ void XadsrEnvelope::process (int numSamples) noexcept
     // Each pass ends a stage; a few passes cover any chain of zero-length stages in one block.
     for (int pass = 0; pass < 8 && numSamples > 0; ++pass)
         numSamples = processStage (numSamples);
+
+    positionInSeconds = stage != idle && sampleRate > 0.0f ? static_cast<float> (position) / sampleRate : 0.0f;
+    displayRing.offer (positionInSeconds);
 }
 
 int XadsrEnvelope::processStage (int n) noexcept
@@ -155,11 +186,15 @@ int XadsrEnvelope::processStage (int n) noexcept
             stageCounter += n;
 
             if (stageCounter < delayLength)
+            {
+                position += n;
                 return 0;
+            }
 
             const auto left = stageCounter - delayLength;
             level = 0.0f;
             stageCounter = 0;
+            position = delayLength;
             stage = attack;
             return left;
         }
@@ -177,9 +212,13 @@ int XadsrEnvelope::processStage (int n) noexcept
             level += static_cast<float> (n) * attackRate;
 
             if (level < 1.0f)
+            {
+                position += n;
                 return 0;
+            }
 
             const auto left = juce::jlimit (0, n, juce::roundToInt ((level - 1.0f) / attackRate));
+            position += n - left;
             level = 1.0f;
             stageCounter = 0;
             stage = decay;
@@ -193,6 +232,7 @@ int XadsrEnvelope::processStage (int n) noexcept
             if (stageCounter < decayLength)
             {
                 level += static_cast<float> (n) * decaySlope;
+                position += n;
                 return 0;
             }
 
@@ -200,6 +240,7 @@ int XadsrEnvelope::processStage (int n) noexcept
             // block lands on the sustain level instead of ramping there from above.
             const auto left = stageCounter - decayLength;
             level += static_cast<float> (n - left) * decaySlope;
+            position += n - left;
             const auto target = sustainLevel.getTargetValue();
             sustainLevel.setCurrentAndTargetValue (level);
             sustainLevel.setTargetValue (target);
@@ -225,13 +266,19 @@ int XadsrEnvelope::processStage (int n) noexcept
             level -= static_cast<float> (n) * rate;
 
             if (level > 0.0f && rate > 0.0f)
+            {
+                position += n;
                 return 0;
+            }
 
             const auto left = rate > 0.0f && rate < infinity ? juce::jlimit (0, n, std::abs (juce::roundToInt (level / rate))) : n;
+            // A looping release and a fast release with the gate still on go straight to the attack,
+            // skipping the delay.
             const auto restart = stage == release ? loop : gate;
             level = 0.0f;
             stageCounter = 0;
             stage = restart ? attack : idle;
+            position = restart ? delayLength : 0;
             return left;
         }
 
@@ -244,20 +291,24 @@ int XadsrEnvelope::processStage (int n) noexcept
 
 float XadsrEnvelope::getNextValue() noexcept
 {
-    const auto reference = stage == release ? releaseStart : sustainLevel.getTargetValue();
     process (1);
+    shapedOutput = shapeCurrentLevel();
+    return shapedOutput;
+}
+
+float XadsrEnvelope::shapeCurrentLevel() const noexcept
+{
+    const auto reference = stage == release ? releaseStart : sustainLevel.getTargetValue();
 
     switch (stage)
     {
-        case delay:       shapedOutput = 0.0f; break;
-        case attack:      shapedOutput = applyCurve (level, attackCurve, stage, reference); break;
-        case decay:       shapedOutput = applyCurve (level, decayCurve, stage, reference); break;
-        case release:     shapedOutput = applyCurve (level, releaseCurve, stage, reference); break;
-        case fastRelease: shapedOutput = applyCurve (level, 1.0f, stage, reference); break;
-        default:          shapedOutput = level; break;
+        case delay:       return 0.0f;
+        case attack:      return applyCurve (level, attackCurve, stage, reference);
+        case decay:       return applyCurve (level, decayCurve, stage, reference);
+        case release:     return applyCurve (level, releaseCurve, stage, reference);
+        case fastRelease: return applyCurve (level, 1.0f, stage, reference);
+        default:          return level;
     }
-
-    return shapedOutput;
 }
 
 float XadsrEnvelope::applyCurve (float x, float k, int stageOfCurve, float r) noexcept

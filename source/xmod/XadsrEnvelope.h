@@ -1,5 +1,7 @@
 #pragma once
 
+#include "xmod/DisplayRing.h"
+
 #include <juce_audio_basics/juce_audio_basics.h>
 
 namespace osmira::xmod
@@ -41,6 +43,9 @@ public:
     void noteOn() noexcept;
     void noteOff() noexcept;
     void reset() noexcept;
+    /** Falls from the level heard to 0 in 1 ms, then attacks again while the gate is on, else goes idle.
+        Nothing happens while idle. */
+    void startFastRelease() noexcept;
 
     /** Advances numSamples without producing output. */
     void process (int numSamples) noexcept;
@@ -60,6 +65,17 @@ public:
     float getReleaseStart() const noexcept { return releaseStart; }
     bool isGateOn() const noexcept { return gate; }
     int getDelayLength() const noexcept { return delayLength; }
+    int getDecayLength() const noexcept { return decayLength; }
+
+    /** Where the envelope is along its timeline (delay, attack, decay, then release; the sustain does
+        not count), in samples and in seconds (0 while idle). Audio thread. */
+    int getPosition() const noexcept { return position; }
+    float getPositionInSeconds() const noexcept { return positionInSeconds; }
+
+    /** The positions in seconds for the editor's envelope view, one per outside call of process while
+        its capture is on (see DisplayRing). */
+    using Ring = DisplayRing<8192>;
+    Ring& getDisplayRing() noexcept { return displayRing; }
 
 private:
     /** Runs the current stage for up to numSamples; returns the samples left for the next stage. */
@@ -67,6 +83,9 @@ private:
     void updateReleaseRates() noexcept;
     void updateDecay() noexcept;
     void enterRelease() noexcept;
+    int releasePosition() const noexcept;
+    /** The shaped level of the current stage and level: what the last output was, or would have been. */
+    float shapeCurrentLevel() const noexcept;
 
     float sampleRate = 0.0f;
     float delayTime = 0.1f, attackTime = 0.1f, decayTime = 0.1f, releaseTime = 0.1f;
@@ -84,5 +103,8 @@ private:
     float attackCurve = 1.0f, decayCurve = 1.0f, releaseCurve = 1.0f;
     bool gate = false;
     bool loop = false;
+    int position = 0;
+    float positionInSeconds = 0.0f;
+    Ring displayRing;
 };
 } // namespace osmira::xmod

@@ -6,28 +6,41 @@ namespace osmira::xmod
 {
 namespace
 {
-struct ShapeCode
-{
-    int type;
-    float polarity;
-    float scale;
+// Type code to waveform. Ramp Down is the rising ramp with its sign flipped, and likewise a falling
+// half cosine; codes 9 and 10 both name the two-pole noise.
+constexpr Xlfo::Waveform waveformsOfCodes[] {
+    { LfoCore::sine, 1.0f },           // 0
+    { LfoCore::triangle, 1.0f },       // 1
+    { LfoCore::square, 1.0f },         // 2
+    { LfoCore::saw, 1.0f },            // 3
+    { LfoCore::halfCosine, 1.0f },     // 4
+    { LfoCore::saw, -1.0f },           // 5
+    { LfoCore::halfCosine, -1.0f },    // 6
+    { LfoCore::randomSine, 1.0f },     // 7
+    { LfoCore::brownNoise, 1.0f },     // 8
+    { LfoCore::redNoise, 1.0f },       // 9
+    { LfoCore::redNoise, 1.0f },       // 10
+    { LfoCore::unipolarSquare, 1.0f }, // 11
 };
 
-// Shape index to waveform: Sine, Triangle, Ramp Up, Ramp Down, Square, Unipolar Square, Brown Noise,
-// Random Sine. Ramp Down is the rising ramp with its sign flipped; brown noise is scaled to sit in range.
-constexpr ShapeCode shapeCodes[] {
-    { LfoCore::sine,           1.0f, 1.0f },
-    { LfoCore::triangle,       1.0f, 1.0f },
-    { LfoCore::saw,            1.0f, 1.0f },
-    { LfoCore::saw,           -1.0f, 1.0f },
-    { LfoCore::square,         1.0f, 1.0f },
-    { LfoCore::unipolarSquare, 1.0f, 1.0f },
-    { LfoCore::brownNoise,     1.0f, 0.35f },
-    { LfoCore::randomSine,     1.0f, 1.0f },
-};
+// Shape index to type code: Sine, Triangle, Ramp Up, Ramp Down, Square, Unipolar Square, Brown Noise,
+// Random Sine.
+constexpr int shapeCodes[] { 0, 1, 3, 5, 2, 11, 8, 7 };
 
-constexpr int numShapes = static_cast<int> (std::size (shapeCodes));
+constexpr int brownNoiseShape = 6;
+constexpr float brownNoiseScale = 0.35f; // the filtered noise sits well outside -1..1 unscaled
 } // namespace
+
+Xlfo::Waveform Xlfo::waveformOfCode (int typeCode) noexcept
+{
+    return juce::isPositiveAndBelow (typeCode, (int) std::size (waveformsOfCodes)) ? waveformsOfCodes[typeCode]
+                                                                                    : Waveform { LfoCore::sine, 1.0f };
+}
+
+int Xlfo::codeOfShape (int index) noexcept
+{
+    return juce::isPositiveAndBelow (index, (int) std::size (shapeCodes)) ? shapeCodes[index] : -1;
+}
 
 Xlfo::Xlfo (dsp::DawSyncHandler& tempoSourceToUse)
     : tempoSource (tempoSourceToUse)
@@ -87,9 +100,12 @@ void Xlfo::setShape (int index) noexcept
         return;
 
     shapeIndex = index;
-    const auto& code = shapeCodes[juce::isPositiveAndBelow (index, numShapes) ? index : 0];
-    polarity = code.polarity;
-    core.setType (code.type); // keeps the waveform and its phase when only the polarity changes
+    const auto waveform = waveformOfCode (codeOfShape (index));
+    polarity = waveform.polarity;
+
+    // The same waveform with the other polarity (Ramp Up / Ramp Down) keeps its object and phase.
+    if (waveform.type != core.getType())
+        core.makeLfoOsc (waveform.type);
 }
 
 void Xlfo::setIntro (float normalisedIntro) noexcept
@@ -148,11 +164,12 @@ float Xlfo::getNextValue() noexcept
     if (juce::approximatelyEqual (amount, 0.0f))
         return 0.0f;
 
-    const auto scale = shapeCodes[juce::isPositiveAndBelow (shapeIndex, numShapes) ? shapeIndex : 0].scale;
+    const auto scale = shapeIndex == brownNoiseShape ? brownNoiseScale : 1.0f;
     const auto wave = core.getValue() * polarity * scale;
     const auto added = (random.nextFloat() - 0.5f) * noise;
-    const auto out = (wave + added) * static_cast<float> (fade.getGain()) * amount;
-    return juce::jlimit (-1.0f, 1.0f, out);
+    const auto out = juce::jlimit (-1.0f, 1.0f, (wave + added) * static_cast<float> (fade.getGain()) * amount);
+    displayRing.offer (out);
+    return out;
 }
 
 float Xlfo::run (int numSamples) noexcept

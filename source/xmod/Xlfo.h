@@ -2,6 +2,7 @@
 
 #include "dsp/DawSyncHandler.h"
 #include "parameters/SyncableTimeRanges.h"
+#include "xmod/DisplayRing.h"
 #include "xmod/IntroFade.h"
 #include "xmod/LfoCore.h"
 
@@ -76,6 +77,22 @@ public:
     const LfoCore& getCore() const noexcept { return core; }
     const IntroFade& getFade() const noexcept { return fade; }
     float getPolarity() const noexcept { return polarity; }
+    int getShapeIndex() const noexcept { return shapeIndex; }
+
+    /** The outputs for the editor's scope, written while its capture is on (see DisplayRing). */
+    using Ring = DisplayRing<1024>;
+    Ring& getDisplayRing() noexcept { return displayRing; }
+
+    /** The waveform type and polarity of a type code (the shape list maps shape indexes to codes);
+        unknown codes give the sine with polarity +1. Pure. */
+    struct Waveform
+    {
+        int type;
+        float polarity;
+    };
+    static Waveform waveformOfCode (int typeCode) noexcept;
+    /** The type code of a shape index (0..7), -1 outside the shape list. Pure. */
+    static int codeOfShape (int shapeIndex) noexcept;
 
     /** Host tempo; synced rates follow at the next update. Audio thread. */
     void tempoChanged (double bpm) override { currentTempo = static_cast<float> (bpm); }
@@ -100,6 +117,7 @@ private:
     LfoCore core;
     IntroFade fade;
     juce::Random random;
+    Ring displayRing;
 
     dsp::DawSyncHandler& tempoSource;
     juce::Array<juce::AudioProcessorParameter*> sources;

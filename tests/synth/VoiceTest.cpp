@@ -418,3 +418,29 @@ TEST (Voice, DISABLED_RenderBenchmark)
         std::printf ("%s: 20 voices render at %.1f x real time\n", rev < 0.5f ? "Rev 1/2" : "Rev 3", seconds / elapsed);
     }
 }
+
+// Listeners that count sounding voices hear one stop per start: a restart (mono, legato, a stolen
+// voice) ends the note they heard first, a layer reset ends a sounding note, and a voice that never
+// started reports nothing.
+TEST (Voice, ListenersHearOneStopPerStart)
+{
+    VoiceRig rig;
+    CountingListener listener;
+    rig.voice (0).addListener (&listener);
+
+    rig.voice (0).stopNote (0.0f, false);
+    EXPECT_EQ (listener.stopped, 0);
+
+    rig.play (0, 57);
+    rig.render (320);
+    rig.voice (0).setRestartMark (true);
+    rig.play (0, 60);
+    EXPECT_EQ (listener.started, 2);
+    EXPECT_EQ (listener.stopped, 1);
+
+    rig.voice (0).reset();
+    EXPECT_EQ (listener.stopped, 2);
+    rig.voice (0).reset();
+    EXPECT_EQ (listener.stopped, 2);
+    rig.voice (0).removeListener (&listener);
+}

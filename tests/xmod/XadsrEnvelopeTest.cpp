@@ -10,9 +10,8 @@ namespace
 {
 constexpr float rate = 48000.0f;
 
-XadsrEnvelope makeEnvelope (float delay, float attack, float decay, float sustain, float release)
+void configure (XadsrEnvelope& envelope, float delay, float attack, float decay, float sustain, float release)
 {
-    XadsrEnvelope envelope;
     envelope.setSampleRate (rate);
     envelope.setDelayTime (delay);
     envelope.setAttackTime (attack);
@@ -23,7 +22,6 @@ XadsrEnvelope makeEnvelope (float delay, float attack, float decay, float sustai
     envelope.setAttackCurve (0.0f);
     envelope.setDecayCurve (0.0f);
     envelope.setReleaseCurve (0.0f);
-    return envelope;
 }
 
 float runSamples (XadsrEnvelope& envelope, int count)
@@ -37,7 +35,8 @@ float runSamples (XadsrEnvelope& envelope, int count)
 
 TEST (XadsrEnvelope, DelayHoldsZeroForItsLengthThenAttacksFromZero)
 {
-    auto envelope = makeEnvelope (0.01f, 0.01f, 0.1f, 0.5f, 0.1f);
+    XadsrEnvelope envelope;
+    configure (envelope, 0.01f, 0.01f, 0.1f, 0.5f, 0.1f);
     ASSERT_EQ (envelope.getDelayLength(), 480);
     envelope.noteOn();
 
@@ -56,8 +55,10 @@ TEST (XadsrEnvelope, DelayHoldsZeroForItsLengthThenAttacksFromZero)
 TEST (XadsrEnvelope, BlockWiseProcessingCarriesLeftOverSamplesIntoTheNextStage)
 {
     // Delay 100 samples, attack 100 samples, decay 200 samples to 0.5.
-    auto blockWise = makeEnvelope (100.0f / rate, 100.0f / rate, 200.0f / rate, 0.5f, 0.1f);
-    auto perSample = blockWise;
+    XadsrEnvelope blockWise;
+    configure (blockWise, 100.0f / rate, 100.0f / rate, 200.0f / rate, 0.5f, 0.1f);
+    XadsrEnvelope perSample;
+    configure (perSample, 100.0f / rate, 100.0f / rate, 200.0f / rate, 0.5f, 0.1f);
     blockWise.noteOn();
     perSample.noteOn();
 
@@ -75,7 +76,8 @@ TEST (XadsrEnvelope, BlockWiseProcessingCarriesLeftOverSamplesIntoTheNextStage)
 
 TEST (XadsrEnvelope, ZeroAttackPassesTheWholeBlockToTheDecay)
 {
-    auto envelope = makeEnvelope (0.0f, 0.0f, 0.01f, 0.0f, 0.1f);
+    XadsrEnvelope envelope;
+    configure (envelope, 0.0f, 0.0f, 0.01f, 0.0f, 0.1f);
     envelope.noteOn();
     envelope.process (240);
     EXPECT_EQ (envelope.getStage(), XadsrEnvelope::decay);
@@ -84,7 +86,8 @@ TEST (XadsrEnvelope, ZeroAttackPassesTheWholeBlockToTheDecay)
 
 TEST (XadsrEnvelope, SustainChangeRampsOverTenMilliseconds)
 {
-    auto envelope = makeEnvelope (0.0f, 0.0f, 0.0f, 0.8f, 0.1f);
+    XadsrEnvelope envelope;
+    configure (envelope, 0.0f, 0.0f, 0.0f, 0.8f, 0.1f);
     envelope.noteOn();
     runSamples (envelope, 1000);
     EXPECT_NEAR (envelope.getLevel(), 0.8f, 1.0e-5f);
@@ -106,7 +109,8 @@ TEST (XadsrEnvelope, ReleaseStartsFromTheLevelItReallyHad)
 
     for (const auto& c : cases)
     {
-        auto envelope = makeEnvelope (c.delay, 480.0f / rate, 480.0f / rate, 0.6f, 0.1f);
+        XadsrEnvelope envelope;
+        configure (envelope, c.delay, 480.0f / rate, 480.0f / rate, 0.6f, 0.1f);
         envelope.setAttackCurve (c.attackCurve);
         envelope.noteOn();
         const auto heard = runSamples (envelope, c.samplesBeforeOff);
@@ -121,7 +125,8 @@ TEST (XadsrEnvelope, ReleaseStartsFromTheLevelItReallyHad)
 
 TEST (XadsrEnvelope, ReleaseReachesZeroAfterItsTimeAndGoesIdle)
 {
-    auto envelope = makeEnvelope (0.0f, 0.0f, 0.0f, 1.0f, 0.1f);
+    XadsrEnvelope envelope;
+    configure (envelope, 0.0f, 0.0f, 0.0f, 1.0f, 0.1f);
     envelope.noteOn();
     runSamples (envelope, 100);
     envelope.noteOff();
@@ -133,7 +138,8 @@ TEST (XadsrEnvelope, ReleaseReachesZeroAfterItsTimeAndGoesIdle)
 
 TEST (XadsrEnvelope, LoopRestartsTheAttackAfterTheRelease)
 {
-    auto envelope = makeEnvelope (0.05f, 0.0f, 0.0f, 1.0f, 0.2f);
+    XadsrEnvelope envelope;
+    configure (envelope, 0.05f, 0.0f, 0.0f, 1.0f, 0.2f);
     envelope.setLoop (true);
     envelope.noteOn();
     runSamples (envelope, 2400 + 10);
@@ -144,7 +150,8 @@ TEST (XadsrEnvelope, LoopRestartsTheAttackAfterTheRelease)
     EXPECT_NE (envelope.getStage(), XadsrEnvelope::idle);
     EXPECT_NE (envelope.getStage(), XadsrEnvelope::delay);
 
-    auto allZero = makeEnvelope (0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
+    XadsrEnvelope allZero;
+    configure (allZero, 0.0f, 0.0f, 0.0f, 1.0f, 0.0f);
     allZero.setLoop (true);
     allZero.noteOn();
     allZero.process (64);
@@ -194,4 +201,116 @@ TEST (Xadsr, AmountAndVelocityScaleTheShapedLevel)
     }
 
     tempo.removeListener (&envelope);
+}
+
+// The timeline the envelope view draws on: delay, attack and decay count, the sustain does not, and the
+// release starts after a full delay, attack and decay wherever the note-off came.
+TEST (XadsrEnvelope, PositionFollowsTheStagesAlongTheTimeline)
+{
+    // 1500, 1500 and 3000 samples; release 6000 samples.
+    XadsrEnvelope envelope;
+    configure (envelope, 0.03125f, 0.03125f, 0.0625f, 0.5f, 0.125f);
+    EXPECT_EQ (envelope.getPositionInSeconds(), 0.0f);
+
+    envelope.noteOn();
+    envelope.process (2000);
+    EXPECT_EQ (envelope.getPosition(), 2000);
+    EXPECT_FLOAT_EQ (envelope.getPositionInSeconds(), 2000.0f / rate);
+
+    envelope.process (5000); // through the decay into the sustain
+    EXPECT_EQ (envelope.getStage(), XadsrEnvelope::sustain);
+    EXPECT_EQ (envelope.getPosition(), 6000);
+    envelope.process (1000);
+    EXPECT_EQ (envelope.getPosition(), 6000);
+
+    envelope.noteOff();
+    EXPECT_NEAR (envelope.getReleaseStart(), 0.5f, 1.0e-4f);
+    envelope.process (50);
+    EXPECT_EQ (envelope.getPosition(), 6050);
+
+    envelope.process (7000);
+    EXPECT_EQ (envelope.getStage(), XadsrEnvelope::idle);
+    EXPECT_EQ (envelope.getPositionInSeconds(), 0.0f);
+
+    // A note-off early in the attack still places the release after the whole decay.
+    envelope.noteOn();
+    envelope.process (1600);
+    envelope.noteOff();
+    EXPECT_EQ (envelope.getPosition(), 6000);
+}
+
+TEST (XadsrEnvelope, DisplayRingTakesOnePositionPerCallWhileCaptureIsOn)
+{
+    XadsrEnvelope envelope;
+    configure (envelope, 0.0f, 1.0f, 0.0f, 1.0f, 0.1f);
+    envelope.noteOn();
+    envelope.process (32);
+    auto& ring = envelope.getDisplayRing();
+    EXPECT_EQ (ring.getNumReady(), 0);
+
+    ring.setCaptureEnabled (true);
+    for (int i = 0; i < 3; ++i)
+        envelope.process (32);
+
+    float value = 0.0f;
+    for (int i = 2; i <= 4; ++i)
+    {
+        ASSERT_TRUE (ring.pop (value));
+        EXPECT_FLOAT_EQ (value, 32.0f * (float) i / rate);
+    }
+    EXPECT_FALSE (ring.pop (value));
+
+    // A full ring keeps one slot free and drops what does not fit.
+    for (int i = 0; i < XadsrEnvelope::Ring::capacity + 10; ++i)
+        envelope.process (1);
+    EXPECT_EQ (ring.getNumReady(), XadsrEnvelope::Ring::capacity - 1);
+}
+
+TEST (XadsrEnvelope, FastReleaseFallsToZeroInOneMillisecondThenAttacksWhileTheGateIsOn)
+{
+    for (const auto gateOn : { true, false })
+    {
+        XadsrEnvelope envelope;
+        configure (envelope, 0.0f, 0.01f, 0.0f, 0.8f, 1.0f);
+        envelope.noteOn();
+        const auto heard = runSamples (envelope, 2000);
+        ASSERT_NEAR (heard, 0.8f, 1.0e-4f);
+
+        if (! gateOn)
+            envelope.noteOff();
+
+        envelope.startFastRelease();
+        EXPECT_EQ (envelope.getStage(), XadsrEnvelope::fastRelease);
+
+        auto previous = gateOn ? heard : envelope.getReleaseStart();
+        for (int i = 0; i < 47; ++i)
+        {
+            const auto value = envelope.getNextValue();
+            ASSERT_LE (value, previous + 1.0e-6f) << i;
+            previous = value;
+        }
+
+        envelope.process (2); // 48 samples at 48 kHz: the fall is over
+        EXPECT_EQ (envelope.getStage(), gateOn ? XadsrEnvelope::attack : XadsrEnvelope::idle);
+        EXPECT_LT (envelope.getLevel(), 3.0f / 480.0f);
+    }
+
+    XadsrEnvelope idle;
+    configure (idle, 0.0f, 0.0f, 0.0f, 1.0f, 0.1f);
+    idle.startFastRelease();
+    EXPECT_EQ (idle.getStage(), XadsrEnvelope::idle);
+}
+
+TEST (XadsrEnvelope, SyncedTimesAtAnExtremeTempoStayFinite)
+{
+    XadsrEnvelope envelope;
+    // 64/1 at 1 BPM is 15360 s: far longer than any int count of samples at 192 kHz.
+    envelope.setSampleRate (192000.0f);
+    envelope.setDelayTime (15360.0f);
+    envelope.setDecayTime (15360.0f);
+    EXPECT_GT (envelope.getDelayLength(), 0);
+    EXPECT_GT (envelope.getDecayLength(), 0);
+    envelope.noteOn();
+    envelope.process (1000);
+    EXPECT_EQ (envelope.getStage(), XadsrEnvelope::delay);
 }

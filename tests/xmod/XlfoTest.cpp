@@ -182,3 +182,71 @@ TEST (Xlfo, AmountZeroIsSilentAndNoiseIsClamped)
         ASSERT_GE (v, -1.0f);
     }
 }
+
+TEST (Xlfo, ShapeListAndTypeCodesMapToWaveformsAndPolarities)
+{
+    struct Case { int shape; int code; int type; float polarity; };
+    const Case cases[] {
+        { sineShape, 0, LfoCore::sine, 1.0f },
+        { triangleShape, 1, LfoCore::triangle, 1.0f },
+        { rampUp, 3, LfoCore::saw, 1.0f },
+        { rampDown, 5, LfoCore::saw, -1.0f },
+        { squareShape, 2, LfoCore::square, 1.0f },
+        { unipolarSquare, 11, LfoCore::unipolarSquare, 1.0f },
+        { brownNoise, 8, LfoCore::brownNoise, 1.0f },
+        { randomSine, 7, LfoCore::randomSine, 1.0f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_EQ (Xlfo::codeOfShape (c.shape), c.code);
+        LfoFixture f (c.shape);
+        EXPECT_EQ (f.lfo.getCore().getType(), c.type) << c.shape;
+        EXPECT_EQ (f.lfo.getPolarity(), c.polarity) << c.shape;
+    }
+
+    // The codes no shape reaches, and those outside the list.
+    EXPECT_EQ (Xlfo::waveformOfCode (4).type, LfoCore::halfCosine);
+    EXPECT_EQ (Xlfo::waveformOfCode (6).type, LfoCore::halfCosine);
+    EXPECT_EQ (Xlfo::waveformOfCode (6).polarity, -1.0f);
+    EXPECT_EQ (Xlfo::waveformOfCode (9).type, LfoCore::redNoise);
+    EXPECT_EQ (Xlfo::waveformOfCode (10).type, LfoCore::redNoise);
+    EXPECT_EQ (Xlfo::waveformOfCode (12).type, LfoCore::sine);
+    EXPECT_EQ (Xlfo::codeOfShape (8), -1);
+
+    LfoFixture outside (9);
+    EXPECT_EQ (outside.lfo.getCore().getType(), LfoCore::sine);
+    EXPECT_EQ (outside.lfo.getPolarity(), 1.0f);
+}
+
+TEST (Xlfo, BrownNoiseIsScaledBeforeNoiseFadeAndAmount)
+{
+    LfoFixture f (brownNoise, 0.2f);
+    f.lfo.setAmount (0.5f);
+    for (int i = 0; i < 3000; ++i)
+    {
+        const auto out = f.lfo.run (blockSize);
+        ASSERT_NEAR (out, juce::jlimit (-1.0f, 1.0f, f.lfo.getCore().getValue() * 0.35f * 0.5f), 1.0e-6f) << i;
+    }
+}
+
+TEST (Xlfo, DisplayRingHoldsTheOutputsWhileCaptureIsOn)
+{
+    LfoFixture f;
+    auto& ring = f.lfo.getDisplayRing();
+    f.render (5);
+    EXPECT_EQ (ring.getNumReady(), 0);
+
+    ring.setCaptureEnabled (true);
+    const auto values = f.render (5);
+    ring.setCaptureEnabled (false);
+    f.render (5);
+
+    float value = 0.0f;
+    for (const auto expected : values)
+    {
+        ASSERT_TRUE (ring.pop (value));
+        EXPECT_EQ (value, expected);
+    }
+    EXPECT_FALSE (ring.pop (value));
+}

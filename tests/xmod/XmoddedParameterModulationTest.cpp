@@ -1,6 +1,10 @@
 #include "../parameters/ParameterModelFixture.h"
 
+#include "parameters/XmoddedParameterGlobal.h"
+#include "parameters/XmoddedParameterMaster.h"
 #include "parameters/XmoddedParameterPoly.h"
+
+#include <vector>
 
 #include <gtest/gtest.h>
 
@@ -79,4 +83,208 @@ TEST_F (CutoffFixture, LfoMovesTheVoiceValueAroundTheBaseWithinRange)
     // Base 0.25 plus a full-amount sine, clamped to 0..1.
     EXPECT_EQ (low, 0.0f);
     EXPECT_NEAR (high, 1.0f, 1.0e-3f);
+}
+
+// With both amounts at zero nothing modulates: every voice reads the plain value, voice events queue
+// nothing, and once the smoother has settled the parameter costs nothing per block.
+TEST_F (CutoffFixture, AllAmountsAtZeroGiveThePlainValueAndLeaveTheQueue)
+{
+    for (int voice = 0; voice < 3; ++voice)
+        cutoff->voiceStarted (voice, 60 + voice, 0.8f);
+
+    runBlocks (2400 / blockSize + 2);
+    EXPECT_EQ (model.parameters.getNumQueuedChanges(), 0u);
+
+    const auto plain = cutoff->getNormalisableRange().convertFrom0to1 (0.25f);
+    for (int voice = 0; voice < XmoddedParameterPoly::numVoiceSlots; ++voice)
+        EXPECT_FLOAT_EQ (cutoff->getVoiceValue (voice), plain) << voice;
+
+    cutoff->voiceReleased (1);
+    cutoff->voiceStopped (2);
+    cutoff->voiceStarted (4, 70, 1.0f);
+    EXPECT_EQ (model.parameters.getNumQueuedChanges(), 0u);
+
+    // A modulating parameter stays queued block after block ...
+    model.set ("FilterCutoffXlfoAmnt", 0.3f, 1);
+    for (int i = 0; i < 200; ++i)
+    {
+        runBlocks (1);
+        ASSERT_GE (model.parameters.getNumQueuedChanges(), 1u) << i;
+    }
+
+    // ... and leaves the queue once the amount is back at zero and its smoother has settled, with the
+    // LFO's contribution gone.
+    model.set ("FilterCutoffXlfoAmnt", 0.0f, 1);
+    runBlocks (2400 / blockSize + 2);
+    EXPECT_EQ (model.parameters.getNumQueuedChanges(), 0u);
+    EXPECT_FLOAT_EQ (cutoff->getVoiceValue (0), plain);
+    EXPECT_FLOAT_EQ (cutoff->getVoiceValue (4), plain);
+}
+
+TEST_F (CutoffFixture, PhaseLockKeepsEveryVoiceOnOneSharedLfo)
+{
+    model.set ("FilterCutoffXlfoAmnt", 0.5f, 1);
+    model.set ("FilterCutoffXlfoRtrg", 1.0f, 1);
+    model.set ("FilterCutoffXlfoPhsLck", 1.0f, 1);
+    runBlocks (1);
+    EXPECT_EQ (cutoff->getXlfo (7), cutoff->getXlfo (0));
+    EXPECT_EQ (cutoff->getXlfo (12), cutoff->getXlfo (0));
+
+    // With no voice counted the shared LFO stands still.
+    const auto phaseBefore = cutoff->getXlfo (0)->getCore().getPhase();
+    runBlocks (10);
+    EXPECT_EQ (cutoff->getXlfo (0)->getCore().getPhase(), phaseBefore);
+
+    cutoff->voiceStarted (0, 60, 1.0f);
+    for (int block = 0; block < 400; ++block)
+    {
+        if (block == 137)
+            cutoff->voiceStarted (3, 64, 1.0f);
+
+        runBlocks (1);
+        for (int voice = 1; voice < XmoddedParameterPoly::numVoiceSlots; ++voice)
+            ASSERT_EQ (cutoff->getVoiceValue (voice), cutoff->getVoiceValue (0)) << block << " " << voice;
+    }
+
+    // Without the lock each voice runs its own LFO, and a silent slot reads the base value.
+    model.set ("FilterCutoffXlfoPhsLck", 0.0f, 1);
+    EXPECT_EQ (cutoff->getXlfo (12), nullptr);
+    runBlocks (37);
+    EXPECT_NE (cutoff->getVoiceValue (3), cutoff->getVoiceValue (0));
+    EXPECT_NEAR (normalisedVoiceValue (5), 0.25f, 1.0e-4f);
+}
+
+// "1/4" typed into the synced rate at 120 BPM: a 0.5 s cycle, measured on the voice's value.
+TEST_F (CutoffFixture, SyncedQuarterRateGivesHalfASecondCycleAt120Bpm)
+{
+    auto& rateParameter = model.get ("FilterCutoffXlfoRate", 1);
+    model.set ("FilterCutoffXlfoSync", 1.0f, 1);
+    rateParameter.setValueNotifyingHost (rateParameter.getValueForText ("1/4"));
+    EXPECT_EQ (rateParameter.getCurrentValueAsText(), "1/4");
+    model.set ("FilterCutoffXlfoAmnt", 0.2f, 1);
+    cutoff->setValueNotifyingHost (0.5f);
+    cutoff->voiceStarted (0, 60, 1.0f);
+    runBlocks (2400 / blockSize + 2); // past the smoothers
+
+    std::vector<double> crossings;
+    auto previous = normalisedVoiceValue (0) - 0.5f;
+    for (int block = 1; block < 3 * 48000 / blockSize; ++block)
+    {
+        runBlocks (1);
+        const auto value = normalisedVoiceValue (0) - 0.5f;
+        if (previous < 0.0f && value >= 0.0f)
+            crossings.push_back (block - 1 + previous / (previous - value));
+        previous = value;
+    }
+
+    ASSERT_GE (crossings.size(), 4u);
+    const auto cycle = (crossings.back() - crossings.front()) / (double) (crossings.size() - 1) * blockSize / rate;
+    EXPECT_NEAR (cycle, 0.5, 1.0e-3);
+}
+
+TEST_F (CutoffFixture, VoiceValuesAreClampedBeforeTheRangeMapping)
+{
+    struct Case { float base; float amount; float expected; };
+    const Case cases[] { { 0.9f, 0.5f, 1.0f }, { 0.2f, -0.5f, 0.0f }, { 0.4f, 0.5f, 0.9f } };
+
+    for (const auto& c : cases)
+    {
+        cutoff->setValueNotifyingHost (c.base);
+        model.set ("FilterCutoffXadsrAmnt", c.amount, 1);
+        cutoff->voiceStarted (0, 60, 1.0f);
+        runBlocks (2400 / blockSize + 2);
+        EXPECT_NEAR (normalisedVoiceValue (0), c.expected, 1.0e-4f) << c.base << " " << c.amount;
+        cutoff->voiceStopped (0);
+    }
+}
+
+namespace
+{
+/** A per-layer Global parameter (layer A's LFO initial amount) and a Master one (chorus depth). */
+struct SharedModulatorFixture : ::testing::Test
+{
+    ParameterModel model;
+    XmoddedParameterBase* global = nullptr;
+    XmoddedParameterBase* master = nullptr;
+
+    void SetUp() override
+    {
+        global = dynamic_cast<XmoddedParameterGlobal*> (model.parameters.getParameter ("LfoInitialAmount", 1));
+        master = dynamic_cast<XmoddedParameterMaster*> (model.parameters.getParameter ("ChorusDpth", 0));
+        ASSERT_NE (global, nullptr);
+        ASSERT_NE (master, nullptr);
+        model.parameters.prepareToPlay (rate);
+        global->setValueNotifyingHost (0.2f);
+        master->setValueNotifyingHost (0.2f);
+    }
+
+    void runBlocks (int count)
+    {
+        for (int i = 0; i < count; ++i)
+            model.parameters.processChangedParameters (blockSize);
+    }
+
+    static float value (const XmoddedParameterBase* parameter) { return parameter->getBlockValue(); }
+};
+} // namespace
+
+TEST_F (SharedModulatorFixture, GlobalWaitsForAVoiceWhileMasterModulatesAlways)
+{
+    model.set ("LfoInitialAmountXlfoAmnt", 0.5f, 1);
+    model.set ("ChorusDpthXlfoAmnt", 0.5f);
+    runBlocks (2400 / blockSize + 2);
+
+    const auto globalPhase = global->getXlfo (0)->getCore().getPhase();
+    const auto masterPhase = master->getXlfo (0)->getCore().getPhase();
+    runBlocks (100);
+    EXPECT_FLOAT_EQ (value (global), 0.2f);
+    EXPECT_EQ (global->getXlfo (0)->getCore().getPhase(), globalPhase);
+    EXPECT_NE (master->getXlfo (0)->getCore().getPhase(), masterPhase);
+    EXPECT_NE (value (master), 0.2f);
+
+    global->voiceStarted (2, 60, 1.0f);
+    runBlocks (200);
+    EXPECT_NE (value (global), 0.2f);
+
+    // The single modulators answer for any voice index.
+    EXPECT_EQ (global->getXlfo (9), global->getXlfo (0));
+    EXPECT_EQ (master->getXadsr (42), master->getXadsr (0));
+}
+
+TEST_F (SharedModulatorFixture, GlobalEnvelopeResetsWithTheLastVoiceMasterWithEveryVoice)
+{
+    model.set ("LfoInitialAmountXadsrAmnt", 0.5f, 1);
+    model.set ("ChorusDpthXadsrAmnt", 0.5f);
+    runBlocks (2400 / blockSize + 2);
+
+    for (auto* parameter : { global, master })
+    {
+        parameter->voiceStarted (0, 60, 1.0f);
+        parameter->voiceStarted (1, 64, 1.0f);
+    }
+    runBlocks (10);
+    EXPECT_NEAR (value (global), 0.7f, 1.0e-4f);
+    EXPECT_NEAR (value (master), 0.7f, 1.0e-4f);
+
+    // Any voice's release releases the shared envelope.
+    global->voiceReleased (0);
+    master->voiceReleased (0);
+    EXPECT_EQ (global->getXadsr (0)->getEnvelope().getStage(), xmod::XadsrEnvelope::release);
+    EXPECT_EQ (master->getXadsr (0)->getEnvelope().getStage(), xmod::XadsrEnvelope::release);
+
+    // Re-gate both with a third voice, then stop the first two.
+    global->voiceStarted (2, 67, 1.0f);
+    master->voiceStarted (2, 67, 1.0f);
+    runBlocks (10);
+    global->voiceStopped (0);
+    master->voiceStopped (0);
+    EXPECT_NE (global->getXadsr (0)->getEnvelope().getStage(), xmod::XadsrEnvelope::idle);
+    EXPECT_EQ (master->getXadsr (0)->getEnvelope().getStage(), xmod::XadsrEnvelope::idle);
+
+    global->voiceStopped (1);
+    EXPECT_NE (global->getXadsr (0)->getEnvelope().getStage(), xmod::XadsrEnvelope::idle);
+    global->voiceStopped (2);
+    EXPECT_EQ (global->getXadsr (0)->getEnvelope().getStage(), xmod::XadsrEnvelope::idle);
+    runBlocks (1);
+    EXPECT_FLOAT_EQ (value (global), 0.2f);
 }
