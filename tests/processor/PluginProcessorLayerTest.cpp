@@ -20,22 +20,6 @@ double voiceZeroFrequency (double note)
     return 440.0 * std::exp2 ((stretched + 0.034 - 69.0) / 12.0);
 }
 
-/** RMS of the difference between the signal and itself delayed by a (fractional) period, relative to its
-    RMS: near 0 for a signal periodic at that period, whatever the mix of phases in it. */
-double periodicResidual (const std::vector<float>& x, double period)
-{
-    const auto whole = (size_t) period;
-    const auto fraction = period - (double) whole;
-    double difference = 0.0, energy = 0.0;
-    for (size_t i = whole + 1; i < x.size(); ++i)
-    {
-        const auto delayed = (1.0 - fraction) * x[i - whole] + fraction * x[i - whole - 1];
-        difference += (x[i] - delayed) * (x[i] - delayed);
-        energy += (double) x[i] * x[i];
-    }
-    return energy > 0.0 ? std::sqrt (difference / energy) : 1.0;
-}
-
 struct Played
 {
     std::vector<float> output;
@@ -98,10 +82,10 @@ TEST (PluginProcessorLayers, ANoteSoundsAtItsPitchInEachLayerAndStacked)
         const auto f = voiceZeroFrequency (69.0);
         if (solo != 0)
             EXPECT_NEAR (osmira::test::measureFrequency (steady, 48000.0), f, 0.1) << "solo " << solo;
-        EXPECT_LT (periodicResidual (steady, 48000.0 / f), 0.1) << "solo " << solo;
+        EXPECT_LT (osmira::test::periodicResidual (steady, 48000.0 / f), 0.1) << "solo " << solo;
         // A semitone away the residual is large whatever the layers' random start phases (at 3 % it
         // sat near 0.3 for some phase pairs, too close to tell a wrong pitch from a right one).
-        EXPECT_GT (periodicResidual (steady, 48000.0 / (f * std::exp2 (1.0 / 12.0))), 0.3) << "solo " << solo;
+        EXPECT_GT (osmira::test::periodicResidual (steady, 48000.0 / (f * std::exp2 (1.0 / 12.0))), 0.3) << "solo " << solo;
         level[solo] = osmira::test::rms (steady);
         EXPECT_GT (level[solo], 0.01) << "solo " << solo;
     }

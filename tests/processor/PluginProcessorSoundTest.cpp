@@ -79,12 +79,13 @@ TEST (PluginProcessorSound, OscillatorLevelsAndWaveSwitchesReachTheOutput)
 {
     const auto saw = steadyPart (play ({}));
     const auto none = steadyPart (play ({ { "L1MixerOsc1Level", 0.0f } }));
-    const auto both = steadyPart (play ({ { "L1Osc2Sawtooth", 1.0f }, { "L1Osc2KeyboardTracking", 1.0f } }));
+    const auto second = steadyPart (play ({ { "L1MixerOsc1Level", 0.0f }, { "L1MixerOsc2Level", 1.0f },
+                                            { "L1Osc2Sawtooth", 1.0f }, { "L1Osc2KeyboardTracking", 1.0f } }));
 
     ASSERT_TRUE (osmira::test::isHealthy (saw));
     EXPECT_GT (osmira::test::rms (saw), 0.01);
     EXPECT_LT (osmira::test::rms (none), 1.0e-4) << "oscillator 1 down and nothing else on";
-    EXPECT_GT (osmira::test::rms (both), 1.2 * osmira::test::rms (saw)) << "oscillator 2 adds its saw";
+    EXPECT_GT (osmira::test::rms (second), 0.5 * osmira::test::rms (saw)) << "oscillator 2 alone plays its saw";
 }
 
 TEST (PluginProcessorSound, NoiseMakesTheSoundAperiodic)
@@ -92,7 +93,7 @@ TEST (PluginProcessorSound, NoiseMakesTheSoundAperiodic)
     const auto noisy = steadyPart (play ({ { "L1MixerOsc1Level", 0.0f }, { "L1MixerNoiseLevel", 1.0f } }));
     ASSERT_TRUE (osmira::test::isHealthy (noisy));
     EXPECT_GT (osmira::test::rms (noisy), 0.01);
-    EXPECT_LT (osmira::test::magnitudeAt (noisy, sampleRate, 220.0), 0.1 * osmira::test::rms (noisy));
+    EXPECT_GT (osmira::test::periodicResidual (noisy, sampleRate / 220.0), 0.5) << "nothing repeats at the note's period";
 }
 
 TEST (PluginProcessorSound, EitherFilterModelDarkensTheSawAtALowCutoff)

@@ -93,4 +93,20 @@ inline std::vector<float> slice (const std::vector<float>& x, size_t from, size_
 {
     return { x.begin() + static_cast<long> (std::min (from, x.size())), x.begin() + static_cast<long> (std::min (to, x.size())) };
 }
+
+/** RMS of the difference between the signal and itself delayed by a (fractional) period, relative to its
+    RMS: near 0 for a signal periodic at that period, whatever the mix of phases in it. */
+inline double periodicResidual (const std::vector<float>& x, double period)
+{
+    const auto whole = (size_t) period;
+    const auto fraction = period - (double) whole;
+    double difference = 0.0, energy = 0.0;
+    for (size_t i = whole + 1; i < x.size(); ++i)
+    {
+        const auto delayed = (1.0 - fraction) * x[i - whole] + fraction * x[i - whole - 1];
+        difference += (x[i] - delayed) * (x[i] - delayed);
+        energy += (double) x[i] * x[i];
+    }
+    return energy > 0.0 ? std::sqrt (difference / energy) : 1.0;
+}
 } // namespace osmira::test
