@@ -3,6 +3,7 @@
 #include "parameters/XmoddedParameterGlobal.h"
 #include "parameters/XmoddedParameterMaster.h"
 #include "parameters/XmoddedParameterPoly.h"
+#include "processor/PluginProcessor.h"
 
 #include <vector>
 
@@ -287,4 +288,88 @@ TEST_F (SharedModulatorFixture, GlobalEnvelopeResetsWithTheLastVoiceMasterWithEv
     EXPECT_EQ (global->getXadsr (0)->getEnvelope().getStage(), xmod::XadsrEnvelope::idle);
     runBlocks (1);
     EXPECT_FLOAT_EQ (value (global), 0.2f);
+}
+
+juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
+
+// The processor registers each layer's cross-modulated parameters (per-voice and Global) with that
+// layer's voices only, so a note of layer B never gates layer A's envelopes; Master ones hear every voice.
+TEST (XmoddedParameterVoices, LayerModulatorsFollowTheirOwnLayerAndMasterOnesEveryLayer)
+{
+    std::unique_ptr<PluginProcessor> processor (dynamic_cast<PluginProcessor*> (createPluginFilter()));
+    ASSERT_NE (processor, nullptr);
+    auto& parameters = processor->getParameters();
+    auto* layerMode = parameters.getParameter ("LayerMode", 0);
+    ASSERT_NE (layerMode, nullptr);
+    layerMode->setValueNotifyingHost (layerMode->convertTo0to1 (1.0f)); // layer B alone
+
+    processor->setRateAndBufferSizeDetails (rate, 256);
+    processor->prepareToPlay (rate, 256);
+
+    juce::AudioBuffer<float> buffer (2, 256);
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    processor->processBlock (buffer, midi);
+
+    const auto voicesOf = [&parameters] (const char* id, int layer)
+    {
+        auto* parameter = dynamic_cast<XmoddedParameterBase*> (parameters.getParameter (id, layer));
+        return parameter != nullptr ? parameter->getVoiceCount() : -1;
+    };
+
+    EXPECT_EQ (voicesOf ("FilterCutoff", 2), 1);
+    EXPECT_EQ (voicesOf ("FilterCutoff", 1), 0);
+    EXPECT_EQ (voicesOf ("LfoInitialAmount", 2), 1);
+    EXPECT_EQ (voicesOf ("LfoInitialAmount", 1), 0);
+
+    auto* master = dynamic_cast<XmoddedParameterMaster*> (parameters.getParameter ("ChorusDpth", 0));
+    ASSERT_NE (master, nullptr);
+    EXPECT_TRUE (master->getXadsr (0)->isGateOn());
+
+    processor->releaseResources();
+}
+
+// The modulators alone: ten per-voice targets in each layer with LFO and envelope on, ten voices
+// sounding in each layer (400 modulators), drained as the processor drains them. Run with
+// --gtest_also_run_disabled_tests.
+TEST (XmoddedParameterVoices, DISABLED_ModulationCostBenchmark)
+{
+    const char* targets[] { "FilterCutoff", "FilterResonance", "FilterEnvAmount", "FilterKeyboard", "Osc1PulseWidth",
+                            "Osc2PulseWidth", "Osc2Fine", "MixerOsc1Level", "MixerOsc2Level", "PolyModOsc2Amount" };
+
+    for (const auto modulated : { false, true })
+    {
+        ParameterModel model;
+        model.parameters.prepareToPlay (rate);
+
+        for (int layer = 1; layer <= 2; ++layer)
+        {
+            for (const auto* target : targets)
+            {
+                const juce::String id (target);
+                model.set (id + "XlfoAmnt", modulated ? 0.2f : 0.0f, layer);
+                model.set (id + "XadsrAmnt", modulated ? 0.3f : 0.0f, layer);
+                model.set (id + "XadsrAtt", 0.4f, layer);
+                model.set (id + "XadsrDec", 0.5f, layer);
+                model.set (id + "XadsrSus", 0.5f, layer);
+
+                auto* parameter = dynamic_cast<XmoddedParameterPoly*> (model.parameters.getParameter (id, layer));
+                ASSERT_NE (parameter, nullptr) << target;
+                for (int voice = 0; voice < XmoddedParameterPoly::numVoiceSlots; ++voice)
+                    parameter->voiceStarted (voice, 48 + voice, 0.8f);
+            }
+        }
+
+        for (int block = 0; block < 1500; ++block)
+            model.parameters.processChangedParameters (blockSize);
+
+        constexpr int blocks = 15000; // 10 s at 48 kHz
+        const auto start = juce::Time::getHighResolutionTicks();
+        for (int block = 0; block < blocks; ++block)
+            model.parameters.processChangedParameters (blockSize);
+        const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
+
+        std::printf ("%-14s %8.3f us per sub-block, %6.3f %% of real time, %zu queued\n", modulated ? "modulated" : "not modulated",
+                     seconds * 1.0e6 / blocks, 100.0 * seconds / 10.0, model.parameters.getNumQueuedChanges());
+    }
 }
