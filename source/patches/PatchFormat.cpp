@@ -12,5 +12,7 @@ const halvane::ptb::InstrumentIdentity& getInstrumentIdentity()
 
 juce::File getPatchMetadataLibraryFile() { return getDataFolders().getUserDataFolder().getChildFile ("PTB_md_lib.halvane"); }
 
+juce::File getLayerLibraryFile() { return getDataFolders().getUserDataFolder().getChildFile ("PTB_lmd_lib.halvane"); }
+
 juce::String getCollectionFileExtension() { return ".hvosCol"; }
 } // namespace osmira

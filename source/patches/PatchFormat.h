@@ -12,6 +12,10 @@ const halvane::ptb::InstrumentIdentity& getInstrumentIdentity();
     "<user data>/Halvane/Osmira/Data/PTB_md_lib.halvane"). Any thread but the audio thread. */
 juce::File getPatchMetadataLibraryFile();
 
+/** The layer library file: the user data folder's "PTB_lmd_lib.halvane". Any thread but the audio
+    thread. */
+juce::File getLayerLibraryFile();
+
 /** Extension of exported collection files: "." + the plug-in code in lower case + "Col". */
 juce::String getCollectionFileExtension();
 } // namespace osmira

@@ -5,6 +5,8 @@
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
 #include "parameters/Parameters.h"
+#include "patches/LibraryManager.h"
+#include "patches/ParameterDataIds.h"
 #include "patches/PatchFormat.h"
 #include "utils/DataFolders.h"
 
@@ -12,16 +14,8 @@ namespace osmira
 {
 namespace
 {
-const juce::Identifier paramType { "PARAM" };
-const juce::Identifier internalParametersType { "internal_parameters" };
-const juce::Identifier parameterLayerType { "parameter_layer" };
-const juce::Identifier idKey { "id" };
-const juce::Identifier valueKey { "value" };
-const juce::Identifier categoryKey { "category" };
-const juce::Identifier emptyKey { "empty" };
-const juce::Identifier sourcePathKey { "source_path" };
-const juce::Identifier sourceIdKey { "source_id" };
-const juce::Identifier sourceNameKey { "source_name" };
+using namespace parameterdata;
+
 const juce::Identifier layerSortStateType { "layer_sort_state" };
 
 const juce::String fxSlot1 { "FxSlot1" };
@@ -33,15 +27,6 @@ bool isLocked (const juce::RangedAudioParameter* parameter)
     return flags != nullptr && flags->isLocked();
 }
 
-bool isSameFile (const juce::String& a, const juce::String& b)
-{
-    return a.isNotEmpty() && b.isNotEmpty() && a.equalsIgnoreCase (b);
-}
-
-juce::String toFullPath (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) ? juce::File (path).getFullPathName() : path;
-}
 } // namespace
 
 namespace
@@ -54,13 +39,14 @@ std::unique_ptr<halvane::ptb::MDL_Manager> createLibrary (Parameters& parameters
     if (undo == nullptr)
         return {};
 
-    return std::make_unique<halvane::ptb::MDL_Manager> (getPatchMetadataLibraryFile(), *undo, getInstrumentIdentity());
+    return std::make_unique<LibraryManager> (getPatchMetadataLibraryFile(), getLayerLibraryFile(), *undo, getInstrumentIdentity());
 }
 
 halvane::ptb::PatchManager::Folders getPatchFolders()
 {
     const auto& folders = getDataFolders();
-    return { folders.getFactoryFolder().getChildFile ("Patches"), folders.getUserPatchFolder() };
+    // The user's writable factory folder when there is one, else the data installed with the program.
+    return { folders.findFactoryFolder().getChildFile ("Patches"), folders.getUserPatchFolder() };
 }
 } // namespace
 
@@ -187,7 +173,10 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
             child.setProperty (emptyKey, isEmpty, nullptr);
 
             if (layer == 1 || layer == 2)
+            {
+                markLayerSource (layer, effectivePath, (int) child[sourceIdKey]);
                 applyLayerTree (child, layer, effectivePath, isEmpty, true);
+            }
         }
         else if (child.hasType (internalParametersType))
         {
@@ -204,73 +193,6 @@ void PatchManager::loadPatch (juce::ValueTree& patch)
 {
     lastPatchPath = patch.getChildWithName (halvane::ptb::ids::metadata)[halvane::ptb::ids::path].toString();
     halvane::ptb::PatchManager::loadPatch (patch);
-}
-
-void PatchManager::applyLayerTree (juce::ValueTree layerTree, int targetLayer, const juce::String& path,
-                                   bool clearMetadataPath, bool keepSource)
-{
-    if (targetLayer < 3)
-    {
-        const auto prefix = Parameters::getLayerPrefix (targetLayer);
-        auto& internalTree = parameters.getInternalValueTreeState();
-
-        for (const auto& param : layerTree)
-        {
-            if (! param.hasType (paramType))
-                continue;
-
-            // Layer parameters live in the main tree; the few hidden ones in the internal tree.
-            const auto id = prefix + param[idKey].toString();
-            const auto value = (float) param[valueKey];
-
-            if (getParameterTree().getParameter (id) == nullptr && internalTree.getParameter (id) != nullptr)
-                setParameterFromPatch (internalTree, id, value);
-            else
-                setParameterValue (id, value);
-        }
-    }
-
-    const bool hasName = layerTree[sourceNameKey].toString().isNotEmpty();
-
-    if (! keepSource)
-    {
-        layerTree.setProperty (sourcePathKey, path, nullptr);
-        layerTree.setProperty (sourceIdKey, layerTree[idKey], nullptr);
-    }
-
-    if (! hasName)
-        layerTree.setProperty (sourceNameKey, readPatchNameFromFile (path), nullptr);
-
-    setLayerMetadata (targetLayer, layerTree, clearMetadataPath ? juce::String() : path);
-}
-
-void PatchManager::setLayerMetadata (int layer, const juce::ValueTree& layerTree, const juce::String& path)
-{
-    if (! juce::isPositiveAndBelow (layer - 1, numLayers))
-        return;
-
-    auto& metadata = layerMetadata[(size_t) (layer - 1)];
-    juce::ignoreUnused (path);
-
-    if (! metadata.isValid())
-        metadata = juce::ValueTree (parameterLayerType);
-
-    previousLayerSourceIds[layer] = (int) metadata[sourceIdKey];
-
-    // Only the layer's description is kept; its parameters live in the parameter trees.
-    metadata.copyPropertiesFrom (layerTree, nullptr);
-
-    callListeners ([layer] (halvane::ptb::PatchManager::Listener& listener) {
-        if (auto* own = dynamic_cast<Listener*> (&listener))
-            own->layerPatchChanged (layer);
-    });
-}
-
-bool PatchManager::isLayerFromCurrentPatch (int layer) const
-{
-    const auto metadata = getLayerMetadata (layer);
-    const auto currentPath = getCurrentPatchFile().getFullPathName();
-    return isSameFile (currentPath, toFullPath (metadata[sourcePathKey].toString())) && (int) metadata[sourceIdKey] == layer;
 }
 
 void PatchManager::loadInternalParameters (const juce::ValueTree& internalParameters)
@@ -335,24 +257,4 @@ void PatchManager::setInternalParameterValue (const juce::String& id, float valu
     setParameterFromPatch (parameters.getInternalValueTreeState(), id, value);
 }
 
-juce::String PatchManager::readPatchNameFromFile (const juce::String& path)
-{
-    if (path.isEmpty())
-        return {};
-
-    if (juce::File::isAbsolutePath (path))
-    {
-        const juce::File file (path);
-
-        if (file.existsAsFile())
-            if (const auto xml = halvane::ptb::PatchFile::readXml (file))
-                if (const auto name = juce::ValueTree::fromXml (*xml).getChildWithName (halvane::ptb::ids::metadata)[halvane::ptb::ids::name].toString();
-                    name.isNotEmpty())
-                    return name;
-    }
-
-    // The file name: after the last separator, up to the last dot after it.
-    const auto fileName = path.fromLastOccurrenceOf ("\\", false, false).fromLastOccurrenceOf ("/", false, false);
-    return fileName.containsChar ('.') ? fileName.upToLastOccurrenceOf (".", false, false) : fileName;
-}
 } // namespace osmira

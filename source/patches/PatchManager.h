@@ -7,6 +7,7 @@
 
 namespace osmira
 {
+class LibraryManager;
 class Parameters;
 
 /** The instrument's patch manager. It owns what a patch's sound is: the layered `parameter_data`
@@ -45,6 +46,44 @@ public:
     /** Remembers the patch's `metadata` path, then loads it as the base does. */
     void loadPatch (juce::ValueTree& patch) override;
 
+    /** Saves as the base does, with both layers stamped as layers of the saved patch (the patch's
+        category, `empty` from "LayerMode", no source), then refreshes the layer library's entries of
+        the saved file. A failed save leaves the layer metadata as it was. */
+    bool savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting) override;
+
+    /** A library entry was chosen: with `load_layer_id` n, the patch layer marked for layer n is
+        loaded into layer n; otherwise the whole patch is loaded. */
+    void libraryEntryChanged (juce::ValueTree& entry) override;
+
+    /** Copies every layered parameter of `sourceLayer` onto `targetLayer` (locked or non-restorable
+        target parameters keep their values) and gives the target the source's metadata; listeners
+        hear layerPatchChanged then layerEditedChanged for the target. Layers other than 1 and 2, or
+        equal layers, change nothing. Message thread. */
+    void copyLayer (int sourceLayer, int targetLayer);
+
+    /** Loads layer `sourceLayer` of a patch file into `targetLayer` (0: the layer being edited). A
+        missing, empty, folder or unreadable path, or a layer the file lacks, changes nothing and
+        notifies nobody. Message thread. */
+    void loadLayerFromFile (const juce::String& path, int sourceLayer, int targetLayer = 0);
+
+    /** Applies layer `sourceLayer` of a patch tree to `targetLayer` (0: the layer being edited),
+        recording `path` and `sourceLayer` as its source. */
+    void applyLayerFromPatchTree (const juce::ValueTree& patch, int sourceLayer, const juce::String& path, int targetLayer = 0);
+
+    /** Calls layerEditedChanged on every listener of this class. */
+    void notifyLayerEditedChanged (int layer);
+
+    /** Queries of a layer's metadata (1 or 2); a layer never applied gives "", 0 or false. */
+    juce::String getLayerCategory (int layer) const;
+    bool isLayerEmpty (int layer) const;
+    juce::String getLayerSourcePath (int layer) const;
+    int getLayerSourceId (int layer) const;
+    juce::String getLayerSourceName (int layer) const;
+    int getPreviousLayerSourceId (int layer) const;
+
+    /** The library with its layer library; null only without an undo manager. */
+    LibraryManager* getLibraryManager() const noexcept;
+
     /** True only while a patch is being saved; a load-finished report then ends no solo. */
     bool isSavingPatch() const noexcept { return isSaving; }
 
@@ -64,6 +103,8 @@ private:
     void restoreFxSlots (const juce::ValueTree& internalParameters);
     void setInternalParameterValue (const juce::String& id, float value);
     void setLayerMetadata (int layer, const juce::ValueTree& layerTree, const juce::String& path);
+    void markLayerSource (int layer, const juce::String& path, int sourceLayerId);
+    void callLayerListeners (void (Listener::*callback) (int), int layer);
 
     Parameters& parameters;
     std::array<juce::ValueTree, numLayers> layerMetadata;

@@ -1,0 +1,75 @@
+#pragma once
+
+#include "HV_Shared_Lib/ptb/MDL_Manager.h"
+
+namespace osmira
+{
+/** The instrument's library: the metadata library of every patch file plus the layer library, one
+    `layer_metadata` entry per layer (1 and 2) of every library patch, stored in its own file. It also
+    marks on the metadata entries which patch layer feeds layer A and which feeds layer B
+    (`selected_patch_layer_id_1`, `selected_patch_layer_id_2`), and which layer a pick loads into
+    (`load_layer_id`).
+
+    Threads as the base: message thread, except rescanFromPatchFiles on a job's thread, which reads
+    the files there and changes the trees on the message thread. */
+class LibraryManager : public halvane::ptb::MDL_Manager
+{
+public:
+    static inline const juce::Identifier layerLibraryType { "layers_metadata" };
+    static inline const juce::Identifier layerEntryType { "layer_metadata" };
+    static inline const juce::Identifier loadLayerId { "load_layer_id" };
+    static inline const juce::Identifier sourceName { "source_name" };
+    static inline const juce::Identifier listData { "ListData" };
+    static inline const juce::Identifier empty { "empty" };
+
+    /** The mark of the entry whose patch supplies layer 1 or 2. */
+    static juce::Identifier getLayerMark (int layer);
+
+    LibraryManager (juce::File metadataLibraryFile, juce::File layerLibraryFile, juce::UndoManager& undoManager,
+                    halvane::ptb::InstrumentIdentity identity);
+    ~LibraryManager() override;
+
+    /** The base save, then the layer library file; true when both were written. */
+    bool saveLibrary() override;
+
+    /** Loads the layer library (dropping layers whose patch file is gone or has no collection), then
+        the metadata library. */
+    void loadLibrary() override;
+
+    /** The base scan, then the layer library rebuilt from the listed patch files, then both saved. */
+    void rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip) override;
+
+    /** A whole patch is chosen: its `load_layer_id` goes first, so listeners load the whole patch. */
+    void setSelected (juce::String path, bool notify) override;
+
+    /** Marks the entry of `path` as the source of `layer` (1 = A, 2 = B) with its layer
+        `sourceLayerId`, as one undo step, clearing the marks of the previous source of that layer.
+        With `notify` the listeners hear libraryEntryChanged (which loads that layer); without,
+        nothing is loaded. A path no entry has only clears the previous marks. */
+    void setLayerSelection (int layer, const juce::String& path, int sourceLayerId, bool notify);
+
+    /** The first entry carrying the mark of `layer`, else an invalid tree. */
+    juce::ValueTree findEntrySelectedInLayer (int layer);
+
+    /** The layer entries of one patch file in a `layers_metadata` tree: one per `parameter_layer`
+        whose id `accept` takes (all when empty), only for a patch with metadata and a collection.
+        An invalid tree when the file is missing or not XML. */
+    static juce::ValueTree buildLayerEntries (const juce::String& path, const std::function<bool (int)>& accept);
+
+    /** Replaces the layer entries of one patch file by freshly built ones (after a save). */
+    void refreshLayerEntries (const juce::String& path);
+
+    juce::ValueTree& getLayerLibrary() noexcept { return layerLibrary; }
+    const juce::File& getLayerLibraryFile() const noexcept { return layerLibraryFile; }
+
+protected:
+    /** A selection and a layer pick announce a chosen entry; no other property does. */
+    bool announcesEntryChange (const juce::Identifier& property) const override;
+
+private:
+    juce::ValueTree layerLibrary { layerLibraryType };
+    juce::File layerLibraryFile;
+
+    JUCE_DECLARE_NON_COPYABLE (LibraryManager)
+};
+} // namespace osmira
