@@ -159,6 +159,25 @@ void XadsrEnvelope::reset() noexcept
     positionInSeconds = 0.0f;
 }
 
+float XadsrEnvelope::toStageProgress (float x, int stageOfLevel, float r) noexcept
+{
+    // A flat segment (sustain at full level, a release from 0) has no progress to speak of: 0.
+    if (stageOfLevel == decay)
+        return isRoughly (r, 1.0f) ? 0.0f : (x - r) / (1.0f - r);
+    if (stageOfLevel == release)
+        return isRoughly (r, 0.0f) ? 0.0f : x / r;
+    return x;
+}
+
+float XadsrEnvelope::fromStageProgress (float progress, int stageOfLevel, float r) noexcept
+{
+    if (stageOfLevel == decay)
+        return (1.0f - r) * progress + r;
+    if (stageOfLevel == release)
+        return r * progress;
+    return progress;
+}
+
 bool XadsrEnvelope::hasNonZeroTimes() const noexcept
 {
     return delayLength > 0 || attackTime > 0.0f || decayLength > 0 || releaseTime > 0.0f;

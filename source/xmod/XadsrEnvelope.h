@@ -56,6 +56,12 @@ public:
         sustain level for the decay and the release start for the release. Any thread. */
     static float applyCurve (float level, float curve, int stage, float reference) noexcept;
 
+    /** A level as progress 0..1 through its stage and back, for drawing a segment: the decay runs from 1
+        down to the sustain level, the release from its start down to 0; other stages are unchanged.
+        `reference` is the sustain level for the decay and the release start for the release. Any thread. */
+    static float toStageProgress (float level, int stage, float reference) noexcept;
+    static float fromStageProgress (float progress, int stage, float reference) noexcept;
+
     bool hasNonZeroTimes() const noexcept;
 
     int getStage() const noexcept { return stage; }

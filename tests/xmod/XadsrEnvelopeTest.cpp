@@ -314,3 +314,26 @@ TEST (XadsrEnvelope, SyncedTimesAtAnExtremeTempoStayFinite)
     envelope.process (1000);
     EXPECT_EQ (envelope.getStage(), XadsrEnvelope::delay);
 }
+
+TEST (XadsrEnvelope, StageProgressMapsEachSegmentOntoZeroToOne)
+{
+    struct Case { int stage; float reference; float level; float progress; };
+    const Case cases[] {
+        { XadsrEnvelope::decay, 0.4f, 1.0f, 1.0f },
+        { XadsrEnvelope::decay, 0.4f, 0.4f, 0.0f },
+        { XadsrEnvelope::decay, 0.4f, 0.7f, 0.5f },
+        { XadsrEnvelope::release, 0.8f, 0.8f, 1.0f },
+        { XadsrEnvelope::release, 0.8f, 0.2f, 0.25f },
+        { XadsrEnvelope::attack, 0.5f, 0.3f, 0.3f },
+    };
+
+    for (const auto& c : cases)
+    {
+        EXPECT_NEAR (XadsrEnvelope::toStageProgress (c.level, c.stage, c.reference), c.progress, 1.0e-6f) << c.stage;
+        EXPECT_NEAR (XadsrEnvelope::fromStageProgress (c.progress, c.stage, c.reference), c.level, 1.0e-6f) << c.stage;
+    }
+
+    // Flat segments give no division by zero.
+    EXPECT_EQ (XadsrEnvelope::toStageProgress (1.0f, XadsrEnvelope::decay, 1.0f), 0.0f);
+    EXPECT_EQ (XadsrEnvelope::toStageProgress (0.0f, XadsrEnvelope::release, 0.0f), 0.0f);
+}
