@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <cmath>
 
 namespace osmira::dsp
@@ -8,8 +9,9 @@ namespace osmira::dsp
     never above 1 in magnitude. Branch-free apart from the clamp, so it vectorises across voices. */
 inline float fastTanh (float x) noexcept
 {
-    // min/max rather than comparisons and branches: audio crosses zero unpredictably.
-    x = std::fmax (-4.97f, std::fmin (4.97f, x));
+    // std::min/max compile to single min/max instructions (std::fmin/fmax are library calls in a
+    // strict floating-point build); no branch, as audio crosses zero unpredictably.
+    x = std::max (-4.97f, std::min (4.97f, x));
     const auto x2 = x * x;
     return x * (135135.0f + x2 * (17325.0f + x2 * (378.0f + x2)))
          / (135135.0f + x2 * (62370.0f + x2 * (3150.0f + x2 * 28.0f)));

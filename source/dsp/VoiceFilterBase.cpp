@@ -139,7 +139,13 @@ void VoiceFilterBase::idle (int numSamples) noexcept
     for (int i = 0; i < numSamples; ++i)
     {
         envelope.next();
+        const auto before = baseCutoff.value;
         halvane::onePoleStep (baseCutoff, target);
+
+        // An idle envelope stays at 0 and a settled smoother stays put: the remaining steps would
+        // change nothing, so a voice without a note costs almost nothing here.
+        if (envelope.isIdle() && baseCutoff.value == before)
+            break;
     }
 
     cutoff = baseCutoff.value;

@@ -24,6 +24,17 @@ void Oversampler4x::reset() noexcept
     down.reset();
 }
 
+bool Oversampler4x::LowPassCascade::settle() noexcept
+{
+    constexpr float restingLevel = 1.0e-20f;
+    for (const auto& stage : stages)
+        if (std::abs (stage.lowPass) > restingLevel || std::abs (stage.bandPass) > restingLevel || std::abs (stage.highPass) > restingLevel)
+            return false;
+
+    reset();
+    return true;
+}
+
 void Oversampler4x::LowPassCascade::process (float* samples, int numSamples, float f) noexcept
 {
     for (int i = 0; i < numSamples; ++i)

@@ -26,6 +26,12 @@ public:
     void process (float* samples, const float* drive, int numSamples, Shaper&& shaper) noexcept
     {
         numSamples = numSamples < maximumInputSamples ? numSamples : maximumInputSamples;
+
+        // Silence in, filters at rest and a shaper that keeps 0 at 0: the output is silence, so the
+        // block is left as it is (an effect that is on but gets no signal costs almost nothing).
+        if (shaper (0.0f) == 0.0f && isSilent (samples, numSamples) && up.settle() && down.settle())
+            return;
+
         const auto total = numSamples * factor;
         std::fill (oversampled.begin(), oversampled.begin() + total, 0.0f);
         for (int i = 0; i < numSamples; ++i)
@@ -51,8 +57,20 @@ private:
         std::array<Stage, 4> stages;
 
         void reset() noexcept { stages.fill ({}); }
+
+        /** True when every state is below 1e-20 (-400 dB); the states are then cleared, which makes
+            silence stay exact silence. */
+        bool settle() noexcept;
         void process (float* samples, int numSamples, float f) noexcept;
     };
+
+    static bool isSilent (const float* samples, int numSamples) noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            if (samples[i] != 0.0f)
+                return false;
+        return true;
+    }
 
     LowPassCascade up, down;
     float coefficient = 0.0f;

@@ -37,6 +37,7 @@ const std::vector<Scenario>& getScenarios()
     static const std::vector<Scenario> scenarios {
         { "full-load", "Stack, 10 notes per layer, Rev 1/2, all effects", 48000.0, 512, 10, { false, true } },
         { "idle", "full-load patch, no note", 48000.0, 512, 0, { false, true } },
+        { "idle-dry", "full-load patch, no note, every effect off", 48000.0, 512, 0, { false, false } },
         { "rev3", "full load with the Rev 3 filter", 48000.0, 512, 10, { true, true } },
         { "one-note", "full-load patch, one note (two voices)", 48000.0, 512, 1, { false, true } },
         { "effects-off", "20 voices, every effect off", 48000.0, 512, 10, { false, false } },

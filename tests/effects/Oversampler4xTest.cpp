@@ -1,0 +1,89 @@
+#include "effects/Oversampler4x.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cmath>
+#include <numbers>
+#include <vector>
+
+namespace osmira::dsp::test
+{
+namespace
+{
+/** The oversampler written out plainly, without its silence shortcut: zero stuffing, four state-variable
+    low-passes run twice per sample up and down, the shaper between, decimation. */
+struct PlainOversampler
+{
+    struct Stage
+    {
+        float lowPass = 0.0f, bandPass = 0.0f, highPass = 0.0f;
+    };
+    std::array<Stage, 4> up {}, down {};
+    float f;
+
+    explicit PlainOversampler (double sampleRate)
+        : f ((float) (2.0 * std::sin (std::numbers::pi * 17500.0 / (2.0 * 4 * sampleRate)))) {}
+
+    float cascade (std::array<Stage, 4>& stages, float u) const
+    {
+        for (auto& stage : stages)
+        {
+            for (int pass = 0; pass < 2; ++pass)
+            {
+                stage.lowPass += f * stage.bandPass;
+                stage.highPass = u - stage.lowPass - stage.bandPass;
+                stage.bandPass += f * stage.highPass;
+            }
+            u = stage.lowPass;
+        }
+        return u;
+    }
+
+    float process (float x, float drive)
+    {
+        float out = 0.0f;
+        for (int j = 0; j < 4; ++j)
+        {
+            const auto stuffed = j == 0 ? 4.0f * (1.0f + 59.0f * drive) * x : 0.0f;
+            const auto shaped = std::tanh (cascade (up, stuffed));
+            const auto decimated = cascade (down, shaped);
+            if (j == 0)
+                out = decimated;
+        }
+        return out;
+    }
+};
+} // namespace
+
+// Silence in skips the work once the filters rest; the output must stay what the plain oversampler
+// gives, through a burst, a long silence that lets the filters settle and a second burst.
+TEST (Oversampler4x, SilenceShortcutKeepsTheOutputOfThePlainOversampler)
+{
+    constexpr double sampleRate = 48000.0;
+    Oversampler4x oversampler;
+    oversampler.prepare (sampleRate);
+    PlainOversampler plain (sampleRate);
+
+    std::vector<float> signal (48000, 0.0f);
+    for (int i = 0; i < 2000; ++i)
+    {
+        signal[(size_t) i] = 0.5f * std::sin (0.05f * (float) i);
+        signal[(size_t) (40000 + i)] = 0.3f * std::sin (0.031f * (float) i);
+    }
+    const std::vector<float> drive (signal.size(), 0.2f);
+
+    auto processed = signal;
+    for (size_t start = 0; start < signal.size(); start += 32)
+        oversampler.process (processed.data() + start, drive.data() + start, 32, [] (float x) { return std::tanh (x); });
+
+    double largestDifference = 0.0;
+    for (size_t i = 0; i < signal.size(); ++i)
+        largestDifference = std::max (largestDifference, (double) std::abs (processed[i] - plain.process (signal[i], drive[i])));
+
+    EXPECT_LT (largestDifference, 1.0e-6);
+    // The silence between the bursts really is exact silence once the filters rest.
+    for (size_t i = 30000; i < 40000; ++i)
+        ASSERT_EQ (processed[i], 0.0f) << i;
+}
+} // namespace osmira::dsp::test
