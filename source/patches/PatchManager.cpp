@@ -189,6 +189,18 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
     }
 }
 
+bool PatchManager::loadPatchFile (const juce::String& path)
+{
+    const auto previous = lastPatchPath;
+    lastPatchPath = path;
+
+    if (halvane::ptb::PatchManager::loadPatchFile (path))
+        return true;
+
+    lastPatchPath = previous;
+    return false;
+}
+
 void PatchManager::loadPatch (juce::ValueTree& patch)
 {
     lastPatchPath = patch.getChildWithName (halvane::ptb::ids::metadata)[halvane::ptb::ids::path].toString();

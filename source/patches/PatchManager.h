@@ -43,6 +43,10 @@ public:
     /** The base's browser properties plus the layer browser's sort order (`layer_sort_state`). */
     juce::ValueTree initialiseGuiProperties() override;
 
+    /** Loads a patch file as the base does and remembers it as the patch its layers come from (also
+        for the alpha patch and program-change loads, which reach the file loader directly). */
+    bool loadPatchFile (const juce::String& path) override;
+
     /** Remembers the patch's `metadata` path, then loads it as the base does. */
     void loadPatch (juce::ValueTree& patch) override;
 

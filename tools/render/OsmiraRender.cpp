@@ -2,6 +2,8 @@
 
 #include "RenderOptions.h"
 
+#include "processor/PluginProcessor.h"
+
 #include <juce_audio_formats/juce_audio_formats.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -104,6 +106,17 @@ int run (const juce::StringArray& args)
             return 1;
         }
         processor->setStateInformation (state.getData(), (int) state.getSize());
+    }
+
+    if (options.patchFile != juce::File())
+    {
+        auto* instrument = dynamic_cast<PluginProcessor*> (processor.get());
+
+        if (instrument == nullptr || ! instrument->getPatchManager().loadPatchFile (options.patchFile.getFullPathName()))
+        {
+            std::fprintf (stderr, "osmira-render: cannot load patch file %s\n", options.patchFile.getFullPathName().toRawUTF8());
+            return 1;
+        }
     }
 
     for (const auto& item : options.overrides)

@@ -86,7 +86,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         {
             options.quiet = true;
         }
-        else if (arg == "--midi" || arg == "--out" || arg == "--state")
+        else if (arg == "--midi" || arg == "--out" || arg == "--state" || arg == "--patch")
         {
             const auto value = valueAfter (i);
             if (! value)
@@ -95,6 +95,7 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
             const auto file = juce::File::getCurrentWorkingDirectory().getChildFile (*value);
             if (arg == "--midi") options.midiFile = file;
             else if (arg == "--out") options.outputFile = file;
+            else if (arg == "--patch") options.patchFile = file;
             else options.stateFile = file;
         }
         else if (arg == "--notes")
@@ -177,6 +178,7 @@ juce::String RenderOptions::getUsage()
            "  --seconds S            length of the render (default: end of the last note plus the tail)\n"
            "  --tail S               time after the last note (1)\n"
            "  --state file           host state blob to restore first\n"
+           "  --patch file.xml       patch file to load (after --state, before --set)\n"
            "  --set id=value         set a parameter to a plain value (repeatable)\n"
            "  --set-normalised id=v  set a parameter to a normalised 0..1 value (repeatable)\n"
            "  --list-params          print every host-visible parameter (id, name, default text)\n"

@@ -28,6 +28,7 @@ struct RenderOptions
     std::vector<Note> notes;
     juce::File outputFile;
     juce::File stateFile;
+    juce::File patchFile;
     std::vector<Override> overrides;
     double sampleRate = 48000.0;
     int blockSize = 512;
