@@ -95,6 +95,9 @@ public:
     void setRiseTime (float milliseconds) noexcept;
     void setFallTime (float milliseconds) noexcept;
 
+    /** Whether an amount table is bound (an unbound source gives no amounts). */
+    bool isBound() const noexcept { return destinations != nullptr; }
+
     bool isMpeEnabled() const noexcept { return mpeEnabled.load (std::memory_order_relaxed); }
 
 private:

@@ -34,7 +34,9 @@ Synth::Synth (Parameters& parameterModel, juce::ValueTree& instanceSettings, juc
       chordsPositionWatcher (layerParameters.getRawValue ("ChordsPosition"), [this] (float) { resetArpAndChords(); }),
       voiceModeWatcher (layerParameters.getRawValue ("ControlsPolyMode"), [this] (float v) { setVoiceMode ((int) v); }),
       unisonWatcher (layerParameters.getRawValue ("ControlsUnison"), [this] (float v) { setUnison (v > 0.5f); }),
-      arp (tempoSource)
+      arp (tempoSource),
+      modulation (parameterModel, layerNumber, tempoSource),
+      expression (lock, voices, polyphony, mpeInstrument, modulation.getSource())
 {
     setMinimumRenderingSubdivisionSize (32, false);
 
@@ -50,11 +52,16 @@ Synth::Synth (Parameters& parameterModel, juce::ValueTree& instanceSettings, juc
         voice->setNoiseGenerator (&noise);
         voice->setVintage (&vintage);
         voice->setGlobalReleaseValue (layerParameters.getGlobalReleaseValue());
+        voice->setWheelModulationSource (&modulation.getLfo());
+        voice->setModulationReadout (&modulation.getReadout());
+        modulation.bindVoiceSource (voice->getModulationSource());
         voice->setReferenceFrequency (tuningProvider.getState().frequency);
         tuningProvider.addListener (voice);
     }
 
     layerGain.setRampDurationSeconds (layerGainRampSeconds);
+    mpeInstrument.addListener (&expression);
+    mpeEvents.ensureSize (2048);
 
     enableMpe.referTo (instanceSettings, "enableMpe", nullptr, false);
     voiceAllocationMode.referTo (userSettings, "voiceAllocationMode", nullptr, false);
@@ -87,8 +94,11 @@ Synth::Synth (Parameters& parameterModel, juce::ValueTree& instanceSettings, juc
 
 Synth::~Synth()
 {
+    mpeInstrument.removeListener (&expression);
+
     for (auto* voice : voices)
     {
+        voice->setWheelModulationSource (nullptr);
         tuningProvider.removeListener (voice);
         voice->setVintage (nullptr);
         voice->setNoiseGenerator (nullptr);
@@ -116,6 +126,7 @@ void Synth::prepareToPlay (const juce::dsp::ProcessSpec& spec)
     layerGain.setGainLinear (getLayerGainTarget());
     layerGain.reset();
 
+    modulation.prepare (layerSpec);
     arp.prepare (spec.sampleRate, blockSize);
     chords.prepare (spec.sampleRate, blockSize);
     noise.prepare (blockSize);
@@ -249,10 +260,18 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
     if (! fade.isFadingOut() && resetRequested.exchange (false))
         resetEffectsAndVoices();
 
+    modulation.update (numSamples);
     pollWatchers();
     releaseVoicesOutsideMode();
     fillVoiceSettings();
     noise.process (numSamples);
+    modulation.renderLfo (numSamples);
+
+    // The MPE instrument tracks the keys as played, before the note generators rewrite them.
+    mpeEvents.clear();
+    mpeEvents.addEvents (midi, 0, numSamples, 0);
+    mpeInstrument.processMpeInput (mpeEvents);
+
     runNoteGenerators (midi, numSamples);
     vintage.update (layerParameters.getVintageAmount(), layerParameters.isStackOrSplit());
 
@@ -271,6 +290,8 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
 
     for (int c = 0; c < juce::jmin (output.getNumChannels(), channels); ++c)
         output.addFrom (c, startSample, layerBuffer, c, 0, numSamples);
+
+    mpeInstrument.processMpeNoteOffs (mpeEvents);
 }
 
 void Synth::handleMidiEvent (const juce::MidiMessage& m)
@@ -289,9 +310,29 @@ void Synth::handleMidiEvent (const juce::MidiMessage& m)
 
 void Synth::handleController (int, int controllerNumber, int controllerValue)
 {
+    if (controllerNumber == 1)
+        modulation.setModWheel (controllerValue);
+
     const juce::ScopedLock sl (lock);
     for (auto* voice : voices)
         voice->controllerMoved (controllerNumber, controllerValue);
+}
+
+void Synth::handleChannelPressure (int midiChannel, int channelPressureValue)
+{
+    expression.channelPressureChanged (midiChannel, channelPressureValue);
+}
+
+juce::MPENote Synth::getMpeNoteFor (int channel, int note, bool isNoteOn) noexcept
+{
+    const auto key = sourceKeys.findSourceKey (arp, chords, layerParameters.isChordsBeforeArp(), note, channel, isNoteOn);
+    return mpeInstrument.findNote (key.channel, key.note);
+}
+
+void Synth::markDisplayVoice (const Voice& marked) noexcept
+{
+    for (auto* voice : voices)
+        voice->setDisplayMark (voice == &marked);
 }
 
 void Synth::handlePitchWheel (int, int wheelValue)
@@ -377,6 +418,10 @@ bool Synth::removeHeldNote (int note, int channel) noexcept
 
 void Synth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
+    auto& layerSource = modulation.getSource();
+    layerSource.set (ModulationSource::velocity, velocity, false);
+    layerSource.set (ModulationSource::releaseVelocity, 0.0f, false);
+
     switch (voiceMode.load())
     {
         case poly: startPolyNote (midiChannel, midiNoteNumber, velocity); break;
@@ -393,20 +438,25 @@ void Synth::startPolyNote (int channel, int note, float velocity)
 {
     const juce::ScopedLock sl (lock);
     const auto p = polyphony.load();
+    const auto mpeNote = getMpeNoteFor (channel, note, true);
 
     // The same key again: its sounding voice is released and restarted smoothly.
     for (int i = 0; i < p; ++i)
     {
         auto* voice = voices[(size_t) i];
-        if (voice->getCurrentlyPlayingNote() == note)
+        if (voice->getCurrentlyPlayingNote() == note && voice->getMpeNoteId() == mpeNote.noteID)
         {
             voice->setRestartMark (true);
             voice->stopNote (1.0f, true);
         }
     }
 
-    if (auto* voice = findFreeVoice (getSound (0).get(), channel, note, true))
+    if (auto* voice = dynamic_cast<Voice*> (findFreeVoice (getSound (0).get(), channel, note, true)))
+    {
         startVoice (voice, getSound (0).get(), channel, note, velocity);
+        expression.applyNote (*voice, mpeNote);
+        markDisplayVoice (*voice);
+    }
 }
 
 void Synth::startMonoNote (int channel, int note, float velocity)
@@ -414,6 +464,7 @@ void Synth::startMonoNote (int channel, int note, float velocity)
     const juce::ScopedLock sl (lock);
     const auto mode = glideMode.load();
     const auto placeWithoutGlide = isLegatoGlide (mode) && voiceMode.load() != poly && numHeld == 0;
+    const auto mpeNote = getMpeNoteFor (channel, note, true);
 
     for (int i = 0; i < unisonVoiceCount(); ++i)
     {
@@ -422,13 +473,16 @@ void Synth::startMonoNote (int channel, int note, float velocity)
         if (placeWithoutGlide)
             voice->jumpToNote (note);
         startVoice (voice, getSound (0).get(), channel, note, velocity);
+        expression.applyNote (*voice, mpeNote);
     }
+    markDisplayVoice (*voices[0]);
 }
 
 void Synth::startLegatoNote (int channel, int note, float velocity)
 {
     const juce::ScopedLock sl (lock);
     const auto mode = glideMode.load();
+    const auto mpeNote = getMpeNoteFor (channel, note, true);
 
     if (numHeld == 0)
         for (auto* voice : voices)
@@ -453,11 +507,14 @@ void Synth::startLegatoNote (int channel, int note, float velocity)
         {
             voice->glideToNote (note); // keeps its envelopes: no retrigger
         }
+        expression.applyNote (*voice, mpeNote);
     }
+    markDisplayVoice (*voices[0]);
 }
 
 void Synth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff)
 {
+    getMpeNoteFor (midiChannel, midiNoteNumber, false); // moves the source-key records past this note-off
     const auto mode = voiceMode.load();
 
     if (mode == poly)

@@ -10,9 +10,12 @@
 #include "synth/Chords.h"
 #include "synth/HeldNote.h"
 #include "synth/LayerFade.h"
+#include "synth/LayerModulation.h"
 #include "synth/LayerParameters.h"
 #include "synth/MpeInstrument.h"
+#include "synth/SourceKeyLookup.h"
 #include "synth/Voice.h"
+#include "synth/VoiceExpression.h"
 #include "utils/Enums.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
@@ -32,7 +35,8 @@ class Parameters;
 namespace osmira::synth
 {
 /** One layer of the instrument: ten voices in Poly, Mono or Legato mode with last-note priority,
-    normal or round-robin allocation and stealing of the oldest note, the noise generator, Vintage,
+    normal or round-robin allocation and stealing of the oldest note, MPE per-note expression, the
+    modulation sources, the layer LFO and wheel modulation, the noise generator, Vintage,
     the arpeggiator and chord generator, the effect chain, the solo gain ramp and the patch-load fade.
     Its voices and note generators read the layer's values of the parameter model every sub-block. */
 class Synth : public juce::Synthesiser,
@@ -71,6 +75,7 @@ public:
     void applyMpeSetting();
 
     MpeInstrument& getMpeInstrument() noexcept { return mpeInstrument; }
+    LayerModulation& getModulation() noexcept { return modulation; }
     Enums::Layer getLayer() const noexcept { return layer; }
 
     /** Gain of the layer: 0 while the other layer is soloed. Audio thread. */
@@ -114,6 +119,7 @@ public:
     void noteOff (int midiChannel, int midiNoteNumber, float velocity, bool allowTailOff) override;
     void handlePitchWheel (int midiChannel, int wheelValue) override;
     void handleController (int midiChannel, int controllerNumber, int controllerValue) override;
+    void handleChannelPressure (int midiChannel, int channelPressureValue) override;
     void handleProgramChange (int, int) override {}
 
 protected:
@@ -137,6 +143,10 @@ private:
     void runNoteGenerators (juce::MidiBuffer& midi, int numSamples) noexcept;
     void pollWatchers();
     bool isUndoingOrRedoing() const;
+    /** The MPE note of the key behind a note the generators may have written. */
+    juce::MPENote getMpeNoteFor (int channel, int note, bool isNoteOn) noexcept;
+    /** Only this voice publishes its modulation amounts. */
+    void markDisplayVoice (const Voice& voice) noexcept;
 
     Parameters& parameters;
     Enums::Layer layer;
@@ -168,6 +178,10 @@ private:
 
     midi::Arp arp;
     midi::Chords chords;
+    midi::SourceKeyLookup sourceKeys;
+    LayerModulation modulation;
+    VoiceExpression expression;
+    juce::MidiBuffer mpeEvents; // the sub-block's events as they came in, for the two MPE passes
     dsp::NoiseGenerator noise;
     dsp::Vintage vintage;
     std::unique_ptr<dsp::EffectChain> effects;

@@ -103,6 +103,7 @@ void Voice::prepare (const juce::dsp::ProcessSpec& spec)
     polyModBus.envelopeBuffer = rev12Active ? rev12Filter.getEnvelopeBuffer() : rev3Filter.getEnvelopeBuffer();
 
     panner.prepare (spec.sampleRate);
+    modulationSource.prepare (spec.sampleRate);
 }
 
 bool Voice::canPlaySound (juce::SynthesiserSound* sound)
@@ -140,6 +141,25 @@ bool Voice::isSkipped() const noexcept
     // A voice still sounding when the polyphony drops or Mono starts plays its note to the end
     // (freezing it would cut it off with a click and never report it stopped).
     return (abovePolyphony || monoWithoutUnison) && ! isPlayingNote();
+}
+
+void Voice::updateModulation (int numSamples) noexcept
+{
+    modulationSource.process (numSamples);
+    if (! modulationSource.isBound())
+        return; // unbound (tests): the layer's settings carry the amounts
+
+    // The layer-wide destinations (LFO amount and rate, source mix) belong to the layer's own source.
+    static constexpr std::array<int, 12> voiceDestinations { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 13, 14 };
+    const bool publish = modulationReadout != nullptr && displayMark.load (std::memory_order_relaxed);
+
+    for (const auto k : voiceDestinations)
+    {
+        const auto amount = modulationSource.getDestinationAmount (k);
+        settings.modulation[(size_t) k] = amount;
+        if (publish)
+            (*modulationReadout)[(size_t) k].store (amount, std::memory_order_relaxed);
+    }
 }
 
 void Voice::updateParameters() noexcept
@@ -243,6 +263,7 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
     if (isSkipped() || numSamples <= 0 || work.empty())
         return;
 
+    updateModulation (numSamples);
     updateParameters();
 
     const auto transpose = 12 * static_cast<int> (settings.octaveTranspose);
@@ -353,6 +374,9 @@ void Voice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserS
 
     velocity = newVelocity;
     releaseVelocity = 0.0f;
+    modulationSource.set (ModulationSource::velocity, 0.0f, false);
+    modulationSource.set (ModulationSource::releaseVelocity, 0.0f, false);
+    modulationSource.set (ModulationSource::velocity, newVelocity, restartMark); // a restarted note ramps
 
     mpeBend = 0.0f;
     const auto bend = getBendSemitones();
@@ -378,6 +402,7 @@ void Voice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserS
 void Voice::stopNote (float newVelocity, bool allowTailOff)
 {
     releaseVelocity = newVelocity;
+    modulationSource.set (ModulationSource::releaseVelocity, newVelocity, true);
 
     if (! allowTailOff)
     {
@@ -406,6 +431,15 @@ void Voice::stopNote (float newVelocity, bool allowTailOff)
 
 void Voice::stopVoice()
 {
+    if (displayMark.load() && modulationReadout != nullptr && getCurrentlyPlayingSound() != nullptr)
+    {
+        // The layer-wide destinations stay: the layer publishes them.
+        for (int k = 0; k < ModulationSource::numDestinations; ++k)
+            if (k != ModulationSource::lfoAmount && k != ModulationSource::lfoFrequency && k != ModulationSource::sourceMix)
+                (*modulationReadout)[(size_t) k].store (0.0f);
+        displayMark.store (false);
+    }
+
     clearCurrentNote();
     reportStopped();
 }
@@ -462,5 +496,22 @@ void Voice::setMpePitchbend (float semitones) noexcept
     const auto bend = getBendSemitones();
     oscillator1.setBend (bend);
     oscillator2.setBend (bend);
+}
+} // namespace osmira::synth
+
+namespace osmira::synth
+{
+void Voice::setMpePressure (const juce::MPENote& note) noexcept
+{
+    const auto x = note.pressure.asUnsignedFloat();
+    if (settings.mpeEnabled)
+        modulationSource.setPressure (x, freshMark);
+    else
+        modulationSource.set (ModulationSource::aftertouch, x, ! freshMark);
+}
+
+void Voice::setMpeTimbre (const juce::MPENote& note) noexcept
+{
+    modulationSource.set (ModulationSource::timbre, note.timbre.asUnsignedFloat(), ! freshMark);
 }
 } // namespace osmira::synth

@@ -7,12 +7,14 @@
 #include "dsp/VoiceOscillator.h"
 #include "processor/GlobalTuningProvider.h"
 #include "synth/GlideState.h"
+#include "synth/ModulationSource.h"
 #include "synth/VoicePanner.h"
 #include "synth/VoiceSettings.h"
 
 #include <juce_audio_basics/juce_audio_basics.h>
 #include <juce_dsp/juce_dsp.h>
 
+#include <array>
 #include <atomic>
 #include <vector>
 
@@ -94,6 +96,26 @@ public:
     /** The MPE note's total pitch bend in semitones (ignored while MPE is off). */
     void setMpePitchbend (float semitones) noexcept;
     void setMpePitchbend (const juce::MPENote& note) noexcept { setMpePitchbend (static_cast<float> (note.totalPitchbendInSemitones)); }
+    /** The note's pressure: the pressure follower's input with MPE on, the aftertouch source with MPE
+        off; it jumps while the voice is fresh (just started cleanly) and ramps otherwise. */
+    void setMpePressure (const juce::MPENote& note) noexcept;
+    /** The note's timbre (controller 74), jumping while fresh, else ramped. */
+    void setMpeTimbre (const juce::MPENote& note) noexcept;
+    /** The MPE note the voice plays (its id; 0 for none). */
+    void setMpeNoteId (juce::uint16 id) noexcept { mpeNoteId = id; }
+    juce::uint16 getMpeNoteId() const noexcept { return mpeNoteId; }
+    /** Set by a clean start; cleared once the note's MPE data has been applied. */
+    bool isFresh() const noexcept { return freshMark; }
+    void clearFreshMark() noexcept { freshMark = false; }
+
+    /** The voice's velocity, release velocity, aftertouch, timbre and pressure sources; the layer
+        binds it to its amount table once after construction. */
+    ModulationSource& getModulationSource() noexcept { return modulationSource; }
+    /** Where the display-marked voice of the layer publishes its modulation amounts (may be null). */
+    void setModulationReadout (std::array<std::atomic<float>, ModulationSource::numDestinations>* readout) noexcept { modulationReadout = readout; }
+    /** Only the marked voice of a layer publishes its amounts; any thread (atomic). */
+    void setDisplayMark (bool mark) noexcept { displayMark.store (mark); }
+    bool hasDisplayMark() const noexcept { return displayMark.load(); }
 
     /** The pitch offset factor of this voice in unison (times "ControlsDetune", semitones). */
     float getUnisonSpread() const noexcept;
@@ -115,6 +137,7 @@ private:
     /** Tells the listeners the voice stopped, once per reported start. */
     void reportStopped();
     void updateParameters() noexcept;
+    void updateModulation (int numSamples) noexcept;
     void render (juce::AudioBuffer<float>& output, int outputStart, int position, int n) noexcept;
     void renderIdle (int n) noexcept;
     float getBendSemitones() const noexcept;
@@ -132,6 +155,11 @@ private:
     VoicePanner panner;
     juce::LinearSmoothedValue<float> oscillator1Gain, oscillator2Gain, noiseGain, outputGain;
     std::vector<float> work;
+
+    ModulationSource modulationSource;
+    std::array<std::atomic<float>, ModulationSource::numDestinations>* modulationReadout = nullptr;
+    std::atomic<bool> displayMark { false };
+    juce::uint16 mpeNoteId = 0;
 
     const dsp::NoiseGenerator* noiseGenerator = nullptr;
     const std::atomic<float>* globalRelease = nullptr;

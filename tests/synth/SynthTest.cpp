@@ -1,4 +1,4 @@
-#include "../parameters/ParameterModelFixture.h"
+#include "LayerRig.h"
 #include "parameters/XmoddedParameterBase.h"
 #include "processor/GlobalTuningProvider.h"
 #include "synth/Synth.h"
@@ -14,11 +14,11 @@
 #include <vector>
 
 using osmira::synth::Synth;
+using osmira::test::blockSize;
+using osmira::test::LayerRig;
 
 namespace
 {
-constexpr int blockSize = 32;
-
 /** Oscillator 1's frequency for a note on voice 0 (the tuning law with the voice's own detune of
     0.034 semitones, reference 440 Hz). */
 double voiceZeroFrequency (double note)
@@ -26,86 +26,6 @@ double voiceZeroFrequency (double note)
     const auto stretched = note + 2.0 * std::pow (note / 127.0 - 0.5, 2.0);
     return 440.0 * std::exp2 ((stretched + 0.034 - 69.0) / 12.0);
 }
-
-/** One layer on its own parameter model, rendered in sub-blocks of 32 samples as the processor does:
-    the change queue is drained before every sub-block. */
-class LayerRig
-{
-public:
-    using Setup = std::function<void (osmira::test::ParameterModel&)>;
-
-    explicit LayerRig (double rate = 48000.0, osmira::Enums::Layer layerToUse = osmira::Enums::layerA, const Setup& beforeLayer = {})
-        : sampleRate (rate), layer (layerToUse), synthPointer (createLayer (beforeLayer)), synth (*synthPointer)
-    {
-        synth.prepareToPlay ({ rate, (juce::uint32) blockSize, 2 });
-
-        // The default sound mixes in noise; pitch and level measurements want the oscillators alone.
-        set ("MixerNoiseLevel", 0.0f);
-    }
-
-    ~LayerRig() { synthPointer.reset(); }
-
-    /** Sets a plain value of this layer's parameter; smoothed values arrive at once. */
-    void set (const juce::String& id, float plainValue)
-    {
-        model.set (id, plainValue, (int) layer);
-        prepareParameters();
-    }
-
-    void noteOn (int note, int channel = 1) { pending.addEvent (juce::MidiMessage::noteOn (channel, note, 0.8f), 0); }
-    void noteOff (int note, int channel = 1) { pending.addEvent (juce::MidiMessage::noteOff (channel, note, 0.5f), 0); }
-    void controller (int number, int value) { pending.addEvent (juce::MidiMessage::controllerEvent (1, number, value), 0); }
-
-    /** Renders numSamples (whole blocks) with the pending events at the start; returns the left channel. */
-    std::vector<float> render (int numSamples)
-    {
-        std::vector<float> out;
-        juce::AudioBuffer<float> buffer (2, blockSize);
-        juce::MidiBuffer midi;
-        midi.ensureSize ((size_t) Synth::getRequiredMidiBufferBytes (blockSize));
-
-        for (int done = 0; done < numSamples; done += blockSize)
-        {
-            buffer.clear();
-            midi.clear();
-            midi.addEvents (pending, 0, blockSize, 0);
-            pending.clear();
-            model.parameters.processChangedParameters (blockSize);
-            synth.processBlock (buffer, midi, 0, blockSize);
-            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
-        }
-        return out;
-    }
-
-    int playingNote (int voice) { return synth.getLayerVoice (voice).getCurrentlyPlayingNote(); }
-
-    double sampleRate;
-    osmira::Enums::Layer layer;
-    osmira::test::ParameterModel model;
-    juce::ValueTree& instanceSettings = model.instanceSettings;
-    GlobalTuningProvider tuning;
-    std::unique_ptr<Synth> synthPointer;
-    Synth& synth;
-    juce::MidiBuffer pending;
-
-private:
-    std::unique_ptr<Synth> createLayer (const Setup& beforeLayer)
-    {
-        if (beforeLayer)
-            beforeLayer (model);
-        return std::make_unique<Synth> (model.parameters, model.instanceSettings, model.userSettings, layer, tuning, model.tempo);
-    }
-
-    void prepareParameters()
-    {
-        model.parameters.prepareToPlay (sampleRate, [this] (int forLayer, osmira::XmoddedParameterBase& listener)
-        {
-            if (forLayer == (int) layer)
-                for (int i = 0; i < Synth::numVoices; ++i)
-                    synth.getLayerVoice (i).addListener (&listener);
-        });
-    }
-};
 
 /** Index of the first sample after which the signal stays at or below the threshold. */
 size_t lastSampleAbove (const std::vector<float>& x, float threshold)

@@ -1,0 +1,145 @@
+#include "synth/MpeInstrument.h"
+
+#include <gtest/gtest.h>
+
+#include <vector>
+
+using osmira::synth::MpeInstrument;
+
+namespace
+{
+struct RecordingListener : juce::MPEInstrument::Listener
+{
+    void notePressureChanged (juce::MPENote note) override { pressures.push_back (note); }
+    void notePitchbendChanged (juce::MPENote note) override { bends.push_back (note); }
+    void noteReleased (juce::MPENote note) override { released.push_back (note); }
+
+    std::vector<juce::MPENote> pressures, bends, released;
+};
+
+struct MpeInstrumentFixture : ::testing::Test
+{
+    MpeInstrument instrument;
+    RecordingListener listener;
+
+    MpeInstrumentFixture() { instrument.addListener (&listener); }
+    ~MpeInstrumentFixture() override { instrument.removeListener (&listener); }
+
+    /** One sub-block through both passes. */
+    void play (std::initializer_list<juce::MidiMessage> messages)
+    {
+        juce::MidiBuffer midi;
+        for (const auto& m : messages)
+            midi.addEvent (m, 0);
+        instrument.processMpeInput (midi);
+        instrument.processMpeNoteOffs (midi);
+    }
+};
+} // namespace
+
+TEST_F (MpeInstrumentFixture, StartsInLegacyModeAndSwitchesToTheLowerZone)
+{
+    EXPECT_FALSE (instrument.isMpeEnabled());
+    instrument.setMpeEnabled (true);
+    ASSERT_TRUE (instrument.isMpeEnabled());
+
+    const auto zone = instrument.getZoneLayout().getLowerZone();
+    EXPECT_TRUE (zone.isActive());
+    EXPECT_EQ (zone.numMemberChannels, 15);
+    EXPECT_EQ (zone.perNotePitchbendRange, 48);
+    EXPECT_EQ (zone.masterPitchbendRange, 2);
+    EXPECT_FALSE (instrument.getZoneLayout().getUpperZone().isActive());
+}
+
+TEST_F (MpeInstrumentFixture, PolyAftertouchWithMpeOffSetsThatNotesPressure)
+{
+    play ({ juce::MidiMessage::noteOn (5, 60, 0.8f), juce::MidiMessage::noteOn (5, 62, 0.8f) });
+
+    struct Case { int value, expected14Bit; };
+    for (const auto c : { Case { 127, 16383 }, Case { 64, 8192 }, Case { 32, 4096 } })
+    {
+        listener.pressures.clear();
+        play ({ juce::MidiMessage::aftertouchChange (5, 60, c.value) });
+        ASSERT_EQ (listener.pressures.size(), 1u) << c.value;
+        EXPECT_EQ (listener.pressures[0].initialNote, 60);
+        EXPECT_EQ (listener.pressures[0].pressure.as14BitInt(), c.expected14Bit);
+        EXPECT_EQ (instrument.findNote (5, 62).pressure.as14BitInt(), 0);
+    }
+}
+
+TEST_F (MpeInstrumentFixture, ChannelPressureWithMpeOffEndsWithTheLastKeyOfItsChannel)
+{
+    play ({ juce::MidiMessage::noteOn (1, 60, 0.8f), juce::MidiMessage::channelPressureChange (1, 100) });
+    EXPECT_EQ (instrument.findNote (1, 60).pressure.as7BitInt(), 100);
+
+    play ({ juce::MidiMessage::noteOff (1, 60) });
+    EXPECT_FALSE (instrument.findNote (1, 60).isValid());
+
+    // The next key on the channel starts without pressure.
+    play ({ juce::MidiMessage::noteOn (1, 64, 0.8f) });
+    EXPECT_EQ (instrument.findNote (1, 64).pressure.as14BitInt(), 0);
+
+    // A note kept by the sustain pedal falls to 0 too when the last key goes up.
+    play ({ juce::MidiMessage::controllerEvent (1, 64, 127), juce::MidiMessage::channelPressureChange (1, 90) });
+    play ({ juce::MidiMessage::noteOff (1, 64) });
+    const auto sustained = instrument.findNote (1, 64);
+    ASSERT_TRUE (sustained.isValid());
+    EXPECT_EQ (sustained.keyState, juce::MPENote::sustained);
+    EXPECT_EQ (sustained.pressure.as14BitInt(), 0);
+}
+
+TEST_F (MpeInstrumentFixture, MemberChannelBendMovesOnlyItsNoteUpTo48Semitones)
+{
+    instrument.setMpeEnabled (true);
+    play ({ juce::MidiMessage::noteOn (2, 60, 0.8f), juce::MidiMessage::noteOn (3, 64, 0.8f),
+            juce::MidiMessage::pitchWheel (3, 16383) });
+
+    ASSERT_EQ (listener.bends.size(), 1u);
+    EXPECT_EQ (listener.bends[0].midiChannel, 3);
+    EXPECT_NEAR (instrument.findNote (3, 64).totalPitchbendInSemitones, 48.0f, 1.0e-3f);
+    EXPECT_EQ (instrument.findNote (2, 60).totalPitchbendInSemitones, 0.0f);
+
+    // Master-channel bend is left to the synthesiser's pitch wheel.
+    listener.bends.clear();
+    play ({ juce::MidiMessage::pitchWheel (1, 0) });
+    EXPECT_TRUE (listener.bends.empty());
+}
+
+TEST_F (MpeInstrumentFixture, NoteOffsWaitForThePostPass)
+{
+    juce::MidiBuffer midi;
+    midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+    midi.addEvent (juce::MidiMessage::noteOff (1, 60), 10);
+
+    instrument.processMpeInput (midi);
+    EXPECT_TRUE (instrument.findNote (1, 60).isValid()); // still tracked while its voice renders
+    instrument.processMpeNoteOffs (midi);
+    EXPECT_FALSE (instrument.findNote (1, 60).isValid());
+}
+
+TEST_F (MpeInstrumentFixture, SwitchingTheModeReleasesEveryTrackedNote)
+{
+    play ({ juce::MidiMessage::noteOn (1, 60, 0.8f), juce::MidiMessage::noteOn (2, 61, 0.8f) });
+    ASSERT_EQ (instrument.getNumPlayingNotes(), 2);
+
+    instrument.setMpeEnabled (true);
+    EXPECT_EQ (instrument.getNumPlayingNotes(), 0);
+    EXPECT_EQ (listener.released.size(), 2u);
+
+    instrument.setMpeEnabled (true); // already on: nothing happens
+    EXPECT_EQ (listener.released.size(), 2u);
+}
+
+TEST_F (MpeInstrumentFixture, MoreNotesThanItsStorageReplaceTheOldest)
+{
+    juce::MidiBuffer midi;
+    for (int channel = 1; channel <= 16; ++channel)
+        for (int note = 0; note < 20; ++note)
+            midi.addEvent (juce::MidiMessage::noteOn (channel, note, 0.5f), 0);
+
+    instrument.processMpeInput (midi);
+    EXPECT_EQ (instrument.getNumPlayingNotes(), MpeInstrument::maxNotes);
+    EXPECT_EQ ((int) listener.released.size(), 16 * 20 - MpeInstrument::maxNotes);
+    EXPECT_FALSE (instrument.findNote (1, 0).isValid());
+    EXPECT_TRUE (instrument.findNote (16, 19).isValid());
+}
