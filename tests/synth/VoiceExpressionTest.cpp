@@ -165,3 +165,42 @@ TEST (VoiceExpression, MpePressureAndTimbreReachTheVoicesOwnSources)
     EXPECT_EQ (voice60.getPressure(), 0.0f);
     EXPECT_FLOAT_EQ (voice60.getCurrent (ModulationSource::timbre), 8192.0f / 16383.0f); // its note's centre timbre
 }
+
+TEST (VoiceExpression, ArpeggiatedNotesTakeTheExpressionOfTheirOwnKey)
+{
+    LayerRig rig;
+    rig.instanceSettings.setProperty ("enableMpe", true, nullptr);
+    rig.set ("ArpEnable", 1.0f);
+    rig.set ("ArpRate", 12.0f); // sixteenths
+    rig.set ("ArpOctave", 1.0f); // the keys an octave up too: notes no key played
+    rig.event (juce::MidiMessage::noteOn (2, 60, 0.8f));
+    rig.event (juce::MidiMessage::channelPressureChange (2, 40));
+    rig.event (juce::MidiMessage::noteOn (3, 64, 0.8f));
+    rig.event (juce::MidiMessage::channelPressureChange (3, 120));
+
+    int checked60 = 0, checked64 = 0, checkedOctave = 0;
+    for (int block = 0; block < 1500; ++block)
+    {
+        rig.render (32);
+        for (int v = 0; v < osmira::synth::Synth::numVoices; ++v)
+        {
+            auto& voice = rig.synth.getLayerVoice (v);
+            const auto pressure = voice.getModulationSource().getPressureInput();
+            const auto note = voice.getCurrentlyPlayingNote();
+            checkedOctave += voice.isKeyDown() && (note == 72 || note == 76) ? 1 : 0;
+            if ((note == 60 || note == 72) && voice.isKeyDown())
+            {
+                EXPECT_NEAR (pressure, juce::MPEValue::from7BitInt (40).asUnsignedFloat(), 1.0e-6f);
+                ++checked60;
+            }
+            else if ((note == 64 || note == 76) && voice.isKeyDown())
+            {
+                EXPECT_NEAR (pressure, juce::MPEValue::from7BitInt (120).asUnsignedFloat(), 1.0e-6f);
+                ++checked64;
+            }
+        }
+    }
+    EXPECT_GT (checked60, 10);
+    EXPECT_GT (checked64, 10);
+    EXPECT_GT (checkedOctave, 10);
+}
