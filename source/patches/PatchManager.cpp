@@ -77,6 +77,7 @@ juce::ValueTree PatchManager::getLayerMetadata (int layer) const
 
 juce::ValueTree PatchManager::getState()
 {
+    const juce::ScopedLock sl (getLoadLock()); // a host thread may ask while a load runs
     const auto mainCopy = parameters.getValueTreeState().copyState();
     const auto internalCopy = parameters.getInternalValueTreeState().copyState();
 
@@ -191,6 +192,7 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
 
 bool PatchManager::loadPatchFile (const juce::String& path)
 {
+    const juce::ScopedLock sl (getLoadLock());
     const auto previous = lastPatchPath;
     lastPatchPath = path;
 
@@ -203,6 +205,7 @@ bool PatchManager::loadPatchFile (const juce::String& path)
 
 void PatchManager::loadPatch (juce::ValueTree& patch)
 {
+    const juce::ScopedLock sl (getLoadLock());
     lastPatchPath = patch.getChildWithName (halvane::ptb::ids::metadata)[halvane::ptb::ids::path].toString();
     halvane::ptb::PatchManager::loadPatch (patch);
 }

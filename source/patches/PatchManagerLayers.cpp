@@ -141,6 +141,7 @@ void PatchManager::markLayerSource (int layer, const juce::String& path, int sou
 
 void PatchManager::copyLayer (int sourceLayer, int targetLayer)
 {
+    const juce::ScopedLock sl (getLoadLock());
     if (! isLayerNumber (sourceLayer) || ! isLayerNumber (targetLayer) || sourceLayer == targetLayer)
         return;
 
@@ -171,6 +172,7 @@ void PatchManager::copyLayer (int sourceLayer, int targetLayer)
 
 void PatchManager::loadLayerFromFile (const juce::String& path, int sourceLayer, int targetLayer)
 {
+    const juce::ScopedLock sl (getLoadLock());
     if (sourceLayer < 1 || ! isExistingFile (path))
         return;
 
@@ -196,6 +198,7 @@ void PatchManager::applyLayerFromPatchTree (const juce::ValueTree& patch, int so
 
 void PatchManager::libraryEntryChanged (juce::ValueTree& entry)
 {
+    const juce::ScopedLock sl (getLoadLock());
     const auto path = entry[halvane::ptb::ids::path].toString();
 
     if (entry.hasProperty (LibraryManager::loadLayerId))
@@ -214,6 +217,7 @@ void PatchManager::libraryEntryChanged (juce::ValueTree& entry)
 
 bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting)
 {
+    const juce::ScopedLock sl (getLoadLock());
     const auto target = halvane::ptb::PatchFile::getFileForName (juce::File (folder), metadata[halvane::ptb::ids::name].toString());
     const auto layerMode = parameters.getValueTreeState().getParameterAsValue ("LayerMode");
     const int mode = (int) (float) layerMode.getValue();

@@ -9,6 +9,7 @@
 #include <gtest/gtest.h>
 
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -269,4 +270,75 @@ TEST_F (PatchManagerLayersTest, SavingStampsTheLayersAndAFailedSaveKeepsTheirSou
         afterSecondSave += entry["path"].toString() == saved.getFullPathName() ? 1 : 0;
     EXPECT_EQ (inLibrary, 2);
     EXPECT_EQ (afterSecondSave, 2) << "a save replaces the saved file's layer entries";
+}
+
+TEST_F (PatchManagerLayersTest, HostStateCarriesThePatchNameAndPathAndEveryValue)
+{
+    setMain ("L1FilterCutoff", 0.33f);
+    setMain ("MasterVolume", 0.2f);
+    const auto file = save ("Hosted");
+    ASSERT_TRUE (manager().loadPatchFile (file.getFullPathName()));
+    setMain ("L2Osc1Freq", 0.77f); // edited after the load: the state carries the live value
+
+    juce::MemoryBlock state;
+    processor.getStateInformation (state);
+
+    PluginProcessor restored;
+    restored.setStateInformation (state.getData(), (int) state.getSize());
+    auto& restoredManager = restored.getPatchManager();
+
+    EXPECT_EQ (restoredManager.getCurrentPatchName(), "Hosted");
+    EXPECT_EQ (restoredManager.getCurrentPatchFile(), file);
+    for (const auto* id : { "L1FilterCutoff", "MasterVolume", "L2Osc1Freq" })
+        EXPECT_FLOAT_EQ ((float) restored.getParameters().getValueTreeState().getParameterAsValue (id).getValue(), mainPlain (id)) << id;
+}
+
+TEST_F (PatchManagerLayersTest, UnusablePatchPathsChangeNothingAndNotifyNobody)
+{
+    setMain ("L1Osc1Freq", 0.3f);
+    const auto before = mainPlain ("L1Osc1Freq");
+    const auto malformed = folder.getChildFile ("malformed.xml");
+    malformed.replaceWithText ("<patch><parameter_data><PARAM id=\"L1Osc1Freq\" value=\"1\"");
+    const auto emptyFile = folder.getChildFile ("empty.xml");
+    emptyFile.create();
+    recorder.events.clear();
+
+    for (const auto& path : { juce::String(), folder.getFullPathName(), folder.getChildFile ("missing.xml").getFullPathName(),
+                              malformed.getFullPathName(), emptyFile.getFullPathName() })
+        EXPECT_FALSE (manager().loadPatchFile (path)) << path;
+
+    EXPECT_TRUE (recorder.events.isEmpty());
+    EXPECT_FLOAT_EQ (mainPlain ("L1Osc1Freq"), before);
+    EXPECT_FALSE (manager().getCurrentPatch().isValid());
+}
+
+TEST_F (PatchManagerLayersTest, HostThreadRestoresAreSerialisedWithMessageThreadLoads)
+{
+    setMain ("L1Osc1Freq", 0.25f);
+    const auto fileA = save ("Thread A");
+    setMain ("L1Osc1Freq", 0.75f);
+    const auto fileB = save ("Thread B");
+
+    juce::ValueTree hostPatch ("state");
+    manager().createCurrentPatchTree (hostPatch);
+
+    std::atomic<bool> done { false };
+    std::thread host ([&]
+    {
+        for (int i = 0; i < 5; ++i)
+        {
+            auto copy = hostPatch.createCopy();
+            manager().loadPatch (copy);
+        }
+        done = true;
+    });
+
+    for (int i = 0; i < 5; ++i)
+        EXPECT_TRUE (manager().loadPatchFile ((i % 2 == 0 ? fileA : fileB).getFullPathName()));
+
+    host.join();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20); // the host's load-finished reports
+    EXPECT_TRUE (done);
+    const auto value = parameters().getValueTreeState().getParameter ("L1Osc1Freq")->getValue();
+    EXPECT_TRUE (juce::approximatelyEqual (value, 0.25f) || juce::approximatelyEqual (value, 0.75f)) << value;
 }

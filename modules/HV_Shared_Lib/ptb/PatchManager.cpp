@@ -118,6 +118,8 @@ std::shared_ptr<juce::ValueTree>& PatchManager::getGuiProperties()
 
 bool PatchManager::loadPatchFile (const juce::String& path)
 {
+    const juce::ScopedLock sl (loadLock);
+
     if (! isExistingFilePath (path))
         return false;
 
@@ -149,6 +151,12 @@ void PatchManager::loadAlphaPatch()
     // Mark it without the selection notice, then load once here, whatever the entry's old mark was.
     library->setSelected (path, false);
     loadPatchFile (path);
+}
+
+void PatchManager::rescanLibrary (halvane::BackgroundJob* job)
+{
+    if (library != nullptr)
+        library->rescanFromPatchFiles (job, scanFiles, scanFilter);
 }
 
 void PatchManager::selectPatchInLibrary (const juce::String& path)

@@ -110,6 +110,13 @@ public:
         not a valid patch name is refused). Returns false when nothing was written. Message thread. */
     bool movePatchToCollection (const juce::ValueTree& entry, const juce::String& folder);
 
+    /** Asks the library to rescan the directory list; with a job, call it on the job's thread (see
+        MDL_Manager::rescanFromPatchFiles). */
+    void rescanLibrary (halvane::BackgroundJob* job = nullptr);
+
+    /** Built-in patch folders beyond the factory and user ones; none here. */
+    virtual juce::Array<juce::File> getExtraDirectories() const { return {}; }
+
     /** The audition player (a note after each file load while audition is on). */
     AuditionProcessor& getAudition() noexcept { return audition; }
 
@@ -163,6 +170,10 @@ protected:
     /** Calls a function on every listener; the walk survives listeners that leave during the call. */
     template <typename Callback>
     void callListeners (Callback&& callback) { listeners.call (std::forward<Callback> (callback)); }
+
+    /** Held by every load and save, so a host thread's state restore never interleaves with a
+        load on the message thread. Re-entrant. */
+    juce::CriticalSection& getLoadLock() noexcept { return loadLock; }
 
     /** Sets a parameter of any tree by the rules of setParameterValue. */
     static void setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value);
