@@ -26,5 +26,6 @@ TEST (PatchFormatTest, TheLibraryFileLivesInTheUserDataFolder)
     EXPECT_EQ (file.getFileName(), "PTB_md_lib.halvane");
     EXPECT_EQ (file.getParentDirectory().getFileName(), "Data");
     EXPECT_TRUE (file.isAChildOf (home.getFolder()));
+    EXPECT_EQ (osmira::getLayerLibraryFile(), file.getSiblingFile ("PTB_lmd_lib.halvane")) << "the layer library lies beside it";
 }
 } // namespace

@@ -342,3 +342,19 @@ TEST_F (PatchManagerLayersTest, HostThreadRestoresAreSerialisedWithMessageThread
     const auto value = parameters().getValueTreeState().getParameter ("L1Osc1Freq")->getValue();
     EXPECT_TRUE (juce::approximatelyEqual (value, 0.25f) || juce::approximatelyEqual (value, 0.75f)) << value;
 }
+
+TEST_F (PatchManagerLayersTest, PreviousSourceIdIsTheOneTheLayerHadBeforeItsLastChange)
+{
+    EXPECT_EQ (manager().getPreviousLayerSourceId (1), manager().getLayerSourceId (1)) << "never replaced";
+    EXPECT_EQ (manager().getLayerSourceName (1), "");
+
+    const auto file = save ("Sources");
+    manager().loadLayerFromFile (file.getFullPathName(), 2, 1);
+    EXPECT_EQ (manager().getLayerSourceId (1), 2);
+    EXPECT_EQ (manager().getPreviousLayerSourceId (1), 0);
+
+    manager().loadLayerFromFile (file.getFullPathName(), 1, 1);
+    EXPECT_EQ (manager().getLayerSourceId (1), 1);
+    EXPECT_EQ (manager().getPreviousLayerSourceId (1), 2);
+    EXPECT_EQ (manager().getPreviousLayerSourceId (2), manager().getLayerSourceId (2));
+}
