@@ -49,7 +49,11 @@ LFO::LFO (DawSyncHandler& handler) : tempoHandler (handler)
     for (int i = 0; i < numSyncLengths && i < lengths.size(); ++i)
         syncLengths[static_cast<size_t> (i)] = lengths[i];
 
-    getWaveTables(); // built here, on the message thread, never first on the audio thread
+    // Built here, on the message thread, never first on the audio thread.
+    const auto& tables = getWaveTables();
+    rampTable = tables.ramp.data();
+    triangleTable = tables.triangle.data();
+    squareTable = tables.square.data();
     tempoHandler.addListener (this);
 }
 
@@ -132,19 +136,18 @@ void LFO::tempoChanged (double)
 
 float LFO::getValue (int tableIndex) const noexcept
 {
-    const auto& tables = getWaveTables();
     const auto k = static_cast<size_t> (juce::jlimit (0, tableSize - 1, tableIndex));
 
     auto s = 0.0f;
     if (sawMode == sawRising)
-        s = tables.ramp[k];
+        s = rampTable[k];
     else if (sawMode == sawFalling)
-        s = 1.0f - tables.ramp[k];
+        s = 1.0f - rampTable[k];
 
     if (triangleOn)
-        s += tables.triangle[k];
+        s += triangleTable[k];
     if (squareOn)
-        s += tables.square[k];
+        s += squareTable[k];
     return s;
 }
 

@@ -88,6 +88,9 @@ private:
     double getTempo() const noexcept;
 
     DawSyncHandler& tempoHandler;
+    const float* rampTable = nullptr;     // the process-wide wave tables, tableSize entries each
+    const float* triangleTable = nullptr;
+    const float* squareTable = nullptr;
     double sampleRate = 0.0;
     std::array<float, numSyncLengths> syncLengths {}; // beats
     std::vector<float> buffer;

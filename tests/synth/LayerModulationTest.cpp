@@ -89,8 +89,14 @@ TEST (LayerModulation, VelocityAmountOpensTheFilterOfItsVoice)
         const auto velocity = (float) velocity7Bit / 127.0f;
         rig.render (4800);
         const auto level = osmira::test::rms (rig.render (24000));
-        // The voice that plays publishes its amounts for display.
-        EXPECT_NEAR (rig.model.parameters.getModulationReadout()[0][ModulationSource::filterCutoff].load(), amount * velocity, 1.0e-3f);
+
+        // The voice that plays publishes its amounts for display, and clears them when it ends.
+        const auto& readout = rig.model.parameters.getModulationReadout()[0];
+        EXPECT_NEAR (readout[ModulationSource::filterCutoff].load(), amount * velocity, 1.0e-6f);
+        rig.event (juce::MidiMessage::allNotesOff (1));
+        rig.event (juce::MidiMessage::allSoundOff (1));
+        rig.render (64);
+        EXPECT_EQ (readout[ModulationSource::filterCutoff].load(), 0.0f);
         return level;
     };
 
@@ -115,10 +121,12 @@ TEST (LayerModulation, AftertouchRaisesTheLayerLfoAmountAndRate)
     EXPECT_NEAR (modulation.getLfo().getWheelModState().lfoAmount, 0.5f * 127.0f / 120.0f, 1.0e-5f);
     EXPECT_NEAR (modulation.getLfo().getRateValue(), 0.75f, 1.0e-5f);
 
-    // An amount beyond the top is held at 1.
+    // An amount beyond the top is held at 1; the top 7/127 of the source mix's travel already give 1.
     rig.set ("LfoInitialAmount", 1.0f);
+    rig.set ("WheelModSourceMix", 120.0f / 127.0f);
     rig.render (32);
     EXPECT_EQ (modulation.getLfo().getWheelModState().lfoAmount, 1.0f);
+    EXPECT_NEAR (modulation.getLfo().getWheelModState().sourceMix, 1.0f, 1.0e-6f);
 }
 
 TEST (LayerModulation, TogglingSyncReappliesBothRatesInTheNewMode)

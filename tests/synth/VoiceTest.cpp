@@ -444,3 +444,29 @@ TEST (Voice, ListenersHearOneStopPerStart)
     EXPECT_EQ (listener.stopped, 2);
     rig.voice (0).removeListener (&listener);
 }
+
+TEST (Voice, VelocitySourceJumpsOnACleanStartAndRampsOnARestart)
+{
+    using osmira::synth::ModulationSource;
+    VoiceRig rig; // 48 kHz: the velocity ramp is floor (0.0005 x 48000) = 24 samples
+    auto& source = rig.voice (0).getModulationSource();
+
+    rig.play (0, 60, 0.8f);
+    EXPECT_FLOAT_EQ (source.getCurrent (ModulationSource::velocity), 0.8f);
+    EXPECT_EQ (source.getCurrent (ModulationSource::releaseVelocity), 0.0f);
+
+    rig.voice (0).stopNote (0.6f, true);
+    EXPECT_FLOAT_EQ (source.getTarget (ModulationSource::releaseVelocity), 0.6f);
+    rig.render (32);
+    EXPECT_FLOAT_EQ (source.getCurrent (ModulationSource::releaseVelocity), 0.6f);
+
+    // A restarted voice starts its velocity from 0 and reaches the new one over the ramp.
+    rig.voice (0).setRestartMark (true);
+    rig.play (0, 62, 1.0f);
+    EXPECT_EQ (source.getCurrent (ModulationSource::velocity), 0.0f);
+    EXPECT_EQ (source.getCurrent (ModulationSource::releaseVelocity), 0.0f);
+    source.process (12);
+    EXPECT_NEAR (source.getCurrent (ModulationSource::velocity), 0.5f, 1.0e-5f);
+    source.process (12);
+    EXPECT_EQ (source.getCurrent (ModulationSource::velocity), 1.0f);
+}
