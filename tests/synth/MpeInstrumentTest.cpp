@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <random>
 #include <vector>
 
 using osmira::synth::MpeInstrument;
@@ -142,4 +144,49 @@ TEST_F (MpeInstrumentFixture, MoreNotesThanItsStorageReplaceTheOldest)
     EXPECT_EQ ((int) listener.released.size(), 16 * 20 - MpeInstrument::maxNotes);
     EXPECT_FALSE (instrument.findNote (1, 0).isValid());
     EXPECT_TRUE (instrument.findNote (16, 19).isValid());
+}
+
+TEST_F (MpeInstrumentFixture, RandomMidiKeepsTheNoteListConsistent)
+{
+    std::mt19937 random (20261217);
+    const auto pick = [&] (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); };
+
+    for (int round = 0; round < 400; ++round)
+    {
+        if (round % 50 == 0)
+            instrument.setMpeEnabled (round % 100 == 0);
+
+        juce::MidiBuffer midi;
+        for (int i = 0; i < 50; ++i)
+        {
+            const auto channel = pick (1, 16);
+            switch (pick (0, 7))
+            {
+                case 0: case 1: midi.addEvent (juce::MidiMessage::noteOn (channel, pick (0, 127), (juce::uint8) pick (0, 127)), i); break;
+                case 2: midi.addEvent (juce::MidiMessage::noteOff (channel, pick (0, 127), (juce::uint8) pick (0, 127)), i); break;
+                case 3: midi.addEvent (juce::MidiMessage::pitchWheel (channel, pick (0, 16383)), i); break;
+                case 4: midi.addEvent (juce::MidiMessage::channelPressureChange (channel, pick (0, 127)), i); break;
+                case 5: midi.addEvent (juce::MidiMessage::aftertouchChange (channel, pick (0, 127), pick (0, 127)), i); break;
+                case 6: midi.addEvent (juce::MidiMessage::controllerEvent (channel, pick (0, 127), pick (0, 127)), i); break;
+                default: midi.addEvent (juce::MidiMessage::controllerEvent (channel, pick (0, 1) == 0 ? 64 : 66, pick (0, 127)), i); break;
+            }
+        }
+
+        instrument.processMpeInput (midi);
+        instrument.processMpeNoteOffs (midi);
+
+        ASSERT_LE (instrument.getNumPlayingNotes(), MpeInstrument::maxNotes);
+        for (int n = 0; n < instrument.getNumPlayingNotes(); ++n)
+        {
+            const auto note = instrument.getNote (n);
+            ASSERT_TRUE (note.isValid());
+            ASSERT_NE (note.keyState, juce::MPENote::off);
+            ASSERT_TRUE (std::isfinite (note.totalPitchbendInSemitones));
+            ASSERT_LE (std::abs (note.totalPitchbendInSemitones), 50.0f);
+            ASSERT_EQ (instrument.findNote (note.midiChannel, note.initialNote).noteID, note.noteID); // one entry per key
+        }
+    }
+
+    instrument.releaseAllNotes();
+    EXPECT_EQ (instrument.getNumPlayingNotes(), 0);
 }

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <random>
 
 using osmira::synth::ModulationSource;
 using osmira::test::LayerRig;
@@ -203,4 +204,42 @@ TEST (VoiceExpression, ArpeggiatedNotesTakeTheExpressionOfTheirOwnKey)
     EXPECT_GT (checked60, 10);
     EXPECT_GT (checked64, 10);
     EXPECT_GT (checkedOctave, 10);
+}
+
+TEST (VoiceExpression, RandomExpressionKeepsTheLayerHealthy)
+{
+    for (const bool mpe : { false, true })
+    {
+        LayerRig rig;
+        rig.instanceSettings.setProperty ("enableMpe", mpe, nullptr);
+        rig.set ("WheelModFilter", 1.0f);
+        rig.set ("WheelModFreq1", 1.0f);
+        rig.set ("LfoTriangle", 1.0f);
+        rig.set ("ADAFilterCutoff", 1.0f);
+        rig.set ("PDAFilterCutoff", 1.0f);
+
+        std::mt19937 random (mpe ? 7 : 11);
+        const auto pick = [&] (int low, int high) { return std::uniform_int_distribution<int> (low, high) (random); };
+
+        std::vector<float> out;
+        for (int block = 0; block < 600; ++block)
+        {
+            const auto channel = pick (1, 16);
+            switch (pick (0, 6))
+            {
+                case 0: rig.event (juce::MidiMessage::noteOn (channel, pick (24, 96), (juce::uint8) pick (1, 127))); break;
+                case 1: rig.event (juce::MidiMessage::noteOff (channel, pick (24, 96))); break;
+                case 2: rig.event (juce::MidiMessage::pitchWheel (channel, pick (0, 16383))); break;
+                case 3: rig.event (juce::MidiMessage::channelPressureChange (channel, pick (0, 127))); break;
+                case 4: rig.event (juce::MidiMessage::aftertouchChange (channel, pick (24, 96), pick (0, 127))); break;
+                case 5: rig.event (juce::MidiMessage::controllerEvent (channel, 74, pick (0, 127))); break;
+                default: rig.controller (1, pick (0, 127)); break;
+            }
+            const auto x = rig.render (32);
+            out.insert (out.end(), x.begin(), x.end());
+        }
+
+        EXPECT_TRUE (osmira::test::isHealthy (out)) << "MPE " << mpe;
+        EXPECT_GT (osmira::test::rms (out), 1.0e-3) << "MPE " << mpe;
+    }
 }
