@@ -16,23 +16,6 @@ namespace
 
     float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
     bool isOn (float switchValue) noexcept { return switchValue > 0.5f; }
-
-    // Modulation destinations of the voice's modulation source.
-    enum Destination
-    {
-        filterCutoff = 0,
-        amplifier = 1,
-        amplifierRelease = 2,
-        oscillator1Level = 3,
-        oscillator2Level = 4,
-        noiseLevel = 5,
-        filterResonance = 6,
-        filterEnvelopeAmount = 7,
-        polyModEnvelope = 9,
-        polyModOscillator2 = 10,
-        oscillator1PulseWidth = 13,
-        oscillator2PulseWidth = 14
-    };
 } // namespace
 
 Voice::Voice (int voiceIndexToUse)
@@ -150,7 +133,12 @@ void Voice::updateModulation (int numSamples) noexcept
         return; // unbound (tests): the layer's settings carry the amounts
 
     // The layer-wide destinations (LFO amount and rate, source mix) belong to the layer's own source.
-    static constexpr std::array<int, 12> voiceDestinations { 0, 1, 2, 3, 4, 5, 6, 7, 9, 10, 13, 14 };
+    using D = ModulationSource::Destination;
+    static constexpr std::array<int, 12> voiceDestinations { D::filterCutoff, D::amplifier, D::amplifierRelease,
+                                                             D::oscillator1Level, D::oscillator2Level, D::noiseLevel,
+                                                             D::filterResonance, D::filterEnvelopeAmount,
+                                                             D::polyModFilterEnvelope, D::polyModOscillator2,
+                                                             D::oscillator1PulseWidth, D::oscillator2PulseWidth };
     const bool publish = modulationReadout != nullptr && displayMark.load (std::memory_order_relaxed);
 
     for (const auto k : voiceDestinations)
@@ -171,21 +159,21 @@ void Voice::updateParameters() noexcept
     bendRangeUp = static_cast<int> (s.pitchBendUpper);
 
     oscillator1.setFrequencyValue (s.osc1Freq);
-    oscillator1.setPulseWidth (s.osc1PulseWidth + a[oscillator1PulseWidth]);
+    oscillator1.setPulseWidth (s.osc1PulseWidth + a[ModulationSource::oscillator1PulseWidth]);
     oscillator1.setSawtooth (isOn (s.osc1Sawtooth));
     oscillator1.setSquare (isOn (s.osc1Square));
     oscillator1.setSync (isOn (s.osc1Sync));
-    oscillator1Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc1Level * controlScale) + a[oscillator1Level]));
+    oscillator1Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc1Level * controlScale) + a[ModulationSource::oscillator1Level]));
 
     oscillator2.setFrequencyValue (s.osc2Freq);
     oscillator2.setFine (s.osc2Fine);
-    oscillator2.setPulseWidth (s.osc2PulseWidth + a[oscillator2PulseWidth]);
+    oscillator2.setPulseWidth (s.osc2PulseWidth + a[ModulationSource::oscillator2PulseWidth]);
     oscillator2.setSawtooth (isOn (s.osc2Sawtooth));
     oscillator2.setSquare (isOn (s.osc2Square));
     oscillator2.setTriangle (isOn (s.osc2Triangle));
     oscillator2.setLowFrequency (isOn (s.osc2LowFreq));
     oscillator2.setKeyboardTracking (isOn (s.osc2KeyboardTracking));
-    oscillator2Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc2Level * controlScale) + a[oscillator2Level]));
+    oscillator2Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc2Level * controlScale) + a[ModulationSource::oscillator2Level]));
 
     detune = s.controlsDetune;
     const bool newUnison = isOn (s.controlsUnison) && static_cast<int> (s.controlsPolyMode) != 0;
@@ -210,11 +198,11 @@ void Voice::updateParameters() noexcept
 
     const auto noise = clamp01 (s.mixerNoiseLevel * controlScale);
     // The noise never closes completely (about -60 dB), like the modelled instrument's mixer.
-    noiseGain.setTargetValue (clamp01 (std::max (0.001f, noise * noise) + a[noiseLevel]));
+    noiseGain.setTargetValue (clamp01 (std::max (0.001f, noise * noise) + a[ModulationSource::noiseLevel]));
 
-    const auto cutoff = clamp01 (s.filterCutoff + a[filterCutoff]);
-    const auto resonance = clamp01 (s.filterResonance + a[filterResonance]);
-    const auto envelopeAmount = clamp01 ((s.filterEnvAmount + a[filterEnvelopeAmount]) * controlScale);
+    const auto cutoff = clamp01 (s.filterCutoff + a[ModulationSource::filterCutoff]);
+    const auto resonance = clamp01 (s.filterResonance + a[ModulationSource::filterResonance]);
+    const auto envelopeAmount = clamp01 ((s.filterEnvAmount + a[ModulationSource::filterEnvelopeAmount]) * controlScale);
     const auto qCompensation = static_cast<int> (s.filterQComp);
 
     const auto updateFilter = [&] (auto& filter)
@@ -236,19 +224,19 @@ void Voice::updateParameters() noexcept
     vca.setAttack (s.amplifierAttack);
     vca.setDecay (s.amplifierDecay);
     vca.setSustain (s.amplifierSustain);
-    vca.setRelease (s.amplifierRelease + a[amplifierRelease]);
+    vca.setRelease (s.amplifierRelease + a[ModulationSource::amplifierRelease]);
 
     polyModBus.toFilter = isOn (s.polyModFilter);
     polyModBus.toFrequency1 = isOn (s.polyModFreq1);
     polyModBus.toPulseWidth1 = isOn (s.polyModPulseWidth1);
     polyModBus.envelopeAmount = juce::jlimit (dsp::PolyModBus::minimumEnvelopeAmount, 1.0f,
-                                              s.polyModVolume + a[polyModEnvelope] + dsp::PolyModBus::minimumEnvelopeAmount);
-    polyModBus.oscillator2Amount = clamp01 ((s.polyModOsc2Amount + a[polyModOscillator2] - 7.0f / 127.0f) * controlScale);
+                                              s.polyModVolume + a[ModulationSource::polyModFilterEnvelope] + dsp::PolyModBus::minimumEnvelopeAmount);
+    polyModBus.oscillator2Amount = clamp01 ((s.polyModOsc2Amount + a[ModulationSource::polyModOscillator2] - 7.0f / 127.0f) * controlScale);
 
     glide.setMode (static_cast<int> (s.controlsPortaGliss));
     glide.setTimePerOctave (utils::scaling::getGlideTimeFromValue (s.controlsGlide));
 
-    outputGain.setTargetValue (clamp01 (s.layerVolume + a[amplifier]));
+    outputGain.setTargetValue (clamp01 (s.layerVolume + a[ModulationSource::amplifier]));
 
     if (gainJumpMark)
     {
