@@ -54,6 +54,7 @@ Rev12Filter::Rev12Filter (int voiceIndexToUse)
 void Rev12Filter::prepare (float newSampleRate, int maximumBlockSize)
 {
     prepareBase (newSampleRate, maximumBlockSize);
+    batchCoefficients.assign (static_cast<size_t> (std::max (1, maximumBlockSize)), Coefficients {});
     inverseOversampledRate = 1.0f / (VoiceOversampler::factor * newSampleRate);
     k.reset (std::max (1, static_cast<int> (std::floor (0.01f * newSampleRate))));
     k.setCurrentAndTargetValue (k.getTargetValue());
@@ -131,5 +132,22 @@ void Rev12Filter::process (float* samples, int n, int startSample) noexcept
         samples, n, startSample, [this] { computeCoefficients(); },
         [this] (float x) { return processStages (stages, coefficients, x); },
         { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous });
+}
+
+void Rev12Filter::beginBatch (float* samples, int n, int startSample) noexcept
+{
+    n = std::min (n, static_cast<int> (batchCoefficients.size()));
+    batchSamples = startOversampled (samples, n);
+    for (int i = 0; i < n; ++i)
+    {
+        computeCutoff (startSample + i);
+        computeCoefficients();
+        batchCoefficients[static_cast<size_t> (i)] = coefficients;
+    }
+}
+
+void Rev12Filter::finishBatch (float* samples, int n) noexcept
+{
+    finishOversampled (samples, n, { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous });
 }
 } // namespace osmira::dsp

@@ -38,6 +38,16 @@ public:
     /** Filters n samples of block in place (block[0] is sample position startSample of the voice). */
     void process (float* block, int n, int startSample) noexcept;
 
+    /** process() in two halves around the stage equations, so VoiceFilterBatch can run several
+        voices' stages together: beginBatch up-samples and computes every input sample's
+        coefficients (n at most the prepared block size), finishBatch down-samples into the block.
+        Run in between, the stages give exactly what process() gives. */
+    void beginBatch (float* block, int n, int startSample) noexcept;
+    void finishBatch (float* block, int n) noexcept;
+    float* getBatchSamples() noexcept { return batchSamples; }
+    const Coefficients* getBatchCoefficients() const noexcept { return batchCoefficients.data(); }
+    Stages& getBatchStages() noexcept { return stages; }
+
     void idle (int numSamples) noexcept override;
 
     Rev12VcfEnv& getFilterEnvelope() noexcept { return filterEnvelope; }
@@ -56,6 +66,8 @@ private:
     Rev12VcfEnv filterEnvelope;
     Stages stages;
     Coefficients coefficients;
+    std::vector<Coefficients> batchCoefficients; // per input sample of the batched block
+    float* batchSamples = nullptr;               // the oversampled block between the batch halves
     float resonanceValue = 0.0f;
     float inverseOversampledRate = 1.0f / (4.0f * 44100.0f);
     juce::LinearSmoothedValue<float> k;

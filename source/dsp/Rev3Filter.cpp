@@ -49,6 +49,7 @@ Rev3Filter::Rev3Filter (int voiceIndexToUse)
 void Rev3Filter::prepare (float newSampleRate, int maximumBlockSize)
 {
     prepareBase (newSampleRate, maximumBlockSize);
+    batchCoefficients.assign (static_cast<size_t> (std::max (1, maximumBlockSize)), Coefficients {});
     inverseOversampledRate = 1.0f / (VoiceOversampler::factor * newSampleRate);
     coefficients.highPass = highPassCoefficient;
     computedFrom = {};
@@ -123,5 +124,22 @@ void Rev3Filter::process (float* samples, int n, int startSample) noexcept
         samples, n, startSample, [this] { computeCoefficients(); },
         [this] (float x) { return processStages (stages, coefficients, x); },
         { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous });
+}
+
+void Rev3Filter::beginBatch (float* samples, int n, int startSample) noexcept
+{
+    n = std::min (n, static_cast<int> (batchCoefficients.size()));
+    batchSamples = startOversampled (samples, n);
+    for (int i = 0; i < n; ++i)
+    {
+        computeCutoff (startSample + i);
+        computeCoefficients();
+        batchCoefficients[static_cast<size_t> (i)] = coefficients;
+    }
+}
+
+void Rev3Filter::finishBatch (float* samples, int n) noexcept
+{
+    finishOversampled (samples, n, { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous });
 }
 } // namespace osmira::dsp

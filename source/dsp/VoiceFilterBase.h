@@ -95,10 +95,7 @@ protected:
         if (n <= 0)
             return;
 
-        updateQCompensationGain();
-        beginBlock();
-
-        auto* high = oversampler.up (samples, n);
+        auto* high = startOversampled (samples, n);
 
         for (int i = 0; i < n; ++i)
         {
@@ -109,6 +106,21 @@ protected:
                 *high = highRateSample (*high);
         }
 
+        finishOversampled (samples, n, states);
+    }
+
+    /** The render loop's first part: Q compensation, per-block cutoff inputs, up-sampling. */
+    float* startOversampled (float* samples, int n) noexcept
+    {
+        updateQCompensationGain();
+        beginBlock();
+        return oversampler.up (samples, n);
+    }
+
+    /** The render loop's last part: down-sampling, then the states a silent input lets decay are
+        stopped before they turn denormal. */
+    void finishOversampled (float* samples, int n, std::initializer_list<float*> states) noexcept
+    {
         oversampler.down (samples, n);
         cleared = false;
 

@@ -3,6 +3,7 @@
 #include "parameters/Parameters.h"
 #include "processor/GlobalTuningProvider.h"
 #include "synth/Sound.h"
+#include "synth/VoiceBatch.h"
 
 #include <cmath>
 
@@ -246,6 +247,11 @@ void Synth::fillVoiceSettings() noexcept
         settings.controlsPortaGliss = (float) glideMode.load();
         settings.mpeEnabled = mpe;
     }
+}
+
+void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    VoiceBatch::render (voices.data(), numVoices, output, startSample, numSamples);
 }
 
 void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)

@@ -127,6 +127,10 @@ protected:
     juce::SynthesiserVoice* findFreeVoice (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber,
                                            bool stealIfNoneAvailable) const override;
     juce::SynthesiserVoice* findVoiceToSteal (juce::SynthesiserSound*, int midiChannel, int midiNoteNumber) const override;
+    /** Audio thread: the voices render with their filters processed together (VoiceBatch), which
+        sounds exactly as rendering them one by one. */
+    void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
+    using juce::Synthesiser::renderVoices;
 
 private:
     void startPolyNote (int channel, int note, float velocity);

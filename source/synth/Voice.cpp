@@ -248,8 +248,20 @@ void Voice::updateParameters() noexcept
 
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    if (isSkipped() || numSamples <= 0 || work.empty())
+    if (! beginRenderBlock (numSamples))
         return;
+
+    // The voice's buffers hold one sub-block; a longer block is rendered in pieces from their start.
+    if (fitsBuffers (startSample, numSamples))
+        render (output, startSample, startSample, numSamples);
+    else
+        renderInPieces (output, startSample, numSamples);
+}
+
+bool Voice::beginRenderBlock (int numSamples) noexcept
+{
+    if (isSkipped() || numSamples <= 0 || work.empty())
+        return false;
 
     updateModulation (numSamples);
     updateParameters();
@@ -280,23 +292,44 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
         rev12Filter.idle (numSamples);
         rev3Filter.idle (numSamples);
         renderIdle (numSamples);
-        return;
+        return false;
     }
 
-    // The voice's buffers hold one sub-block; a longer block is rendered in pieces from their start.
+    return true;
+}
+
+bool Voice::fitsBuffers (int startSample, int numSamples) const noexcept
+{
+    return startSample + numSamples <= static_cast<int> (work.size());
+}
+
+void Voice::renderInPieces (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
     const auto capacity = static_cast<int> (work.size());
-    if (startSample + numSamples <= capacity)
-    {
-        render (output, startSample, startSample, numSamples);
-    }
-    else
-    {
-        for (int done = 0; done < numSamples && isPlayingNote(); done += capacity)
-            render (output, startSample + done, 0, std::min (capacity, numSamples - done));
-    }
+    for (int done = 0; done < numSamples && isPlayingNote(); done += capacity)
+        render (output, startSample + done, 0, std::min (capacity, numSamples - done));
 }
 
 void Voice::render (juce::AudioBuffer<float>& output, int outputStart, int position, int n) noexcept
+{
+    renderSource (outputStart, position, n);
+
+    auto* signal = work.data() + position;
+    if (rev12Active)
+    {
+        rev12Filter.process (signal, n, position);
+        rev3Filter.idle (n);
+    }
+    else
+    {
+        rev12Filter.idle (n);
+        rev3Filter.process (signal, n, position);
+    }
+
+    renderAmplifier (output, outputStart, position, n);
+}
+
+void Voice::renderSource (int outputStart, int position, int n) noexcept
 {
     oscillator2.process (position, n);
     oscillator1.process (position, n);
@@ -317,18 +350,11 @@ void Voice::render (juce::AudioBuffer<float>& output, int outputStart, int posit
     {
         noiseGain.skip (n);
     }
+}
 
-    if (rev12Active)
-    {
-        rev12Filter.process (signal, n, position);
-        rev3Filter.idle (n);
-    }
-    else
-    {
-        rev12Filter.idle (n);
-        rev3Filter.process (signal, n, position);
-    }
-
+void Voice::renderAmplifier (juce::AudioBuffer<float>& output, int outputStart, int position, int n) noexcept
+{
+    auto* signal = work.data() + position;
     vca.process (signal, n);
 
     for (int i = 0; i < n; ++i)

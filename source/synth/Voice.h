@@ -138,7 +138,18 @@ private:
     void reportStopped();
     void updateParameters() noexcept;
     void updateModulation (int numSamples) noexcept;
+    // The parts of renderNextBlock; VoiceBatch runs them for all voices of a layer, with the filters in
+    // between processed together.
+    /** Parameters, glide, pitch and key tracking; a free voice idles here. True when a note plays on. */
+    bool beginRenderBlock (int numSamples) noexcept;
+    bool fitsBuffers (int startSample, int numSamples) const noexcept;
+    void renderInPieces (juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
     void render (juce::AudioBuffer<float>& output, int outputStart, int position, int n) noexcept;
+    /** Oscillators, mixer and noise into the work buffer at position. */
+    void renderSource (int outputStart, int position, int n) noexcept;
+    /** Amplifier, output gain, pan into the output, and the end-of-note test. */
+    void renderAmplifier (juce::AudioBuffer<float>& output, int outputStart, int position, int n) noexcept;
+    friend class VoiceBatch;
     void renderIdle (int n) noexcept;
     float getBendSemitones() const noexcept;
     bool isGlobalReleaseOn() const noexcept;

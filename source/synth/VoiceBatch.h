@@ -1,0 +1,21 @@
+#pragma once
+
+#include <juce_audio_basics/juce_audio_basics.h>
+
+namespace osmira::synth
+{
+class Voice;
+
+/** Renders a layer's voices with their filters' stage equations run four voices at a time
+    (dsp::VoiceFilterBatch): first every voice's parameters, oscillators, mixer, noise and filter
+    coefficients in voice order, then the filters together, then every voice's down-sampling,
+    amplifier and pan in voice order. Each voice touches the layer's shared sources (wheel noise,
+    random draws) in the same order as rendering the voices one by one, so the output is the same,
+    sample for sample. Audio thread only. */
+class VoiceBatch
+{
+public:
+    /** Renders numSamples of the voices (in index order) into output from startSample. */
+    static void render (Voice* const* voices, int numVoices, juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept;
+};
+} // namespace osmira::synth

@@ -1,0 +1,153 @@
+#include "HV_Shared_Lib/dsp/RandomSource.h"
+#include "dsp/NoiseGenerator.h"
+#include "dsp/Vintage.h"
+#include "synth/Sound.h"
+#include "synth/Voice.h"
+#include "synth/VoiceBatch.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+using osmira::synth::Voice;
+using osmira::synth::VoiceSettings;
+
+namespace
+{
+constexpr int blockSize = 32;
+constexpr double sampleRate = 48000.0;
+
+/** A framework synthesiser whose voices render one by one (the plain way) or through VoiceBatch. */
+struct LayerUnderTest : juce::Synthesiser
+{
+    explicit LayerUnderTest (bool batchedToUse) : batched (batchedToUse) {}
+
+    using juce::Synthesiser::startVoice;
+
+    void renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples) override
+    {
+        if (! batched)
+            return juce::Synthesiser::renderVoices (output, startSample, numSamples);
+
+        Voice* list[10];
+        for (int i = 0; i < 10; ++i)
+            list[i] = dynamic_cast<Voice*> (getVoice (i));
+        osmira::synth::VoiceBatch::render (list, 10, output, startSample, numSamples);
+    }
+    using juce::Synthesiser::renderVoices;
+
+    bool batched;
+};
+
+/** Ten voices wired as a layer wires them, built and prepared from the same random seed with copies of
+    one noise generator, so two rigs differ only in how their voices are rendered. */
+struct Rig
+{
+    Rig (bool batched, const osmira::dsp::NoiseGenerator& noiseSource) : synth (batched)
+    {
+        halvane::RandomSource::forThisThread() = halvane::RandomSource (1234);
+        noise = std::make_unique<osmira::dsp::NoiseGenerator> (noiseSource);
+        for (int i = 0; i < 10; ++i)
+        {
+            auto* voice = new Voice (i);
+            voice->setVintage (&vintage);
+            voice->setNoiseGenerator (noise.get());
+            voice->setGlobalReleaseValue (&globalRelease);
+            synth.addVoice (voice);
+        }
+        synth.addSound (sound);
+        synth.setCurrentPlaybackSampleRate (sampleRate);
+        noise->prepare (blockSize);
+        for (int i = 0; i < 10; ++i)
+            voice (i).prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+        vintage.update (0.6f, false);
+    }
+
+    Voice& voice (int i) { return *dynamic_cast<Voice*> (synth.getVoice (i)); }
+
+    void configure (float filterRev)
+    {
+        for (int i = 0; i < 10; ++i)
+        {
+            auto& s = voice (i).getSettings();
+            s.filterRev = filterRev;
+            s.osc1Square = 1.0f;
+            s.osc1Sync = 1.0f;
+            s.osc2Sawtooth = 1.0f;
+            s.osc2Square = 1.0f;
+            s.mixerOsc2Level = 0.8f;
+            s.mixerNoiseLevel = 0.3f;
+            s.filterCutoff = 0.5f;
+            s.filterResonance = 0.9f;
+            s.filterEnvAmount = 0.5f;
+            s.filterDecay = 0.5f;
+            s.filterSustain = 0.4f;
+            s.filterRelease = 0.3f;
+            s.amplifierRelease = 0.2f;
+            s.polyModFilter = 1.0f;
+            s.polyModFreq1 = 1.0f;
+            s.polyModPulseWidth1 = 1.0f;
+            s.polyModVolume = 0.2f;
+            s.polyModOsc2Amount = 0.3f;
+            s.filterQComp = 4.0f;
+        }
+    }
+
+    /** Seven voices play (two batches of four, one of them partly filled), three of them end early. */
+    juce::AudioBuffer<float> play (int numSamples)
+    {
+        juce::AudioBuffer<float> out (2, numSamples), block (2, blockSize);
+        for (int v = 0; v < 7; ++v)
+            synth.startVoice (&voice (v), sound.get(), 1, 40 + 5 * v, 0.5f + 0.05f * (float) v);
+
+        juce::MidiBuffer midi;
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            if (done == numSamples / 3)
+                for (int v = 0; v < 3; ++v)
+                    voice (v).stopNote (0.5f, true);
+
+            block.clear();
+            noise->process (blockSize);
+            synth.renderNextBlock (block, midi, 0, blockSize);
+            for (int c = 0; c < 2; ++c)
+                out.copyFrom (c, done, block, c, 0, blockSize);
+        }
+        return out;
+    }
+
+    LayerUnderTest synth;
+    juce::SynthesiserSound::Ptr sound { new osmira::synth::Sound (1) };
+    std::unique_ptr<osmira::dsp::NoiseGenerator> noise;
+    osmira::dsp::Vintage vintage;
+    std::atomic<float> globalRelease { 1.0f };
+};
+
+class VoiceBatchRender : public ::testing::TestWithParam<float>
+{
+};
+} // namespace
+
+// The batched filters are an optimisation only: the layer sounds exactly as with the voices rendered
+// one by one, for both filter models, through note starts, releases and voice ends.
+TEST_P (VoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
+{
+    const osmira::dsp::NoiseGenerator noise;
+    Rig plain (false, noise), batched (true, noise);
+    plain.configure (GetParam());
+    batched.configure (GetParam());
+
+    const auto numSamples = (int) sampleRate;
+    halvane::RandomSource::forThisThread() = halvane::RandomSource (99);
+    const auto expected = plain.play (numSamples);
+    halvane::RandomSource::forThisThread() = halvane::RandomSource (99);
+    const auto actual = batched.play (numSamples);
+
+    ASSERT_GT (expected.getMagnitude (0, 0, numSamples), 0.01f) << "the rig must really sound";
+    for (int c = 0; c < 2; ++c)
+        for (int i = 0; i < numSamples; ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+
+INSTANTIATE_TEST_SUITE_P (FilterModels, VoiceBatchRender, ::testing::Values (0.0f, 1.0f),
+                          [] (const auto& info) { return info.param < 0.5f ? std::string ("Rev12") : std::string ("Rev3"); });
