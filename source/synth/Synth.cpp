@@ -37,7 +37,8 @@ Synth::Synth (Parameters& parameterModel, juce::ValueTree& instanceSettings, juc
       unisonWatcher (layerParameters.getRawValue ("ControlsUnison"), [this] (float v) { setUnison (v > 0.5f); }),
       arp (tempoSource),
       modulation (parameterModel, layerNumber, tempoSource),
-      expression (lock, voices, polyphony, mpeInstrument, modulation.getSource())
+      expression (lock, voices, polyphony, mpeInstrument, modulation.getSource()),
+      voiceModeSwitchLink (parameterModel, layerNumber)
 {
     setMinimumRenderingSubdivisionSize (32, false);
 
@@ -73,24 +74,6 @@ Synth::Synth (Parameters& parameterModel, juce::ValueTree& instanceSettings, juc
     const auto* unisonValue = layerParameters.getRawValue ("ControlsUnison");
     setVoiceMode (mode != nullptr ? (int) mode->load() : (int) poly);
     setUnison (unisonValue != nullptr && unisonValue->load() > 0.5f);
-
-    // Unison and Poly are never on together on the parameter side either: choosing one turns the
-    // other off as one complete gesture, so hosts record it like a user edit.
-    auto* modeParameter = parameterModel.getParameter ("ControlsPolyMode", (int) layerNumber);
-    auto* unisonParameter = parameterModel.getParameter ("ControlsUnison", (int) layerNumber);
-    if (modeParameter != nullptr && unisonParameter != nullptr)
-    {
-        voiceModeAttachment = std::make_unique<juce::ParameterAttachment> (*modeParameter, [this, unisonParameter] (float v)
-        {
-            if ((int) v == poly && unisonParameter->getValue() > 0.5f)
-                unisonAttachment->setValueAsCompleteGesture (0.0f);
-        });
-        unisonAttachment = std::make_unique<juce::ParameterAttachment> (*unisonParameter, [this, modeParameter] (float v)
-        {
-            if (v > 0.5f && (int) modeParameter->convertFrom0to1 (modeParameter->getValue()) == poly)
-                voiceModeAttachment->setValueAsCompleteGesture ((float) legato);
-        });
-    }
 }
 
 Synth::~Synth()
@@ -398,30 +381,6 @@ int Synth::unisonVoiceCount() const noexcept
     return unison.load() && voiceMode.load() != poly ? polyphony.load() : 1;
 }
 
-void Synth::pushHeldNote (int note, float velocity, int channel) noexcept
-{
-    for (int i = 0; i < numHeld; ++i)
-        if (heldNotes[(size_t) i].isSameKey (note, channel))
-            return;
-
-    if (numHeld < maxHeldNotes)
-        heldNotes[(size_t) numHeld++] = { note, velocity, channel };
-}
-
-bool Synth::removeHeldNote (int note, int channel) noexcept
-{
-    for (int i = 0; i < numHeld; ++i)
-    {
-        if (heldNotes[(size_t) i].isSameKey (note, channel))
-        {
-            std::move (heldNotes.begin() + i + 1, heldNotes.begin() + numHeld, heldNotes.begin() + i);
-            --numHeld;
-            return true;
-        }
-    }
-    return false;
-}
-
 void Synth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
 {
     auto& layerSource = modulation.getSource();
@@ -437,7 +396,7 @@ void Synth::noteOn (int midiChannel, int midiNoteNumber, float velocity)
     }
 
     effects->setKeyTrackNote (midiNoteNumber);
-    pushHeldNote (midiNoteNumber, velocity, midiChannel);
+    heldNotes.push ({ midiNoteNumber, velocity, midiChannel });
 }
 
 void Synth::startPolyNote (int channel, int note, float velocity)
@@ -469,7 +428,7 @@ void Synth::startMonoNote (int channel, int note, float velocity)
 {
     const juce::ScopedLock sl (lock);
     const auto mode = glideMode.load();
-    const auto placeWithoutGlide = isLegatoGlide (mode) && voiceMode.load() != poly && numHeld == 0;
+    const auto placeWithoutGlide = isLegatoGlide (mode) && voiceMode.load() != poly && heldNotes.isEmpty();
     const auto mpeNote = getMpeNoteFor (channel, note, true);
 
     for (int i = 0; i < unisonVoiceCount(); ++i)
@@ -490,7 +449,7 @@ void Synth::startLegatoNote (int channel, int note, float velocity)
     const auto mode = glideMode.load();
     const auto mpeNote = getMpeNoteFor (channel, note, true);
 
-    if (numHeld == 0)
+    if (heldNotes.isEmpty())
         for (auto* voice : voices)
             if (voice->isPlayingNote())
                 voice->stopNote (1.0f, false);
@@ -501,11 +460,11 @@ void Synth::startLegatoNote (int channel, int note, float velocity)
 
         if (! voice->isPlayingNote() || ! voice->isKeyDown())
         {
-            if (isLegatoGlide (mode) && numHeld == 0)
+            if (isLegatoGlide (mode) && heldNotes.isEmpty())
                 voice->jumpToNote (note);
             startVoice (voice, getSound (0).get(), channel, note, velocity);
         }
-        else if (isLegatoGlide (mode) && numHeld == 0)
+        else if (isLegatoGlide (mode) && heldNotes.isEmpty())
         {
             voice->jumpToNote (note);
         }
@@ -536,17 +495,17 @@ void Synth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool a
                 }
             }
         }
-        removeHeldNote (midiNoteNumber, midiChannel);
+        heldNotes.remove (midiNoteNumber, midiChannel);
         return;
     }
 
     const juce::ScopedLock sl (lock);
-    const auto wasTop = numHeld > 0 && heldNotes[(size_t) numHeld - 1].isSameKey (midiNoteNumber, midiChannel);
-    removeHeldNote (midiNoteNumber, midiChannel);
+    const auto wasTop = heldNotes.isTop (midiNoteNumber, midiChannel);
+    heldNotes.remove (midiNoteNumber, midiChannel);
 
-    if (numHeld > 0)
+    if (! heldNotes.isEmpty())
     {
-        const auto top = heldNotes[(size_t) numHeld - 1];
+        const auto top = heldNotes.top();
         if (mode == legato)
             startLegatoNote (top.channel, top.note, top.velocity);
         else if (mode == mono && wasTop)
@@ -562,12 +521,11 @@ void Synth::noteOff (int midiChannel, int midiNoteNumber, float velocity, bool a
 void Synth::releaseHeldNotes()
 {
     const auto copy = heldNotes;
-    const auto count = numHeld;
 
-    for (int i = 0; i < count; ++i)
-        noteOff (copy[(size_t) i].channel, copy[(size_t) i].note, copy[(size_t) i].velocity, true);
+    for (int i = 0; i < copy.size(); ++i)
+        noteOff (copy[i].channel, copy[i].note, copy[i].velocity, true);
 
-    numHeld = 0;
+    heldNotes.clear();
 }
 
 void Synth::polyphonyChanged (int newPolyphony)

@@ -8,13 +8,14 @@
 #include "patches/PatchManager.h"
 #include "synth/Arp.h"
 #include "synth/Chords.h"
-#include "synth/HeldNote.h"
+#include "synth/HeldNoteStack.h"
 #include "synth/LayerFade.h"
 #include "synth/LayerModulation.h"
 #include "synth/LayerParameters.h"
 #include "synth/MpeInstrument.h"
 #include "synth/SourceKeyLookup.h"
 #include "synth/Voice.h"
+#include "synth/VoiceModeSwitchLink.h"
 #include "synth/VoiceExpression.h"
 #include "utils/Enums.h"
 
@@ -112,7 +113,7 @@ public:
 
     dsp::EffectChain& getEffects() noexcept { return *effects; }
 
-    int getNumHeldNotes() const noexcept { return numHeld; }
+    int getNumHeldNotes() const noexcept { return heldNotes.size(); }
 
     // juce::Synthesiser
     void noteOn (int midiChannel, int midiNoteNumber, float velocity) override;
@@ -137,8 +138,6 @@ private:
     void startMonoNote (int channel, int note, float velocity);
     void startLegatoNote (int channel, int note, float velocity);
     void releaseHeldNotes();
-    void pushHeldNote (int note, float velocity, int channel) noexcept;
-    bool removeHeldNote (int note, int channel) noexcept;
     int unisonVoiceCount() const noexcept;
     void fillVoiceSettings() noexcept;
     void releaseVoicesOutsideMode();
@@ -169,22 +168,20 @@ private:
     mutable int roundRobinIndex = 0;
     int renderedVoiceMode = poly;
 
-    std::array<midi::HeldNote, maxHeldNotes> heldNotes {};
-    int numHeld = 0;
+    HeldNoteStack<maxHeldNotes> heldNotes;
 
     std::array<Voice*, numVoices> voices {};
 
     // Polled once per sub-block on the audio thread, in this order.
     ParameterValueWatcher portaGlissWatcher, polyphonyWatcher, arpEnableWatcher, chordsEnableWatcher,
         chordsPositionWatcher, voiceModeWatcher, unisonWatcher;
-    // Keep the two switches consistent on the parameter side (message thread).
-    std::unique_ptr<juce::ParameterAttachment> voiceModeAttachment, unisonAttachment;
 
     midi::Arp arp;
     midi::Chords chords;
     midi::SourceKeyLookup sourceKeys;
     LayerModulation modulation;
     VoiceExpression expression;
+    VoiceModeSwitchLink voiceModeSwitchLink;
     juce::MidiBuffer mpeEvents; // the sub-block's events as they came in, for the two MPE passes
     dsp::NoiseGenerator noise;
     dsp::Vintage vintage;
