@@ -67,6 +67,17 @@ namespace
         std::array<Stages, VoiceFilterBatch::width> spareStages {};
     };
 
+    /** One filter alone gains nothing from the lanes: its own scalar stages, on the batch's data. */
+    template <typename Filter>
+    void processAlone (Filter& filter, int n) noexcept
+    {
+        auto* samples = filter.getBatchSamples();
+        const auto* coefficients = filter.getBatchCoefficients();
+        auto& stages = filter.getBatchStages();
+        for (int i = 0; i < n * VoiceOversampler::factor; ++i)
+            samples[i] = Filter::processStages (stages, coefficients[i / VoiceOversampler::factor], samples[i]);
+    }
+
     /** The four stage states and the output high-pass of every lane, loaded once per block. */
     struct LaneStates
     {
@@ -114,6 +125,8 @@ void VoiceFilterBatch::processStages (Rev12Filter* const* filters, int count, in
 {
     if (count <= 0)
         return;
+    if (count == 1)
+        return processAlone (*filters[0], n);
 
     using C = Rev12Filter::Coefficients;
     Lanes<Rev12Filter> lanes (filters, count);
@@ -151,6 +164,8 @@ void VoiceFilterBatch::processStages (Rev3Filter* const* filters, int count, int
 {
     if (count <= 0)
         return;
+    if (count == 1)
+        return processAlone (*filters[0], n);
 
     using C = Rev3Filter::Coefficients;
     Lanes<Rev3Filter> lanes (filters, count);

@@ -7,6 +7,8 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <cstdio>
 #include <memory>
 
 using osmira::synth::Voice;
@@ -94,10 +96,10 @@ struct Rig
     }
 
     /** Seven voices play (two batches of four, one of them partly filled), three of them end early. */
-    juce::AudioBuffer<float> play (int numSamples)
+    juce::AudioBuffer<float> play (int numSamples, int numVoices = 7)
     {
         juce::AudioBuffer<float> out (2, numSamples), block (2, blockSize);
-        for (int v = 0; v < 7; ++v)
+        for (int v = 0; v < numVoices; ++v)
             synth.startVoice (&voice (v), sound.get(), 1, 40 + 5 * v, 0.5f + 0.05f * (float) v);
 
         juce::MidiBuffer midi;
@@ -147,6 +149,51 @@ TEST_P (VoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
     for (int c = 0; c < 2; ++c)
         for (int i = 0; i < numSamples; ++i)
             ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+}
+
+// A voice alone in its batch takes the scalar path: still the same sound.
+TEST (VoiceBatchRenderAlone, OneVoiceSoundsExactlyAsRenderedAlone)
+{
+    const osmira::dsp::NoiseGenerator noise;
+    Rig plain (false, noise), batched (true, noise);
+    plain.configure (0.0f);
+    batched.configure (0.0f);
+
+    halvane::RandomSource::forThisThread() = halvane::RandomSource (7);
+    const auto expected = plain.play (4800, 1);
+    halvane::RandomSource::forThisThread() = halvane::RandomSource (7);
+    const auto actual = batched.play (4800, 1);
+
+    for (int i = 0; i < 4800; ++i)
+        ASSERT_EQ (actual.getSample (0, i), expected.getSample (0, i)) << i;
+}
+
+/** Benchmark, not run by default (speed is not a test verdict). Run with
+    --gtest_also_run_disabled_tests --gtest_filter='*BatchCost*'. Twenty voices (two layers' worth) of
+    both filter models, rendered one by one and batched, alternately, in the same process; prints the
+    real-time factor of each. */
+TEST (VoiceBatchRender, DISABLED_BatchCostBenchmark)
+{
+    const osmira::dsp::NoiseGenerator noise;
+    for (float rev : { 0.0f, 1.0f })
+    {
+        double seconds[2] {};
+        for (int round = 0; round < 3; ++round)
+        {
+            for (int batchedRound = 0; batchedRound < 2; ++batchedRound)
+            {
+                Rig layers[2] { Rig (batchedRound == 1, noise), Rig (batchedRound == 1, noise) };
+                for (auto& layer : layers)
+                    layer.configure (rev);
+                const auto start = std::chrono::steady_clock::now();
+                for (auto& layer : layers)
+                    layer.play ((int) sampleRate * 2, 10);
+                seconds[batchedRound] += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+            }
+        }
+        std::printf ("%s, 20 voices: one by one %.1f x real time, batched %.1f x real time\n", rev < 0.5f ? "Rev 1/2" : "Rev 3",
+                     6.0 / seconds[0], 6.0 / seconds[1]);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (FilterModels, VoiceBatchRender, ::testing::Values (0.0f, 1.0f),
