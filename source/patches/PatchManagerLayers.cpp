@@ -85,8 +85,9 @@ void PatchManager::setLayerMetadata (int layer, const juce::ValueTree& layerTree
 
     previousLayerSourceIds[layer] = (int) metadata[sourceIdKey];
 
-    // Only the layer's description is kept; its parameters live in the parameter trees.
-    metadata.copyPropertiesFrom (description, nullptr);
+    // Only the layer's description is kept; its parameters live in the parameter trees. Recorded
+    // with the parameter changes, so undoing a layer change restores where the layer came from.
+    metadata.copyPropertiesFrom (description, getUndoManager());
     callLayerListeners (&Listener::layerPatchChanged, layer);
 }
 

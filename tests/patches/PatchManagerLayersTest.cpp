@@ -358,3 +358,22 @@ TEST_F (PatchManagerLayersTest, PreviousSourceIdIsTheOneTheLayerHadBeforeItsLast
     EXPECT_EQ (manager().getPreviousLayerSourceId (1), 2);
     EXPECT_EQ (manager().getPreviousLayerSourceId (2), manager().getLayerSourceId (2));
 }
+
+TEST_F (PatchManagerLayersTest, UndoingALayerLoadRestoresItsParametersAndItsSource)
+{
+    setMain ("L2Osc1Freq", 0.9f);
+    const auto file = save ("Undoable");
+    manager().loadLayerFromFile (file.getFullPathName(), 1, 1);
+    const auto firstValue = mainPlain ("L1Osc1Freq");
+
+    auto* undo = parameters().getValueTreeState().undoManager;
+    ASSERT_NE (undo, nullptr);
+    undo->beginNewTransaction();
+    manager().loadLayerFromFile (file.getFullPathName(), 2, 1);
+    ASSERT_EQ (manager().getLayerSourceId (1), 2);
+    ASSERT_NE (mainPlain ("L1Osc1Freq"), firstValue);
+
+    ASSERT_TRUE (undo->undo());
+    EXPECT_EQ (manager().getLayerSourceId (1), 1);
+    EXPECT_FLOAT_EQ (mainPlain ("L1Osc1Freq"), firstValue);
+}

@@ -473,3 +473,11 @@ TEST_F (PatchManagerFileTest, AProgramChangeSlotLoadsItsPatchUnlessEmptyOrAlread
     EXPECT_EQ (recorder.started, juce::StringArray { path });
     EXPECT_FLOAT_EQ (plainValue ("Plain"), 6.0f);
 }
+
+TEST_F (PatchManagerTest, IconsAreRenderedOnFirstUseAndUnknownIndicesGiveNone)
+{
+    EXPECT_EQ (manager.getIcon (halvane::ptb::PatchIcons::alphaPatch).getWidth(), 50);
+    EXPECT_EQ (manager.getIcon (halvane::ptb::PatchIcons::largeMenuDots).getWidth(), 75);
+    EXPECT_FALSE (manager.getIcon (5).isValid());
+    EXPECT_FALSE (manager.getIcon (-1).isValid());
+}

@@ -153,6 +153,24 @@ void PatchManager::loadAlphaPatch()
     loadPatchFile (path);
 }
 
+const juce::Image& PatchManager::getIcon (int index)
+{
+    static const juce::Image none;
+
+    if (! juce::isPositiveAndBelow (index, PatchIcons::numIcons))
+        return none;
+
+    if (! icons[(size_t) index].isValid())
+        createIcons();
+
+    return icons[(size_t) index];
+}
+
+void PatchManager::createIcons()
+{
+    icons = PatchIcons::render();
+}
+
 void PatchManager::rescanLibrary (halvane::BackgroundJob* job)
 {
     if (library != nullptr)

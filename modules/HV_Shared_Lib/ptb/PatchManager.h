@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/ptb/AuditionProcessor.h"
 #include "HV_Shared_Lib/ptb/InstrumentIdentity.h"
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
+#include "HV_Shared_Lib/ptb/PatchIcons.h"
 #include "HV_Shared_Lib/ptb/ProgramChangeProcessor.h"
 #include "HV_Shared_Lib/utils/ValueTreeListener.h"
 
@@ -117,6 +118,14 @@ public:
     /** Built-in patch folders beyond the factory and user ones; none here. */
     virtual juce::Array<juce::File> getExtraDirectories() const { return {}; }
 
+    /** One of the browsers' five icons (PatchIcons::Index). Rendered on first use rather than at
+        construction, because hosts may build the processor off the message thread and drawables are
+        components. Message thread. */
+    const juce::Image& getIcon (int index);
+
+    /** Renders the five icons; called by the first getIcon(). */
+    virtual void createIcons();
+
     /** The audition player (a note after each file load while audition is on). */
     AuditionProcessor& getAudition() noexcept { return audition; }
 
@@ -194,6 +203,7 @@ private:
     halvane::ValueTreeListener perInstanceFollower;
     AuditionProcessor audition;
     ProgramChangeProcessor programChange { nullptr };
+    std::array<juce::Image, PatchIcons::numIcons> icons;
     std::unique_ptr<MDL_Manager> library;
     juce::CriticalSection loadLock; // serialises loads and saves of a host thread with the message thread
     bool ignoreLibrarySelection = false;
