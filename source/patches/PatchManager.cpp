@@ -59,6 +59,9 @@ PatchManager::PatchManager (Parameters& parametersToUse)
     // The base built its browser properties before this class existed; build them again with the
     // layer browser's node.
     loadGuiProperties();
+
+    // A load fades each layer out and then resets its voices; the audition note starts after that.
+    getAudition().setStartDelayMs (auditionStartDelayMs);
 }
 
 juce::ValueTree PatchManager::initialiseGuiProperties()

@@ -29,6 +29,10 @@ public:
 
     static constexpr int numLayers = 2;
 
+    /** The audition note waits this long after a load, milliseconds: past the layers' load fade out
+        (13 ms) and the voice reset that follows it in the next sub-block (32 samples, 4 ms at 8 kHz). */
+    static constexpr double auditionStartDelayMs = 20.0;
+
     explicit PatchManager (Parameters& parameters);
     ~PatchManager() override;
 

@@ -142,3 +142,23 @@ TEST (AuditionProcessor, WithoutAPlayOrWithoutARateNothingHangs)
     EXPECT_EQ (ons, 1);
     EXPECT_EQ (offs, 1) << "an unprepared rate still releases the note";
 }
+
+TEST (AuditionProcessor, AStartDelayMovesTheNoteOnAndTheNoteStillLastsOneSecond)
+{
+    Runner runner (64);
+    runner.audition.setStartDelayMs (20.0); // 960 samples at 48 kHz: fifteen blocks of 64
+    runner.audition.play();
+    runner.run (2 * oneSecond);
+
+    ASSERT_EQ (runner.events.size(), 2u);
+    EXPECT_EQ (runner.events[0].sample, 960);
+    EXPECT_EQ (runner.events[1].sample, 960 + oneSecond);
+
+    // Stopped before its delayed start, the note never sounds and needs no note-off.
+    runner.events.clear();
+    runner.audition.play();
+    runner.run (64);
+    runner.audition.stop();
+    runner.run (oneSecond);
+    EXPECT_TRUE (runner.events.empty());
+}

@@ -51,11 +51,19 @@ void AuditionProcessor::processMidi (juce::MidiBuffer& buffer, int numSamples, d
 
     const auto word = commandWord.load();
     const auto wordSequence = word >> 16;
+    const auto toSamples = [sampleRate] (int milliseconds)
+    {
+        // A rate of 0 (never prepared) gives no delay; the note is then released at once.
+        return sampleRate > 0.0 ? (juce::int64) std::llround (milliseconds * sampleRate / 1000.0) : (juce::int64) 0;
+    };
 
     const auto release = [&] (int position)
     {
-        buffer.addEvent (juce::MidiMessage::noteOff (midiChannel, soundingNote, (juce::uint8) 0), position);
+        if (samplesUntilOn < 0)
+            buffer.addEvent (juce::MidiMessage::noteOff (midiChannel, soundingNote, (juce::uint8) 0), position);
+
         soundingNote = -1;
+        samplesUntilOn = -1;
         audioSounding = false;
     };
 
@@ -69,10 +77,8 @@ void AuditionProcessor::processMidi (juce::MidiBuffer& buffer, int numSamples, d
         if (command == playCommand)
         {
             soundingNote = (int) (word & 0x7fu);
-            // A rate of 0 (never prepared) still releases the note, at the end of this block.
-            const auto lengthSamples = sampleRate > 0.0 ? std::llround (noteLengthMs.load() * sampleRate / 1000.0) : 0;
-            samplesUntilOff = juce::jmax ((juce::int64) 1, (juce::int64) lengthSamples);
-            buffer.addEvent (juce::MidiMessage::noteOn (midiChannel, soundingNote, velocity), 0);
+            samplesUntilOn = toSamples (startDelayMs.load());
+            samplesUntilOff = juce::jmax ((juce::int64) 1, toSamples (noteLengthMs.load()));
             audioSounding = true;
         }
 
@@ -82,9 +88,26 @@ void AuditionProcessor::processMidi (juce::MidiBuffer& buffer, int numSamples, d
     if (soundingNote < 0)
         return;
 
-    if (samplesUntilOff < numSamples)
-        release ((int) samplesUntilOff);
+    int position = 0;
+
+    if (samplesUntilOn >= 0)
+    {
+        if (samplesUntilOn >= numSamples)
+        {
+            samplesUntilOn -= numSamples;
+            return;
+        }
+
+        position = (int) samplesUntilOn;
+        buffer.addEvent (juce::MidiMessage::noteOn (midiChannel, soundingNote, velocity), position);
+        samplesUntilOn = -1;
+    }
+
+    const auto remaining = numSamples - position;
+
+    if (samplesUntilOff < remaining)
+        release (position + (int) samplesUntilOff);
     else
-        samplesUntilOff -= numSamples;
+        samplesUntilOff -= remaining;
 }
 } // namespace halvane::ptb

@@ -47,9 +47,14 @@ public:
     /** Length of the note, milliseconds. */
     virtual double getNoteLengthMs() const { return 1000.0; }
 
+    /** Message thread. How long after the first block following play() the note-on comes, in
+        milliseconds (0 by default: at that block's first sample). An instrument whose layers fade
+        out and reset after a load sets it past that reset, so the reset never cuts the note. */
+    void setStartDelayMs (double delayMs) { startDelayMs = juce::jmax (0, juce::roundToInt (delayMs)); }
+
     /** Audio thread: adds this block's audition events to `buffer` (the note-on at the block's
-        start, the note-off at its exact sample). Never allocates when the buffer has room for two
-        more events; never locks. */
+        start plus the start delay, the note-off exactly the note's length later). Never allocates
+        when the buffer has room for two more events; never locks. */
     void processMidi (juce::MidiBuffer& buffer, int numSamples, double sampleRate) noexcept;
 
 private:
@@ -67,12 +72,14 @@ private:
     std::atomic<int> note { defaultNote };
     std::atomic<juce::uint32> commandWord { 0 };
     std::atomic<int> noteLengthMs { 1000 };
+    std::atomic<int> startDelayMs { 0 };
     std::atomic<juce::uint32> consumedSequence { 0 }; // written by the audio thread
     std::atomic<bool> audioSounding { false };
     juce::uint32 sequence = 0; // message thread only
 
     // Audio thread only.
     int soundingNote = -1;
+    juce::int64 samplesUntilOn = -1; // -1: the note-on has been sent (or nothing waits)
     juce::int64 samplesUntilOff = 0;
 
     JUCE_DECLARE_NON_COPYABLE (AuditionProcessor)
