@@ -103,7 +103,8 @@ void LibraryManager::setLayerSelection (int layer, const juce::String& path, int
     auto entry = getLibrary().getChildWithProperty (ids::path, path);
     auto previous = findEntrySelectedInLayer (layer);
 
-    if (entry.isValid())
+    // A pick by the user is its own undo step; a silent mark joins the load or copy that made it.
+    if (entry.isValid() && notify)
         undoManager.beginNewTransaction();
 
     if (previous.isValid())

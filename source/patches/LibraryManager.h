@@ -43,7 +43,8 @@ public:
     void setSelected (juce::String path, bool notify) override;
 
     /** Marks the entry of `path` as the source of `layer` (1 = A, 2 = B) with its layer
-        `sourceLayerId`, as one undo step, clearing the marks of the previous source of that layer.
+        `sourceLayerId`, clearing the marks of the previous source of that layer; with `notify` (a
+        user's pick) as an undo step of its own, without as part of the current one.
         With `notify` the listeners hear libraryEntryChanged (which loads that layer); without,
         nothing is loaded. A path no entry has only clears the previous marks. */
     void setLayerSelection (int layer, const juce::String& path, int sourceLayerId, bool notify);

@@ -377,3 +377,24 @@ TEST_F (PatchManagerLayersTest, UndoingALayerLoadRestoresItsParametersAndItsSour
     EXPECT_EQ (manager().getLayerSourceId (1), 1);
     EXPECT_FLOAT_EQ (mainPlain ("L1Osc1Freq"), firstValue);
 }
+
+TEST_F (PatchManagerLayersTest, OneUndoTakesBackAWholeLibraryLoadWithBothLayers)
+{
+    setMain ("L1Osc1Freq", 0.2f);
+    setMain ("L2Osc1Freq", 0.8f);
+    const auto file = save ("Whole");
+    setMain ("L1Osc1Freq", 0.5f);
+    setMain ("L2Osc1Freq", 0.5f);
+    const auto before1 = mainPlain ("L1Osc1Freq");
+    const auto before2 = mainPlain ("L2Osc1Freq");
+
+    auto* undo = parameters().getValueTreeState().undoManager;
+    undo->beginNewTransaction();
+    library().setSelected (file.getFullPathName(), true);
+    ASSERT_NE (mainPlain ("L1Osc1Freq"), before1);
+    ASSERT_NE (mainPlain ("L2Osc1Freq"), before2);
+
+    ASSERT_TRUE (undo->undo());
+    EXPECT_FLOAT_EQ (mainPlain ("L1Osc1Freq"), before1);
+    EXPECT_FLOAT_EQ (mainPlain ("L2Osc1Freq"), before2) << "the layer marks of the load do not split its undo step";
+}
