@@ -109,12 +109,18 @@ void Distortion::process (const juce::dsp::ProcessContextReplacing<float>& conte
 
     const auto samples = std::min ((int) block.getNumSamples(), driveBuffer.getNumSamples());
     const auto shaper = (Type) shaperType.load();
+    const auto shape = [shaper] (float x) { return Distortion::shape (shaper, x); };
+    const auto stereo = block.getNumChannels() == 2 && driveBuffer.getNumChannels() >= 2;
+    if (stereo) // both channels' oversampling filters side by side: the same result in half the time
+        Oversampler4x::processPair (oversamplers[0], oversamplers[1], block.getChannelPointer (0), block.getChannelPointer (1),
+                                    driveBuffer.getReadPointer (0), driveBuffer.getReadPointer (1), samples, shape);
+
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
     {
         auto* data = block.getChannelPointer (channel);
         const auto driveChannel = std::min ((int) channel, driveBuffer.getNumChannels() - 1);
-        oversamplers[channel == 0 ? 0 : 1].process (data, driveBuffer.getReadPointer (driveChannel), samples,
-                                                    [shaper] (float x) { return shape (shaper, x); });
+        if (! stereo)
+            oversamplers[channel == 0 ? 0 : 1].process (data, driveBuffer.getReadPointer (driveChannel), samples, shape);
 
         if (channel < toneStages.size())
         {

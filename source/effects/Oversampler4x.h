@@ -33,15 +33,40 @@ public:
             return;
 
         const auto total = numSamples * factor;
-        std::fill (oversampled.begin(), oversampled.begin() + total, 0.0f);
-        for (int i = 0; i < numSamples; ++i)
-            oversampled[(std::size_t) (i * factor)] = factor * (1.0f + 59.0f * drive[i]) * samples[i];
+        stuff (samples, drive, numSamples);
         up.process (oversampled.data(), total, coefficient);
         for (int i = 0; i < total; ++i)
             oversampled[(std::size_t) i] = shaper (oversampled[(std::size_t) i]);
         down.process (oversampled.data(), total, coefficient);
-        for (int i = 0; i < numSamples; ++i)
-            samples[i] = oversampled[(std::size_t) (i * factor)];
+        decimate (samples, numSamples);
+    }
+
+    /** Two channels at once (left in a, right in b), their filters run side by side in SIMD lanes:
+        exactly what a.process (left ...) and b.process (right ...) give, in about half the time.
+        Both must be prepared for the same rate. */
+    template <typename Shaper>
+    static void processPair (Oversampler4x& a, Oversampler4x& b, float* left, float* right, const float* driveLeft,
+                             const float* driveRight, int numSamples, Shaper&& shaper) noexcept
+    {
+        numSamples = numSamples < maximumInputSamples ? numSamples : maximumInputSamples;
+        const auto leftRests = shaper (0.0f) == 0.0f && isSilent (left, numSamples) && a.up.settle() && a.down.settle();
+        const auto rightRests = shaper (0.0f) == 0.0f && isSilent (right, numSamples) && b.up.settle() && b.down.settle();
+        if (leftRests && rightRests)
+            return;
+
+        // A resting channel in the pair computes exact zeros from its cleared states, as skipping it would give.
+        const auto total = numSamples * factor;
+        a.stuff (left, driveLeft, numSamples);
+        b.stuff (right, driveRight, numSamples);
+        LowPassCascade::processPair (a.up, b.up, a.oversampled.data(), b.oversampled.data(), total, a.coefficient);
+        for (int i = 0; i < total; ++i)
+        {
+            a.oversampled[(std::size_t) i] = shaper (a.oversampled[(std::size_t) i]);
+            b.oversampled[(std::size_t) i] = shaper (b.oversampled[(std::size_t) i]);
+        }
+        LowPassCascade::processPair (a.down, b.down, a.oversampled.data(), b.oversampled.data(), total, a.coefficient);
+        a.decimate (left, numSamples);
+        b.decimate (right, numSamples);
     }
 
     float getCoefficient() const noexcept { return coefficient; }
@@ -62,7 +87,23 @@ private:
             silence stay exact silence. */
         bool settle() noexcept;
         void process (float* samples, int numSamples, float f) noexcept;
+        /** process() on two cascades and their blocks at once, in SIMD lanes. */
+        static void processPair (LowPassCascade& a, LowPassCascade& b, float* samplesA, float* samplesB, int numSamples, float f) noexcept;
     };
+
+    /** Zero stuffing with the pre-gain into the oversampled buffer. */
+    void stuff (const float* samples, const float* drive, int numSamples) noexcept
+    {
+        std::fill (oversampled.begin(), oversampled.begin() + numSamples * factor, 0.0f);
+        for (int i = 0; i < numSamples; ++i)
+            oversampled[(std::size_t) (i * factor)] = factor * (1.0f + 59.0f * drive[i]) * samples[i];
+    }
+
+    void decimate (float* samples, int numSamples) const noexcept
+    {
+        for (int i = 0; i < numSamples; ++i)
+            samples[i] = oversampled[(std::size_t) (i * factor)];
+    }
 
     static bool isSilent (const float* samples, int numSamples) noexcept
     {

@@ -86,4 +86,38 @@ TEST (Oversampler4x, SilenceShortcutKeepsTheOutputOfThePlainOversampler)
     for (size_t i = 30000; i < 40000; ++i)
         ASSERT_EQ (processed[i], 0.0f) << i;
 }
+// Two channels side by side in SIMD lanes give exactly what each channel's own oversampler gives,
+// also while one of them is silent and resting.
+TEST (Oversampler4x, PairOfChannelsMatchesTwoSingleChannels)
+{
+    constexpr double sampleRate = 44100.0;
+    Oversampler4x singleLeft, singleRight, pairLeft, pairRight;
+    for (auto* o : { &singleLeft, &singleRight, &pairLeft, &pairRight })
+        o->prepare (sampleRate);
+
+    constexpr int length = 20000;
+    std::vector<float> left (length, 0.0f), right (length, 0.0f), drive (length);
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = i < 15000 ? 0.7f * std::sin (0.03f * (float) i) : 0.0f;
+        right[(size_t) i] = i > 6000 ? 0.4f * std::sin (0.11f * (float) i) : 0.0f;
+        drive[(size_t) i] = 0.5f + 0.5f * std::sin (0.001f * (float) i);
+    }
+
+    auto expectedLeft = left, expectedRight = right, actualLeft = left, actualRight = right;
+    const auto shaper = [] (float x) { return x / (1.0f + std::abs (x)); };
+    for (int start = 0; start < length; start += 32)
+    {
+        singleLeft.process (expectedLeft.data() + start, drive.data() + start, 32, shaper);
+        singleRight.process (expectedRight.data() + start, drive.data() + start, 32, shaper);
+        Oversampler4x::processPair (pairLeft, pairRight, actualLeft.data() + start, actualRight.data() + start,
+                                    drive.data() + start, drive.data() + start, 32, shaper);
+    }
+
+    for (size_t i = 0; i < (size_t) length; ++i)
+    {
+        ASSERT_EQ (actualLeft[i], expectedLeft[i]) << i;
+        ASSERT_EQ (actualRight[i], expectedRight[i]) << i;
+    }
+}
 } // namespace osmira::dsp::test
