@@ -37,9 +37,14 @@ void VoiceFilterBase::prepareBase (float newSampleRate, int maximumBlockSize)
 
 void VoiceFilterBase::setKeyTracking (int note, float amount) noexcept
 {
+    // The voice sets it every block, mostly unchanged: the power of two only when something moved.
+    if (note == trackingNote && amount == keyTrackingAmount && keyFactorComputed)
+        return;
+
     trackingNote = note;
     keyTrackingAmount = amount;
     keyFactor = fastExp2 (static_cast<float> (note - 36) * amount / 12.0f);
+    keyFactorComputed = true;
 }
 
 void VoiceFilterBase::setEnvelopeAmount (float amount) noexcept

@@ -137,6 +137,7 @@ protected:
     float cutoffValue = 0.0f;
     int trackingNote = 36;
     float keyTrackingAmount = 0.0f, keyFactor = 1.0f;
+    bool keyFactorComputed = false;
     float modulationState = 0.0f;
     float cutoff = 20.0f;
     float cutoffIndex = 20.0f; // whole hertz, 1 .. 20000

@@ -43,6 +43,11 @@ public:
     /** The plain value the engine reads for the current sub-block. Audio thread, after the drain. */
     float getBlockValue() const noexcept { return blockValue; }
 
+    /** The value the engine reads (Parameters::getModulatedValue): the block value here, a per-voice
+        cross-modulated parameter's current voice value there. A virtual call instead of a type test,
+        which costs a string comparison per call on the audio thread. Audio thread. */
+    virtual float getEngineValue() const noexcept { return blockValue; }
+
     float getSampleRate() const noexcept { return sampleRate; }
     Parameters* getOwner() const noexcept { return owner.load(); }
     size_t getQueueIndex() const noexcept { return queueIndex; }

@@ -181,10 +181,7 @@ float Parameters::getParameterValue (const juce::String& id, int layer) const
 
 float Parameters::getModulatedValue (const ParameterBase& parameter) noexcept
 {
-    if (auto* poly = dynamic_cast<const XmoddedParameterPoly*> (&parameter))
-        return poly->getCurrentVoiceValue();
-
-    return parameter.getBlockValue();
+    return parameter.getEngineValue();
 }
 
 float Parameters::getModulatedValue (const juce::String& id) const

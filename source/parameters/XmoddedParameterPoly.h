@@ -26,6 +26,7 @@ public:
     float getVoiceValue (int voiceIndex) const noexcept;
     /** The value of the slot that last started or stopped. */
     float getCurrentVoiceValue() const noexcept { return getVoiceValue (getCurrentVoiceIndex()); }
+    float getEngineValue() const noexcept override { return getCurrentVoiceValue(); }
 
     void updateForBlock (int numSamples) override;
 

@@ -71,6 +71,11 @@ void ModulationSource::process (int numSamples) noexcept
 
     const auto x = std::abs (pressureInput);
     auto y = pressure;
+
+    // No pressure and a follower at rest: it would compute exact zeros for every sample.
+    if (x == 0.0f && y == 0.0f)
+        return;
+
     for (int i = 0; i < numSamples; ++i)
         y = follower.processSample (0, x);
     follower.snapToZero();
