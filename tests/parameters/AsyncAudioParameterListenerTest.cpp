@@ -44,6 +44,9 @@ TEST (AsyncAudioParameterListener, DeliversTheValueTheParameterHolds)
 {
     // 0..4 at 0.625 is 2.5, which the parameter rounds to 2 (halves to even): the listener says 2.
     osmira::ParameterInt choice ("Choice", "Choice", 0, 4, 0, nullptr, nullptr);
+    osmira::ParameterInt slot ("Slot", "Slot", 0, 6, 0, nullptr, nullptr);
+    osmira::ParameterFloat level ("Level", "Level", { 0.0f, 1.0f }, 0.0f, nullptr, nullptr);
+    // Declared after the parameters: it detaches from the last one when it goes, so that one must outlive it.
     AsyncAudioParameterListener listener;
     Recorder recorder;
     listener.attachToParameter (&choice, recorder.callback());
@@ -53,12 +56,10 @@ TEST (AsyncAudioParameterListener, DeliversTheValueTheParameterHolds)
     EXPECT_FLOAT_EQ (recorder.values.back(), choice.convertFrom0to1 (choice.getValue()));
     EXPECT_FLOAT_EQ (recorder.values.back(), 2.0f);
 
-    osmira::ParameterInt slot ("Slot", "Slot", 0, 6, 0, nullptr, nullptr);
     listener.attachToParameter (&slot, recorder.callback());
     slot.setValueNotifyingHost (0.25f);
     EXPECT_FLOAT_EQ (recorder.values.back(), 2.0f);
 
-    osmira::ParameterFloat level ("Level", "Level", { 0.0f, 1.0f }, 0.0f, nullptr, nullptr);
     listener.attachToParameter (&level, recorder.callback());
     level.setValueNotifyingHost (0.3f);
     EXPECT_FLOAT_EQ (recorder.values.back(), 0.3f);
