@@ -1,6 +1,7 @@
 #include "LayerRouter.h"
 
 #include <cmath>
+#include <utility>
 
 namespace osmira::midi
 {
@@ -66,6 +67,19 @@ LayerRouter::LayerRouter (const Bindings& bindings, const juce::MPEInstrument& m
     lastModWheel = plainValueOf (parameters.modWheel);
     lastPitchBend = plainValueOf (parameters.pitchBend);
     holdOn = plainValueOf (parameters.globalHold) > 0.5f;
+    startTimerHz (30);
+}
+
+LayerRouter::~LayerRouter()
+{
+    stopTimer();
+}
+
+void LayerRouter::notifyMovedWheels()
+{
+    for (auto [parameter, moved] : { std::pair { &parameters.modWheel, &modWheelMoved }, std::pair { &parameters.pitchBend, &pitchBendMoved } })
+        if (moved->exchange (false))
+            parameter->sendValueChangedMessageToListeners (parameter->getValue());
 }
 
 int LayerRouter::pitchWheelFromParameter (float plainValue) noexcept
@@ -217,13 +231,16 @@ bool LayerRouter::pitchBendBelongsToParameter (int channel) const noexcept
     return (zones.getLowerZone().isActive() && channel == 1) || (zones.getUpperZone().isActive() && channel == 16);
 }
 
-void LayerRouter::setParameterFromMidi (juce::RangedAudioParameter& parameter, float plainValue) noexcept
+void LayerRouter::setParameterFromMidi (juce::RangedAudioParameter& parameter, std::atomic<bool>& moved, float plainValue) noexcept
 {
     const auto normalised = parameter.convertTo0to1 (plainValue);
 
     // No gesture: a performance controller is not an edit the host should record as one.
     if (! juce::approximatelyEqual (normalised, parameter.getValue()))
-        parameter.setValueNotifyingHost (normalised);
+    {
+        parameter.setValue (normalised);
+        moved.store (true);
+    }
 }
 
 void LayerRouter::processMidi (const juce::MidiBuffer& in, juce::MidiBuffer& outA, juce::MidiBuffer& outB) noexcept
@@ -249,13 +266,13 @@ void LayerRouter::processMidi (const juce::MidiBuffer& in, juce::MidiBuffer& out
         else if (message.isControllerOfType (1))
         {
             // The layers hear the wheel at its own position; the parameter follows without an echo.
-            setParameterFromMidi (parameters.modWheel, (float) message.getControllerValue() / 127.0f);
+            setParameterFromMidi (parameters.modWheel, modWheelMoved, (float) message.getControllerValue() / 127.0f);
             lastModWheel = plainValueOf (parameters.modWheel);
             addToBoth (juce::MidiMessage::controllerEvent (1, 1, message.getControllerValue()), position, outA, outB);
         }
         else if (message.isPitchWheel() && pitchBendBelongsToParameter (message.getChannel()))
         {
-            setParameterFromMidi (parameters.pitchBend, parameterFromPitchWheel (message.getPitchWheelValue()));
+            setParameterFromMidi (parameters.pitchBend, pitchBendMoved, parameterFromPitchWheel (message.getPitchWheelValue()));
             lastPitchBend = plainValueOf (parameters.pitchBend);
             addToBoth (juce::MidiMessage::pitchWheel (1, message.getPitchWheelValue()), position, outA, outB);
         }

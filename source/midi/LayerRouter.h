@@ -16,8 +16,12 @@ namespace osmira::midi
     are read as atomic values once per sub-block, so host automation and on-screen wheels reach both
     layers at the start of the next sub-block and MIDI wheel messages at their own sample position,
     even in hosts (and offline renders) that never pump a message loop.
+
+    A MIDI wheel message stores the wheel parameter's new value at once (an atomic store, no lock);
+    telling the host and the parameter's listeners, which takes the framework's listener locks, waits
+    for the message thread's timer.
 */
-class LayerRouter
+class LayerRouter : private juce::Timer
 {
 public:
     enum LayerMode
@@ -41,6 +45,11 @@ public:
 
     /** Message thread. The MPE instrument (layer A's) decides who owns a pitch-bend message. */
     LayerRouter (const Bindings& bindings, const juce::MPEInstrument& mpeInstrument);
+    ~LayerRouter() override;
+
+    /** Message thread: tells the host and the listeners of every wheel parameter MIDI has moved since
+        the last call. The router's timer calls it 30 times a second. */
+    void notifyMovedWheels();
 
     /** Audio thread, once per sub-block: clears and refills both layer buffers from in. */
     void processMidi (const juce::MidiBuffer& in, juce::MidiBuffer& outA, juce::MidiBuffer& outB) noexcept;
@@ -94,7 +103,8 @@ private:
     void handleNoteOffForLayer (LayerState& layer, const juce::MidiMessage& message, int position, juce::MidiBuffer& out) noexcept;
     void releaseHeldNoteOffs (LayerState& layer, juce::MidiBuffer& out) noexcept;
     bool pitchBendBelongsToParameter (int channel) const noexcept;
-    void setParameterFromMidi (juce::RangedAudioParameter& parameter, float plainValue) noexcept;
+    void setParameterFromMidi (juce::RangedAudioParameter& parameter, std::atomic<bool>& moved, float plainValue) noexcept;
+    void timerCallback() override { notifyMovedWheels(); }
 
     static void addToBoth (const juce::MidiMessage& message, int position, juce::MidiBuffer& outA, juce::MidiBuffer& outB) noexcept;
 
@@ -109,5 +119,8 @@ private:
     // What the layers last heard of the wheels, so a parameter change made here from MIDI is not echoed.
     float lastModWheel = 0.0f;
     float lastPitchBend = 0.0f;
+
+    // Set on the audio thread when MIDI moved a wheel parameter; the message thread notifies.
+    std::atomic<bool> modWheelMoved { false }, pitchBendMoved { false };
 };
 } // namespace osmira::midi

@@ -190,6 +190,32 @@ TEST_F (LayerRouterTest, ModWheelReachesBothLayersAtItsPositionAndSetsTheParamet
     EXPECT_TRUE (outB.isEmpty());
 }
 
+TEST_F (LayerRouterTest, WheelParametersMovedByMidiNotifyOnlyFromTheMessageThreadOnce)
+{
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float value) override { values.push_back (value); }
+        void parameterGestureChanged (int, bool) override {}
+        std::vector<float> values;
+    } modWheelListener, pitchBendListener;
+    modWheel.addListener (&modWheelListener);
+    pitchBend.addListener (&pitchBendListener);
+
+    route ({ { juce::MidiMessage::controllerEvent (1, 1, 64), 0 }, { juce::MidiMessage::controllerEvent (1, 1, 127), 5 },
+             { juce::MidiMessage::pitchWheel (1, 16383), 9 } });
+    EXPECT_FLOAT_EQ (modWheel.get(), 1.0f) << "the value is stored at once";
+    EXPECT_FLOAT_EQ (pitchBend.get(), 1.0f);
+    EXPECT_TRUE (modWheelListener.values.empty()) << "nobody is called on the audio thread";
+
+    router.notifyMovedWheels();
+    router.notifyMovedWheels();
+    EXPECT_EQ (modWheelListener.values, std::vector<float> { 1.0f }) << "the latest position, once";
+    EXPECT_EQ (pitchBendListener.values, std::vector<float> { 1.0f });
+
+    modWheel.removeListener (&modWheelListener);
+    pitchBend.removeListener (&pitchBendListener);
+}
+
 TEST_F (LayerRouterTest, ParameterChangesReachBothLayersAtTheStartOfTheNextSubBlock)
 {
     setPlain (modWheel, 0.5f);

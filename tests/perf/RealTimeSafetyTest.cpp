@@ -30,8 +30,8 @@ struct FullLoad
         processor.processBlock (buffer, warmUp);
     }
 
-    /** Block b's events: the notes at the start, channel pressure in the middle, every note released
-        at the release block. */
+    /** Block b's events: the notes at the start, channel pressure in the middle, the mod wheel and
+        pitch bend moving, every note released at the release block. */
     std::vector<juce::MidiBuffer> makeMidi (int numBlocks, int releaseBlock) const
     {
         std::vector<juce::MidiBuffer> blocks ((size_t) numBlocks);
@@ -39,6 +39,11 @@ struct FullLoad
             blocks[0].addEvent (juce::MidiMessage::noteOn (1, bench::getHeldNote (i), 0.8f), 3 * i);
 
         blocks[(size_t) numBlocks / 3].addEvent (juce::MidiMessage::channelPressureChange (1, 90), 200);
+        for (int b = 1; b < numBlocks; b += 7)
+        {
+            blocks[(size_t) b].addEvent (juce::MidiMessage::controllerEvent (1, 1, (b * 5) % 128), 100);
+            blocks[(size_t) b].addEvent (juce::MidiMessage::pitchWheel (1, (b * 397) % 16384), 300);
+        }
         for (int i = 0; i < bench::maximumHeldNotes; ++i)
             blocks[(size_t) releaseBlock].addEvent (juce::MidiMessage::noteOff (1, bench::getHeldNote (i)), 7 * i);
 
@@ -58,10 +63,8 @@ class RealTimeSafety : public ::testing::TestWithParam<bool>
 // Two seconds of the full-load benchmark, with notes starting and ending and channel pressure, must
 // neither allocate, free nor take a mutex on the rendering thread. Allowed are each layer's own locks
 // (the framework synthesiser's voice lock, the MPE instrument's): only the audio thread and the
-// preparation, which never overlaps a block, take them. The wheel is at full through "ModWheel" in the
-// patch; incoming controller-1 and pitch-wheel messages are left out, because the wheel link sets those
-// parameters from the audio thread, where the framework's parameter notification takes its listener
-// locks.
+// preparation, which never overlaps a block, take them. Incoming mod-wheel and pitch-wheel messages
+// move their parameters too: the value is stored at once, the notification waits for the message thread.
 TEST_P (RealTimeSafety, FullLoadRendersWithoutAllocatingFreeingOrLocking)
 {
     if (! RealTimeTrap::isAvailable())
