@@ -39,12 +39,12 @@ void DelayLine::allocate (int newMaximumDelay)
     const auto newCapacity = maximumDelay + interpolationMargin;
     if (newCapacity != capacity)
     {
-        buffer.assign ((size_t) newCapacity, 0.0);
+        buffer.assign ((size_t) newCapacity, 0.0f);
         capacity = newCapacity;
     }
     else
     {
-        std::fill (buffer.begin(), buffer.end(), 0.0);
+        std::fill (buffer.begin(), buffer.end(), 0.0f);
     }
     writeIndex %= capacity;
     readPosition = std::fmod (readPosition, (double) capacity);
@@ -58,7 +58,7 @@ void DelayLine::setSampleRate (double newSampleRate)
 
 void DelayLine::clear()
 {
-    std::fill (buffer.begin(), buffer.end(), 0.0);
+    std::fill (buffer.begin(), buffer.end(), 0.0f);
     modulationPhase = 0.0;
 }
 
@@ -119,10 +119,10 @@ double DelayLine::readAt (double position) const noexcept
     const auto i = (int) std::floor (position);
     const auto t = position - i;
     const auto wrap = [this] (int index) { return index < 0 ? index + capacity : (index >= capacity ? index - capacity : index); };
-    const auto ym1 = buffer[(size_t) wrap (i - 1)];
-    const auto y0 = buffer[(size_t) wrap (i)];
-    const auto y1 = buffer[(size_t) wrap (i + 1)];
-    const auto y2 = buffer[(size_t) wrap (i + 2)];
+    const double ym1 = buffer[(size_t) wrap (i - 1)];
+    const double y0 = buffer[(size_t) wrap (i)];
+    const double y1 = buffer[(size_t) wrap (i + 1)];
+    const double y2 = buffer[(size_t) wrap (i + 2)];
     const auto a0 = y2 - y1 - ym1 + y0;
     const auto a1 = ym1 - y0 - a0;
     const auto a2 = y1 - ym1;
@@ -161,7 +161,7 @@ double DelayLine::processSample (double input) noexcept
     highPassY1 = highPassed;
     w = highPassed;
 
-    buffer[(size_t) writeIndex] = w;
+    buffer[(size_t) writeIndex] = (float) w;
     ++writeIndex;
     return out;
 }

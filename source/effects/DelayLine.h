@@ -4,10 +4,10 @@
 
 namespace osmira::dsp
 {
-/** One channel of the Delay: a ring of doubles read with a cubic interpolator, with a damped, high-passed
+/** One channel of the Delay: a ring of floats (12 s at 192 kHz fit in 9 MB) read with a cubic interpolator, with a damped, high-passed
     feedback path (subtracted, so repeats alternate in polarity), optional cross feedback from the other
     line, a slow sine modulation of the read position and glides between delay times. All arithmetic in
-    double. Allocation only in allocate() (prepare); everything else on the audio thread. */
+    double; only the stored samples are floats. Allocation only in allocate() (prepare); everything else on the audio thread. */
 class DelayLine
 {
 public:
@@ -61,7 +61,7 @@ public:
 private:
     double readAt (double position) const noexcept;
 
-    std::vector<double> buffer;
+    std::vector<float> buffer;
     int capacity = 0;
     int maximumDelay = 0;
     double sampleRate = 44100.0;
