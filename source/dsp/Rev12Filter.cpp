@@ -131,23 +131,16 @@ void Rev12Filter::process (float* samples, int n, int startSample) noexcept
     renderOversampled (
         samples, n, startSample, [this] { computeCoefficients(); },
         [this] (float x) { return processStages (stages, coefficients, x); },
-        { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous });
+        stages);
 }
 
 void Rev12Filter::beginBatch (float* samples, int n, int startSample) noexcept
 {
-    n = std::min (n, static_cast<int> (batchCoefficients.size()));
-    batchSamples = startOversampled (samples, n);
-    for (int i = 0; i < n; ++i)
-    {
-        computeCutoff (startSample + i);
-        computeCoefficients();
-        batchCoefficients[static_cast<size_t> (i)] = coefficients;
-    }
+    beginOversampledBatch (samples, n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
 }
 
 void Rev12Filter::finishBatch (float* samples, int n) noexcept
 {
-    finishOversampled (samples, n, { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous });
+    finishOversampled (samples, n, stages);
 }
 } // namespace osmira::dsp

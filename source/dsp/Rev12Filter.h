@@ -44,7 +44,6 @@ public:
         Run in between, the stages give exactly what process() gives. */
     void beginBatch (float* block, int n, int startSample) noexcept;
     void finishBatch (float* block, int n) noexcept;
-    float* getBatchSamples() noexcept { return batchSamples; }
     const Coefficients* getBatchCoefficients() const noexcept { return batchCoefficients.data(); }
     Stages& getBatchStages() noexcept { return stages; }
 
@@ -67,7 +66,6 @@ private:
     Stages stages;
     Coefficients coefficients;
     std::vector<Coefficients> batchCoefficients; // per input sample of the batched block
-    float* batchSamples = nullptr;               // the oversampled block between the batch halves
     float resonanceValue = 0.0f;
     float inverseOversampledRate = 1.0f / (4.0f * 44100.0f);
     juce::LinearSmoothedValue<float> k;

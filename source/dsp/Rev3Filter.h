@@ -42,7 +42,6 @@ public:
         Run in between, the stages give exactly what process() gives. */
     void beginBatch (float* block, int n, int startSample) noexcept;
     void finishBatch (float* block, int n) noexcept;
-    float* getBatchSamples() noexcept { return batchSamples; }
     const Coefficients* getBatchCoefficients() const noexcept { return batchCoefficients.data(); }
     Stages& getBatchStages() noexcept { return stages; }
 
@@ -62,7 +61,6 @@ private:
     Stages stages;
     Coefficients coefficients;
     std::vector<Coefficients> batchCoefficients; // per input sample of the batched block
-    float* batchSamples = nullptr;               // the oversampled block between the batch halves
     float resonanceValue = 0.0f; // after the resonance curve
 
     // The inputs the current coefficients were computed from: unchanged inputs skip the work.

@@ -9,7 +9,8 @@
 
 #include <array>
 #include <cmath>
-#include <initializer_list>
+#include <algorithm>
+#include <vector>
 #include <cstdint>
 #include <vector>
 
@@ -69,6 +70,8 @@ public:
     float getKeyFactor() const noexcept { return keyFactor; }
     float getQCompensationGain() const noexcept { return qCompensationGain; }
     bool isCleared() const noexcept { return cleared; }
+    /** The oversampled block between the two halves of a batched render. */
+    float* getBatchSamples() noexcept { return batchSamples; }
 
 protected:
     VoiceFilterBase (const Model& model, AnalogueEnvelope& envelope, int voiceIndex);
@@ -88,9 +91,9 @@ protected:
     /** The render loop both models share (audio thread): up to the high rate, new coefficients for
         every input sample, the model's stages on each of its high-rate samples, back down; then the
         states a silent input lets decay are stopped before they turn denormal. */
-    template <typename NewCoefficients, typename HighRateSample>
+    template <typename NewCoefficients, typename HighRateSample, typename Stages>
     void renderOversampled (float* samples, int n, int startSample, NewCoefficients&& newCoefficients,
-                            HighRateSample&& highRateSample, std::initializer_list<float*> states) noexcept
+                            HighRateSample&& highRateSample, Stages& stages) noexcept
     {
         if (n <= 0)
             return;
@@ -106,7 +109,24 @@ protected:
                 *high = highRateSample (*high);
         }
 
-        finishOversampled (samples, n, states);
+        finishOversampled (samples, n, stages);
+    }
+
+    /** The batched render's first half: up to the high rate and every input sample's coefficients,
+        kept for the stages that run later over several voices (n at most perSample's size). */
+    template <typename NewCoefficients, typename Coefficients>
+    void beginOversampledBatch (float* samples, int n, int startSample, NewCoefficients&& newCoefficients,
+                                const Coefficients& current, std::vector<Coefficients>& perSample) noexcept
+    {
+        n = std::min (n, static_cast<int> (perSample.size()));
+        batchSamples = startOversampled (samples, n);
+
+        for (int i = 0; i < n; ++i)
+        {
+            computeCutoff (startSample + i);
+            newCoefficients();
+            perSample[static_cast<size_t> (i)] = current;
+        }
     }
 
     /** The render loop's first part: Q compensation, per-block cutoff inputs, up-sampling. */
@@ -118,13 +138,14 @@ protected:
     }
 
     /** The render loop's last part: down-sampling, then the states a silent input lets decay are
-        stopped before they turn denormal. */
-    void finishOversampled (float* samples, int n, std::initializer_list<float*> states) noexcept
+        stopped before they turn denormal (both models name their stages alike). */
+    template <typename Stages>
+    void finishOversampled (float* samples, int n, Stages& stages) noexcept
     {
         oversampler.down (samples, n);
         cleared = false;
 
-        for (auto* state : states)
+        for (auto* state : { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous })
             if (std::abs (*state) < 1.0e-20f)
                 *state = 0.0f;
     }
@@ -149,6 +170,7 @@ protected:
     std::vector<float> envelopeBuffer;
     VoiceOversampler oversampler;
     bool cleared = false;
+    float* batchSamples = nullptr;
 
     const PolyModBus* polyMod = nullptr;
     WheelModulationSource* wheel = nullptr;
