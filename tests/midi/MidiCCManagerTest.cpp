@@ -1,7 +1,7 @@
 #include "HV_Shared_Lib/midi/MidiCCManager.h"
 #include "HV_Shared_Lib/midi/MidiMapFile.h"
 #include "HV_Shared_Lib/parameters/ProcessorParameterFloat.h"
-#include "BareProcessor.h"
+#include "parameters/InternalProcessor.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -10,7 +10,7 @@
 
 namespace
 {
-using TestProcessor = osmira::testing::BareProcessor;
+using TestProcessor = osmira::helpers::InternalProcessor;
 
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
 {

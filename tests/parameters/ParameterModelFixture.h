@@ -1,20 +1,20 @@
 #pragma once
 
 #include "dsp/DawSyncHandler.h"
-#include "BareProcessor.h"
+#include "parameters/InternalProcessor.h"
 #include "parameters/Parameters.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
 namespace osmira::test
 {
-using BareProcessor = osmira::testing::BareProcessor;
+using TestProcessor = osmira::helpers::InternalProcessor;
 
 /** One complete parameter model, as the processor builds it. The tempo handler outlives it. */
 struct ParameterModel
 {
     dsp::DawSyncHandler tempo;
-    BareProcessor processor;
+    TestProcessor processor;
     juce::ValueTree instanceSettings { "instanceSettings" };
     juce::ValueTree userSettings { "userSettings" };
     juce::UndoManager undoManager;

@@ -1,5 +1,5 @@
 #include "utils/DataFolders.h"
-#include "BareProcessor.h"
+#include "parameters/InternalProcessor.h"
 #include "HV_Shared_Lib/parameters/ProcessorParameterFloat.h"
 #include "HV_Shared_Lib/ptb/PatchManager.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
@@ -8,7 +8,7 @@
 
 namespace
 {
-using Host = osmira::testing::BareProcessor;
+using Host = osmira::helpers::InternalProcessor;
 
 juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
 {
