@@ -24,7 +24,10 @@ void ExtensionPanelPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry
 
 void ExtensionPanelPainter::paintGround (juce::Graphics& g, juce::Rectangle<float> area)
 {
-    PanelDrawing::fillPanelGround (g, area, juce::Colour (0xff1d1c1b));
+    // a vertical fall-off only: a diagonal one would band visibly over this long, low area
+    const auto ground = juce::Colour (0xff1d1c1b);
+    g.setGradientFill (juce::ColourGradient (ground.brighter (0.08f), 0.0f, area.getY(), ground.darker (0.1f), 0.0f, area.getBottom(), false));
+    g.fillRect (area);
 
     // The front panel's lip casts a shadow on the bottom of the tray.
     juce::ColourGradient lip (juce::Colours::black.withAlpha (0.0f), 0.0f, area.getBottom() - 14.0f, juce::Colours::black.withAlpha (0.5f),

@@ -61,13 +61,13 @@ void KnobPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const Fr
     const auto finish = getFinish (options.getProperty ("finish", "black").toString());
     const auto scale = options.getProperty ("scale", "none").toString();
 
-    const auto skirtRadius = size * 0.5f * static_cast<float> (options.getProperty ("diameter", 0.62));
+    const auto skirtRadius = size * 0.5f * static_cast<float> (options.getProperty ("diameter", 0.6));
     const auto capRadius = skirtRadius * 0.80f;
 
     // scale: fine ticks and a faint value ring outside the skirt
     if (scale != "none")
     {
-        const auto ringRadius = skirtRadius + size * 0.075f;
+        const auto ringRadius = skirtRadius + size * 0.07f;
         const auto hasRing = scale != "ticks";
         juce::Path track;
         track.addCentredArc (centre.x, centre.y, ringRadius, ringRadius, 0.0f, -sweep, sweep, true);
@@ -84,12 +84,12 @@ void KnobPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const Fr
         }
 
         constexpr int ticks = 11;
-        const auto inner = ringRadius + size * 0.035f;
+        const auto inner = ringRadius + size * 0.03f;
         for (int i = 0; i < ticks; ++i)
         {
             const auto tickAngle = -sweep + 2.0f * sweep * static_cast<float> (i) / (ticks - 1);
             const auto major = i == 0 || i == ticks - 1 || (scale == "centre" && i == ticks / 2);
-            const auto outer = inner + size * (major ? 0.05f : 0.03f);
+            const auto outer = inner + size * (major ? 0.045f : 0.028f);
             g.setColour (major ? ArtStyle::text.withAlpha (0.9f) : ArtStyle::secondaryText.withAlpha (0.75f));
             g.drawLine (juce::Line<float> (onCircle (centre, inner, tickAngle), onCircle (centre, outer, tickAngle)), size * 0.014f);
         }

@@ -9,7 +9,7 @@ namespace osmira::artgen
 
     Options: "finish" ("black", "silver" or "white"), "scale" ("min": ticks and a value ring from
     the minimum, "centre": from 12 o'clock, "none": neither), "diameter" (of the knob's skirt,
-    as a fraction of the frame, 0.62 by default). */
+    as a fraction of the frame, 0.6 by default). */
 class KnobPainter : public Painter
 {
 public:

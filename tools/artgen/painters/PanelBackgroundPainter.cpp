@@ -91,6 +91,10 @@ void PanelBackgroundPainter::paintLayout (juce::Graphics& g, const juce::var& la
         PanelDrawing::drawSection (g, style, readBounds (section["bounds"]), section["title"].toString(),
                                    static_cast<float> (section.getProperty ("titleBar", titleBarHeight)));
 
+    int screwIndex = 0;
+    for (const auto& screw : listOf (layout, "screws"))
+        PanelDrawing::drawScrew (g, readPoint (screw), 11.0f, 0.35f + 0.5f * static_cast<float> (screwIndex++));
+
     for (const auto& inset : listOf (layout, "insets"))
         PanelDrawing::drawWell (g, readBounds (inset["bounds"]), static_cast<float> (inset.getProperty ("radius", 5)),
                                 ArtStyle::getColour (inset.getProperty ("colour", "#201F1E").toString()));

@@ -67,7 +67,7 @@ void PanelDrawing::drawSection (juce::Graphics& g, const ArtStyle& style, juce::
         g.setColour (ArtStyle::layerA);
         g.fillRoundedRectangle (bar.getX() + 12.0f, bar.getCentreY() - accentHeight * 0.5f, 3.0f, accentHeight, 1.0f);
 
-        const auto font = tracked (style.getFont ("title", std::round (titleBarHeight * 0.8f)), 0.09f);
+        const auto font = tracked (style.getFont ("title", std::round (titleBarHeight * 0.88f)), 0.08f);
         g.setColour (ArtStyle::text);
         g.setFont (font);
         g.drawText (title, bar.withTrimmedLeft (23.0f).withTrimmedTop (1.0f), juce::Justification::centredLeft, false);
@@ -116,6 +116,31 @@ void PanelDrawing::drawWell (juce::Graphics& g, juce::Rectangle<float> bounds, f
     juce::DropShadow (juce::Colours::black.withAlpha (0.85f), 8, { 0, 0 }).drawForPath (g, rim);
     g.setColour (edgeShadow);
     g.strokePath (shape, juce::PathStrokeType (1.5f));
+}
+
+void PanelDrawing::drawScrew (juce::Graphics& g, juce::Point<float> centre, float diameter, float turn)
+{
+    const auto head = juce::Rectangle<float> (diameter, diameter).withCentre (centre);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.fillEllipse (head.expanded (1.5f).translated (0.5f, 1.0f));
+    juce::ColourGradient metal (juce::Colour (0xff8a8c8e), head.getX(), head.getY(), juce::Colour (0xff2c2d2e), head.getRight(),
+                                head.getBottom(), false);
+    g.setGradientFill (metal);
+    g.fillEllipse (head);
+
+    // the cross, cut into the head: dark groove with a lit lower edge
+    const auto arm = diameter * 0.34f;
+    for (const auto angle : { turn, turn + juce::MathConstants<float>::halfPi })
+    {
+        const auto along = juce::Point<float> (std::cos (angle), std::sin (angle)) * arm;
+        g.setColour (juce::Colours::white.withAlpha (0.25f));
+        const juce::Point<float> lit (0.4f, 0.8f);
+        g.drawLine (juce::Line<float> (centre - along + lit, centre + along + lit), diameter * 0.14f);
+        g.setColour (juce::Colour (0xff151515));
+        g.drawLine (juce::Line<float> (centre - along, centre + along), diameter * 0.14f);
+    }
+    g.setColour (juce::Colours::black.withAlpha (0.5f));
+    g.drawEllipse (head, 0.8f);
 }
 
 void PanelDrawing::drawLegend (juce::Graphics& g, const juce::Font& font, const juce::String& text, float centreX, float top,

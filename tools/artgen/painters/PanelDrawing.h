@@ -22,6 +22,9 @@ public:
     /** A recessed area (keyboard bed, wheel well, display) in the near-black display colour. */
     static void drawWell (juce::Graphics& g, juce::Rectangle<float> bounds, float cornerRadius, juce::Colour fill);
 
+    /** A recessed cross-head screw of the given diameter. */
+    static void drawScrew (juce::Graphics& g, juce::Point<float> centre, float diameter, float turn);
+
     /** Text centred on centreX with its top at y. */
     static void drawLegend (juce::Graphics& g, const juce::Font& font, const juce::String& text, float centreX, float top,
                             juce::Colour colour);
