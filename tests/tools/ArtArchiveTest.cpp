@@ -105,6 +105,7 @@ TEST (ArtGenerator, DrawsTheSameBytesAsTheArchiveHolds)
     juce::ChildProcess generator;
     ASSERT_TRUE (generator.start (command));
     const auto output = generator.readAllProcessOutput();
+    ASSERT_TRUE (generator.waitForProcessToFinish (30000));
     ASSERT_EQ (generator.getExitCode(), 0u) << output;
 
     const halvane::hvl::CPTFile archive (OSMIRA_FACTORY_ARCHIVE);
@@ -128,6 +129,7 @@ TEST (ArtGenerator, RefusesAManifestWithAnUnknownPainter)
     ASSERT_TRUE (generator.start (juce::StringArray { OSMIRA_ARTGEN, "--manifest", manifest.getFile().getFullPathName(), "--fonts",
                                                       OSMIRA_FONTS_FOLDER, "--out", folder.getFile().getFullPathName() }));
     const auto output = generator.readAllProcessOutput();
+    ASSERT_TRUE (generator.waitForProcessToFinish (30000));
     EXPECT_NE (generator.getExitCode(), 0u);
     EXPECT_TRUE (output.contains ("no-such-kind")) << output;
     EXPECT_FALSE (folder.getFile().getChildFile ("misc/x.png").exists());
