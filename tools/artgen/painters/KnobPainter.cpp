@@ -29,25 +29,33 @@ juce::Point<float> onCircle (juce::Point<float> centre, float radius, float angl
     return centre.getPointOnCircumference (radius, angle);
 }
 
-/** A conical sheen (brushed metal): light where the surface faces the light at the top left and
-    at the opposite side, drawn as thin wedges since the renderer has no conic gradient. */
-void fillConical (juce::Graphics& g, juce::Point<float> centre, float radius, juce::Colour light, juce::Colour dark)
+/** Spun metal: a conical sheen, brightest where the surface faces the light at the top left and
+    at the opposite side, with fine concentric rings, computed per pixel (the renderer has no
+    conic gradient) and drawn through the current clip. */
+void fillSpunMetal (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour light, juce::Colour dark)
 {
-    constexpr int wedges = 180;
-    const auto step = juce::MathConstants<float>::twoPi / wedges;
-    for (int i = 0; i < wedges; ++i)
+    const auto bounds = area.getSmallestIntegerContainer();
+    juce::Image metal (juce::Image::ARGB, bounds.getWidth(), bounds.getHeight(), false, juce::SoftwareImageType());
+    const auto centre = area.getCentre() - bounds.getPosition().toFloat();
     {
-        const auto angle = static_cast<float> (i) * step;
-        // brightest at -45 degrees (top left) and +135 degrees
-        const auto facing = std::abs (std::cos (angle + juce::MathConstants<float>::pi * 0.25f));
-        juce::Path wedge;
-        wedge.startNewSubPath (centre);
-        wedge.lineTo (onCircle (centre, radius, angle - step * 0.6f));
-        wedge.lineTo (onCircle (centre, radius, angle + step * 0.6f));
-        wedge.closeSubPath();
-        g.setColour (dark.interpolatedWith (light, std::pow (facing, 2.2f)));
-        g.fillPath (wedge);
+        juce::Image::BitmapData pixels (metal, juce::Image::BitmapData::writeOnly);
+        for (int y = 0; y < bounds.getHeight(); ++y)
+        {
+            for (int x = 0; x < bounds.getWidth(); ++x)
+            {
+                const auto dx = static_cast<float> (x) + 0.5f - centre.x;
+                const auto dy = static_cast<float> (y) + 0.5f - centre.y;
+                const auto angle = std::atan2 (dy, dx);
+                const auto facing = std::pow (std::abs (std::cos (angle + juce::MathConstants<float>::pi * 0.25f)), 2.5f);
+                // rings: a fixed pseudo-random brightness per 0.7 px of radius
+                const auto ring = static_cast<unsigned> (std::sqrt (dx * dx + dy * dy) / 0.7f);
+                const auto grain = static_cast<float> ((ring * 2654435761u) >> 24) / 255.0f - 0.5f;
+                const auto shade = juce::jlimit (0.0f, 1.0f, facing + grain * 0.10f);
+                pixels.setPixelColour (x, y, dark.interpolatedWith (light, shade));
+            }
+        }
     }
+    g.drawImageAt (metal, bounds.getX(), bounds.getY());
 }
 } // namespace
 
@@ -134,7 +142,7 @@ void KnobPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const Fr
         juce::Path cap;
         cap.addEllipse (capBounds);
         g.reduceClipRegion (cap);
-        fillConical (g, centre, capRadius * 1.05f, finish.capLight, finish.capDark);
+        fillSpunMetal (g, capBounds, finish.capLight, finish.capDark);
     }
     else
     {
