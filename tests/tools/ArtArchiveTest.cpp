@@ -24,10 +24,10 @@ std::vector<ManifestEntry> readManifest()
     std::vector<ManifestEntry> entries;
     if (const auto* list = root["entries"].getArray())
         for (const auto& item : *list)
-            entries.push_back ({ item["name"].toString(), static_cast<int> (item.getProperty ("frames", 1)),
-                                 static_cast<int> (item["frameWidth"]), static_cast<int> (item["frameHeight"]),
-                                 item.getProperty ("orientation", "vertical").toString() == "horizontal",
-                                 static_cast<bool> (item.getProperty ("opaque", false)) });
+            entries.push_back ({item["name"].toString(), static_cast<int> (item.getProperty ("frames", 1)),
+                                static_cast<int> (item["frameWidth"]), static_cast<int> (item["frameHeight"]),
+                                item.getProperty ("orientation", "vertical").toString() == "horizontal",
+                                static_cast<bool> (item.getProperty ("opaque", false))});
     return entries;
 }
 
@@ -42,7 +42,7 @@ class ArtArchive : public ::testing::Test
 {
 protected:
     const std::vector<ManifestEntry> entries = readManifest();
-    halvane::hvl::CPTFile archive { OSMIRA_FACTORY_ARCHIVE };
+    halvane::hvl::CPTFile archive{OSMIRA_FACTORY_ARCHIVE};
 };
 } // namespace
 
@@ -59,7 +59,7 @@ TEST_F (ArtArchive, HoldsEveryManifestImageAsAPngOfItsFramesTimesTheFrameSize)
         ASSERT_TRUE (image.isValid());
         EXPECT_EQ (image.getWidth(), entry.horizontal ? entry.frames * entry.frameWidth : entry.frameWidth);
         EXPECT_EQ (image.getHeight(), entry.horizontal ? entry.frameHeight : entry.frames * entry.frameHeight);
-        EXPECT_EQ (image.hasAlphaChannel(), ! entry.opaque);
+        EXPECT_EQ (image.hasAlphaChannel(), !entry.opaque);
     }
 }
 
@@ -77,8 +77,9 @@ TEST_F (ArtArchive, EveryFrameOfAStripDiffersFromTheNext)
 
         auto frame = [&] (int index)
         {
-            return image.getClippedImage (entry.horizontal ? juce::Rectangle<int> (index * entry.frameWidth, 0, entry.frameWidth, entry.frameHeight)
-                                                           : juce::Rectangle<int> (0, index * entry.frameHeight, entry.frameWidth, entry.frameHeight));
+            return image.getClippedImage (
+                entry.horizontal ? juce::Rectangle<int> (index * entry.frameWidth, 0, entry.frameWidth, entry.frameHeight)
+                                 : juce::Rectangle<int> (0, index * entry.frameHeight, entry.frameWidth, entry.frameHeight));
         };
         auto same = [] (const juce::Image& a, const juce::Image& b)
         {
@@ -96,11 +97,16 @@ TEST_F (ArtArchive, EveryFrameOfAStripDiffersFromTheNext)
 TEST (ArtGenerator, DrawsTheSameBytesAsTheArchiveHolds)
 {
     const juce::TemporaryFile folder;
-    const juce::StringArray names { "misc/logo-halvane.png", "backgrounds/footer.png", "sliders/knob-silver.png" };
-    juce::StringArray command { OSMIRA_ARTGEN, "--manifest", OSMIRA_ART_MANIFEST, "--fonts", OSMIRA_FONTS_FOLDER,
-                                "--out", folder.getFile().getFullPathName() };
+    const juce::StringArray names{"misc/logo-halvane.png", "backgrounds/footer.png", "sliders/knob-silver.png"};
+    juce::StringArray command{OSMIRA_ARTGEN,
+                              "--manifest",
+                              OSMIRA_ART_MANIFEST,
+                              "--fonts",
+                              OSMIRA_FONTS_FOLDER,
+                              "--out",
+                              folder.getFile().getFullPathName()};
     for (const auto& name : names)
-        command.addArray ({ "--only", name });
+        command.addArray ({"--only", name});
 
     juce::ChildProcess generator;
     ASSERT_TRUE (generator.start (command));
@@ -126,8 +132,8 @@ TEST (ArtGenerator, RefusesAManifestWithAnUnknownPainter)
     const juce::TemporaryFile folder;
 
     juce::ChildProcess generator;
-    ASSERT_TRUE (generator.start (juce::StringArray { OSMIRA_ARTGEN, "--manifest", manifest.getFile().getFullPathName(), "--fonts",
-                                                      OSMIRA_FONTS_FOLDER, "--out", folder.getFile().getFullPathName() }));
+    ASSERT_TRUE (generator.start (juce::StringArray{OSMIRA_ARTGEN, "--manifest", manifest.getFile().getFullPathName(), "--fonts",
+                                                    OSMIRA_FONTS_FOLDER, "--out", folder.getFile().getFullPathName()}));
     const auto output = generator.readAllProcessOutput();
     ASSERT_TRUE (generator.waitForProcessToFinish (30000));
     EXPECT_NE (generator.getExitCode(), 0u);

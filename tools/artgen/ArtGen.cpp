@@ -39,7 +39,8 @@ bool parseOptions (const juce::StringArray& arguments, Options& options)
         else
             return false;
     }
-    return arguments.size() % 2 == 0 && options.manifest != juce::File() && options.fonts != juce::File() && options.out != juce::File();
+    return arguments.size() % 2 == 0 && options.manifest != juce::File() && options.fonts != juce::File() &&
+           options.out != juce::File();
 }
 } // namespace
 
@@ -52,7 +53,7 @@ int main (int argc, char** argv)
         arguments.add (juce::String::fromUTF8 (argv[i]));
 
     Options options;
-    if (! parseOptions (arguments, options))
+    if (!parseOptions (arguments, options))
     {
         std::fprintf (stderr, "usage: osmira-artgen --manifest FILE --fonts FOLDER --out FOLDER [--only ENTRY]...\n");
         return 2;
@@ -63,13 +64,13 @@ int main (int argc, char** argv)
         const auto manifest = ArtManifest::load (options.manifest);
         const ArtStyle style (manifest.getFonts(), options.fonts);
         const PainterRegistry registry;
-        const PaintContext context { manifest, style };
+        const PaintContext context{manifest, style};
 
         int written = 0;
         juce::int64 bytes = 0;
         for (const auto& entry : manifest.getEntries())
         {
-            if (! options.only.isEmpty() && ! options.only.contains (entry.name))
+            if (!options.only.isEmpty() && !options.only.contains (entry.name))
                 continue;
 
             const auto* painter = registry.find (entry.painter);
@@ -82,7 +83,7 @@ int main (int argc, char** argv)
 
             const auto png = StripRenderer::encodePng (StripRenderer::render (entry, *painter, context));
             const auto file = options.out.getChildFile (entry.name);
-            if (! file.getParentDirectory().createDirectory() || ! file.replaceWithData (png.getData(), png.getSize()))
+            if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (png.getData(), png.getSize()))
             {
                 std::fprintf (stderr, "osmira-artgen: cannot write %s\n", file.getFullPathName().toRawUTF8());
                 return 1;

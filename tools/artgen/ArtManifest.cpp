@@ -20,7 +20,7 @@ int readPositiveInt (const juce::var& object, const char* key, const juce::Strin
             return fallback;
         fail ("entry " + entryName + ": missing \"" + key + "\"");
     }
-    if (! (value.isInt() || value.isInt64() || value.isDouble()) || static_cast<int> (value) <= 0)
+    if (!(value.isInt() || value.isInt64() || value.isDouble()) || static_cast<int> (value) <= 0)
         fail ("entry " + entryName + ": \"" + key + "\" must be a positive number");
     return static_cast<int> (value);
 }
@@ -81,7 +81,7 @@ ArtManifest ArtManifest::parse (const juce::String& jsonText)
 
 ArtManifest ArtManifest::load (const juce::File& file)
 {
-    if (! file.existsAsFile())
+    if (!file.existsAsFile())
         fail ("no manifest at " + file.getFullPathName());
     return parse (file.loadFileAsString());
 }

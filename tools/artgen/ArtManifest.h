@@ -10,15 +10,15 @@ namespace osmira::artgen
     holds and how large each is, how the frames are laid out, and which painter draws them. */
 struct ArtEntry
 {
-    juce::String name;          // archive entry, e.g. "backgrounds/main.png"
-    int frames = 1;             // frames in the strip
-    int frameWidth = 0;         // pixels of one frame
+    juce::String name;  // archive entry, e.g. "backgrounds/main.png"
+    int frames = 1;     // frames in the strip
+    int frameWidth = 0; // pixels of one frame
     int frameHeight = 0;
-    bool horizontal = false;    // frames side by side instead of one below another (frame 0 first)
-    int interleave = 1;         // frames per step: 2 puts "pressed" after each "normal" frame
-    bool opaque = false;        // written without an alpha channel
-    juce::String painter;       // painter kind
-    juce::var options;          // the painter's own options
+    bool horizontal = false; // frames side by side instead of one below another (frame 0 first)
+    int interleave = 1;      // frames per step: 2 puts "pressed" after each "normal" frame
+    bool opaque = false;     // written without an alpha channel
+    juce::String painter;    // painter kind
+    juce::var options;       // the painter's own options
 
     int getImageWidth() const noexcept { return horizontal ? frameWidth * frames : frameWidth; }
     int getImageHeight() const noexcept { return horizontal ? frameHeight : frameHeight * frames; }

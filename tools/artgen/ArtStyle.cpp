@@ -14,7 +14,7 @@ ArtStyle::ArtStyle (const juce::var& fontFiles, const juce::File& fontFolder)
     {
         const auto file = fontFolder.getChildFile (property.value.toString());
         juce::MemoryBlock data;
-        if (! file.loadFileAsData (data) || data.isEmpty())
+        if (!file.loadFileAsData (data) || data.isEmpty())
             throw std::runtime_error (("cannot read font " + file.getFullPathName()).toStdString());
 
         auto typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());
@@ -34,10 +34,10 @@ juce::Font ArtStyle::getFont (const juce::String& role, float height) const
 
 juce::Colour ArtStyle::getColour (const juce::String& nameOrHex)
 {
-    static const std::map<juce::String, juce::Colour> named {
-        { "panel", panel }, { "panelLight", panelLight }, { "frame", frame }, { "display", display },
-        { "text", text },   { "secondaryText", secondaryText }, { "layerA", layerA }, { "layerB", layerB },
-        { "bar", bar },
+    static const std::map<juce::String, juce::Colour> named{
+        {"panel", panel}, {"panelLight", panelLight},       {"frame", frame},   {"display", display},
+        {"text", text},   {"secondaryText", secondaryText}, {"layerA", layerA}, {"layerB", layerB},
+        {"bar", bar},
     };
     if (const auto found = named.find (nameOrHex); found != named.end())
         return found->second;

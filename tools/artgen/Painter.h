@@ -11,10 +11,10 @@ namespace osmira::artgen
     its variants (normal, pressed, ...), then step 1, and so on. */
 struct FrameInfo
 {
-    int index = 0;        // frame number in the strip
-    int step = 0;         // value step, 0 ... steps - 1
+    int index = 0; // frame number in the strip
+    int step = 0;  // value step, 0 ... steps - 1
     int steps = 1;
-    int variant = 0;      // 0 ... variants - 1 (e.g. 0 normal, 1 pressed)
+    int variant = 0; // 0 ... variants - 1 (e.g. 0 normal, 1 pressed)
     int variants = 1;
 
     /** The step as a proportion 0 ... 1 (0 for a single step). */
@@ -35,6 +35,7 @@ class Painter
 {
 public:
     virtual ~Painter() = default;
-    virtual void paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo& frame, const PaintContext& context) const = 0;
+    virtual void paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo& frame,
+                             const PaintContext& context) const = 0;
 };
 } // namespace osmira::artgen

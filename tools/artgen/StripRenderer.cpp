@@ -19,7 +19,8 @@ juce::Image StripRenderer::render (const ArtEntry& entry, const Painter& painter
         frame.variants = entry.interleave;
         frame.variant = index % entry.interleave;
 
-        const juce::Point<int> origin (entry.horizontal ? index * entry.frameWidth : 0, entry.horizontal ? 0 : index * entry.frameHeight);
+        const juce::Point<int> origin (entry.horizontal ? index * entry.frameWidth : 0,
+                                       entry.horizontal ? 0 : index * entry.frameHeight);
         juce::Graphics::ScopedSaveState saved (g);
         g.setOrigin (origin);
         g.reduceClipRegion (0, 0, entry.frameWidth, entry.frameHeight);

@@ -14,8 +14,8 @@ void BarPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const Fra
 
     // the editor's own gradient, from (2, 5) to (2, h - 5) over (1, 4, w - 2, h - 8)
     juce::ColourGradient gradient;
-    gradient.point1 = { 2.0f, 5.0f };
-    gradient.point2 = { 2.0f, h - 5.0f };
+    gradient.point1 = {2.0f, 5.0f};
+    gradient.point2 = {2.0f, h - 5.0f};
     if (const auto* stops = options["stops"].getArray())
         for (const auto& stop : *stops)
             gradient.addColour (static_cast<double> (stop[0]), ArtStyle::getColour (stop[1].toString()));
@@ -43,8 +43,9 @@ void BarPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const Fra
 
     if (const auto* wells = options["wells"].getArray())
         for (const auto& well : *wells)
-            PanelDrawing::drawWell (g, { static_cast<float> (well[0]), static_cast<float> (well[1]), static_cast<float> (well[2]),
-                                         static_cast<float> (well[3]) },
+            PanelDrawing::drawWell (g,
+                                    {static_cast<float> (well[0]), static_cast<float> (well[1]), static_cast<float> (well[2]),
+                                     static_cast<float> (well[3])},
                                     5.0f, ArtStyle::display);
 }
 } // namespace osmira::artgen

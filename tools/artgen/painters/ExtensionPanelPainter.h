@@ -9,7 +9,8 @@ namespace osmira::artgen
 class ExtensionPanelPainter : public Painter
 {
 public:
-    void paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo& frame, const PaintContext& context) const override;
+    void paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo& frame,
+                     const PaintContext& context) const override;
 
     /** The tray ground, also drawn at the top of the extended background. */
     static void paintGround (juce::Graphics& g, juce::Rectangle<float> area);

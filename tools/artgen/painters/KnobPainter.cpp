@@ -15,13 +15,28 @@ struct Finish
 Finish getFinish (const juce::String& name)
 {
     if (name == "silver")
-        return { juce::Colour (0xff8e9296), juce::Colour (0xff3c3e41), juce::Colour (0xffe4e6e8), juce::Colour (0xff8c9095),
-                 juce::Colour (0xff161616), juce::Colour (0xff2a2b2d), true };
+        return {juce::Colour (0xff8e9296),
+                juce::Colour (0xff3c3e41),
+                juce::Colour (0xffe4e6e8),
+                juce::Colour (0xff8c9095),
+                juce::Colour (0xff161616),
+                juce::Colour (0xff2a2b2d),
+                true};
     if (name == "white")
-        return { juce::Colour (0xffd9d4cc), juce::Colour (0xff8d8881), juce::Colour (0xfffbf8f3), juce::Colour (0xffcfc9c0),
-                 juce::Colour (0xff1f1e1d), juce::Colour (0xff77726b), false };
-    return { juce::Colour (0xff3b3b3c), juce::Colour (0xff0c0c0c), juce::Colour (0xff3e3e40), juce::Colour (0xff101011),
-             ArtStyle::text, juce::Colour (0xff050505), false };
+        return {juce::Colour (0xffd9d4cc),
+                juce::Colour (0xff8d8881),
+                juce::Colour (0xfffbf8f3),
+                juce::Colour (0xffcfc9c0),
+                juce::Colour (0xff1f1e1d),
+                juce::Colour (0xff77726b),
+                false};
+    return {juce::Colour (0xff3b3b3c),
+            juce::Colour (0xff0c0c0c),
+            juce::Colour (0xff3e3e40),
+            juce::Colour (0xff101011),
+            ArtStyle::text,
+            juce::Colour (0xff050505),
+            false};
 }
 
 juce::Point<float> onCircle (juce::Point<float> centre, float radius, float angle)
@@ -86,9 +101,11 @@ void KnobPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const Fr
         if (hasRing && std::abs (angle - from) > 0.001f)
         {
             juce::Path value;
-            value.addCentredArc (centre.x, centre.y, ringRadius, ringRadius, 0.0f, juce::jmin (from, angle), juce::jmax (from, angle), true);
+            value.addCentredArc (centre.x, centre.y, ringRadius, ringRadius, 0.0f, juce::jmin (from, angle),
+                                 juce::jmax (from, angle), true);
             g.setColour (ArtStyle::text.withAlpha (0.55f));
-            g.strokePath (value, juce::PathStrokeType (size * 0.022f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
+            g.strokePath (value,
+                          juce::PathStrokeType (size * 0.022f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
         }
 
         constexpr int ticks = 11;
@@ -99,14 +116,16 @@ void KnobPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const Fr
             const auto major = i == 0 || i == ticks - 1 || (scale == "centre" && i == ticks / 2);
             const auto outer = inner + size * (major ? 0.045f : 0.028f);
             g.setColour (major ? ArtStyle::text.withAlpha (0.9f) : ArtStyle::secondaryText.withAlpha (0.75f));
-            g.drawLine (juce::Line<float> (onCircle (centre, inner, tickAngle), onCircle (centre, outer, tickAngle)), size * 0.014f);
+            g.drawLine (juce::Line<float> (onCircle (centre, inner, tickAngle), onCircle (centre, outer, tickAngle)),
+                        size * 0.014f);
         }
     }
 
     // shadow down and to the right of the light
     juce::Path body;
     body.addEllipse (juce::Rectangle<float> (skirtRadius * 2.0f, skirtRadius * 2.0f).withCentre (centre));
-    juce::DropShadow (juce::Colours::black.withAlpha (0.75f), static_cast<int> (size * 0.07f), { static_cast<int> (size * 0.02f), static_cast<int> (size * 0.04f) })
+    juce::DropShadow (juce::Colours::black.withAlpha (0.75f), static_cast<int> (size * 0.07f),
+                      {static_cast<int> (size * 0.02f), static_cast<int> (size * 0.04f)})
         .drawForPath (g, body);
 
     // skirt: knurled edge whose ribs turn with the knob
@@ -123,10 +142,12 @@ void KnobPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const Fr
             const auto ribAngle = angle + juce::MathConstants<float>::twoPi * static_cast<float> (i) / ribs;
             const auto lit = 0.5f + 0.5f * std::cos (ribAngle + juce::MathConstants<float>::pi * 0.25f);
             g.setColour (finish.rib.withAlpha (0.55f));
-            g.drawLine (juce::Line<float> (onCircle (centre, capRadius, ribAngle), onCircle (centre, skirtRadius, ribAngle)), size * 0.012f);
+            g.drawLine (juce::Line<float> (onCircle (centre, capRadius, ribAngle), onCircle (centre, skirtRadius, ribAngle)),
+                        size * 0.012f);
             g.setColour (juce::Colours::white.withAlpha (0.05f + 0.10f * lit));
             const auto next = ribAngle + juce::MathConstants<float>::pi / ribs;
-            g.drawLine (juce::Line<float> (onCircle (centre, capRadius, next), onCircle (centre, skirtRadius, next)), size * 0.008f);
+            g.drawLine (juce::Line<float> (onCircle (centre, capRadius, next), onCircle (centre, skirtRadius, next)),
+                        size * 0.008f);
         }
     }
     g.setColour (juce::Colours::black.withAlpha (0.8f));

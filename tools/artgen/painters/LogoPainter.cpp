@@ -7,7 +7,8 @@ namespace osmira::artgen
 void LogoPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo&, const PaintContext& context) const
 {
     const auto& options = entry.options;
-    auto area = juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (entry.frameWidth), static_cast<float> (entry.frameHeight));
+    auto area =
+        juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (entry.frameWidth), static_cast<float> (entry.frameHeight));
     area = area.reduced (area.getHeight() * static_cast<float> (options.getProperty ("padding", 0.15)));
     const auto colour = ArtStyle::getColour (options.getProperty ("colour", "text").toString());
 

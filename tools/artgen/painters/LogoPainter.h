@@ -10,6 +10,7 @@ namespace osmira::artgen
 class LogoPainter : public Painter
 {
 public:
-    void paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo& frame, const PaintContext& context) const override;
+    void paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo& frame,
+                     const PaintContext& context) const override;
 };
 } // namespace osmira::artgen

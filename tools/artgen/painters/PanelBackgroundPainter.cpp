@@ -14,8 +14,8 @@ juce::Rectangle<float> readBounds (const juce::var& value)
     const auto* list = value.getArray();
     if (list == nullptr || list->size() != 4)
         throw std::runtime_error ("bounds must be [x, y, width, height]");
-    return { static_cast<float> ((*list)[0]), static_cast<float> ((*list)[1]), static_cast<float> ((*list)[2]),
-             static_cast<float> ((*list)[3]) };
+    return {static_cast<float> ((*list)[0]), static_cast<float> ((*list)[1]), static_cast<float> ((*list)[2]),
+            static_cast<float> ((*list)[3])};
 }
 
 juce::Point<float> readPoint (const juce::var& value)
@@ -23,7 +23,7 @@ juce::Point<float> readPoint (const juce::var& value)
     const auto* list = value.getArray();
     if (list == nullptr || list->size() != 2)
         throw std::runtime_error ("a point must be [x, y]");
-    return { static_cast<float> ((*list)[0]), static_cast<float> ((*list)[1]) };
+    return {static_cast<float> ((*list)[0]), static_cast<float> ((*list)[1])};
 }
 
 juce::Justification readJustification (const juce::var& value)
@@ -58,11 +58,13 @@ juce::Colour readColour (const juce::var& item, const juce::var& defaults)
 }
 } // namespace
 
-void PanelBackgroundPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo&, const PaintContext& context) const
+void PanelBackgroundPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo&,
+                                         const PaintContext& context) const
 {
     const auto& options = entry.options;
     const auto offsetY = static_cast<float> (options.getProperty ("offsetY", 0));
-    const auto full = juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (entry.frameWidth), static_cast<float> (entry.frameHeight));
+    const auto full =
+        juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (entry.frameWidth), static_cast<float> (entry.frameHeight));
 
     PanelDrawing::fillPanelGround (g, full.withTrimmedTop (offsetY), ArtStyle::panel);
     if (offsetY > 0.0f)

@@ -13,7 +13,8 @@ namespace osmira::artgen
 class PanelBackgroundPainter : public Painter
 {
 public:
-    void paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo& frame, const PaintContext& context) const override;
+    void paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo& frame,
+                     const PaintContext& context) const override;
 
     /** Draws a layout at the graphics context's origin. */
     static void paintLayout (juce::Graphics& g, const juce::var& layout, const ArtStyle& style);

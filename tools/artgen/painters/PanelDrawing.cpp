@@ -31,14 +31,14 @@ void PanelDrawing::fillPanelGround (juce::Graphics& g, juce::Rectangle<float> ar
     g.fillRect (area);
 }
 
-void PanelDrawing::drawSection (juce::Graphics& g, const ArtStyle& style, juce::Rectangle<float> bounds, const juce::String& title,
-                                float titleBarHeight)
+void PanelDrawing::drawSection (juce::Graphics& g, const ArtStyle& style, juce::Rectangle<float> bounds,
+                                const juce::String& title, float titleBarHeight)
 {
     constexpr float radius = 7.0f;
     juce::Path outline;
     outline.addRoundedRectangle (bounds, radius);
 
-    juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 10, { 2, 4 }).drawForPath (g, outline);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.5f), 10, {2, 4}).drawForPath (g, outline);
 
     const auto face = juce::Colour (0xff2b2a29);
     juce::ColourGradient faceFill (face.brighter (0.06f), bounds.getX(), bounds.getY(), face.darker (0.08f), bounds.getX(),
@@ -50,7 +50,8 @@ void PanelDrawing::drawSection (juce::Graphics& g, const ArtStyle& style, juce::
     {
         const auto bar = bounds.withHeight (titleBarHeight);
         juce::Path barPath;
-        barPath.addRoundedRectangle (bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), radius, radius, true, true, false, false);
+        barPath.addRoundedRectangle (bar.getX(), bar.getY(), bar.getWidth(), bar.getHeight(), radius, radius, true, true, false,
+                                     false);
         juce::ColourGradient barFill (juce::Colour (0xff1f1e1d), bar.getX(), bar.getY(), juce::Colour (0xff1b1a19), bar.getX(),
                                       bar.getBottom(), false);
         g.setGradientFill (barFill);
@@ -113,7 +114,7 @@ void PanelDrawing::drawWell (juce::Graphics& g, juce::Rectangle<float> bounds, f
     rim.addRectangle (bounds.expanded (20.0f));
     rim.addRoundedRectangle (bounds.translated (3.0f, 4.0f), cornerRadius);
     rim.setUsingNonZeroWinding (false);
-    juce::DropShadow (juce::Colours::black.withAlpha (0.85f), 8, { 0, 0 }).drawForPath (g, rim);
+    juce::DropShadow (juce::Colours::black.withAlpha (0.85f), 8, {0, 0}).drawForPath (g, rim);
     g.setColour (edgeShadow);
     g.strokePath (shape, juce::PathStrokeType (1.5f));
 }
@@ -130,7 +131,7 @@ void PanelDrawing::drawScrew (juce::Graphics& g, juce::Point<float> centre, floa
 
     // the cross, cut into the head: dark groove with a lit lower edge
     const auto arm = diameter * 0.34f;
-    for (const auto angle : { turn, turn + juce::MathConstants<float>::halfPi })
+    for (const auto angle : {turn, turn + juce::MathConstants<float>::halfPi})
     {
         const auto along = juce::Point<float> (std::cos (angle), std::sin (angle)) * arm;
         g.setColour (juce::Colours::white.withAlpha (0.25f));
@@ -226,7 +227,6 @@ void PanelDrawing::drawMakerMark (juce::Graphics& g, const ArtStyle& style, juce
     const auto dotDiameter = dotSize * scale;
     const auto lettersBounds = letters.getBounds();
     g.setColour (ArtStyle::layerA);
-    g.fillEllipse (lettersBounds.getRight() + dotDiameter * 0.45f, placed.getBottom() - dotDiameter - placed.getHeight() * 0.0f,
-                   dotDiameter, dotDiameter);
+    g.fillEllipse (lettersBounds.getRight() + dotDiameter * 0.45f, placed.getBottom() - dotDiameter, dotDiameter, dotDiameter);
 }
 } // namespace osmira::artgen
