@@ -25,11 +25,12 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
 
     setContentOwned (new MainContentComponent (*this), true);
 
-    const auto position = getInitialPosition (settings, getWidth(), getHeight());
-    setBoundsConstrained ({ position.x, position.y, getWidth(), getHeight() });
-
+    // Resizability first: its border changes the window's size, which the position depends on.
     if (auto* editor = getAudioProcessor()->getActiveEditor())
         setResizable (editor->isResizable(), false);
+
+    const auto position = getInitialPosition (settings, getWidth(), getHeight());
+    setBoundsConstrained ({ position.x, position.y, getWidth(), getHeight() });
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()

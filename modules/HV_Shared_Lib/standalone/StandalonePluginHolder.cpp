@@ -198,12 +198,19 @@ void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithC
     const auto numInputs = juce::jmin (numInputChannels, (int) inputs.size());
     const auto numOutputs = juce::jmin (numOutputChannels, (int) outputs.size());
 
-    // A device announcing no buffer size gets its blocks passed whole, so the callback always advances.
-    const auto pieceLength = maximumSize > 0 ? maximumSize : numSamples;
-
-    for (int position = 0; position < numSamples; position += pieceLength)
+    // A device announcing no buffer size had everything prepared for blocks of nothing: it plays silence.
+    if (maximumSize <= 0)
     {
-        const auto length = juce::jmin (pieceLength, numSamples - position);
+        for (int channel = 0; channel < numOutputChannels; ++channel)
+            if (outputChannelData[channel] != nullptr)
+                juce::FloatVectorOperations::clear (outputChannelData[channel], numSamples);
+
+        return;
+    }
+
+    for (int position = 0; position < numSamples; position += maximumSize)
+    {
+        const auto length = juce::jmin (maximumSize, numSamples - position);
 
         for (int channel = 0; channel < numInputs; ++channel)
             inputs[(size_t) channel] = inputChannelData[channel] != nullptr ? inputChannelData[channel] + position : nullptr;

@@ -63,7 +63,8 @@ public:
 
 private:
     /** Cuts device blocks longer than the announced buffer size into pieces no longer than it, for
-        devices that deliver more samples per callback than they announced. Audio thread. */
+        devices that deliver more samples per callback than they announced. A device announcing no
+        buffer size gets silence, as the processor was prepared for blocks of nothing. Audio thread. */
     class CallbackMaxSizeEnforcer : public juce::AudioIODeviceCallback
     {
     public:
