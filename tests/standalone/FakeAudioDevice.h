@@ -14,10 +14,10 @@ public:
     {
     }
 
-    juce::StringArray getOutputChannelNames() override { return { "Out 1", "Out 2" }; }
-    juce::StringArray getInputChannelNames() override { return { "In 1", "In 2" }; }
-    juce::Array<double> getAvailableSampleRates() override { return { 48000.0 }; }
-    juce::Array<int> getAvailableBufferSizes() override { return { bufferSize }; }
+    juce::StringArray getOutputChannelNames() override { return {"Out 1", "Out 2"}; }
+    juce::StringArray getInputChannelNames() override { return {"In 1", "In 2"}; }
+    juce::Array<double> getAvailableSampleRates() override { return {48000.0}; }
+    juce::Array<int> getAvailableBufferSizes() override { return {bufferSize}; }
     int getDefaultBufferSize() override { return bufferSize; }
 
     juce::String open (const juce::BigInteger& inputs, const juce::BigInteger& outputs, double, int) override
@@ -30,7 +30,11 @@ public:
         return {};
     }
 
-    void close() override { stop(); opened = false; }
+    void close() override
+    {
+        stop();
+        opened = false;
+    }
     bool isOpen() override { return opened; }
 
     void start (juce::AudioIODeviceCallback* newCallback) override
@@ -67,8 +71,8 @@ public:
 
         if (callback != nullptr)
             callback->audioDeviceIOCallbackWithContext (input.getArrayOfReadPointers(), activeInputs.countNumberOfSetBits(),
-                                                        output.getArrayOfWritePointers(), output.getNumChannels(),
-                                                        numSamples, {});
+                                                        output.getArrayOfWritePointers(), output.getNumChannels(), numSamples,
+                                                        {});
         return output;
     }
 
@@ -86,7 +90,7 @@ public:
     explicit FakeAudioDeviceType (int announcedBufferSize) : juce::AudioIODeviceType ("Fake"), bufferSize (announcedBufferSize) {}
 
     void scanForDevices() override {}
-    juce::StringArray getDeviceNames (bool) const override { return { "Fake Device" }; }
+    juce::StringArray getDeviceNames (bool) const override { return {"Fake Device"}; }
     int getDefaultDeviceIndex (bool) const override { return 0; }
     int getIndexOfDevice (juce::AudioIODevice* device, bool) const override { return device != nullptr ? 0 : -1; }
     bool hasSeparateInputsAndOutputs() const override { return false; }

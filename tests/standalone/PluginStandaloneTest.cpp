@@ -26,26 +26,32 @@ TEST (PluginStandalone, TheSettingsFileIsXmlInTheUsersConfigurationFolder)
 }
 
 /** Runs the whole program in this (child) process: a modal alert stands when the system asks it to
-    quit. Ends with 0 when the alert went, the state was saved and the program ended within 1 s. */
+    quit. Ends with 0 when the settings dialog's lookup found the holder, the alert went, the state
+    was saved and the program ended within 1 s. */
 [[noreturn]] void runProgramAndQuitOverAnAlert()
 {
     static double quitRequestedAt = 0.0;
+    static bool holderFound = false;
 
-    juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return new halvane::PluginStandalone(); };
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new halvane::PluginStandalone(); };
 
-    juce::MessageManager::callAsync ([]
-    {
-        juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "WARNING", "Something to answer");
-
-        juce::Timer::callAfterDelay (200, []
+    juce::MessageManager::callAsync (
+        []
         {
-            if (juce::ModalComponentManager::getInstance()->getNumModalComponents() != 1)
-                std::fprintf (stderr, "the alert is not up\n");
+            juce::AlertWindow::showMessageBoxAsync (juce::MessageBoxIconType::WarningIcon, "WARNING", "Something to answer");
 
-            quitRequestedAt = juce::Time::getMillisecondCounterHiRes();
-            juce::JUCEApplicationBase::getInstance()->systemRequestedQuit();
+            juce::Timer::callAfterDelay (200,
+                                         []
+                                         {
+                                             if (juce::ModalComponentManager::getInstance()->getNumModalComponents() != 1)
+                                                 std::fprintf (stderr, "the alert is not up\n");
+
+                                             holderFound = halvane::StandalonePluginHolderOwner::findPluginHolder() != nullptr;
+
+                                             quitRequestedAt = juce::Time::getMillisecondCounterHiRes();
+                                             juce::JUCEApplicationBase::getInstance()->systemRequestedQuit();
+                                         });
         });
-    });
 
     const auto exitCode = juce::JUCEApplicationBase::main();
     const auto quitMilliseconds = juce::Time::getMillisecondCounterHiRes() - quitRequestedAt;
@@ -56,18 +62,19 @@ TEST (PluginStandalone, TheSettingsFileIsXmlInTheUsersConfigurationFolder)
 
     if (xml != nullptr)
         for (auto* value : xml->getChildIterator())
-            stateSaved = stateSaved || (value->getStringAttribute ("name") == "filterState" && value->getStringAttribute ("val").length() > 100);
+            stateSaved = stateSaved || (value->getStringAttribute ("name") == "filterState" &&
+                                        value->getStringAttribute ("val").length() > 100);
 
     const auto alertsLeft = juce::ModalComponentManager::getInstance()->getNumModalComponents();
-    std::fprintf (stderr, "exit %d, quit took %.0f ms, state saved %d, alerts left %d\n", exitCode, quitMilliseconds,
-                  (int) stateSaved, alertsLeft);
+    std::fprintf (stderr, "exit %d, quit took %.0f ms, holder found %d, state saved %d, alerts left %d\n", exitCode,
+                  quitMilliseconds, (int)holderFound, (int)stateSaved, alertsLeft);
 
-    std::_Exit (exitCode == 0 && stateSaved && alertsLeft == 0 && quitMilliseconds < 1000.0 ? 0 : 1);
+    std::_Exit (exitCode == 0 && holderFound && stateSaved && alertsLeft == 0 && quitMilliseconds < 1000.0 ? 0 : 1);
 }
 
 TEST (PluginStandalone, QuittingWhileAnAlertStandsClosesItSavesTheStateAndEndsWithinASecond)
 {
     GTEST_FLAG_SET (death_test_style, "threadsafe");
-    EXPECT_EXIT (runProgramAndQuitOverAnAlert(), ::testing::ExitedWithCode (0), "state saved 1, alerts left 0");
+    EXPECT_EXIT (runProgramAndQuitOverAnAlert(), ::testing::ExitedWithCode (0), "holder found 1, state saved 1, alerts left 0");
 }
 } // namespace

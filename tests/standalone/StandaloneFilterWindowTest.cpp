@@ -56,7 +56,7 @@ TEST_F (StandaloneFilterWindowTest, FirstOpenIsCentredWithOnlyMinimiseAndCloseAn
     for (auto* button : buttons)
     {
         EXPECT_NE (button->getButtonText(), "Options");
-        if (button->isShowing() && ! editor->isParentOf (button))
+        if (button->isShowing() && !editor->isParentOf (button))
             EXPECT_TRUE (button == window->getCloseButton() || button == window->getMinimiseButton()) << button->getButtonText();
     }
 
@@ -73,8 +73,8 @@ TEST_F (StandaloneFilterWindowTest, OpensAtTheStoredPositionPulledInsideTheUserA
         bool centred;
     };
 
-    for (const auto& c : { Case { 100, 120, false }, Case { -5000, -5000, false }, Case { 99999, 99999, false },
-                           Case { -100, 300, true }, Case { 300, -100, true } })
+    for (const auto& c : {Case{100, 120, false}, Case{-5000, -5000, false}, Case{99999, 99999, false}, Case{-100, 300, true},
+                          Case{300, -100, true}})
     {
         SCOPED_TRACE (juce::String (c.storedX) + ", " + juce::String (c.storedY));
         files.settings.setValue ("windowX", c.storedX);
@@ -140,5 +140,8 @@ TEST_F (StandaloneFilterWindowTest, TheSettingsDialogFindsTheHolderAmongTheDeskt
     ASSERT_NE (found, nullptr);
     EXPECT_EQ (found->processor.get(), window->getAudioProcessor());
     EXPECT_EQ (&found->deviceManager, &window->getDeviceManager());
+
+    EXPECT_EQ (halvane::StandalonePluginHolderOwner::findPluginHolder(), nullptr)
+        << "outside the standalone program there is none";
 }
 } // namespace

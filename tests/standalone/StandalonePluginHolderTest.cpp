@@ -50,7 +50,7 @@ TEST_F (StandalonePluginHolderTest, FirstStartOpensOnlyOutputsWithInputMutedAndN
 
     EXPECT_EQ (holder->processor->wrapperType, juce::AudioProcessor::wrapperType_Standalone);
     EXPECT_FALSE (holder->processorHasPotentialFeedbackLoop);
-    EXPECT_TRUE ((bool) holder->shouldMuteInput.getValue());
+    EXPECT_TRUE ((bool)holder->shouldMuteInput.getValue());
     EXPECT_TRUE (holder->muteInput);
     EXPECT_EQ (device->getActiveInputChannels().countNumberOfSetBits(), 0);
     EXPECT_EQ (device->getActiveOutputChannels().countNumberOfSetBits(), 2);
@@ -67,7 +67,7 @@ TEST_F (StandalonePluginHolderTest, LongDeviceCallbacksReachTheProcessorInPieces
     processor().setSubBlockObserver (&probe);
 
     int total = 0;
-    for (const int callbackLength : { 1024, 1500, 512, 100, 2048 })
+    for (const int callbackLength : {1024, 1500, 512, 100, 2048})
     {
         const auto output = device->render (callbackLength);
         total += callbackLength;
@@ -98,7 +98,7 @@ TEST_F (StandalonePluginHolderTest, ANoteFromAMidiInputSoundsWithinAFewBlocks)
     device->render (512);
 
     const auto now = juce::Time::getMillisecondCounterHiRes() * 0.001;
-    holder->player.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8) 100).withTimeStamp (now));
+    holder->player.handleIncomingMidiMessage (nullptr, juce::MidiMessage::noteOn (1, 60, (juce::uint8)100).withTimeStamp (now));
 
     int blocksUntilSound = -1;
     for (int block = 0; block < 8 && blocksUntilSound < 0; ++block)
@@ -113,19 +113,22 @@ TEST_F (StandalonePluginHolderTest, StoresAValidStateButEveryStartBeginsFromTheI
 {
     openHolder();
     const auto initialVolume = masterVolume();
-    processor().getParameters().getParameter (osmira::ids::MasterVolume)->setValueNotifyingHost (initialVolume > 0.5f ? 0.1f : 0.9f);
+    processor()
+        .getParameters()
+        .getParameter (osmira::ids::MasterVolume)
+        ->setValueNotifyingHost (initialVolume > 0.5f ? 0.1f : 0.9f);
     holder->savePluginState();
 
     juce::MemoryBlock state;
     ASSERT_TRUE (state.fromBase64Encoding (files.settings.getValue ("filterState")));
-    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int) state.getSize());
+    const auto xml = juce::AudioProcessor::getXmlFromBinary (state.getData(), (int)state.getSize());
     ASSERT_NE (xml, nullptr);
     EXPECT_TRUE (xml->hasTagName ("state"));
 
     // A plug-in instance takes the stored block as a real state.
     {
         PluginProcessor plugin;
-        plugin.setStateInformation (state.getData(), (int) state.getSize());
+        plugin.setStateInformation (state.getData(), (int)state.getSize());
         EXPECT_NE (plugin.getParameters().getParameter (osmira::ids::MasterVolume)->getValue(), initialVolume);
     }
 
@@ -147,8 +150,8 @@ TEST_F (StandalonePluginHolderTest, ACorruptStoredStateStartsNormally)
         truncatedValidState.setSize (truncatedValidState.getSize() / 2);
     }
 
-    for (const auto& stored : { juce::String ("not Base64 at all %%%"), juce::String ("12."), garbage.toBase64Encoding(),
-                                truncatedValidState.toBase64Encoding(), juce::String() })
+    for (const auto& stored : {juce::String ("not Base64 at all %%%"), juce::String ("12."), garbage.toBase64Encoding(),
+                               truncatedValidState.toBase64Encoding(), juce::String()})
     {
         SCOPED_TRACE (stored.substring (0, 20));
         files.settings.setValue ("filterState", stored);

@@ -10,7 +10,7 @@ namespace osmira::testing
 struct ScopedStandaloneSettings
 {
     ScopedTestHome home;
-    juce::PropertiesFile settings { home.getFolder().getChildFile ("Osmira.settings"), makeOptions() };
+    juce::PropertiesFile settings{home.getFolder().getChildFile ("Osmira.settings"), makeOptions()};
 
     static juce::PropertiesFile::Options makeOptions()
     {

@@ -4,14 +4,14 @@ namespace halvane
 {
 namespace
 {
-    std::unique_ptr<juce::AudioProcessorEditor> createEditorFor (juce::AudioProcessor& processor)
-    {
-        if (processor.hasEditor())
-            if (auto* editor = processor.createEditorIfNeeded())
-                return std::unique_ptr<juce::AudioProcessorEditor> (editor);
+std::unique_ptr<juce::AudioProcessorEditor> createEditorFor (juce::AudioProcessor& processor)
+{
+    if (processor.hasEditor())
+        if (auto* editor = processor.createEditorIfNeeded())
+            return std::unique_ptr<juce::AudioProcessorEditor> (editor);
 
-        return std::make_unique<juce::GenericAudioProcessorEditor> (processor);
-    }
+    return std::make_unique<juce::GenericAudioProcessorEditor> (processor);
+}
 } // namespace
 
 StandaloneFilterWindow::MainContentComponent::MainContentComponent (StandaloneFilterWindow& window)
@@ -28,7 +28,7 @@ StandaloneFilterWindow::MainContentComponent::MainContentComponent (StandaloneFi
     if (owner.pluginHolder->processorHasPotentialFeedbackLoop)
     {
         inputMutedValue.addListener (this);
-        shouldShowNotification = (bool) inputMutedValue.getValue();
+        shouldShowNotification = (bool)inputMutedValue.getValue();
     }
 
     inputMutedChanged (shouldShowNotification);
@@ -80,7 +80,7 @@ void StandaloneFilterWindow::MainContentComponent::inputMutedChanged (bool muted
 
 void StandaloneFilterWindow::MainContentComponent::valueChanged (juce::Value& value)
 {
-    inputMutedChanged ((bool) value.getValue());
+    inputMutedChanged ((bool)value.getValue());
 }
 
 void StandaloneFilterWindow::MainContentComponent::componentMovedOrResized (juce::Component&, bool, bool)

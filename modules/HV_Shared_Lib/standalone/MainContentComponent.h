@@ -49,7 +49,7 @@ private:
     int getBannerHeight() const noexcept { return shouldShowNotification ? NotificationArea::height : 0; }
 
     StandaloneFilterWindow& owner;
-    NotificationArea notification { this };
+    NotificationArea notification{this};
     std::unique_ptr<juce::AudioProcessorEditor> editor;
     juce::Value inputMutedValue;
     bool shouldShowNotification = false;

@@ -10,14 +10,14 @@ namespace halvane
 {
 namespace
 {
-    // Written by the signal handler, read by the watcher on the message thread.
-    std::atomic<bool> quitSignalReceived { false };
-    static_assert (std::atomic<bool>::is_always_lock_free);
+// Written by the signal handler, read by the watcher on the message thread.
+std::atomic<bool> quitSignalReceived{false};
+static_assert (std::atomic<bool>::is_always_lock_free);
 
-    extern "C" void onQuitSignal (int)
-    {
-        quitSignalReceived.store (true);
-    }
+extern "C" void onQuitSignal (int)
+{
+    quitSignalReceived.store (true);
+}
 } // namespace
 
 /** Turns SIGINT and SIGTERM into the desktop's quit request, so that the state is kept as when the
@@ -29,7 +29,9 @@ public:
     {
         quitSignalReceived = false;
 
-        struct sigaction action {};
+        struct sigaction action
+        {
+        };
         action.sa_handler = onQuitSignal;
         sigemptyset (&action.sa_mask);
         sigaction (SIGINT, &action, nullptr);
@@ -41,7 +43,7 @@ public:
 private:
     void timerCallback() override
     {
-        if (! quitSignalReceived.exchange (false))
+        if (!quitSignalReceived.exchange (false))
             return;
 
         if (auto* app = juce::JUCEApplicationBase::getInstance())
@@ -78,7 +80,8 @@ juce::PropertiesFile::Options PluginStandalone::getSettingsOptions (const juce::
 
 void PluginStandalone::initialise (const juce::String&)
 {
-    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
+    // Without DISPLAY the framework would try ":0", another user's screen or none at all.
+    if (getEnvironmentVariable ("DISPLAY").isEmpty() || juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr)
     {
         std::fprintf (stderr, "%s needs a graphical display: DISPLAY is not set or its X server cannot be reached.\n",
                       getApplicationName().toRawUTF8());
@@ -94,9 +97,9 @@ void PluginStandalone::initialise (const juce::String&)
 
 StandaloneFilterWindow* PluginStandalone::createWindow()
 {
-    return new StandaloneFilterWindow (getApplicationName(),
-                                       juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-                                       appProperties.getUserSettings());
+    return new StandaloneFilterWindow (
+        getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
+        appProperties.getUserSettings());
 }
 
 void PluginStandalone::shutdown()
@@ -113,11 +116,12 @@ void PluginStandalone::systemRequestedQuit()
 
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
     {
-        juce::Timer::callAfterDelay (100, []
-        {
-            if (auto* app = juce::JUCEApplicationBase::getInstance())
-                app->systemRequestedQuit();
-        });
+        juce::Timer::callAfterDelay (100,
+                                     []
+                                     {
+                                         if (auto* app = juce::JUCEApplicationBase::getInstance())
+                                             app->systemRequestedQuit();
+                                     });
         return;
     }
 

@@ -6,13 +6,13 @@ namespace halvane
 {
 namespace
 {
-    constexpr int absentPosition = -100;
-    const juce::String windowXKey { "windowX" };
-    const juce::String windowYKey { "windowY" };
+constexpr int absentPosition = -100;
+const juce::String windowXKey{"windowX"};
+const juce::String windowYKey{"windowY"};
 } // namespace
 
-StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings,
-                                                const juce::String& preferredDefaultDeviceName,
+StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
+                                                juce::PropertySet* settings, const juce::String& preferredDefaultDeviceName,
                                                 const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions,
                                                 const juce::Array<StandalonePluginHolder::PluginInOuts>& channels)
     : juce::DocumentWindow (title, backgroundColour, minimiseButton | closeButton)
@@ -21,7 +21,8 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     setConstrainer (&decoratorConstrainer);
     setTitleBarButtonsRequired (minimiseButton | closeButton, false);
 
-    pluginHolder = std::make_unique<StandalonePluginHolder> (settings, preferredDefaultDeviceName, preferredSetupOptions, channels);
+    pluginHolder =
+        std::make_unique<StandalonePluginHolder> (settings, preferredDefaultDeviceName, preferredSetupOptions, channels);
 
     setContentOwned (new MainContentComponent (*this), true);
 
@@ -30,7 +31,7 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
         setResizable (editor->isResizable(), false);
 
     const auto position = getInitialPosition (settings, getWidth(), getHeight());
-    setBoundsConstrained ({ position.x, position.y, getWidth(), getHeight() });
+    setBoundsConstrained ({position.x, position.y, getWidth(), getHeight()});
 }
 
 StandaloneFilterWindow::~StandaloneFilterWindow()
@@ -59,17 +60,17 @@ juce::Point<int> StandaloneFilterWindow::getInitialPosition (const juce::Propert
 
         if (x != absentPosition && y != absentPosition)
         {
-            if (const auto* display = displays.getDisplayForRect ({ x, y, width, height }))
+            if (const auto* display = displays.getDisplayForRect ({x, y, width, height}))
             {
                 const auto area = display->userArea;
-                return { juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), x),
-                         juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), y) };
+                return {juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), x),
+                        juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), y)};
             }
         }
     }
 
     if (const auto* primary = displays.getPrimaryDisplay())
-        return { primary->userArea.getCentreX() - width / 2, primary->userArea.getCentreY() - height / 2 };
+        return {primary->userArea.getCentreX() - width / 2, primary->userArea.getCentreY() - height / 2};
 
     return {};
 }
@@ -107,20 +108,20 @@ void StandaloneFilterWindow::DecoratorConstrainer::checkBounds (juce::Rectangle<
     const auto requested = bounds;
 
     border.subtractFrom (bounds);
-    editorConstrainer->checkBounds (bounds, border.subtractedFrom (previousBounds), limits, isStretchingTop,
-                                    isStretchingLeft, isStretchingBottom, isStretchingRight);
+    editorConstrainer->checkBounds (bounds, border.subtractedFrom (previousBounds), limits, isStretchingTop, isStretchingLeft,
+                                    isStretchingBottom, isStretchingRight);
     border.addTo (bounds);
     bounds = bounds.withPosition (requested.getPosition());
 
     // Keep the edge that is not being dragged where it was.
-    if (isStretchingTop && ! isStretchingBottom)
+    if (isStretchingTop && !isStretchingBottom)
         bounds = bounds.withBottomY (previousBounds.getBottom());
-    else if (isStretchingBottom && ! isStretchingTop)
+    else if (isStretchingBottom && !isStretchingTop)
         bounds = bounds.withY (previousBounds.getY());
 
-    if (isStretchingLeft && ! isStretchingRight)
+    if (isStretchingLeft && !isStretchingRight)
         bounds = bounds.withRightX (previousBounds.getRight());
-    else if (isStretchingRight && ! isStretchingLeft)
+    else if (isStretchingRight && !isStretchingLeft)
         bounds = bounds.withX (previousBounds.getX());
 }
 } // namespace halvane

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandalonePluginHolder.h"
+#include "StandalonePluginHolderOwner.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -11,9 +12,10 @@ namespace halvane
 
     Its title bar carries only the minimise and close buttons: there is no options menu, since the
     devices are chosen in the editor's settings dialog, which finds the holder through
-    getPluginHolder. The window is resizable exactly when the editor is, within the editor's own
+    getPluginHolder (StandalonePluginHolderOwner::findPluginHolder from code built into every
+    format). The window is resizable exactly when the editor is, within the editor's own
     constrainer. Message thread only. */
-class StandaloneFilterWindow : public juce::DocumentWindow
+class StandaloneFilterWindow : public juce::DocumentWindow, public StandalonePluginHolderOwner
 {
 public:
     /** The settings are not owned and may be null. */
@@ -34,7 +36,7 @@ public:
     /** Stores the processor state, then asks the application to quit. */
     void closeButtonPressed() override;
 
-    virtual StandalonePluginHolder* getPluginHolder() { return pluginHolder.get(); }
+    StandalonePluginHolder* getPluginHolder() override { return pluginHolder.get(); }
 
 private:
     class MainContentComponent;
@@ -59,7 +61,7 @@ private:
     // The look-and-feel is declared first so that it outlives everything it draws.
     juce::LookAndFeel_V4 lookAndFeel;
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
-    DecoratorConstrainer decoratorConstrainer { *this };
+    DecoratorConstrainer decoratorConstrainer{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
 };

@@ -7,9 +7,9 @@ namespace halvane
 {
 namespace
 {
-    const juce::String filterStateKey { "filterState" };
-    const juce::String audioSetupKey { "audioSetup" };
-    const juce::String shouldMuteInputKey { "shouldMuteInput" };
+const juce::String filterStateKey{"filterState"};
+const juce::String audioSetupKey{"audioSetup"};
+const juce::String shouldMuteInputKey{"shouldMuteInput"};
 } // namespace
 
 StandalonePluginHolder::StandalonePluginHolder (juce::PropertySet* settingsToUse, const juce::String& preferredDefaultDeviceName,
@@ -105,7 +105,7 @@ void StandalonePluginHolder::reloadPluginState()
     juce::MemoryBlock state;
 
     if (state.fromBase64Encoding (settings->getValue (filterStateKey)) && state.getSize() > 0)
-        processor->setStateInformation (state.getData(), (int) state.getSize());
+        processor->setStateInformation (state.getData(), (int)state.getSize());
 }
 
 void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName,
@@ -119,7 +119,7 @@ void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput, cons
         shouldMuteInput = settings->getBoolValue (shouldMuteInputKey, true);
     }
 
-    if (savedSetup != nullptr && ! savedSetup->hasTagName ("DEVICESETUP"))
+    if (savedSetup != nullptr && !savedSetup->hasTagName ("DEVICESETUP"))
         savedSetup = nullptr;
 
     const auto inputs = enableAudioInput ? getNumInputChannels() : 0;
@@ -141,12 +141,12 @@ void StandalonePluginHolder::saveAudioDeviceState()
 
     const auto setup = deviceManager.createStateXml();
     settings->setValue (audioSetupKey, setup.get());
-    settings->setValue (shouldMuteInputKey, (bool) shouldMuteInput.getValue());
+    settings->setValue (shouldMuteInputKey, (bool)shouldMuteInput.getValue());
 }
 
 void StandalonePluginHolder::valueChanged (juce::Value& value)
 {
-    muteInput = (bool) value.getValue();
+    muteInput = (bool)value.getValue();
 }
 
 void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* const* inputChannelData, int numInputChannels,
@@ -160,8 +160,8 @@ void StandalonePluginHolder::audioDeviceIOCallbackWithContext (const float* cons
         numInputChannels = juce::jmin (numInputChannels, emptyBuffer.getNumChannels());
     }
 
-    player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData, numOutputChannels,
-                                             numSamples, context);
+    player.audioDeviceIOCallbackWithContext (inputChannelData, numInputChannels, outputChannelData, numOutputChannels, numSamples,
+                                             context);
 }
 
 void StandalonePluginHolder::audioDeviceAboutToStart (juce::AudioIODevice* device)
@@ -184,8 +184,8 @@ void StandalonePluginHolder::audioDeviceStopped()
 void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceAboutToStart (juce::AudioIODevice* device)
 {
     maximumSize = device->getCurrentBufferSizeSamples();
-    inputs.resize ((size_t) device->getActiveInputChannels().countNumberOfSetBits());
-    outputs.resize ((size_t) device->getActiveOutputChannels().countNumberOfSetBits());
+    inputs.resize ((size_t)device->getActiveInputChannels().countNumberOfSetBits());
+    outputs.resize ((size_t)device->getActiveOutputChannels().countNumberOfSetBits());
 
     inner.audioDeviceAboutToStart (device);
 }
@@ -195,8 +195,8 @@ void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithC
     int numSamples, const juce::AudioIODeviceCallbackContext& context)
 {
     // Never more channels than the pointer arrays were sized for on the message thread.
-    const auto numInputs = juce::jmin (numInputChannels, (int) inputs.size());
-    const auto numOutputs = juce::jmin (numOutputChannels, (int) outputs.size());
+    const auto numInputs = juce::jmin (numInputChannels, (int)inputs.size());
+    const auto numOutputs = juce::jmin (numOutputChannels, (int)outputs.size());
 
     // A device announcing no buffer size had everything prepared for blocks of nothing: it plays silence.
     if (maximumSize <= 0)
@@ -213,10 +213,10 @@ void StandalonePluginHolder::CallbackMaxSizeEnforcer::audioDeviceIOCallbackWithC
         const auto length = juce::jmin (maximumSize, numSamples - position);
 
         for (int channel = 0; channel < numInputs; ++channel)
-            inputs[(size_t) channel] = inputChannelData[channel] != nullptr ? inputChannelData[channel] + position : nullptr;
+            inputs[(size_t)channel] = inputChannelData[channel] != nullptr ? inputChannelData[channel] + position : nullptr;
 
         for (int channel = 0; channel < numOutputs; ++channel)
-            outputs[(size_t) channel] = outputChannelData[channel] != nullptr ? outputChannelData[channel] + position : nullptr;
+            outputs[(size_t)channel] = outputChannelData[channel] != nullptr ? outputChannelData[channel] + position : nullptr;
 
         inner.audioDeviceIOCallbackWithContext (inputs.data(), numInputs, outputs.data(), numOutputs, length, context);
     }

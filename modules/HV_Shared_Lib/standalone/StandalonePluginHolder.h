@@ -16,8 +16,7 @@ namespace halvane
     atomic muteInput of the holder itself.
 
     The settings dialog reaches the public members through the main window's getPluginHolder. */
-class StandalonePluginHolder : private juce::AudioIODeviceCallback,
-                               private juce::Value::Listener
+class StandalonePluginHolder : private juce::AudioIODeviceCallback, private juce::Value::Listener
 {
 public:
     /** A preferred channel layout. */
@@ -57,7 +56,7 @@ public:
 
     /** True when the processor has audio inputs and outputs, so a microphone could hear the speakers. */
     bool processorHasPotentialFeedbackLoop = false;
-    std::atomic<bool> muteInput { true };
+    std::atomic<bool> muteInput{true};
     juce::Value shouldMuteInput;
     juce::AudioBuffer<float> emptyBuffer;
 
@@ -94,7 +93,7 @@ private:
                                  const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);
     void saveAudioDeviceState();
 
-    CallbackMaxSizeEnforcer maxSizeEnforcer { *this };
+    CallbackMaxSizeEnforcer maxSizeEnforcer{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandalonePluginHolder)
 };
