@@ -128,6 +128,30 @@ TEST_F (StandaloneFilterWindowTest, HostsTheEditorAndFollowsItsSize)
     EXPECT_EQ (window->getHeight(), editor->getHeight() + border.getTopAndBottom());
 }
 
+TEST_F (StandaloneFilterWindowTest, TheWindowTakesOnlySizesTheEditorsConstrainerAccepts)
+{
+    const auto window = openWindow();
+    auto* editor = window->getAudioProcessor()->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setResizable (true, false);
+    editor->setResizeLimits (300, 200, 1200, 800);
+    editor->getConstrainer()->setFixedAspectRatio (1.5);
+
+    const auto border = window->getContentComponentBorder();
+    for (const auto& requested : {juce::Rectangle<int> (100, 100, 900, 900), juce::Rectangle<int> (100, 100, 2000, 300),
+                                  juce::Rectangle<int> (100, 100, 50, 50)})
+    {
+        SCOPED_TRACE (requested.toString());
+        window->setBoundsConstrained (requested);
+
+        EXPECT_NEAR ((double)editor->getWidth() / editor->getHeight(), 1.5, 0.02);
+        EXPECT_GE (editor->getWidth(), 300);
+        EXPECT_LE (editor->getWidth(), 1200);
+        EXPECT_EQ (window->getWidth(), editor->getWidth() + border.getLeftAndRight());
+        EXPECT_EQ (window->getHeight(), editor->getHeight() + border.getTopAndBottom());
+    }
+}
+
 TEST_F (StandaloneFilterWindowTest, TheSettingsDialogFindsTheHolderAmongTheDesktopWindows)
 {
     const auto window = openWindow();
