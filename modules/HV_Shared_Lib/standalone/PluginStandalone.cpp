@@ -29,9 +29,7 @@ public:
     {
         quitSignalReceived = false;
 
-        struct sigaction action
-        {
-        };
+        struct sigaction action = {};
         action.sa_handler = onQuitSignal;
         sigemptyset (&action.sa_mask);
         sigaction (SIGINT, &action, nullptr);
