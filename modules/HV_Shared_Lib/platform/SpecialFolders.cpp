@@ -57,8 +57,10 @@ namespace
     }
 } // namespace
 
-SpecialFolders::SpecialFolders (juce::String companyName, juce::String productName, juce::String installedDataFolder)
-    : company (std::move (companyName)), product (std::move (productName)), installedData (std::move (installedDataFolder))
+SpecialFolders::SpecialFolders (juce::String companyName, juce::String productName, juce::String installedDataFolder,
+                                juce::File programFile)
+    : company (std::move (companyName)), product (std::move (productName)), installedData (std::move (installedDataFolder)),
+      program (std::move (programFile))
 {
 }
 
@@ -82,12 +84,17 @@ juce::File SpecialFolders::getProductFolderIn (const juce::File& root) const
     return root.getChildFile (company).getChildFile (product);
 }
 
-juce::File SpecialFolders::getUserDataFolder() const
+juce::File SpecialFolders::getUserConfigFolder() const
 {
     if (const auto root = getOverrideRoot(); root != juce::File())
-        return getProductFolderIn (root.getChildFile ("config")).getChildFile ("Data");
+        return getProductFolderIn (root.getChildFile ("config"));
 
-    return getProductFolderIn (xdgFolder ("XDG_CONFIG_HOME", ".config")).getChildFile ("Data");
+    return getProductFolderIn (xdgFolder ("XDG_CONFIG_HOME", ".config"));
+}
+
+juce::File SpecialFolders::getUserDataFolder() const
+{
+    return getUserConfigFolder().getChildFile ("Data");
 }
 
 juce::File SpecialFolders::getUserPatchFolder() const
@@ -114,12 +121,24 @@ juce::File SpecialFolders::getInstalledFactoryFolder() const
     return juce::File (installedData);
 }
 
+juce::File SpecialFolders::getFactoryFolderBesideProgram() const
+{
+    // The home override keeps tests and tools away from whatever data lies around a build.
+    if (program == juce::File() || getOverrideRoot() != juce::File())
+        return {};
+
+    return getProductFolderIn (program.getParentDirectory().getSiblingFile ("share"));
+}
+
 juce::File SpecialFolders::findFactoryFolder() const
 {
     const auto writable = getFactoryFolder();
 
     if (writable.isDirectory())
         return writable;
+
+    if (const auto beside = getFactoryFolderBesideProgram(); beside != juce::File() && beside.isDirectory())
+        return beside;
 
     if (const auto installed = getInstalledFactoryFolder(); installed != juce::File() && installed.isDirectory())
         return installed;

@@ -17,7 +17,13 @@ namespace halvane
 class SpecialFolders
 {
 public:
-    SpecialFolders (juce::String companyName, juce::String productName, juce::String installedDataFolder = {});
+    /** The program file locates a relocated installation: its factory data is looked for in
+        "<program folder>/../share/<Company>/<Product>", as the install step lays it out. */
+    SpecialFolders (juce::String companyName, juce::String productName, juce::String installedDataFolder = {},
+                    juce::File programFile = juce::File::getSpecialLocation (juce::File::currentExecutableFile));
+
+    /** Per-user configuration ("<config>/<Company>/<Product>"): the standalone program's settings file. */
+    juce::File getUserConfigFolder() const;
 
     /** Per-user data: props file and library files ("<config>/<Company>/<Product>/Data"). */
     juce::File getUserDataFolder() const;
@@ -31,7 +37,12 @@ public:
     /** The read-only factory data installed with the program, or a non-existent file when none was set. */
     juce::File getInstalledFactoryFolder() const;
 
-    /** The factory folder if it exists, else the installed copy if that exists, else the factory folder. */
+    /** The factory data that sits beside the program ("<program folder>/../share/<Company>/<Product>");
+        none while the home override is set. */
+    juce::File getFactoryFolderBesideProgram() const;
+
+    /** The first that exists of: the writable factory folder, the copy beside the program, the
+        installed copy; else the writable factory folder. */
     juce::File findFactoryFolder() const;
 
     /** The name of the environment variable that overrides all roots, e.g. "OSMIRA_HOME". */
@@ -42,6 +53,7 @@ private:
     juce::File getProductFolderIn (const juce::File& root) const;
 
     juce::String company, product, installedData;
+    juce::File program;
 };
 
 /** Reads an environment variable; empty when unset. */

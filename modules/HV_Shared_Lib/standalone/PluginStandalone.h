@@ -1,0 +1,50 @@
+#pragma once
+
+#include "StandaloneFilterWindow.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+namespace halvane
+{
+/** The standalone program: one main window around the processor and its editor, and a settings
+    file of its own ("<config>/Halvane/<name>/<name>.settings", XML) that keeps the processor state,
+    the device setup, the input-mute choice and the window position.
+
+    The program needs a graphical display: without one it says so on stderr and ends with code 1.
+    SIGINT and SIGTERM quit it the way the desktop does, keeping the processor state. Message
+    thread only. */
+class PluginStandalone : public juce::JUCEApplication
+{
+public:
+    PluginStandalone();
+    ~PluginStandalone() override;
+
+    const juce::String getApplicationName() override;
+    const juce::String getApplicationVersion() override { return "1.0"; }
+    bool moreThanOneInstanceAllowed() override { return true; }
+    void initialise (const juce::String& commandLine) override;
+    void shutdown() override;
+    void anotherInstanceStarted (const juce::String&) override {}
+
+    /** Stores the processor state; while modal windows stand they are dismissed and the request
+        repeats 100 ms later, else the program quits. */
+    void systemRequestedQuit() override;
+
+    virtual StandaloneFilterWindow* createWindow();
+
+    /** The options of the settings file: where it lives, its format and when it is written. */
+    static juce::PropertiesFile::Options getSettingsOptions (const juce::String& applicationName);
+
+    StandaloneFilterWindow* getMainWindow() const noexcept { return mainWindow.get(); }
+    juce::PropertiesFile* getSettings() { return appProperties.getUserSettings(); }
+
+private:
+    class QuitSignalWatcher;
+
+    juce::ApplicationProperties appProperties;
+    std::unique_ptr<StandaloneFilterWindow> mainWindow;
+    std::unique_ptr<QuitSignalWatcher> quitSignalWatcher;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginStandalone)
+};
+} // namespace halvane

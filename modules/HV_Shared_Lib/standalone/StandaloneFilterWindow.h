@@ -1,0 +1,68 @@
+#pragma once
+
+#include "StandalonePluginHolder.h"
+#include "StandalonePluginHolderOwner.h"
+
+#include <juce_audio_utils/juce_audio_utils.h>
+
+namespace halvane
+{
+/** The standalone program's main window: shows the processor's editor, owns the plug-in holder
+    and keeps its screen position in the settings ("windowX", "windowY").
+
+    Its title bar carries only the minimise and close buttons: there is no options menu, since the
+    devices are chosen in the editor's settings dialog, which finds the holder through
+    getPluginHolder (StandalonePluginHolderOwner::findPluginHolder from code built into every
+    format). The window is resizable exactly when the editor is, within the editor's own
+    constrainer. Message thread only. */
+class StandaloneFilterWindow : public juce::DocumentWindow, public StandalonePluginHolderOwner
+{
+public:
+    /** The settings are not owned and may be null. */
+    StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour, juce::PropertySet* settings,
+                            const juce::String& preferredDefaultDeviceName = {},
+                            const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions = nullptr,
+                            const juce::Array<StandalonePluginHolder::PluginInOuts>& channels = {});
+    ~StandaloneFilterWindow() override;
+
+    /** Where a window of this size opens: at the stored position pulled inside the user area of
+        the display that holds it, or centred on the primary display when none is stored (-100
+        stands for absent). */
+    static juce::Point<int> getInitialPosition (const juce::PropertySet* settings, int width, int height);
+
+    juce::AudioProcessor* getAudioProcessor() const noexcept { return pluginHolder->processor.get(); }
+    juce::AudioDeviceManager& getDeviceManager() const noexcept { return pluginHolder->deviceManager; }
+
+    /** Stores the processor state, then asks the application to quit. */
+    void closeButtonPressed() override;
+
+    StandalonePluginHolder* getPluginHolder() override { return pluginHolder.get(); }
+
+private:
+    class MainContentComponent;
+
+    /** Wraps the editor's own constrainer and adds the window's border (the content border, plus
+        the banner while it shows), so that the window only takes sizes the editor accepts. */
+    class DecoratorConstrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        explicit DecoratorConstrainer (StandaloneFilterWindow& window) : owner (window) {}
+
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previousBounds,
+                          const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                          bool isStretchingBottom, bool isStretchingRight) override;
+
+    private:
+        StandaloneFilterWindow& owner;
+    };
+
+    MainContentComponent* getMainContent() const;
+
+    // The look-and-feel is declared first so that it outlives everything it draws.
+    juce::LookAndFeel_V4 lookAndFeel;
+    std::unique_ptr<StandalonePluginHolder> pluginHolder;
+    DecoratorConstrainer decoratorConstrainer{*this};
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (StandaloneFilterWindow)
+};
+} // namespace halvane

@@ -1,0 +1,171 @@
+#include "HV_Shared_Lib/standalone/StandaloneFilterWindow.h"
+#include "StandaloneTestSupport.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+class StandaloneFilterWindowTest : public ::testing::Test
+{
+protected:
+    std::unique_ptr<halvane::StandaloneFilterWindow> openWindow()
+    {
+        auto window = std::make_unique<halvane::StandaloneFilterWindow> ("Osmira", juce::Colours::darkgrey, &files.settings);
+        window->setVisible (true);
+        return window;
+    }
+
+    static juce::Rectangle<int> primaryUserArea()
+    {
+        return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    }
+
+    static void findButtons (juce::Component& parent, juce::Array<juce::Button*>& buttons)
+    {
+        for (auto* child : parent.getChildren())
+        {
+            if (auto* button = dynamic_cast<juce::Button*> (child))
+                buttons.add (button);
+
+            findButtons (*child, buttons);
+        }
+    }
+
+    osmira::testing::ScopedStandaloneSettings files;
+};
+
+TEST_F (StandaloneFilterWindowTest, FirstOpenIsCentredWithOnlyMinimiseAndCloseAndNoAlert)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "the suite runs on a display";
+    const auto window = openWindow();
+
+    EXPECT_EQ (window->getName(), "Osmira");
+    EXPECT_NEAR (window->getBounds().getCentreX(), primaryUserArea().getCentreX(), 1);
+    EXPECT_NEAR (window->getBounds().getCentreY(), primaryUserArea().getCentreY(), 1);
+
+    EXPECT_NE (window->getCloseButton(), nullptr);
+    EXPECT_NE (window->getMinimiseButton(), nullptr);
+    EXPECT_EQ (window->getMaximiseButton(), nullptr);
+    EXPECT_EQ (window->getMenuBarComponent(), nullptr);
+
+    // The only buttons shown outside the editor are the title bar's two.
+    juce::Array<juce::Button*> buttons;
+    findButtons (*window, buttons);
+    auto* editor = window->getAudioProcessor()->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    for (auto* button : buttons)
+    {
+        EXPECT_NE (button->getButtonText(), "Options");
+        if (button->isShowing() && !editor->isParentOf (button))
+            EXPECT_TRUE (button == window->getCloseButton() || button == window->getMinimiseButton()) << button->getButtonText();
+    }
+
+    EXPECT_EQ (juce::ModalComponentManager::getInstance()->getNumModalComponents(), 0);
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)), nullptr);
+}
+
+TEST_F (StandaloneFilterWindowTest, OpensAtTheStoredPositionPulledInsideTheUserArea)
+{
+    struct Case
+    {
+        int storedX, storedY;
+        bool centred;
+    };
+
+    for (const auto& c : {Case{100, 120, false}, Case{-5000, -5000, false}, Case{99999, 99999, false}, Case{-100, 300, true},
+                          Case{300, -100, true}})
+    {
+        SCOPED_TRACE (juce::String (c.storedX) + ", " + juce::String (c.storedY));
+        files.settings.setValue ("windowX", c.storedX);
+        files.settings.setValue ("windowY", c.storedY);
+
+        const auto window = openWindow();
+        const auto area = primaryUserArea();
+
+        if (c.centred)
+        {
+            EXPECT_NEAR (window->getBounds().getCentreX(), area.getCentreX(), 1);
+            EXPECT_NEAR (window->getBounds().getCentreY(), area.getCentreY(), 1);
+        }
+        else if (c.storedX == 100)
+        {
+            EXPECT_EQ (window->getPosition(), juce::Point<int> (100, 120));
+        }
+        else
+        {
+            EXPECT_TRUE (area.contains (window->getBounds())) << window->getBounds().toString() << " in " << area.toString();
+        }
+    }
+}
+
+TEST_F (StandaloneFilterWindowTest, ClosingStoresThePositionTheWindowHad)
+{
+    {
+        const auto window = openWindow();
+        window->setTopLeftPosition (210, 140);
+    }
+
+    EXPECT_EQ (files.settings.getIntValue ("windowX"), 210);
+    EXPECT_EQ (files.settings.getIntValue ("windowY"), 140);
+    EXPECT_TRUE (files.settings.containsKey ("audioSetup"));
+}
+
+TEST_F (StandaloneFilterWindowTest, HostsTheEditorAndFollowsItsSize)
+{
+    const auto window = openWindow();
+    auto* editor = window->getAudioProcessor()->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_TRUE (window->getContentComponent()->isParentOf (editor));
+    EXPECT_EQ (window->isResizable(), editor->isResizable());
+
+    const auto border = window->getContentComponentBorder();
+    EXPECT_EQ (window->getWidth(), editor->getWidth() + border.getLeftAndRight());
+    EXPECT_EQ (window->getHeight(), editor->getHeight() + border.getTopAndBottom());
+
+    editor->setSize (editor->getWidth() + 40, editor->getHeight() + 30);
+    EXPECT_EQ (window->getWidth(), editor->getWidth() + border.getLeftAndRight());
+    EXPECT_EQ (window->getHeight(), editor->getHeight() + border.getTopAndBottom());
+}
+
+TEST_F (StandaloneFilterWindowTest, TheWindowTakesOnlySizesTheEditorsConstrainerAccepts)
+{
+    const auto window = openWindow();
+    auto* editor = window->getAudioProcessor()->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    editor->setResizable (true, false);
+    editor->setResizeLimits (300, 200, 1200, 800);
+    editor->getConstrainer()->setFixedAspectRatio (1.5);
+
+    const auto border = window->getContentComponentBorder();
+    for (const auto& requested : {juce::Rectangle<int> (100, 100, 900, 900), juce::Rectangle<int> (100, 100, 2000, 300),
+                                  juce::Rectangle<int> (100, 100, 50, 50)})
+    {
+        SCOPED_TRACE (requested.toString());
+        window->setBoundsConstrained (requested);
+
+        EXPECT_NEAR ((double)editor->getWidth() / editor->getHeight(), 1.5, 0.02);
+        EXPECT_GE (editor->getWidth(), 300);
+        EXPECT_LE (editor->getWidth(), 1200);
+        EXPECT_EQ (window->getWidth(), editor->getWidth() + border.getLeftAndRight());
+        EXPECT_EQ (window->getHeight(), editor->getHeight() + border.getTopAndBottom());
+    }
+}
+
+TEST_F (StandaloneFilterWindowTest, TheSettingsDialogFindsTheHolderAmongTheDesktopWindows)
+{
+    const auto window = openWindow();
+
+    halvane::StandalonePluginHolder* found = nullptr;
+    for (int i = 0; i < juce::Desktop::getInstance().getNumComponents(); ++i)
+        if (auto* mainWindow = dynamic_cast<halvane::StandaloneFilterWindow*> (juce::Desktop::getInstance().getComponent (i)))
+            found = mainWindow->getPluginHolder();
+
+    ASSERT_NE (found, nullptr);
+    EXPECT_EQ (found->processor.get(), window->getAudioProcessor());
+    EXPECT_EQ (&found->deviceManager, &window->getDeviceManager());
+
+    EXPECT_EQ (halvane::StandalonePluginHolderOwner::findPluginHolder(), nullptr)
+        << "outside the standalone program there is none";
+}
+} // namespace
