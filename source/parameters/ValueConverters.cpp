@@ -177,7 +177,9 @@ float panValueFromString (const juce::String& text)
 
 juce::String gainDecibelStringFromValue (float gain, int)
 {
-    const auto decibels = std::log (gain) * decibelsPerNeper;
+    // Decided on the shown hundredths: a gain a hair below 1 shows "0.00 dB", not "-0.00 dB", and
+    // nothing shows "-100.00 dB", which would read back as minus infinity.
+    const auto decibels = std::round (std::log (gain) * decibelsPerNeper * 100.0f) / 100.0f + 0.0f; // + 0: no -0
     auto text = juce::Decibels::toString (decibels, 2, minusInfinityDecibels);
 
     if (halvane::approximatelyEqual (decibels, 0.0f))

@@ -40,6 +40,7 @@ TEST (ValueConverters, ValuesShowTheirTexts)
         { scaling::panStringFromValue, 0.5f, "50.00% R" },
         { scaling::panStringFromValue, 0.0f, "0.00%" },
         { scaling::gainDecibelStringFromValue, 1.0f, "0.00 dB" },
+        { scaling::gainDecibelStringFromValue, 0.9999f, "0.00 dB" }, // -0.0009 dB shows no minus sign
         { scaling::gainDecibelStringFromValue, 2.0f, "+6.02 dB" },
         { scaling::gainDecibelStringFromValue, 0.0f, "-INF dB" },
         { scaling::gainDecibelStringFromValue, 0.5f, "-6.02 dB" },

@@ -45,6 +45,14 @@ double quantity (const juce::String& text)
 {
     return osmira::utils::scaling::leadingNumberInUnits (text, { { "hz", 1.0 }, { "khz", 1000.0 }, { "s", 1.0 }, { "ms", 0.001 } });
 }
+
+/** Half the last digit of the number a text starts with, in the text's own unit ("20.0 ms": 0.00005 s). */
+double roundingOf (const juce::String& text)
+{
+    const auto number = text.trimStart().initialSectionContainingOnly ("+-0123456789.");
+    const auto decimals = number.containsChar ('.') ? number.fromFirstOccurrenceOf (".", false, false).length() : 0;
+    return 0.5 * std::pow (10.0, -decimals) * std::abs (quantity ("1" + text.trimStart().substring (number.length())));
+}
 } // namespace
 
 std::optional<float> ParameterSetting::toNormalised (const juce::RangedAudioParameter& parameter, const juce::String& text,
@@ -113,15 +121,13 @@ std::optional<float> ParameterSetting::fromText (const juce::RangedAudioParamete
         outside = plain < range.start || plain > range.end;
     }
 
-    // Curves that end inside their units (a cutoff's 8800 Hz) clamp in their parsers: a typed quantity
-    // beyond the end the value landed on is outside as well.
-    const auto atEnd = value <= 0.0f || value >= 1.0f;
-    if (! outside && atEnd && ! shown.containsIgnoreCase ("inf") && unitFamily (text) == unitFamily (shown))
+    // Parsers of curves that end inside their units (a cutoff's 8800 Hz) clamp: a typed quantity
+    // further from the shown one than the shown number's rounding names a value the parameter lacks.
+    if (! outside && ! shown.containsIgnoreCase ("inf") && unitFamily (text) == unitFamily (shown))
     {
         const auto typed = quantity (text);
-        const auto end = quantity (shown);
-        const auto slack = 1.0e-3 * std::max (1.0, std::abs (end));
-        outside = value >= 1.0f ? typed > end + slack : typed < end - slack;
+        const auto reached = quantity (shown);
+        outside = std::abs (typed - reached) > roundingOf (shown) + 1.0e-3 * std::abs (reached);
     }
 
     if (outside)
