@@ -16,10 +16,10 @@ struct Run
     juce::String output;
 };
 
-/** Starts a shell command line in a folder, with "build/release/" standing for the build folder. */
+/** Starts a shell command line in a folder, with a relative "build/release/" standing for the build folder. */
 std::unique_ptr<juce::ChildProcess> startShell (const juce::String& commandLine, const juce::File& folder)
 {
-    const auto command = commandLine.replace ("build/release/", juce::String (OSMIRA_BUILD_DIR) + "/");
+    const auto command = (" " + commandLine).replace (" build/release/", " " + juce::String (OSMIRA_BUILD_DIR) + "/").substring (1);
     auto process = std::make_unique<juce::ChildProcess>();
 
     if (! process->start (juce::StringArray { "/bin/sh", "-c", "cd '" + folder.getFullPathName() + "' && " + command + " 2>&1" }))
@@ -60,6 +60,7 @@ struct Sound
     double seconds = 0.0;
     float peak = 0.0f;
     float earlyPeak = 0.0f; // within the first 50 ms
+    float latePeak = 0.0f;  // from 0.25 s on
 };
 
 std::optional<Sound> readSound (const juce::File& file)
@@ -76,6 +77,8 @@ std::optional<Sound> readSound (const juce::File& file)
     sound.seconds = (double) reader->lengthInSamples / reader->sampleRate;
     sound.peak = buffer.getMagnitude (0, buffer.getNumSamples());
     sound.earlyPeak = buffer.getMagnitude (0, std::min (buffer.getNumSamples(), (int) (0.05 * reader->sampleRate)));
+    const auto late = std::min (buffer.getNumSamples(), (int) (0.25 * reader->sampleRate));
+    sound.latePeak = buffer.getMagnitude (late, buffer.getNumSamples() - late);
     return sound;
 }
 
@@ -109,7 +112,7 @@ void writeSongFile (const juce::File& file)
 
 TEST_F (RenderTool, EveryReadmeExampleProducesSound)
 {
-    const auto readme = juce::File (OSMIRA_README).readFileToString();
+    const auto readme = juce::File (OSMIRA_README).loadFileAsString();
     const auto section = readme.fromFirstOccurrenceOf ("## Offline rendering", false, false).upToFirstOccurrenceOf ("\n## ", false, false);
     writeSongFile (folder.getChildFile ("song.mid"));
 
@@ -268,6 +271,7 @@ TEST_F (RenderTool, ANoteAtZeroSoundsAfterAPatchLoad)
 
     const auto sound = readSound (folder.getChildFile ("init.wav"));
     ASSERT_TRUE (sound.has_value());
+    // It sounds from the start and goes on sounding (a load's fade and reset would leave a click).
     EXPECT_GT (sound->earlyPeak, 0.01f);
-    EXPECT_GT (sound->peak, 0.05f);
+    EXPECT_GT (sound->latePeak, 0.05f);
 }
