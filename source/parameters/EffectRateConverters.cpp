@@ -5,6 +5,7 @@
 #include "parameters/ValueTextTables.h"
 #include "utils/SyncDivisions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace osmira::utils::scaling
@@ -191,8 +192,14 @@ namespace fx
     {
         return [&group] (const juce::String& text)
         {
+            // Synced: the middle of the length's step, since the text floors the value: a step's own
+            // edge would show the previous length a hair below it.
             if (isSynced (group, ids::TremoloSync))
-                return getTremoloRateNormalised (beatsFromTypedSyncText (text), true);
+            {
+                const auto normalised = getTremoloRateNormalised (beatsFromTypedSyncText (text), true);
+                const auto halfStep = 0.5f / static_cast<float> (getSyncDivisions().size() - 1);
+                return normalised < 0.0f ? normalised : std::min (1.0f, normalised + halfStep);
+            }
 
             return getTremoloRateNormalised (static_cast<float> (hertzFromText (text)), false);
         };

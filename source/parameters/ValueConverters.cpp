@@ -30,7 +30,7 @@ namespace
         const auto scale = std::pow (10.0, decimals);
         const auto scaled = value * scale;
         const auto rounded = std::abs (scaled) < 1.0e15 ? std::round (scaled) / scale : value;
-        return juce::String (rounded, decimals);
+        return juce::String (rounded + 0.0, decimals); // + 0: a value rounded to zero shows no minus sign
     }
 
     /** Decibels typed by a user or shown by the gain text: "-INF" reads as minus infinity. */

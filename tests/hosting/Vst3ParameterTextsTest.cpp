@@ -57,6 +57,13 @@ int countTextsThatDoNotReadBack (juce::AudioPluginInstance& instance, const juce
             if (again != text && ++failures <= maximumReportedFailures)
                 ADD_FAILURE() << state << ": " << parameter.getName (1024) << " at " << value << " shows \"" << text
                               << "\", which reads back as " << parsed << " and shows \"" << again << "\"";
+
+            // Inside the text's interval, not on its edge: the neighbouring values show the same text.
+            if (again == text && parameter.getNumSteps() > 256 && parsed > 0.0f && parsed < 1.0f)
+                for (const auto neighbour : { std::nextafter (parsed, 0.0f), std::nextafter (parsed, 1.0f) })
+                    if (const auto next = parameter.getText (neighbour, 1024); next != text && ++failures <= maximumReportedFailures)
+                        ADD_FAILURE() << state << ": " << parameter.getName (1024) << " reads \"" << text << "\" as " << parsed
+                                      << " on the edge of its text: " << neighbour << " shows \"" << next << "\"";
         }
     }
 

@@ -33,6 +33,7 @@ TEST (ValueConverters, ValuesShowTheirTexts)
         { scaling::percentStringFromValue, 0.5f, "50.00%" },
         { scaling::percentStringFromValue, 0.123456f, "12.35%" },
         { scaling::percentStringFromValue, -1.0f, "-100.00%" },
+        { scaling::percentStringFromValue, -0.00001f, "0.00%" }, // rounded to zero: no minus sign
         { scaling::plainPercentStringFromValue, 12.5f, "12.5%" },
         { scaling::roundedPercentStringFromValue, 0.505f, "51%" },
         { scaling::sourceMixStringFromValue, 0.25f, "75.00 / 25.00%" },

@@ -209,6 +209,7 @@ TEST_F (RenderTool, RefusesBadInputWithAMessageAndLosesNoFile)
         { "--midi missing.mid --out keep.wav", 1, "cannot read MIDI file" },
         { "--midi keep.wav --out other.wav", 1, "cannot read MIDI file" },
         { "--patch missing.xml --out keep.wav", 1, "cannot load patch file" },
+        { "--state missing.state --out keep.wav", 1, "cannot read state file" },
         { "--notes 60:0:0.1 --out folder", 1, "is a folder; it is left as it is" },
         { "--notes 60:0:0.1 --out no/such/folder/x.wav", 1, "its folder does not exist" },
         { "--notes 60:0:0.1 --out /dev/full", 1, "cannot write /dev/full" },

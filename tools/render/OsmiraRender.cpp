@@ -16,6 +16,7 @@ namespace
 {
 constexpr juce::int64 maximumMidiFileBytes = 16 * 1024 * 1024;
 constexpr int maximumEvents = 1000000;
+constexpr juce::int64 maximumStateFileBytes = 64 * 1024 * 1024;
 
 juce::MidiMessageSequence buildSequence (const RenderOptions& options, juce::String& error)
 {
@@ -154,9 +155,9 @@ int run (const juce::StringArray& args)
     if (options.stateFile != juce::File())
     {
         juce::MemoryBlock state;
-        if (! options.stateFile.loadFileAsData (state))
+        if (options.stateFile.getSize() > maximumStateFileBytes || ! options.stateFile.loadFileAsData (state))
         {
-            std::fprintf (stderr, "osmira-render: cannot read state file %s\n", options.stateFile.getFullPathName().toRawUTF8());
+            std::fprintf (stderr, "osmira-render: cannot read state file %s (at most 64 MB)\n", options.stateFile.getFullPathName().toRawUTF8());
             return 1;
         }
         processor->setStateInformation (state.getData(), (int) state.getSize());
