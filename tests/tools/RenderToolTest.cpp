@@ -276,3 +276,26 @@ TEST_F (RenderTool, ANoteAtZeroSoundsAfterAPatchLoad)
     EXPECT_GT (sound->earlyPeak, 0.01f);
     EXPECT_GT (sound->latePeak, 0.05f);
 }
+
+TEST_F (RenderTool, AFullDiskLeavesThePreviousFileAndNoPartialOne)
+{
+    // A 1 MB file system: ten seconds of stereo do not fit. Needs the right to mount (root on CI).
+    const auto disk = folder.getChildFile ("small");
+    ASSERT_TRUE (disk.createDirectory());
+    if (runShell ("mount -t tmpfs -o size=1m tmpfs small", folder).exitCode != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+
+    struct Unmount
+    {
+        juce::File folder;
+        ~Unmount() { runShell ("umount small", folder); }
+    } unmount { folder };
+
+    ASSERT_TRUE (disk.getChildFile ("take.wav").replaceWithText ("an older take"));
+    const auto run = runRender ("--notes 60:0:1 --seconds 10 --out small/take.wav", folder);
+
+    EXPECT_EQ (run.exitCode, 1) << run.output;
+    EXPECT_TRUE (run.output.contains ("cannot write")) << run.output;
+    EXPECT_EQ (disk.getChildFile ("take.wav").loadFileAsString(), "an older take");
+    EXPECT_EQ (disk.getNumberOfChildFiles (juce::File::findFilesAndDirectories, "*"), 1);
+}
