@@ -5,6 +5,7 @@
 #include "parameters/ValueTextTables.h"
 #include "utils/SyncDivisions.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace osmira::utils::scaling
@@ -85,7 +86,8 @@ namespace vcf
         {
             const auto& curve = isRevision3 (group) ? revision3Cutoff : revision12Cutoff;
             const auto hz = juce::jlimit (curve.lowestHz, curve.highestHz, curve.topHz * std::exp2 (curve.octaves * (value - 1.0f)));
-            return juce::String (static_cast<int> (hz)) + " Hz";
+            // Rounded, not truncated: a typed 1000 Hz lands a hair either side of 1000 and must show 1000.
+            return juce::String (juce::roundToInt (hz)) + " Hz";
         };
     }
 
@@ -94,7 +96,7 @@ namespace vcf
         return [&group] (const juce::String& text)
         {
             const auto& curve = isRevision3 (group) ? revision3Cutoff : revision12Cutoff;
-            const auto hz = juce::jlimit (curve.lowestHz, curve.highestHz, static_cast<float> (leadingNumber (text)));
+            const auto hz = juce::jlimit (curve.lowestHz, curve.highestHz, static_cast<float> (hertzFromText (text)));
             return std::log2 (hz / curve.topHz) / curve.octaves + 1.0f;
         };
     }
@@ -165,7 +167,7 @@ namespace fx
             if (isSynced (group, ids::PhaserSync))
                 return getPhaserRateNormalised (beatsFromTypedSyncText (text), true);
 
-            return getPhaserRateNormalised (static_cast<float> (leadingNumber (text)), false);
+            return getPhaserRateNormalised (static_cast<float> (hertzFromText (text)), false);
         };
     }
 
@@ -190,10 +192,16 @@ namespace fx
     {
         return [&group] (const juce::String& text)
         {
+            // Synced: the middle of the length's step, since the text floors the value: a step's own
+            // edge would show the previous length a hair below it.
             if (isSynced (group, ids::TremoloSync))
-                return getTremoloRateNormalised (beatsFromTypedSyncText (text), true);
+            {
+                const auto normalised = getTremoloRateNormalised (beatsFromTypedSyncText (text), true);
+                const auto halfStep = 0.5f / static_cast<float> (getSyncDivisions().size() - 1);
+                return normalised < 0.0f ? normalised : std::min (1.0f, normalised + halfStep);
+            }
 
-            return getTremoloRateNormalised (static_cast<float> (leadingNumber (text)), false);
+            return getTremoloRateNormalised (static_cast<float> (hertzFromText (text)), false);
         };
     }
 } // namespace fx

@@ -13,7 +13,8 @@ namespace osmira::utils::scaling
 namespace vcf
 {
     /** Cutoff in Hz of the layer filter: 12735 x 2^(10.474 (v - 1)) over 10..8800 Hz, or, while the
-        group's "FilterRev" is on (revision 3), 13300 x 2^(10.566 (v - 1)) over 25..8400 Hz. */
+        group's "FilterRev" is on (revision 3), 13300 x 2^(10.566 (v - 1)) over 25..8400 Hz; shown
+        rounded to the nearest hertz, typed in Hz or kHz. */
     std::function<juce::String (float, int)> getCutoffStringFromValue (halvane::ProcessorParameterGroup& group);
     std::function<float (const juce::String&)> getCutoffValueFromString (halvane::ProcessorParameterGroup& group);
 } // namespace vcf

@@ -215,8 +215,8 @@ std::vector<GroupSpec> makeLayerGroups()
         { ReleaseVelocityDestination,  "Modulation Release Velocity Destination", K::integer, 0, 6, 0, T::releaseVelocityDestination, S::listSized },
         { AftertouchTimbreDestination, "Modulation Aftertouch/Timbre Destination", K::integer, 0, 8, 0, T::timbreDestination,         S::listSized },
         { PressureDestination,         "Modulation Pressure Destination",         K::integer, 0, 6, 0, T::velocityDestination,        S::listSized },
-        { PressureRise,                "Modulation Pressure Rise",                K::real,    0, 1000, 0, T::millisecondsTyped },
-        { PressureFall,                "Modulation Pressure Fall",                K::real,    0, 4000, 0, T::millisecondsTyped },
+        { PressureRise,                "Modulation Pressure Rise",                K::real,    0, 1000, 0, T::milliseconds },
+        { PressureFall,                "Modulation Pressure Fall",                K::real,    0, 4000, 0, T::milliseconds },
     }, true };
 
     GroupSpec arp { "Arp", "Arp", {

@@ -40,7 +40,6 @@ enum class ValueText
     gainDecibels,
     hertz,
     milliseconds,
-    millisecondsTyped, // milliseconds text, typed text read as a plain number of milliseconds
     decibels,
     seconds,
     ratio,

@@ -242,10 +242,9 @@ std::pair<ValueToTextFunction, TextToValueFunction> Parameters::makeConverters (
         case ValueText::pan:                        return pairOf (panStringFromValue, panValueFromString);
         case ValueText::gainDecibels:               return pairOf (gainDecibelStringFromValue, gainDecibelValueFromString);
         case ValueText::hertz:                      return pairOf (hertzStringFromValue, hertzValueFromString);
-        case ValueText::milliseconds:               return textOnly (millisecondsStringFromValue);
-        case ValueText::millisecondsTyped:          return pairOf (millisecondsStringFromValue, floatValueFromString);
+        case ValueText::milliseconds:               return pairOf (millisecondsStringFromValue, millisecondsValueFromString);
         case ValueText::decibels:                   return textOnly (decibelStringFromValue);
-        case ValueText::seconds:                    return pairOf (secondsStringFromValue, floatValueFromString);
+        case ValueText::seconds:                    return pairOf (secondsStringFromValue, secondsValueFromString);
         case ValueText::ratio:                      return textOnly (ratioStringFromValue);
         case ValueText::layerMode:                  return textOnly (layerModeStringFromValue);
         case ValueText::distortionType:             return textOnly (distortionTypeStringFromValue);
@@ -326,12 +325,16 @@ juce::String Parameters::getDelayTimeText (float value) const
 
 float Parameters::getDelayTimeFromText (const juce::String& text) const
 {
+    // Synced: a note name in any case; any other text reads as milliseconds, synced or not.
     if (readSibling (ids::DelaySync, 0) != 0.0f)
+    {
+        const auto typed = text.removeCharacters (" \t");
         for (const auto& [beats, name] : tables::syncNoteNames)
-            if (name == text)
+            if (name.removeCharacters (" \t").equalsIgnoreCase (typed))
                 return beats;
+    }
 
-    return text.getFloatValue() * 0.001f;
+    return static_cast<float> (utils::scaling::millisecondsFromText (text) * 0.001);
 }
 
 juce::String Parameters::getOsc1FrequencyText (float value)
@@ -461,8 +464,9 @@ float Parameters::getLfoFrequencyFromText (const juce::String& text, int layer) 
 {
     if (readSibling (ids::LfoSync, layer) == 0.0f)
     {
-        const auto hertz = juce::jlimit (0.04763f, 28.0f, text.getFloatValue());
-        return utils::scaling::lfoRateInverseTable.processSample (hertz);
+        // Through the curve the text shows (its inverse table puts 2.941 Hz where the curve has 2.55 Hz).
+        const auto hertz = static_cast<float> (utils::scaling::hertzFromText (text));
+        return utils::scaling::positionOnCurve ([] (float v) { return utils::scaling::lfoRateTable.processSample (v * 127.0f); }, hertz);
     }
 
     const auto lengths = tables::getSyncNoteLengthsInBeats();

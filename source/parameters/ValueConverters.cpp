@@ -30,7 +30,7 @@ namespace
         const auto scale = std::pow (10.0, decimals);
         const auto scaled = value * scale;
         const auto rounded = std::abs (scaled) < 1.0e15 ? std::round (scaled) / scale : value;
-        return juce::String (rounded, decimals);
+        return juce::String (rounded + 0.0, decimals); // + 0: a value rounded to zero shows no minus sign
     }
 
     /** Decibels typed by a user or shown by the gain text: "-INF" reads as minus infinity. */
@@ -54,6 +54,64 @@ juce::String formatDefault (double value)
 double leadingNumber (const juce::String& text)
 {
     return text.getDoubleValue();
+}
+
+double leadingNumberInUnits (const juce::String& text, std::initializer_list<Unit> units)
+{
+    // The unit is what follows the number: sign, digits, one point and an exponent are skipped.
+    auto p = text.getCharPointer();
+    while (p.isWhitespace())
+        ++p;
+    if (*p == '-' || *p == '+')
+        ++p;
+    while (p.isDigit() || *p == '.')
+        ++p;
+    if (*p == 'e' || *p == 'E')
+    {
+        auto exponent = p + 1;
+        if (*exponent == '-' || *exponent == '+')
+            ++exponent;
+        if (exponent.isDigit())
+        {
+            p = exponent;
+            while (p.isDigit())
+                ++p;
+        }
+    }
+
+    const auto unit = juce::String (p).toLowerCase().removeCharacters (" \t");
+    auto factor = 1.0;
+    for (const auto& candidate : units)
+        if (unit == candidate.name)
+            factor = candidate.factor;
+
+    return leadingNumber (text) * factor;
+}
+
+double hertzFromText (const juce::String& text) { return leadingNumberInUnits (text, { { "hz", 1.0 }, { "khz", 1000.0 } }); }
+double millisecondsFromText (const juce::String& text) { return leadingNumberInUnits (text, { { "ms", 1.0 }, { "s", 1000.0 } }); }
+double secondsFromText (const juce::String& text) { return leadingNumberInUnits (text, { { "s", 1.0 }, { "ms", 0.001 } }); }
+
+float positionOnCurve (const std::function<float (float)>& curve, float target)
+{
+    if (! (target > curve (0.0f)))
+        return 0.0f;
+    if (target > curve (1.0f))
+        return 1.0f;
+
+    auto low = 0.0f;
+    auto high = 1.0f;
+    for (int i = 0; i < 40; ++i)
+    {
+        const auto middle = 0.5f * (low + high);
+        if (curve (middle) < target)
+            low = middle;
+        else
+            high = middle;
+    }
+
+    // The position whose value is nearer the target, so a shown number lands mid-way in its rounding.
+    return std::abs (curve (low) - target) < std::abs (curve (high) - target) ? low : high;
 }
 
 float roundToFourDecimals (float v) noexcept
@@ -119,7 +177,9 @@ float panValueFromString (const juce::String& text)
 
 juce::String gainDecibelStringFromValue (float gain, int)
 {
-    const auto decibels = std::log (gain) * decibelsPerNeper;
+    // Decided on the shown hundredths: a gain a hair below 1 shows "0.00 dB", not "-0.00 dB", and
+    // nothing shows "-100.00 dB", which would read back as minus infinity.
+    const auto decibels = std::round (std::log (gain) * decibelsPerNeper * 100.0f) / 100.0f + 0.0f; // + 0: no -0
     auto text = juce::Decibels::toString (decibels, 2, minusInfinityDecibels);
 
     if (halvane::approximatelyEqual (decibels, 0.0f))
@@ -174,7 +234,7 @@ juce::String hertzStringFromValue (float value, int)
 
 float hertzValueFromString (const juce::String& text)
 {
-    return static_cast<float> (leadingNumber (text.removeCharacters ("Hz")));
+    return static_cast<float> (hertzFromText (text));
 }
 
 juce::String millisecondsStringFromValue (float value, int)
@@ -197,19 +257,31 @@ float floatValueFromString (const juce::String& text)
     return static_cast<float> (leadingNumber (text));
 }
 
+float secondsValueFromString (const juce::String& text)
+{
+    return static_cast<float> (secondsFromText (text));
+}
+
+float millisecondsValueFromString (const juce::String& text)
+{
+    return static_cast<float> (millisecondsFromText (text));
+}
+
 juce::String envelopeTimeStringFromValue (float value, float maximumSeconds, float power)
 {
     const auto ms = std::pow (value, power) * maximumSeconds * 1000.0f;
+    const auto thousandths = std::round (ms * 1000.0f) / 1000.0f;
 
-    if (ms < 1.0f)
-        return withDecimals (std::round (ms * 1000.0f) / 1000.0f, 3) + " ms";
+    // Chosen on the rounded time, so a time a hair below 1 ms shows as "1 ms", the text it reads from.
+    if (thousandths < 1.0f)
+        return withDecimals (thousandths, 3) + " ms";
 
     return formatDefault (std::round (ms)) + " ms";
 }
 
 float envelopeTimeValueFromString (const juce::String& text, float maximumSeconds, float inversePower)
 {
-    const auto t = static_cast<float> (leadingNumber (text));
+    const auto t = static_cast<float> (millisecondsFromText (text));
     const auto r = clamp01 (std::pow (std::abs (t) / (maximumSeconds * 1000.0f), inversePower));
     return t < 0.0f ? -r : r;
 }
@@ -267,8 +339,9 @@ juce::String glideTimeStringFromValue (float value, int)
 
 float glideTimeValueFromString (const juce::String& text)
 {
-    const auto seconds = juce::jlimit (0.0f, maximumGlideSeconds, static_cast<float> (leadingNumber (text) * 0.001));
-    return glideTimeInverseTable.interpolate (seconds);
+    // Through the curve the text shows: the inverse table misses the shown millisecond near its breakpoints.
+    const auto seconds = juce::jlimit (0.0f, maximumGlideSeconds, static_cast<float> (millisecondsFromText (text) * 0.001));
+    return positionOnCurve ([] (float v) { return glideTimeTable.interpolate (v * 127.0f); }, seconds);
 }
 
 float filterFxCutoffHz (float value) noexcept
@@ -285,20 +358,8 @@ float filterFxCutoffValueFromString (const juce::String& text)
 {
     // Bisection on the displayed curve (monotonic up to the fast power's last digit), so the text of a
     // value typed back gives that value again; an approximate closed-form inverse misses by a hertz.
-    const auto hz = juce::jlimit (16.0f, 20000.0f, static_cast<float> (leadingNumber (text)));
-    auto low = 0.0f;
-    auto high = 1.0f;
-
-    for (int i = 0; i < 40; ++i)
-    {
-        const auto middle = 0.5f * (low + high);
-        if (filterFxCutoffHz (middle) < hz)
-            low = middle;
-        else
-            high = middle;
-    }
-
-    return hz >= 20000.0f ? 1.0f : high;
+    const auto hz = juce::jlimit (16.0f, 20000.0f, static_cast<float> (hertzFromText (text)));
+    return positionOnCurve (filterFxCutoffHz, hz);
 }
 
 juce::String semitoneStringFromValue (int semitones)

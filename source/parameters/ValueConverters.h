@@ -2,6 +2,9 @@
 
 #include <juce_core/juce_core.h>
 
+#include <functional>
+#include <initializer_list>
+
 /* Value-to-text and text-to-value functions of the instrument's numeric parameters. Each value-to-text
    takes the plain value and a maximum length (unused) and returns the displayed text; each text-to-value
    returns the plain value that the typed text names, and a value's own text typed back gives that value
@@ -14,6 +17,26 @@ juce::String formatDefault (double value);
 
 /** The leading number of a text (leading spaces skipped; 0 when it starts with no number). */
 double leadingNumber (const juce::String& text);
+
+/** A unit a number may be typed with, written in lower case without blanks, and its factor. */
+struct Unit
+{
+    const char* name;
+    double factor;
+};
+
+/** The leading number of a text times the factor of the unit written after it ("1 kHz" with
+    {"khz", 1000} gives 1000); no unit, or one not listed, counts 1. */
+double leadingNumberInUnits (const juce::String& text, std::initializer_list<Unit> units);
+
+/** The leading number of a text in hertz ("Hz", "kHz"), milliseconds ("ms", "s") or seconds ("s", "ms"). */
+double hertzFromText (const juce::String& text);
+double millisecondsFromText (const juce::String& text);
+double secondsFromText (const juce::String& text);
+
+/** The position 0..1 where a non-decreasing curve over 0..1 first reaches target (0 at or below the
+    curve's start, 1 above its end): the inverse that a curve's own text reads back through. */
+float positionOnCurve (const std::function<float (float)>& curve, float target);
 
 /** v rounded half away from zero to four decimals. */
 float roundToFourDecimals (float v) noexcept;
@@ -40,6 +63,8 @@ juce::String millisecondsStringFromValue (float value, int maximumLength);      
 juce::String decibelStringFromValue (float value, int maximumLength);                // -6 -> "-6.00 dB"
 juce::String secondsStringFromValue (float value, int maximumLength);                // 0.25 -> "0.25 s"
 float floatValueFromString (const juce::String& text);
+float secondsValueFromString (const juce::String& text);                             // "120 ms" -> 0.12
+float millisecondsValueFromString (const juce::String& text);                        // "1 s" -> 1000
 juce::String attackTimeStringFromValue (float value, int maximumLength);             // 0.5 -> "117 ms"
 float attackTimeValueFromString (const juce::String& text);
 juce::String decayTimeStringFromValue (float value, int maximumLength);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace scaling = osmira::utils::scaling;
@@ -84,8 +85,9 @@ TEST (EffectRateConverters, TremoloRateTextsAndParse)
     EXPECT_EQ (toText (0.99f, 0), "1/16T"); // floored
     EXPECT_EQ (toText (0.0f, 0), "8/1");
 
+    // A length reads back to the middle of its step, which the floored text shows whichever way it moves.
     for (int i = 0; i <= 16; ++i)
-        EXPECT_EQ (fromText (toText ((float) i / 16.0f, 0)), (float) i / 16.0f) << i;
+        EXPECT_EQ (fromText (toText ((float) i / 16.0f, 0)), std::min (1.0f, ((float) i + 0.5f) / 16.0f)) << i;
 }
 
 TEST (EffectRateConverters, Normalisers)

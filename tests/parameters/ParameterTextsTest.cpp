@@ -42,6 +42,7 @@ TEST (ParameterTexts, DelayTimeFollowsTheSyncSwitch)
     EXPECT_EQ (model.textAt ("DelayTimeL", 0.125f), "125 ms");
     EXPECT_EQ (model.textAt ("DelayTimeL", 0.3f), "300 ms");
     EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText ("250")), 0.25f, 1.0e-4f);
+    EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText ("0.5 s")), 0.5f, 1.0e-4f);
     EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText ("1/4")), 0.125f, 1.0e-4f);
 
     model.set ("DelaySync", 1);
@@ -49,6 +50,7 @@ TEST (ParameterTexts, DelayTimeFollowsTheSyncSwitch)
     EXPECT_EQ (model.textAt ("DelayTimeL", 0.125f), "1/32");
     EXPECT_EQ (model.textAt ("DelayTimeL", 4.0f), "1/1");
     EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText ("1/4")), 1.0f, 1.0e-4f);
+    EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText ("1/8t")), 1.0f / 3.0f, 1.0e-4f);
     EXPECT_NEAR (delay.convertFrom0to1 (delay.getValueForText ("300")), 0.3f, 1.0e-4f);
 }
 

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
+
 using halvane::ProcessorParameterBool;
 using halvane::ProcessorParameterFloat;
 using halvane::ProcessorParameterInt;
@@ -154,4 +156,38 @@ TEST (ProcessorParameters, FlagsDefaultsAndVersionHint)
 
     halvane::ProcessorParameterGroup group ("Filter", "Filter", " ");
     EXPECT_EQ (group.getID(), "Filter");
+}
+
+TEST (ProcessorParameterInt, ItsOwnTextsNameTheirValuesWhateverTheParser)
+{
+    // A parser that knows no names: the parameter still reads every text it shows, in any case.
+    const juce::StringArray names { "Poly", "Mono", "Up/Down" };
+    ProcessorParameterInt parameter ("Mode", "Mode", 0, 2, 0, {}, [names] (int v, int) { return names[v]; },
+                                     [] (const juce::String& text) { return text.getIntValue(); });
+
+    const std::pair<const char*, float> cases[] = { { "Mono", 0.5f }, { "mono", 0.5f }, { " up / down ", 1.0f },
+                                                    { "2", 1.0f }, { "Stereo", 0.0f } };
+    for (const auto& [text, normalised] : cases)
+        EXPECT_EQ (parameter.getValueForText (text), normalised) << text;
+
+    EXPECT_EQ (parameter.getPlainValueForText ("7"), 7); // before the range clamps it
+}
+
+TEST (ProcessorParameterBool, ItsOwnTextsNameTheirStates)
+{
+    ProcessorParameterBool parameter ("Sync", "Sync", false, {}, [] (bool on, int) { return on ? "Synced" : "Free"; },
+                                      [] (const juce::String&) { return false; });
+
+    EXPECT_EQ (parameter.getValueForText ("synced"), 1.0f);
+    EXPECT_EQ (parameter.getValueForText (" FREE "), 0.0f);
+}
+
+TEST (ProcessorParameterFloat, ATextThatNamesNoValueKeepsTheValue)
+{
+    ProcessorParameterFloat parameter ("Level", "Level", { 0.0f, 10.0f }, 5.0f, {}, {},
+                                       [] (const juce::String& text) { return text == "?" ? std::nanf ("") : text.getFloatValue(); });
+
+    EXPECT_EQ (parameter.getValueForText ("?"), 0.5f);
+    EXPECT_EQ (parameter.getPlainValueForText ("25"), 25.0f); // before the range clamps it
+    EXPECT_EQ (parameter.getValueForText ("25"), 1.0f);
 }

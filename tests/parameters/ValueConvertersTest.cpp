@@ -33,6 +33,7 @@ TEST (ValueConverters, ValuesShowTheirTexts)
         { scaling::percentStringFromValue, 0.5f, "50.00%" },
         { scaling::percentStringFromValue, 0.123456f, "12.35%" },
         { scaling::percentStringFromValue, -1.0f, "-100.00%" },
+        { scaling::percentStringFromValue, -0.00001f, "0.00%" }, // rounded to zero: no minus sign
         { scaling::plainPercentStringFromValue, 12.5f, "12.5%" },
         { scaling::roundedPercentStringFromValue, 0.505f, "51%" },
         { scaling::sourceMixStringFromValue, 0.25f, "75.00 / 25.00%" },
@@ -40,6 +41,7 @@ TEST (ValueConverters, ValuesShowTheirTexts)
         { scaling::panStringFromValue, 0.5f, "50.00% R" },
         { scaling::panStringFromValue, 0.0f, "0.00%" },
         { scaling::gainDecibelStringFromValue, 1.0f, "0.00 dB" },
+        { scaling::gainDecibelStringFromValue, 0.9999f, "0.00 dB" }, // -0.0009 dB shows no minus sign
         { scaling::gainDecibelStringFromValue, 2.0f, "+6.02 dB" },
         { scaling::gainDecibelStringFromValue, 0.0f, "-INF dB" },
         { scaling::gainDecibelStringFromValue, 0.5f, "-6.02 dB" },
@@ -173,4 +175,50 @@ TEST (ValueConverters, FormatsAreLocaleFreeAndShort)
     EXPECT_EQ (scaling::formatDefault (250.0), "250");
     EXPECT_EQ (scaling::formatDefault (1234567.0), "1.23457e+06");
     EXPECT_EQ (scaling::roundToFourDecimals (0.12345f), 0.1235f);
+}
+
+TEST (ValueConverters, NumbersReadWithOrWithoutTheirUnits)
+{
+    struct Case
+    {
+        FromText fromText;
+        const char* text;
+        float value;
+    };
+
+    const Case cases[] = {
+        { scaling::hertzValueFromString, "1 kHz", 1000.0f },
+        { scaling::hertzValueFromString, "2.5khz", 2500.0f },
+        { scaling::hertzValueFromString, "440", 440.0f },
+        { scaling::hertzValueFromString, "1e3 Hz", 1000.0f },
+        { scaling::millisecondsValueFromString, "1 s", 1000.0f },
+        { scaling::millisecondsValueFromString, "20 ms", 20.0f },
+        { scaling::secondsValueFromString, "120 ms", 0.12f },
+        { scaling::secondsValueFromString, "0.5", 0.5f },
+        { scaling::attackTimeValueFromString, "0.5 s", scaling::attackTimeValueFromString ("500") },
+        { scaling::glideTimeValueFromString, "0.25 s", scaling::glideTimeValueFromString ("250 ms") },
+    };
+
+    for (const auto& c : cases)
+        EXPECT_NEAR (c.fromText (c.text), c.value, 1.0e-4f * std::max (1.0f, std::abs (c.value))) << c.text;
+}
+
+TEST (ValueConverters, ATypedTimeShowsAsTypedAtTheMillisecondBoundary)
+{
+    // 1 ms typed lands a hair either side of 1 ms; it must show "1 ms", not "1.000 ms".
+    for (const auto* text : { "1", "1 ms", "117", "0.458" })
+        EXPECT_EQ (scaling::attackTimeStringFromValue (scaling::attackTimeValueFromString (text), 0),
+                   juce::String (text).upToFirstOccurrenceOf (" ", false, false) + " ms") << text;
+
+    // Glide times read back through the curve they are shown on.
+    for (const auto* text : { "5.00 ms", "250 ms", "1000 ms", "4000 ms" })
+        EXPECT_EQ (scaling::glideTimeStringFromValue (scaling::glideTimeValueFromString (text), 0), text);
+}
+
+TEST (ValueConverters, PositionOnCurveFindsWhereAnIncreasingCurveReachesATarget)
+{
+    const auto square = [] (float v) { return v * v; };
+    EXPECT_NEAR (scaling::positionOnCurve (square, 0.25f), 0.5f, 1.0e-6f);
+    EXPECT_EQ (scaling::positionOnCurve (square, -1.0f), 0.0f);
+    EXPECT_EQ (scaling::positionOnCurve (square, 2.0f), 1.0f);
 }

@@ -74,7 +74,8 @@ TEST (XmodParameters, TypedTextSelectsTheValue)
     EXPECT_NEAR (plainOf ("FilterCutoffXlfoAmnt", "50"), 0.5f, 1.0e-6f);
     EXPECT_NEAR (plainOf ("FilterCutoffXadsrSus", "-6.02 dB"), 0.5f, 1.0e-3f);
     EXPECT_EQ (plainOf ("FilterCutoffXlfoShp", "Random Sine"), 7.0f);
-    EXPECT_EQ (plainOf ("FilterCutoffXlfoShp", "random sine"), 0.0f); // not a name: the int snaps to Sine
+    EXPECT_EQ (plainOf ("FilterCutoffXlfoShp", " random sine "), 7.0f); // the name in any case
+    EXPECT_EQ (plainOf ("FilterCutoffXlfoShp", "Wobble"), 0.0f);        // not a name: the int snaps to Sine
 
     model.set ("FilterCutoffXlfoSync", 1.0f, 1);
     EXPECT_EQ (model.get ("FilterCutoffXlfoRate", 1).getText (plainOf ("FilterCutoffXlfoRate", "1/4"), 0), "1/4");

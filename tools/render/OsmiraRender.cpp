@@ -1,6 +1,8 @@
 // Renders the instrument offline: MIDI in, WAV out, with the time spent in processBlock.
 
+#include "ParameterSetting.h"
 #include "RenderOptions.h"
+#include "RenderOutput.h"
 
 #include "processor/PluginProcessor.h"
 
@@ -12,12 +14,22 @@
 
 namespace
 {
+constexpr juce::int64 maximumMidiFileBytes = 16 * 1024 * 1024;
+constexpr int maximumEvents = 1000000;
+constexpr juce::int64 maximumStateFileBytes = 64 * 1024 * 1024;
+
 juce::MidiMessageSequence buildSequence (const RenderOptions& options, juce::String& error)
 {
     juce::MidiMessageSequence sequence;
 
     if (options.midiFile != juce::File())
     {
+        if (options.midiFile.getSize() > maximumMidiFileBytes)
+        {
+            error = "MIDI file " + options.midiFile.getFullPathName() + " is larger than 16 MB";
+            return {};
+        }
+
         juce::FileInputStream stream (options.midiFile);
         juce::MidiFile file;
 
@@ -39,6 +51,12 @@ juce::MidiMessageSequence buildSequence (const RenderOptions& options, juce::Str
         sequence.addEvent (juce::MidiMessage::noteOff (note.channel, note.noteNumber).withTimeStamp (note.startSeconds + note.lengthSeconds));
     }
 
+    if (sequence.getNumEvents() > maximumEvents)
+    {
+        error = "more than " + juce::String (maximumEvents) + " MIDI events";
+        return {};
+    }
+
     sequence.sort();
     sequence.updateMatchedPairs();
     return sequence;
@@ -51,6 +69,36 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
             return ranged;
 
     return nullptr;
+}
+
+/** Runs silence until a patch or state just loaded has faded in and its values have settled, so that
+    time 0 of the render starts on the settled sound and a note at 0 s sounds. */
+void settle (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, double sampleRate)
+{
+    constexpr double minimumSeconds = 0.1; // the parameters' smoothing
+    constexpr double maximumSeconds = 5.0;
+    auto* instrument = dynamic_cast<PluginProcessor*> (&processor);
+
+    const auto layersOpen = [instrument]
+    {
+        if (instrument == nullptr)
+            return true;
+
+        for (const auto layer : { osmira::Enums::layerA, osmira::Enums::layerB })
+            if (instrument->getSynth (layer).getLayerFade().getState() != osmira::synth::LayerFade::open)
+                return false;
+        return true;
+    };
+
+    midi.clear();
+    for (double seconds = 0.0; seconds < maximumSeconds; seconds += block.getNumSamples() / sampleRate)
+    {
+        if (seconds >= minimumSeconds && layersOpen())
+            break;
+
+        block.clear();
+        processor.processBlock (block, midi);
+    }
 }
 
 void listParameters (juce::AudioProcessor& processor)
@@ -81,6 +129,13 @@ int run (const juce::StringArray& args)
     }
 
     const auto& options = *parsed;
+
+    if (options.showHelp)
+    {
+        std::printf ("%s", RenderOptions::getUsage().toRawUTF8());
+        return 0;
+    }
+
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
 
     if (options.listParameters)
@@ -100,9 +155,9 @@ int run (const juce::StringArray& args)
     if (options.stateFile != juce::File())
     {
         juce::MemoryBlock state;
-        if (! options.stateFile.loadFileAsData (state))
+        if (options.stateFile.getSize() > maximumStateFileBytes || ! options.stateFile.loadFileAsData (state))
         {
-            std::fprintf (stderr, "osmira-render: cannot read state file %s\n", options.stateFile.getFullPathName().toRawUTF8());
+            std::fprintf (stderr, "osmira-render: cannot read state file %s (at most 64 MB)\n", options.stateFile.getFullPathName().toRawUTF8());
             return 1;
         }
         processor->setStateInformation (state.getData(), (int) state.getSize());
@@ -124,11 +179,17 @@ int run (const juce::StringArray& args)
         auto* parameter = findParameter (*processor, item.parameterId);
         if (parameter == nullptr)
         {
-            std::fprintf (stderr, "osmira-render: unknown parameter id %s\n", item.parameterId.toRawUTF8());
+            std::fprintf (stderr, "osmira-render: unknown parameter id %s (--list-params lists them)\n", item.parameterId.toRawUTF8());
             return 1;
         }
-        parameter->setValueNotifyingHost (item.normalised ? juce::jlimit (0.0f, 1.0f, item.value)
-                                                          : parameter->convertTo0to1 (item.value));
+
+        const auto normalised = ParameterSetting::toNormalised (*parameter, item.value, item.normalised, error);
+        if (! normalised)
+        {
+            std::fprintf (stderr, "osmira-render: %s\n", error.toRawUTF8());
+            return 1;
+        }
+        parameter->setValueNotifyingHost (*normalised);
     }
 
     const auto sequence = buildSequence (options, error);
@@ -140,79 +201,89 @@ int run (const juce::StringArray& args)
 
     const auto lastEventSeconds = sequence.getNumEvents() > 0 ? sequence.getEndTime() : 0.0;
     const auto durationSeconds = options.durationSeconds.value_or (lastEventSeconds + options.tailSeconds);
+
+    if (! (durationSeconds <= RenderOptions::maximumSeconds))
+    {
+        std::fprintf (stderr, "osmira-render: the render would last %.1f s, longer than %.0f s; give --seconds\n",
+                      durationSeconds, RenderOptions::maximumSeconds);
+        return 1;
+    }
+
     const auto totalSamples = (juce::int64) std::ceil (durationSeconds * options.sampleRate);
 
+    processor->setNonRealtime (true);
     processor->setRateAndBufferSizeDetails (options.sampleRate, options.blockSize);
     processor->prepareToPlay (options.sampleRate, options.blockSize);
 
     juce::AudioBuffer<float> block (options.numChannels, options.blockSize);
-    juce::AudioBuffer<float> output (options.numChannels, (int) totalSamples);
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
+    settle (*processor, block, midi, options.sampleRate);
+
     int nextEvent = 0;
     double processSeconds = 0.0;
-
-    for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
-    {
-        const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalSamples - position);
-        const auto blockEnd = (double) (position + numSamples) / options.sampleRate;
-
-        midi.clear();
-        for (; nextEvent < sequence.getNumEvents(); ++nextEvent)
-        {
-            const auto& message = sequence.getEventPointer (nextEvent)->message;
-            if (message.getTimeStamp() >= blockEnd)
-                break;
-
-            const auto offset = (int) std::floor (message.getTimeStamp() * options.sampleRate) - (int) position;
-            midi.addEvent (message, juce::jlimit (0, numSamples - 1, offset));
-        }
-
-        juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), options.numChannels, numSamples);
-
-        const auto start = std::chrono::steady_clock::now();
-        processor->processBlock (view, midi);
-        processSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
-
-        for (int channel = 0; channel < options.numChannels; ++channel)
-            output.copyFrom (channel, (int) position, view, channel, 0, numSamples);
-    }
-
-    processor->releaseResources();
-
     float peak = 0.0f;
     double sumOfSquares = 0.0;
-    for (int channel = 0; channel < options.numChannels; ++channel)
-    {
-        peak = std::max (peak, output.getMagnitude (channel, 0, (int) totalSamples));
-        const auto* samples = output.getReadPointer (channel);
-        for (juce::int64 i = 0; i < totalSamples; ++i)
-            sumOfSquares += (double) samples[i] * samples[i];
-    }
-    const auto rms = totalSamples > 0 ? std::sqrt (sumOfSquares / (double) (totalSamples * options.numChannels)) : 0.0;
+    const auto outputPath = options.outputFile.getFullPathName();
 
-    options.outputFile.deleteFile();
-    std::unique_ptr<juce::FileOutputStream> stream (options.outputFile.createOutputStream());
-    juce::WavAudioFormat wav;
-    std::unique_ptr<juce::AudioFormatWriter> writer (stream == nullptr ? nullptr
-        : wav.createWriterFor (stream.get(), options.sampleRate, (unsigned int) options.numChannels, 24, {}, 0));
-
-    if (writer == nullptr)
+    const auto render = [&] (juce::AudioFormatWriter& writer, juce::String& renderError)
     {
-        std::fprintf (stderr, "osmira-render: cannot write %s\n", options.outputFile.getFullPathName().toRawUTF8());
+        for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+        {
+            const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalSamples - position);
+            const auto blockEnd = (double) (position + numSamples) / options.sampleRate;
+
+            midi.clear();
+            for (; nextEvent < sequence.getNumEvents(); ++nextEvent)
+            {
+                const auto& message = sequence.getEventPointer (nextEvent)->message;
+                if (message.getTimeStamp() >= blockEnd)
+                    break;
+
+                const auto offset = (juce::int64) std::floor (message.getTimeStamp() * options.sampleRate) - position;
+                midi.addEvent (message, (int) juce::jlimit<juce::int64> (0, numSamples - 1, offset));
+            }
+
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), options.numChannels, numSamples);
+
+            const auto start = std::chrono::steady_clock::now();
+            processor->processBlock (view, midi);
+            processSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+
+            for (int channel = 0; channel < options.numChannels; ++channel)
+            {
+                peak = std::max (peak, view.getMagnitude (channel, 0, numSamples));
+                const auto* samples = view.getReadPointer (channel);
+                for (int i = 0; i < numSamples; ++i)
+                    sumOfSquares += (double) samples[i] * samples[i];
+            }
+
+            if (! writer.writeFromAudioSampleBuffer (view, 0, numSamples))
+            {
+                renderError = "cannot write " + outputPath + ": a write failed (disk full?)";
+                return false;
+            }
+        }
+        return true;
+    };
+
+    const auto written = RenderOutput::write (options.outputFile, options.sampleRate, options.numChannels, render, error);
+    processor->releaseResources();
+
+    if (! written)
+    {
+        std::fprintf (stderr, "osmira-render: %s\n", error.toRawUTF8());
         return 1;
     }
-    stream.release(); // the writer owns the stream now
-    writer->writeFromAudioSampleBuffer (output, 0, (int) totalSamples);
-    writer.reset();
 
+    const auto rms = totalSamples > 0 ? std::sqrt (sumOfSquares / ((double) totalSamples * options.numChannels)) : 0.0;
     const auto toDb = [] (double gain) { return gain > 0.0 ? 20.0 * std::log10 (gain) : -std::numeric_limits<double>::infinity(); };
     const auto realTimeFactor = processSeconds > 0.0 ? durationSeconds / processSeconds : std::numeric_limits<double>::infinity();
 
     if (! options.quiet)
-        std::printf ("wrote %s: %.3f s at %.0f Hz, block %d\n", options.outputFile.getFullPathName().toRawUTF8(),
-                     durationSeconds, options.sampleRate, options.blockSize);
+        std::printf ("wrote %s: %.3f s at %.0f Hz, block %d\n", outputPath.toRawUTF8(), durationSeconds, options.sampleRate,
+                     options.blockSize);
 
     std::printf ("process_seconds %.6f\nrealtime_factor %.2f\npeak_dbfs %.2f\nrms_dbfs %.2f\n",
                  processSeconds, realTimeFactor, toDb (peak), toDb (rms));

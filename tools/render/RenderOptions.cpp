@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include <cmath>
+
 namespace
 {
 bool parseNumber (const juce::String& text, double& result)
@@ -47,7 +49,8 @@ bool RenderOptions::parseNoteList (const juce::String& text, std::vector<Note>& 
         double number = 0, start = 0, length = 0;
 
         if (fields.size() != 3 || ! parseNumber (fields[0], number) || ! parseNumber (fields[1], start)
-            || ! parseNumber (fields[2], length) || number < 0 || number > 127 || start < 0 || length <= 0)
+            || ! parseNumber (fields[2], length) || number < 0 || number > 127 || number != std::floor (number)
+            || start < 0 || length <= 0 || start + length > maximumSeconds || notes.size() >= maximumNotes)
             return false;
 
         note.noteNumber = (int) number;
@@ -78,7 +81,12 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
         const auto& arg = args[i];
         double number = 0;
 
-        if (arg == "--list-params")
+        if (arg == "--help" || arg == "-h")
+        {
+            options.showHelp = true;
+            return options;
+        }
+        else if (arg == "--list-params")
         {
             options.listParameters = true;
         }
@@ -105,7 +113,8 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
                 return std::nullopt;
             if (! parseNoteList (*value, options.notes))
             {
-                error = "bad note list: " + *value;
+                error = "bad note list (note:start:length[@velocity][/channel], notes 0..127, velocity above 0 up to 1, "
+                        "channel 1..16, every note ending by " + juce::String (maximumSeconds) + " s): " + *value;
                 return std::nullopt;
             }
         }
@@ -122,8 +131,8 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
 
             if (arg == "--rate" && number >= 8000 && number <= 768000) options.sampleRate = number;
             else if (arg == "--block" && number >= 1 && number <= 65536) options.blockSize = (int) number;
-            else if (arg == "--seconds" && number > 0 && number <= 3600) options.durationSeconds = number;
-            else if (arg == "--tail" && number >= 0 && number <= 600) options.tailSeconds = number;
+            else if (arg == "--seconds" && number > 0 && number <= maximumSeconds) options.durationSeconds = number;
+            else if (arg == "--tail" && number >= 0 && number <= maximumTailSeconds) options.tailSeconds = number;
             else if (arg == "--channels" && (number == 1 || number == 2)) options.numChannels = (int) number;
             else
             {
@@ -141,14 +150,14 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
             item.parameterId = value->upToFirstOccurrenceOf ("=", false, false).trim();
             item.normalised = arg == "--set-normalised";
 
-            if (item.parameterId.isEmpty() || ! value->containsChar ('=')
-                || ! parseNumber (value->fromFirstOccurrenceOf ("=", false, false), number))
+            item.value = value->fromFirstOccurrenceOf ("=", false, false).trim();
+
+            if (item.parameterId.isEmpty() || ! value->containsChar ('=') || item.value.isEmpty())
             {
                 error = "expected id=value after " + arg + ": " + *value;
                 return std::nullopt;
             }
 
-            item.value = (float) number;
             options.overrides.push_back (item);
         }
         else
@@ -175,12 +184,16 @@ juce::String RenderOptions::getUsage()
            "  --rate HZ              sample rate (48000)\n"
            "  --block N              host block size (512)\n"
            "  --channels 1|2         output channels (2)\n"
-           "  --seconds S            length of the render (default: end of the last note plus the tail)\n"
-           "  --tail S               time after the last note (1)\n"
+           "  --seconds S            length of the render, up to 3600 (default: end of the last note plus the tail)\n"
+           "  --tail S               time after the last note, up to 600 (1)\n"
            "  --state file           host state blob to restore first\n"
            "  --patch file.xml       patch file to load (after --state, before --set)\n"
-           "  --set id=value         set a parameter to a plain value (repeatable)\n"
+           "  --set id=value         set a parameter to a plain value within its range, or to one of its\n"
+           "                         texts: MasterVolume=\"-3 dB\", LayerMode=Split, L1FilterCutoff=\"1 kHz\"\n"
            "  --set-normalised id=v  set a parameter to a normalised 0..1 value (repeatable)\n"
            "  --list-params          print every host-visible parameter (id, name, default text)\n"
-           "  --quiet                print only the figures\n";
+           "  --quiet                print only the figures\n"
+           "  --help                 print this text\n"
+           "A patch or state is loaded and settled before time 0, so a note at 0 s sounds. Renders last\n"
+           "at most 3600 s.\n";
 }

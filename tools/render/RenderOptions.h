@@ -2,6 +2,7 @@
 
 #include <juce_core/juce_core.h>
 
+#include <cstddef>
 #include <optional>
 #include <vector>
 
@@ -20,9 +21,14 @@ struct RenderOptions
     struct Override
     {
         juce::String parameterId;
-        float value = 0.0f;
+        juce::String value; // a plain value or one of the parameter's texts
         bool normalised = false;
     };
+
+    /** The longest render, and the latest time a note or event may start or end. */
+    static constexpr double maximumSeconds = 3600.0;
+    static constexpr double maximumTailSeconds = 600.0;
+    static constexpr size_t maximumNotes = 100000;
 
     juce::File midiFile;
     std::vector<Note> notes;
@@ -36,12 +42,14 @@ struct RenderOptions
     std::optional<double> durationSeconds;
     double tailSeconds = 1.0;
     bool listParameters = false;
+    bool showHelp = false;
     bool quiet = false;
 
     /** Parses argv; on failure returns nullopt and fills error. */
     static std::optional<RenderOptions> parse (const juce::StringArray& args, juce::String& error);
 
-    /** "60:0:1,64:0.5:1.5@0.9" = note:start:length[@velocity][/channel], seconds. */
+    /** "60:0:1,64:0.5:1.5@0.9" = note:start:length[@velocity][/channel], seconds; every note starts
+        and ends within maximumSeconds. */
     static bool parseNoteList (const juce::String& text, std::vector<Note>& notes);
 
     static juce::String getUsage();

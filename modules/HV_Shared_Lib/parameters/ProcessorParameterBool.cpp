@@ -79,7 +79,14 @@ juce::String ProcessorParameterBool::getText (float normalisedValue, int maximum
 
 float ProcessorParameterBool::getValueForText (const juce::String& text) const
 {
-    return boolFromString (text) ? 1.0f : 0.0f;
+    // The two texts the parameter shows name their states, whatever parser it was given.
+    const auto key = text.trim();
+    if (key.equalsIgnoreCase (stringFromBool (true, 1024).trim()))
+        return 1.0f;
+    if (key.equalsIgnoreCase (stringFromBool (false, 1024).trim()))
+        return 0.0f;
+
+    return boolFromString (key) ? 1.0f : 0.0f;
 }
 
 const juce::NormalisableRange<float>& ProcessorParameterBool::getNormalisableRange() const { return range; }

@@ -2,6 +2,8 @@
 
 #include "HV_Shared_Lib/utils/ApproximatelyEqual.h"
 
+#include <cmath>
+
 namespace halvane
 {
 namespace
@@ -105,7 +107,16 @@ juce::String ProcessorParameterFloat::getText (float normalisedValue, int maximu
 
 float ProcessorParameterFloat::getValueForText (const juce::String& text) const
 {
-    return range.convertTo0to1 (range.snapToLegalValue (valueFromString (text)));
+    const auto plain = getPlainValueForText (text);
+    if (std::isnan (plain)) // names no value: keep the current one
+        return getValue();
+
+    return range.convertTo0to1 (range.snapToLegalValue (plain));
+}
+
+float ProcessorParameterFloat::getPlainValueForText (const juce::String& text) const
+{
+    return valueFromString (text);
 }
 
 const juce::NormalisableRange<float>& ProcessorParameterFloat::getNormalisableRange() const { return range; }

@@ -38,6 +38,10 @@ public:
     float getValueForText (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override;
 
+    /** The plain value a text names, before the range clamps and snaps it (it may lie outside the
+        range, or be NaN when the text names none). */
+    float getPlainValueForText (const juce::String& text) const;
+
     /** Called by setValue after a change was stored (not while locked). */
     virtual void valueChanged (float newValue);
 

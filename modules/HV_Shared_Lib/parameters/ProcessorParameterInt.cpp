@@ -4,6 +4,13 @@ namespace halvane
 {
 namespace
 {
+    constexpr int maximumNamedValues = 1024;
+
+    juce::String comparableText (const juce::String& text)
+    {
+        return text.toLowerCase().removeCharacters (" \t");
+    }
+
     juce::NormalisableRange<float> makeIntegerRange (int minimum, int maximum)
     {
         juce::NormalisableRange<float> range {
@@ -81,7 +88,23 @@ juce::String ProcessorParameterInt::getText (float normalisedValue, int maximumS
 
 float ProcessorParameterInt::getValueForText (const juce::String& text) const
 {
-    return range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (intFromString (text))));
+    return range.convertTo0to1 (range.snapToLegalValue (static_cast<float> (getPlainValueForText (text))));
+}
+
+int ProcessorParameterInt::getPlainValueForText (const juce::String& text) const
+{
+    // Named values ("Split", "Mono") are read back through the texts the parameter shows, so every
+    // text it shows names its value whatever parser it was given.
+    const auto key = comparableText (text);
+    const auto first = static_cast<int> (range.start);
+    const auto last = static_cast<int> (range.end);
+
+    if (key.isNotEmpty() && last - first < maximumNamedValues)
+        for (int v = first; v <= last; ++v)
+            if (comparableText (stringFromInt (v, 1024)) == key)
+                return v;
+
+    return intFromString (text);
 }
 
 const juce::NormalisableRange<float>& ProcessorParameterInt::getNormalisableRange() const { return range; }

@@ -38,6 +38,10 @@ public:
     float getValueForText (const juce::String& text) const override;
     const juce::NormalisableRange<float>& getNormalisableRange() const override;
 
+    /** The whole number a text names, before the range clamps it: one of the parameter's own texts
+        (compared ignoring case and blanks) names its value; any other text goes to the parser. */
+    int getPlainValueForText (const juce::String& text) const;
+
     /** Called by setValue after a change was stored (not while locked). */
     virtual void valueChanged (int newValue);
 
