@@ -7,6 +7,7 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <utility>
@@ -227,7 +228,8 @@ private:
     std::atomic<int> snapshotReaders { 0 };
     std::vector<std::unique_ptr<Snapshot>> retiredSnapshots;
 
-    std::vector<std::pair<juce::String, std::function<void (float)>>> parameterCallbacks; // in registration order
+    // In registration order; a deque keeps a running callback in place when it registers another.
+    std::deque<std::pair<juce::String, std::function<void (float)>>> parameterCallbacks;
     juce::AbstractFifo callbackFifo { callbackRingSize };
     std::array<PendingCallback, callbackRingSize> callbackSlots {};
     CallbackPump callbackPump { *this };
