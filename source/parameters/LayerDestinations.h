@@ -2,7 +2,6 @@
 
 #include <array>
 #include <atomic>
-#include <vector>
 
 namespace osmira
 {
@@ -11,7 +10,9 @@ class Parameters;
 /** The modulation-destination table of one layer: for each of the five sources (velocity, release
     velocity, aftertouch, timbre, pressure; base slots 0, 15, 30, 45, 60) and each of the engine's 15
     destinations, the raw value of that layer's amount parameter, or null where the source has no
-    amount for that destination. Built once on the message thread; read on the audio thread. */
+    amount for that destination. Built once on the message thread; read on the audio thread. Each layer
+    builds its own and binds its modulation sources and voices to it: nothing reads the other layer's
+    table, and the table lives exactly as long as the layer that reads it. */
 class LayerDestinations
 {
 public:
@@ -43,9 +44,3 @@ private:
     int layer = 1;
 };
 } // namespace osmira
-
-namespace osmira::synth
-{
-/** The two layers' destination tables (layer A, layer B), owned by the processor. */
-using ModulationDestinations = std::vector<LayerDestinations>;
-} // namespace osmira::synth

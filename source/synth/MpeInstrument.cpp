@@ -63,7 +63,7 @@ void MpeInstrument::processMpeInput (const juce::MidiBuffer& midi)
             continue;
 
         // Master-channel and non-MPE bend reach the voices through the synthesiser's pitch wheel.
-        if (m.isPitchWheel() && (! isMpeEnabled() || m.getChannel() == masterChannel))
+        if (m.isPitchWheel() && (! isMpeEnabled() || isMasterChannel (m.getChannel())))
             continue;
 
         processNextMidiEvent (m);
@@ -85,6 +85,9 @@ void MpeInstrument::processNextMidiEvent (const juce::MidiMessage& message)
     const auto channel = message.getChannel();
     if (channel < 1 || channel > 16)
         return;
+
+    if (message.isController() && isMpeEnabled())
+        followZoneMessages (message);
 
     if (message.isNoteOn (true))
     {
@@ -137,6 +140,42 @@ void MpeInstrument::processNextMidiEvent (const juce::MidiMessage& message)
         else if (isMasterChannel (channel))
             polyAftertouch (channel, message.getNoteNumber(), juce::MPEValue::from7BitInt (message.getAfterTouchValue()));
     }
+}
+
+void MpeInstrument::followZoneMessages (const juce::MidiMessage& controller)
+{
+    const auto current = getZoneLayout();
+    zoneMessages = current;
+    zoneMessages.processNextMidiEvent (controller);
+
+    auto lower = zoneMessages.getLowerZone(), upper = zoneMessages.getUpperZone();
+    for (auto* zone : { &lower, &upper })
+    {
+        zone->perNotePitchbendRange = limitPitchbendRange (zone->perNotePitchbendRange);
+        zone->masterPitchbendRange = limitPitchbendRange (zone->masterPitchbendRange);
+    }
+
+    const juce::MPEZoneLayout announced (lower, upper);
+    if (announced == current)
+        return;
+
+    const auto sameChannels = [] (const juce::MPEZone& a, const juce::MPEZone& b) {
+        return a.isActive() == b.isActive() && (! a.isActive() || a.numMemberChannels == b.numMemberChannels);
+    };
+
+    if (! sameChannels (lower, current.getLowerZone()) || ! sameChannels (upper, current.getUpperZone()))
+        releaseAllNotes();
+
+    setZoneLayout (announced);
+}
+
+int MpeInstrument::limitPitchbendRange (int semitones) noexcept
+{
+    // The framework stores a received range before checking it, and reads a 14-bit value (semitones
+    // and cents) as semitones: keep the semitones and the 0 .. 96 a layout set in code is limited to.
+    if (semitones > 127)
+        semitones >>= 7;
+    return juce::jlimit (0, maxPitchbendRange, semitones);
 }
 
 void MpeInstrument::applyPolyAftertouch (int midiChannel, int note, int value)

@@ -10,7 +10,10 @@ namespace osmira::synth
     channel 1), per-note bend range 48 semitones, master range 2. With MPE off it runs in the
     framework's legacy mode over all channels, so channel pressure and polyphonic aftertouch still
     reach the right notes: polyphonic aftertouch is taken on any channel, and a channel's pressure falls
-    to 0 once its last key is up.
+    to 0 once its last key is up. With MPE on, a controller or host that announces its zones (the MPE
+    Configuration Message, RPN 6) or their pitch-bend ranges (RPN 0) is followed as the framework's
+    instrument follows them; with MPE off such messages change nothing, and switching MPE on always
+    starts from the layout above.
 
     The framework's instrument keeps the zone layout and the legacy-mode state; the notes and the
     expression last received on each channel are kept here, in fixed storage, with the framework's
@@ -29,6 +32,8 @@ public:
     static constexpr int perNotePitchBendRange = 48;
     static constexpr int masterPitchBendRange = 2;
     static constexpr int legacyPitchBendRange = 2;
+    /** The widest pitch-bend range a zone message may set, in semitones. */
+    static constexpr int maxPitchbendRange = 96;
     static constexpr int masterChannel = 1;
     /** Notes tracked at once; a further note replaces the oldest. */
     static constexpr int maxNotes = 256;
@@ -103,6 +108,12 @@ private:
     /** The framework's note-off rules for one tracked note (key state, MPE channel reset, release). */
     void endNote (int midiChannel, int midiNoteNumber, juce::MPEValue noteOffVelocity);
 
+    /** Feeds one controller message to the zone-message parser; a completed zone or range message
+        replaces the layout. When the zones' channels change, every tracked note is released first,
+        as a new layout does (a note left on a channel outside the zones could never end). */
+    void followZoneMessages (const juce::MidiMessage& controller);
+    static int limitPitchbendRange (int semitones) noexcept;
+
     int findIndex (int midiChannel, int initialNote) const noexcept;
     juce::MPENote* findTrackedNote (int midiChannel, TrackingMode mode) noexcept;
     const juce::MPENote* findLastNotePlayed (int midiChannel) const noexcept;
@@ -116,5 +127,8 @@ private:
     std::array<bool, 16> isChannelSustained {};
     std::array<juce::uint8, 16> pressureLowerBits {}, timbreLowerBits {};
     juce::ListenerList<Listener> expressionListeners;
+    /** The framework's parser of zone messages: it keeps the RPN state between the controller messages
+        of one announcement, and takes the current layout before each message. */
+    juce::MPEZoneLayout zoneMessages;
 };
 } // namespace osmira::synth

@@ -11,8 +11,6 @@ namespace osmira::synth
 {
 namespace
 {
-    constexpr int masterChannel = 1;
-
     bool isLegatoGlide (int glideMode) noexcept { return glideMode == 1 || glideMode == 3; }
 } // namespace
 
@@ -291,7 +289,7 @@ void Synth::handleMidiEvent (const juce::MidiMessage& m)
         return allNotesOff (m.getChannel(), false);
 
     // With MPE on, member-channel expression reaches the voices through the MPE instrument only.
-    if ((m.isPitchWheel() || m.isChannelPressure()) && mpeInstrument.isMpeEnabled() && m.getChannel() != masterChannel)
+    if ((m.isPitchWheel() || m.isChannelPressure()) && mpeInstrument.isMpeEnabled() && mpeInstrument.isMemberChannel (m.getChannel()))
         return;
 
     juce::Synthesiser::handleMidiEvent (m);

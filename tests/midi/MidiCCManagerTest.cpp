@@ -192,6 +192,57 @@ TEST_F (MidiCCManagerTest, ALockedParameterIsNotMovedByItsControllerNorAnnounced
     cutoff->removeListener (&counter);
 }
 
+TEST_F (MidiCCManagerTest, AControllerMappedToACallbackCallsItOnTheMessageThreadWithItsValue)
+{
+    std::vector<float> calls, ignored;
+    manager.setLearnEnabled (true);
+    manager.setLearnParameter ("NextPatch"); // a mapping may wait for its callback
+    manager.processMidi (controller (40, 0));
+    manager.drainLearnQueue();
+    manager.setLearnEnabled (false);
+    ASSERT_EQ (manager.getMappedController ("NextPatch"), 40);
+
+    manager.registerParameterCallback ("NextPatch", [&calls] (float v) { calls.push_back (v); });
+    manager.registerParameterCallback ("NextPatch", [&ignored] (float v) { ignored.push_back (v); });
+
+    manager.handleControllerMessage (1, 40, 127); // audio thread: only queued
+    manager.handleControllerMessage (1, 40, 64);
+    EXPECT_TRUE (calls.empty());
+
+    // The message loop's timer runs them; a loaded machine may take a while.
+    for (int waited = 0; waited < 5000 && calls.size() < 2; waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (calls, (std::vector<float> { 1.0f, 64.0f / 127.0f }));
+    EXPECT_TRUE (ignored.empty()) << "the first registration of an id stays";
+}
+
+TEST_F (MidiCCManagerTest, AFullCallbackRingDropsFurtherCallsUntilItIsEmptied)
+{
+    std::vector<float> calls;
+    manager.registerParameterCallback ("Action", [&calls] (float v) { calls.push_back (v); });
+    manager.setLearnEnabled (true);
+    manager.setLearnParameter ("Action");
+    manager.processMidi (controller (9, 0));
+    manager.drainLearnQueue();
+    manager.setLearnEnabled (false);
+
+    constexpr auto capacity = halvane::MidiCCManager::callbackRingSize - 1;
+    for (int i = 0; i < capacity + 50; ++i)
+        manager.handleControllerMessage (1, 9, i < capacity ? i % 100 : 127);
+
+    manager.runPendingCallbacks();
+    ASSERT_EQ ((int) calls.size(), capacity);
+    EXPECT_EQ (calls.front(), 0.0f);
+    EXPECT_EQ (calls.back(), (float) ((capacity - 1) % 100) / 127.0f) << "the oldest calls run, the newest were dropped";
+
+    // Emptied, the ring takes calls again.
+    manager.handleControllerMessage (1, 9, 127);
+    manager.runPendingCallbacks();
+    ASSERT_EQ ((int) calls.size(), capacity + 1);
+    EXPECT_EQ (calls.back(), 1.0f);
+}
+
 //==============================================================================
 namespace
 {

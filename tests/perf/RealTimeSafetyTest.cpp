@@ -7,6 +7,7 @@
 
 #include <atomic>
 #include <mutex>
+#include <ostream>
 #include <thread>
 
 namespace osmira::testing
@@ -31,8 +32,9 @@ struct FullLoad
     }
 
     /** Block b's events: the notes at the start, channel pressure in the middle, the mod wheel and
-        pitch bend moving, every note released at the release block. */
-    std::vector<juce::MidiBuffer> makeMidi (int numBlocks, int releaseBlock) const
+        pitch bend moving, every note released at the release block. With MPE on, a controller also
+        announces new zones and pitch-bend ranges while the notes sound. */
+    std::vector<juce::MidiBuffer> makeMidi (int numBlocks, int releaseBlock, bool mpe) const
     {
         std::vector<juce::MidiBuffer> blocks ((size_t) numBlocks);
         for (int i = 0; i < bench::maximumHeldNotes; ++i)
@@ -43,6 +45,11 @@ struct FullLoad
         {
             blocks[(size_t) b].addEvent (juce::MidiMessage::controllerEvent (1, 1, (b * 5) % 128), 100);
             blocks[(size_t) b].addEvent (juce::MidiMessage::pitchWheel (1, (b * 397) % 16384), 300);
+        }
+        if (mpe)
+        {
+            blocks[(size_t) numBlocks / 4].addEvents (juce::MPEMessages::setLowerZone (7, 24, 2), 0, -1, 50);
+            blocks[(size_t) numBlocks / 2].addEvents (juce::MPEMessages::setUpperZone (5), 0, -1, 50);
         }
         for (int i = 0; i < bench::maximumHeldNotes; ++i)
             blocks[(size_t) releaseBlock].addEvent (juce::MidiMessage::noteOff (1, bench::getHeldNote (i)), 7 * i);
@@ -56,12 +63,23 @@ struct FullLoad
     juce::AudioBuffer<float> buffer { 2, hostBlockSize };
 };
 
-class RealTimeSafety : public ::testing::TestWithParam<bool>
+struct TrapCase
+{
+    bool rev3Filter, mpe;
+    const char* name;
+};
+
+void PrintTo (const TrapCase& trapCase, std::ostream* out)
+{
+    *out << trapCase.name;
+}
+
+class RealTimeSafety : public ::testing::TestWithParam<TrapCase>
 {
 };
 
-// Two seconds of the full-load benchmark, with notes starting and ending and channel pressure, must
-// neither allocate, free nor take a mutex on the rendering thread. Allowed are each layer's own locks
+// Two seconds of the full-load benchmark, with notes starting and ending, channel pressure and (with
+// MPE on) zone messages, must neither allocate, free nor take a mutex on the rendering thread. Allowed are each layer's own locks
 // (the framework synthesiser's voice lock, the MPE instrument's): only the audio thread and the
 // preparation, which never overlaps a block, take them. Incoming mod-wheel and pitch-wheel messages
 // move their parameters too: the value is stored at once, the notification waits for the message thread.
@@ -70,9 +88,15 @@ TEST_P (RealTimeSafety, FullLoadRendersWithoutAllocatingFreeingOrLocking)
     if (! RealTimeTrap::isAvailable())
         GTEST_SKIP() << "the real-time trap is left out of sanitizer builds";
 
-    FullLoad load (GetParam());
+    FullLoad load (GetParam().rev3Filter);
+    if (GetParam().mpe)
+    {
+        load.processor.getInstanceSettings().getTree().setProperty ("enableMpe", true, nullptr);
+        juce::MidiBuffer none;
+        load.processor.processBlock (load.buffer, none);
+    }
     const int numBlocks = (int) (2.0 * sampleRate / hostBlockSize);
-    auto midi = load.makeMidi (numBlocks, numBlocks * 2 / 3);
+    auto midi = load.makeMidi (numBlocks, numBlocks * 2 / 3, GetParam().mpe);
     float peak = 0.0f;
 
     // A thread of its own, as in a host: the message thread's shortcuts (direct listener calls) are not taken.
@@ -99,10 +123,17 @@ TEST_P (RealTimeSafety, FullLoadRendersWithoutAllocatingFreeingOrLocking)
     EXPECT_EQ (counts.locks, 0u);
     EXPECT_GT (counts.allowedLocks, 0u) << "the voice locks were not seen: is the trap's lock hook working?";
     EXPECT_GT (peak, 0.01f) << "the full load must really sound";
+    if (GetParam().mpe)
+    {
+        const auto zones = load.processor.getSynth (Enums::layerA).getMpeInstrument().getZoneLayout();
+        EXPECT_EQ (zones.getUpperZone().numMemberChannels, 5) << "the zone messages were followed";
+    }
 }
 
-INSTANTIATE_TEST_SUITE_P (FilterModels, RealTimeSafety, ::testing::Values (false, true),
-                          [] (const auto& info) { return info.param ? std::string ("Rev3") : std::string ("Rev12"); });
+INSTANTIATE_TEST_SUITE_P (FilterModels, RealTimeSafety,
+                          ::testing::Values (TrapCase { false, false, "Rev12" }, TrapCase { true, false, "Rev3" },
+                                             TrapCase { false, true, "Rev12WithMpeZoneMessages" }),
+                          [] (const auto& info) { return std::string (info.param.name); });
 
 // The trap itself must see what it is meant to catch, or the test above proves nothing.
 TEST (RealTimeTrap, CatchesAllocationsFreesAndLocksOnTheArmedThreadOnly)

@@ -270,3 +270,62 @@ TEST (PluginProcessorMidi, ALayeredMappingIsStoredOnceAndOffsetEditingMovesBothL
     EXPECT_EQ (cutoffA->getValue(), 1.0f);
     EXPECT_EQ (cutoffB->getValue(), 1.0f);
 }
+
+TEST (PluginProcessorMidi, AControllerLearnedForACallbackCallsItOnTheMessageThread)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 32);
+    auto& cc = processor.getMidiCCManager();
+    std::vector<float> calls;
+    cc.registerParameterCallback ("TestAction", [&calls] (float value) { calls.push_back (value); });
+
+    juce::AudioBuffer<float> buffer (2, 32);
+    juce::MidiBuffer controller;
+    const auto sendController = [&] {
+        auto midi = controller; // the processor empties what it is given
+        processor.processBlock (buffer, midi);
+    };
+    controller.addEvent (juce::MidiMessage::controllerEvent (5, 85, 127), 7);
+
+    cc.setLearnEnabled (true);
+    cc.setLearnParameter ("TestAction");
+    sendController();
+    cc.drainLearnQueue();
+    cc.setLearnEnabled (false);
+    ASSERT_EQ (cc.getMappedController ("TestAction"), 85);
+    EXPECT_TRUE (calls.empty()) << "learning calls nothing";
+
+    sendController();
+    EXPECT_TRUE (calls.empty()) << "never called on the audio thread";
+    for (int waited = 0; waited < 5000 && calls.empty(); waited += 10)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    EXPECT_EQ (calls, std::vector<float> { 1.0f });
+}
+
+TEST (PluginProcessorMidi, BothLayersFollowAnAnnouncedMpeZoneOnlyWithMpeOn)
+{
+    PluginProcessor processor;
+    processor.prepareToPlay (48000.0, 32);
+    juce::AudioBuffer<float> buffer (2, 32);
+    auto announce = [&]
+    {
+        auto midi = juce::MPEMessages::setLowerZone (7);
+        processor.processBlock (buffer, midi);
+    };
+    auto isMember = [&] (osmira::Enums::Layer layer, int channel) {
+        return processor.getSynth (layer).getMpeInstrument().isMemberChannel (channel);
+    };
+
+    announce(); // MPE off: legacy mode over all channels stays
+    EXPECT_TRUE (isMember (osmira::Enums::layerA, 9));
+    EXPECT_TRUE (isMember (osmira::Enums::layerB, 9));
+
+    processor.getInstanceSettings().getTree().setProperty ("enableMpe", true, nullptr);
+    announce();
+    for (auto layer : { osmira::Enums::layerA, osmira::Enums::layerB })
+    {
+        EXPECT_TRUE (isMember (layer, 8));
+        EXPECT_FALSE (isMember (layer, 9));
+    }
+}

@@ -190,3 +190,137 @@ TEST_F (MpeInstrumentFixture, RandomMidiKeepsTheNoteListConsistent)
     instrument.releaseAllNotes();
     EXPECT_EQ (instrument.getNumPlayingNotes(), 0);
 }
+
+namespace
+{
+juce::MidiBuffer joined (std::initializer_list<juce::MidiBuffer> parts)
+{
+    juce::MidiBuffer all;
+    for (const auto& part : parts)
+        all.addEvents (part, 0, -1, 0);
+    return all;
+}
+
+/** A pitch-bend range message whose cents come first, so the framework reads it as a 14-bit value. */
+juce::MidiBuffer rangeWithCentsFirst (int channel, int semitones)
+{
+    juce::MidiBuffer midi;
+    for (const auto& [cc, value] : { std::pair { 101, 0 }, std::pair { 100, 0 }, std::pair { 38, 0 }, std::pair { 6, semitones } })
+        midi.addEvent (juce::MidiMessage::controllerEvent (channel, cc, value), 0);
+    return midi;
+}
+} // namespace
+
+TEST_F (MpeInstrumentFixture, ALowerZoneMessageOfSevenMembersLeavesChannelNineOutTheZone)
+{
+    instrument.setMpeEnabled (true);
+    play ({ juce::MidiMessage::noteOn (12, 60, 0.8f) });
+    ASSERT_TRUE (instrument.findNote (12, 60).isValid());
+
+    instrument.processMpeInput (juce::MPEMessages::setLowerZone (7));
+
+    const auto zone = instrument.getZoneLayout().getLowerZone();
+    EXPECT_EQ (zone.numMemberChannels, 7);
+    EXPECT_TRUE (instrument.isMemberChannel (8));
+    EXPECT_FALSE (instrument.isMemberChannel (9));
+    EXPECT_FALSE (instrument.isUsingChannel (9));
+    EXPECT_TRUE (instrument.isMpeEnabled());
+
+    // The note on a channel now outside the zone could never end in the instrument: it is released.
+    EXPECT_EQ (instrument.getNumPlayingNotes(), 0);
+    ASSERT_EQ (listener.released.size(), 1u);
+    EXPECT_EQ (listener.released[0].midiChannel, 12);
+
+    play ({ juce::MidiMessage::noteOn (8, 60, 0.8f), juce::MidiMessage::noteOn (9, 62, 0.8f) });
+    EXPECT_TRUE (instrument.findNote (8, 60).isValid());
+    EXPECT_FALSE (instrument.findNote (9, 62).isValid());
+}
+
+TEST_F (MpeInstrumentFixture, ZoneMessagesSetTheLayoutAsTheFrameworkDoes)
+{
+    const struct
+    {
+        const char* what;
+        juce::MidiBuffer messages;
+    } cases[] = {
+        { "upper zone of 7", juce::MPEMessages::setUpperZone (7) },
+        { "upper zone of 3 with its ranges", juce::MPEMessages::setUpperZone (3, 24, 12) },
+        { "lower 5 then upper 9", joined ({ juce::MPEMessages::setLowerZone (5), juce::MPEMessages::setUpperZone (9) }) },
+        { "upper zone of 15", juce::MPEMessages::setUpperZone (15) },
+        { "no zones", juce::MPEMessages::clearAllZones() },
+        { "member bend range", juce::MPEMessages::setLowerZonePerNotePitchbendRange (12) },
+        { "master bend range", juce::MPEMessages::setLowerZoneMasterPitchbendRange (7) },
+        { "a whole layout", juce::MPEMessages::setZoneLayout (juce::MPEZoneLayout (juce::MPEZone (juce::MPEZone::Type::lower, 4, 36, 3),
+                                                                                  juce::MPEZone (juce::MPEZone::Type::upper, 6, 60, 5))) },
+    };
+
+    for (const auto& c : cases)
+    {
+        MpeInstrument fresh;
+        fresh.setMpeEnabled (true);
+        auto expected = fresh.getZoneLayout();
+        expected.processNextMidiBuffer (c.messages);
+
+        fresh.processMpeInput (c.messages);
+        EXPECT_TRUE (fresh.getZoneLayout() == expected) << c.what;
+    }
+
+    // The upper zone of 7 in detail: the lower zone gives way to it (7 members left), channel 16 is its master.
+    instrument.setMpeEnabled (true);
+    instrument.processMpeInput (juce::MPEMessages::setUpperZone (7));
+    const auto layout = instrument.getZoneLayout();
+    EXPECT_EQ (layout.getUpperZone().numMemberChannels, 7);
+    EXPECT_EQ (layout.getLowerZone().numMemberChannels, 7);
+    EXPECT_TRUE (instrument.isMasterChannel (16));
+    EXPECT_TRUE (instrument.isMemberChannel (9));
+    EXPECT_TRUE (instrument.isMemberChannel (8));
+
+    // A member channel of the upper zone bends its own note by the zone's note range, and only that note.
+    play ({ juce::MidiMessage::noteOn (12, 60, 0.8f), juce::MidiMessage::noteOn (3, 64, 0.8f) });
+    play ({ juce::MidiMessage::pitchWheel (12, 16383) });
+    EXPECT_NEAR (instrument.findNote (12, 60).totalPitchbendInSemitones, 48.0f, 1.0e-2f);
+    EXPECT_EQ (instrument.findNote (3, 64).totalPitchbendInSemitones, 0.0f);
+}
+
+TEST_F (MpeInstrumentFixture, AnAnnouncementSplitOverSubBlocksIsStillFollowed)
+{
+    instrument.setMpeEnabled (true);
+    for (const auto metadata : juce::MPEMessages::setLowerZone (3))
+        play ({ metadata.getMessage() });
+
+    EXPECT_EQ (instrument.getZoneLayout().getLowerZone().numMemberChannels, 3);
+}
+
+TEST_F (MpeInstrumentFixture, PitchBendRangesFromZoneMessagesStayWithinNinetySixSemitones)
+{
+    instrument.setMpeEnabled (true);
+
+    // Semitones with cents: the semitones count. A range beyond 96 is limited to 96.
+    instrument.processMpeInput (rangeWithCentsFirst (2, 24));
+    EXPECT_EQ (instrument.getZoneLayout().getLowerZone().perNotePitchbendRange, 24);
+
+    instrument.processMpeInput (juce::MPEMessages::setLowerZoneMasterPitchbendRange (120));
+    EXPECT_EQ (instrument.getZoneLayout().getLowerZone().masterPitchbendRange, 96);
+
+    // A range change keeps the notes; the next bend uses the new range.
+    play ({ juce::MidiMessage::noteOn (2, 60, 0.8f) });
+    play ({ juce::MidiMessage::pitchWheel (2, 16383) });
+    EXPECT_TRUE (listener.released.empty());
+    EXPECT_NEAR (instrument.findNote (2, 60).totalPitchbendInSemitones, 24.0f, 1.0e-2f);
+}
+
+TEST_F (MpeInstrumentFixture, WithMpeOffZoneMessagesChangeNothing)
+{
+    play ({ juce::MidiMessage::noteOn (9, 60, 0.8f) });
+    instrument.processMpeInput (joined ({ juce::MPEMessages::setLowerZone (7), juce::MPEMessages::setUpperZone (3) }));
+
+    EXPECT_FALSE (instrument.isMpeEnabled());
+    EXPECT_TRUE (instrument.isUsingChannel (9));
+    EXPECT_TRUE (instrument.findNote (9, 60).isValid());
+
+    // Switching MPE on starts from the instrument's own layout, not from what was announced.
+    instrument.setMpeEnabled (true);
+    const auto layout = instrument.getZoneLayout();
+    EXPECT_EQ (layout.getLowerZone().numMemberChannels, MpeInstrument::numMemberChannels);
+    EXPECT_FALSE (layout.getUpperZone().isActive());
+}

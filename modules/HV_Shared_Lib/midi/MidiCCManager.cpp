@@ -156,12 +156,61 @@ void MidiCCManager::handleControllerMessage (int /*channel*/, int controller, in
         for (int i = 0; i < current->numTargets; ++i)
         {
             const auto& target = current->targets[(size_t) i];
-            if (target.cc == controller && ! applyTarget (target, value))
+            if (target.cc != controller)
+                continue;
+
+            if (target.callbackIndex >= 0)
+                queueCallback (target.callbackIndex, value);
+            else if (! applyTarget (target, value))
                 break;
         }
     }
 
     snapshotReaders.fetch_sub (1);
+}
+
+void MidiCCManager::queueCallback (int callbackIndex, int value) noexcept
+{
+    // A full ring drops the call: the callback runs on the message thread, never here.
+    const auto scope = callbackFifo.write (1);
+    if (scope.blockSize1 > 0)
+        callbackSlots[(size_t) scope.startIndex1] = { callbackIndex, (float) value / 127.0f };
+}
+
+void MidiCCManager::registerParameterCallback (const juce::String& id, std::function<void (float)> callback)
+{
+    if (callback == nullptr || findParameterCallback (id) >= 0)
+        return;
+
+    parameterCallbacks.emplace_back (id, std::move (callback));
+    callbackPump.start();
+    publishSnapshot(); // a mapping of this id may be waiting for it
+}
+
+int MidiCCManager::findParameterCallback (const juce::String& id) const
+{
+    for (size_t i = 0; i < parameterCallbacks.size(); ++i)
+        if (parameterCallbacks[i].first == id)
+            return (int) i;
+
+    return -1;
+}
+
+void MidiCCManager::runPendingCallbacks()
+{
+    for (auto waiting = callbackFifo.getNumReady(); waiting > 0; --waiting)
+    {
+        PendingCallback call;
+        {
+            const auto scope = callbackFifo.read (1);
+            if (scope.blockSize1 == 0)
+                break;
+            call = callbackSlots[(size_t) scope.startIndex1];
+        }
+
+        if (juce::isPositiveAndBelow (call.callbackIndex, (int) parameterCallbacks.size()))
+            parameterCallbacks[(size_t) call.callbackIndex].second (call.value);
+    }
 }
 
 float MidiCCManager::normalisedValueForController (const juce::NormalisableRange<float>& range, int value) noexcept
@@ -220,7 +269,14 @@ void MidiCCManager::publishSnapshot()
         if (! child.hasType (mappingType) || cc < 0 || cc > 127)
             continue;
 
-        for (auto target : resolveMappedId (child[idProperty].toString(), cc))
+        const auto id = child[idProperty].toString();
+        auto targets = resolveMappedId (id, cc);
+
+        // An id that names no parameter may name a callback.
+        if (const auto callback = findParameterCallback (id); targets.empty() && callback >= 0)
+            targets.push_back (Target { cc, 0, {}, {}, callback });
+
+        for (auto target : targets)
         {
             if (next->numTargets >= maxTargetsPerSnapshot)
                 break;

@@ -7,7 +7,10 @@
 
 #include <array>
 #include <atomic>
+#include <deque>
+#include <functional>
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace halvane
@@ -18,6 +21,11 @@ namespace halvane
     thread reads, so the audio thread never touches the tree, never allocates and never logs. Learned
     controllers travel from the audio thread through a lock-free single-producer queue of controller
     numbers, drained by a message-thread timer. A locked parameter is not moved by controllers.
+
+    A mapped id that names no parameter may name a registered callback instead. Its calls run on the
+    message thread: the audio thread only puts the callback's index and the value into a fixed ring of
+    callbackRingSize slots (one always stays free, so at most callbackRingSize - 1 calls wait and
+    further ones are dropped), which a message-thread timer empties while any callback is registered.
 
     Stored maps are ".hvcc" files in the map folder (see MidiMapFile); "CCLayouts" lists the valid
     ones, and a map can be chosen from that list, saved as a file or imported from elsewhere. */
@@ -114,6 +122,17 @@ public:
     /** Drains the learn queue now (the timer does this every millisecond while learning). Message thread. */
     void drainLearnQueue();
 
+    static constexpr int callbackRingSize = 8192;
+
+    /** Enters a target for a mapped id that names no parameter: a controller moving it calls `callback`
+        with the value / 127, later, on the message thread. A second registration of an id is ignored
+        (the first one stays). Message thread. */
+    void registerParameterCallback (const juce::String& id, std::function<void (float)> callback);
+
+    /** Runs the callback calls waiting now, oldest first; calls queued meanwhile wait for the next run
+        (a timer runs this while any callback is registered). Message thread. */
+    void runPendingCallbacks();
+
     /** One resolved mapping as the audio thread sees it. */
     struct Target
     {
@@ -121,6 +140,7 @@ public:
         int kind = 0; // 0 = one parameter; products define their own kinds
         std::array<juce::RangedAudioParameter*, 2> parameters {};
         std::array<const ProcessorParameterBase*, 2> lockFlags {}; // filled when the snapshot is built
+        int callbackIndex = -1; // a registered callback in place of parameters
     };
 
 protected:
@@ -152,6 +172,7 @@ protected:
 private:
     static constexpr int maxTargetsPerSnapshot = 2048;
     static constexpr int learnQueueSize = 1024;
+    static constexpr int callbackPollMilliseconds = 10;
 
     /** Built on the message thread, read only by the audio thread. */
     struct Snapshot
@@ -160,7 +181,26 @@ private:
         int numTargets = 0;
     };
 
+    /** One call of a callback target waiting in the ring. */
+    struct PendingCallback
+    {
+        int callbackIndex = -1;
+        float value = 0.0f;
+    };
+
+    /** Empties the callback ring on the message thread. */
+    struct CallbackPump : private juce::Timer
+    {
+        explicit CallbackPump (MidiCCManager& m) : manager (m) {}
+        ~CallbackPump() override { stopTimer(); }
+        void start() { startTimer (callbackPollMilliseconds); }
+        void timerCallback() override { manager.runPendingCallbacks(); }
+        MidiCCManager& manager;
+    };
+
     void timerCallback() override;
+    int findParameterCallback (const juce::String& id) const;
+    void queueCallback (int callbackIndex, int value) noexcept;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree& child) override;
     void valueTreeChildRemoved (juce::ValueTree& parent, juce::ValueTree& child, int index) override;
@@ -187,6 +227,12 @@ private:
     std::atomic<Snapshot*> snapshot { nullptr };
     std::atomic<int> snapshotReaders { 0 };
     std::vector<std::unique_ptr<Snapshot>> retiredSnapshots;
+
+    // In registration order; a deque keeps a running callback in place when it registers another.
+    std::deque<std::pair<juce::String, std::function<void (float)>>> parameterCallbacks;
+    juce::AbstractFifo callbackFifo { callbackRingSize };
+    std::array<PendingCallback, callbackRingSize> callbackSlots {};
+    CallbackPump callbackPump { *this };
 
     JUCE_DECLARE_NON_COPYABLE (MidiCCManager)
 };
