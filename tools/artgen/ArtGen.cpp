@@ -4,15 +4,18 @@
 //                 [--only <entry name>]...
 //
 // Each entry is written as <folder>/<entry name>; the same manifest, fonts and generator always
-// give the same bytes.
+// give the same bytes. The manifest's keyboard geometry adds the key images and keyboard/config.xml.
 
 #include "ArtManifest.h"
 #include "ArtStyle.h"
+#include "KeyboardLayout.h"
 #include "PainterRegistry.h"
 #include "StripRenderer.h"
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 
 namespace
 {
@@ -66,9 +69,34 @@ int main (int argc, char** argv)
         const PainterRegistry registry;
         const PaintContext context{manifest, style};
 
+        auto entries = manifest.getEntries();
+        std::optional<KeyboardLayout> keyboard;
+        if (!manifest.getKeyboard().isVoid())
+        {
+            keyboard.emplace (manifest.getKeyboard());
+            const auto keys = keyboard->makeEntries();
+            entries.insert (entries.end(), keys.begin(), keys.end());
+        }
+
         int written = 0;
         juce::int64 bytes = 0;
-        for (const auto& entry : manifest.getEntries())
+        auto write = [&] (const juce::String& name, const void* data, size_t size)
+        {
+            const auto file = options.out.getChildFile (name);
+            if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (data, size))
+                throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+            ++written;
+            bytes += static_cast<juce::int64> (size);
+        };
+
+        constexpr auto configName = "keyboard/config.xml";
+        if (keyboard && (options.only.isEmpty() || options.only.contains (configName)))
+        {
+            const auto xml = keyboard->makeConfigXml();
+            write (configName, xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        }
+
+        for (const auto& entry : entries)
         {
             if (!options.only.isEmpty() && !options.only.contains (entry.name))
                 continue;
@@ -82,14 +110,7 @@ int main (int argc, char** argv)
             }
 
             const auto png = StripRenderer::encodePng (StripRenderer::render (entry, *painter, context));
-            const auto file = options.out.getChildFile (entry.name);
-            if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (png.getData(), png.getSize()))
-            {
-                std::fprintf (stderr, "osmira-artgen: cannot write %s\n", file.getFullPathName().toRawUTF8());
-                return 1;
-            }
-            ++written;
-            bytes += static_cast<juce::int64> (png.getSize());
+            write (entry.name, png.getData(), png.getSize());
         }
         std::printf ("osmira-artgen: %d images, %lld bytes -> %s\n", written, static_cast<long long> (bytes),
                      options.out.getFullPathName().toRawUTF8());

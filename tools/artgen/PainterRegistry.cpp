@@ -1,10 +1,15 @@
 #include "PainterRegistry.h"
 
 #include "painters/BarPainter.h"
+#include "painters/ButtonPainter.h"
 #include "painters/ExtensionPanelPainter.h"
+#include "painters/KeyboardKeyPainter.h"
 #include "painters/KnobPainter.h"
+#include "painters/LedPainter.h"
 #include "painters/LogoPainter.h"
 #include "painters/PanelBackgroundPainter.h"
+#include "painters/SegmentDisplayPainter.h"
+#include "painters/WheelPainter.h"
 
 namespace osmira::artgen
 {
@@ -15,6 +20,11 @@ PainterRegistry::PainterRegistry()
     painters["bar"] = std::make_unique<BarPainter>();
     painters["logo"] = std::make_unique<LogoPainter>();
     painters["knob"] = std::make_unique<KnobPainter>();
+    painters["button"] = std::make_unique<ButtonPainter>();
+    painters["led"] = std::make_unique<LedPainter>();
+    painters["segment-display"] = std::make_unique<SegmentDisplayPainter>();
+    painters["wheel"] = std::make_unique<WheelPainter>();
+    painters["keyboard-key"] = std::make_unique<KeyboardKeyPainter>();
 }
 
 const Painter* PainterRegistry::find (const juce::String& kind) const
