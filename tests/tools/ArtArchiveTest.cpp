@@ -278,3 +278,26 @@ TEST (ArtGenerator, RefusesAManifestWithAnUnknownPainter)
     EXPECT_TRUE (output.contains ("no-such-kind")) << output;
     EXPECT_FALSE (folder.getFile().getChildFile ("misc/x.png").exists());
 }
+
+TEST (ArtGenerator, RefusesADropdownWhoseValueTextsItWasNotGiven)
+{
+    // Dropdown frames carry the parameter's own texts; without them the strip would be wrong.
+    const juce::TemporaryFile manifest (".json");
+    ASSERT_TRUE (manifest.getFile().replaceWithText (
+        R"({ "entries": [ { "name": "dropdowns/x.png", "frames": 2, "frameWidth": 40, "frameHeight": 20, "painter": "dropdown",
+                            "options": { "choices": "PhaserPoles" } } ] })"));
+    const juce::TemporaryFile texts (".json");
+    ASSERT_TRUE (texts.getFile().replaceWithText (R"({ "PhaserPoles": [ "6", "12", "24" ] })"));
+    const juce::TemporaryFile folder;
+
+    juce::ChildProcess generator;
+    ASSERT_TRUE (generator.start (juce::StringArray{OSMIRA_ARTGEN, "--manifest", manifest.getFile().getFullPathName(), "--fonts",
+                                                    OSMIRA_FONTS_FOLDER, "--texts", texts.getFile().getFullPathName(), "--out",
+                                                    folder.getFile().getFullPathName()}));
+    const auto output = generator.readAllProcessOutput();
+    ASSERT_TRUE (generator.waitForProcessToFinish (30000));
+    EXPECT_NE (generator.getExitCode(), 0u);
+    EXPECT_TRUE (output.contains ("PhaserPoles")) << output;
+    EXPECT_FALSE (folder.getFile().getChildFile ("dropdowns/x.png").exists());
+    folder.getFile().deleteRecursively();
+}

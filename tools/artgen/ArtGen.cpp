@@ -1,7 +1,7 @@
 // osmira-artgen: draws every image of the editor's resource archive from the art manifest.
 //
 //   osmira-artgen --manifest resources/art/manifest.json --fonts resources/fonts --out <folder>
-//                 [--only <entry name>]...
+//                 [--texts <choice texts.json>] [--only <entry name>]...
 //
 // Each entry is written as <folder>/<entry name>; the same manifest, fonts and generator always
 // give the same bytes. The manifest's keyboard geometry adds the key images and keyboard/config.xml.
@@ -21,7 +21,7 @@ namespace
 {
 struct Options
 {
-    juce::File manifest, fonts, out;
+    juce::File manifest, fonts, out, texts;
     juce::StringArray only;
 };
 
@@ -37,6 +37,8 @@ bool parseOptions (const juce::StringArray& arguments, Options& options)
             options.fonts = value;
         else if (key == "--out")
             options.out = value;
+        else if (key == "--texts")
+            options.texts = value;
         else if (key == "--only")
             options.only.add (arguments[i + 1]);
         else
@@ -58,7 +60,8 @@ int main (int argc, char** argv)
     Options options;
     if (!parseOptions (arguments, options))
     {
-        std::fprintf (stderr, "usage: osmira-artgen --manifest FILE --fonts FOLDER --out FOLDER [--only ENTRY]...\n");
+        std::fprintf (stderr,
+                      "usage: osmira-artgen --manifest FILE --fonts FOLDER --out FOLDER [--texts FILE] [--only ENTRY]...\n");
         return 2;
     }
 
@@ -67,7 +70,10 @@ int main (int argc, char** argv)
         const auto manifest = ArtManifest::load (options.manifest);
         const ArtStyle style (manifest.getFonts(), options.fonts);
         const PainterRegistry registry;
-        const PaintContext context{manifest, style};
+        juce::var choiceTexts;
+        if (options.texts != juce::File() && !juce::JSON::parse (options.texts.loadFileAsString(), choiceTexts).wasOk())
+            throw std::runtime_error (("cannot read the choice texts " + options.texts.getFullPathName()).toStdString());
+        const PaintContext context{manifest, style, choiceTexts};
 
         auto entries = manifest.getEntries();
         std::optional<KeyboardLayout> keyboard;

@@ -2,6 +2,7 @@
 
 #include "painters/BarPainter.h"
 #include "painters/ButtonPainter.h"
+#include "painters/DropdownPainter.h"
 #include "painters/ExtensionPanelPainter.h"
 #include "painters/KeyboardKeyPainter.h"
 #include "painters/KnobPainter.h"
@@ -25,6 +26,7 @@ PainterRegistry::PainterRegistry()
     painters["segment-display"] = std::make_unique<SegmentDisplayPainter>();
     painters["wheel"] = std::make_unique<WheelPainter>();
     painters["keyboard-key"] = std::make_unique<KeyboardKeyPainter>();
+    painters["dropdown"] = std::make_unique<DropdownPainter>();
 }
 
 const Painter* PainterRegistry::find (const juce::String& kind) const
