@@ -11,6 +11,7 @@
 #include "painters/PanelBackgroundPainter.h"
 #include "painters/SegmentDisplayPainter.h"
 #include "painters/WheelPainter.h"
+#include "painters/XlfoPainter.h"
 
 namespace osmira::artgen
 {
@@ -27,6 +28,7 @@ PainterRegistry::PainterRegistry()
     painters["wheel"] = std::make_unique<WheelPainter>();
     painters["keyboard-key"] = std::make_unique<KeyboardKeyPainter>();
     painters["dropdown"] = std::make_unique<DropdownPainter>();
+    painters["xlfo"] = std::make_unique<XlfoPainter>();
 }
 
 const Painter* PainterRegistry::find (const juce::String& kind) const
