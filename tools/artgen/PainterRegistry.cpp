@@ -9,6 +9,7 @@
 #include "painters/LedPainter.h"
 #include "painters/LogoPainter.h"
 #include "painters/PanelBackgroundPainter.h"
+#include "painters/SectionPanelPainter.h"
 #include "painters/SegmentDisplayPainter.h"
 #include "painters/WheelPainter.h"
 #include "painters/XlfoPainter.h"
@@ -29,6 +30,8 @@ PainterRegistry::PainterRegistry()
     painters["keyboard-key"] = std::make_unique<KeyboardKeyPainter>();
     painters["dropdown"] = std::make_unique<DropdownPainter>();
     painters["xlfo"] = std::make_unique<XlfoPainter>();
+    painters["section-panel"] = std::make_unique<SectionPanelPainter>();
+    painters["mark"] = std::make_unique<MarkPainter>();
 }
 
 const Painter* PainterRegistry::find (const juce::String& kind) const
