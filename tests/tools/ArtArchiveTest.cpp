@@ -301,3 +301,16 @@ TEST (ArtGenerator, RefusesADropdownWhoseValueTextsItWasNotGiven)
     EXPECT_FALSE (folder.getFile().getChildFile ("dropdowns/x.png").exists());
     folder.getFile().deleteRecursively();
 }
+
+TEST_F (ArtArchive, HoldsTheLayerBadgesAsSvgDrawnInBlack)
+{
+    // The layer display recolours opaque black to its text colour.
+    for (const auto* name : {"misc/layer-a.svg", "misc/layer-b.svg"})
+    {
+        SCOPED_TRACE (name);
+        const auto svg = juce::parseXML (readEntry (archive, name).toString());
+        ASSERT_NE (svg, nullptr);
+        EXPECT_TRUE (svg->hasTagName ("svg"));
+        EXPECT_TRUE (svg->toString().contains ("#000000"));
+    }
+}
