@@ -207,8 +207,16 @@ void ButtonPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const 
     }
     if (label.isNotEmpty())
     {
-        const auto size = static_cast<float> (options.getProperty ("fontSize", 13));
-        g.setFont (PanelDrawing::tracked (context.style.getFont ("legend", size), 0.06f));
+        // as large as fits: the caps are read at half size on small screens
+        auto size = static_cast<float> (options.getProperty ("fontSize", 16));
+        auto font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.06f);
+        while (size > 8.0f &&
+               (font.getStringWidthFloat (label) > content.getWidth() || font.getHeight() > content.getHeight() + 2.0f))
+        {
+            size -= 0.5f;
+            font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.06f);
+        }
+        g.setFont (font);
         g.setColour (textColour);
         const auto left = options.getProperty ("labelAlign", "centre").toString() == "left";
         g.drawText (label, content, left ? juce::Justification::centredLeft : juce::Justification::centred, false);
