@@ -5,39 +5,15 @@
 //
 // The output is one JSON object: parameter id -> array of texts, one per step from the minimum.
 // "reverbPreset" (an instance setting, not a parameter) gives the reverb panel's preset names.
+// The build runs it with OSMIRA_HOME set to a folder of its own, so no user data is read or made.
 
 #include "parameters/EnumerationConverters.h"
 #include "processor/PluginProcessor.h"
-#include "utils/DataFolders.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
-/** An empty home for the processor, so nothing of the build machine's user leaks in. */
-class ScopedEmptyHome
-{
-public:
-    explicit ScopedEmptyHome (const juce::String& variable)
-        : name (variable), folder (juce::File::getSpecialLocation (juce::File::tempDirectory)
-                                       .getNonexistentChildFile ("osmira-choicetexts", {}, false))
-    {
-        folder.createDirectory();
-        setenv (name.toRawUTF8(), folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedEmptyHome()
-    {
-        unsetenv (name.toRawUTF8());
-        folder.deleteRecursively();
-    }
-
-private:
-    juce::String name;
-    juce::File folder;
-};
-
 juce::StringArray getTexts (const osmira::Parameters& parameters, const juce::String& id)
 {
     juce::StringArray texts;
@@ -64,7 +40,6 @@ juce::StringArray getTexts (const osmira::Parameters& parameters, const juce::St
 
 int run (const juce::File& output, const juce::StringArray& ids)
 {
-    const ScopedEmptyHome home (osmira::getDataFolders().getHomeOverrideVariable());
     PluginProcessor processor;
 
     auto* object = new juce::DynamicObject();
