@@ -1,24 +1,27 @@
 // osmira-artgen: draws every image of the editor's resource archive from the art manifest.
 //
 //   osmira-artgen --manifest resources/art/manifest.json --fonts resources/fonts --out <folder>
-//                 [--only <entry name>]...
+//                 [--texts <choice texts.json>] [--only <entry name>]...
 //
 // Each entry is written as <folder>/<entry name>; the same manifest, fonts and generator always
-// give the same bytes.
+// give the same bytes. The manifest's keyboard geometry adds the key images and keyboard/config.xml.
 
 #include "ArtManifest.h"
 #include "ArtStyle.h"
+#include "KeyboardLayout.h"
 #include "PainterRegistry.h"
 #include "StripRenderer.h"
 
 #include <cstdio>
 #include <exception>
+#include <optional>
+#include <stdexcept>
 
 namespace
 {
 struct Options
 {
-    juce::File manifest, fonts, out;
+    juce::File manifest, fonts, out, texts;
     juce::StringArray only;
 };
 
@@ -34,6 +37,8 @@ bool parseOptions (const juce::StringArray& arguments, Options& options)
             options.fonts = value;
         else if (key == "--out")
             options.out = value;
+        else if (key == "--texts")
+            options.texts = value;
         else if (key == "--only")
             options.only.add (arguments[i + 1]);
         else
@@ -55,7 +60,8 @@ int main (int argc, char** argv)
     Options options;
     if (!parseOptions (arguments, options))
     {
-        std::fprintf (stderr, "usage: osmira-artgen --manifest FILE --fonts FOLDER --out FOLDER [--only ENTRY]...\n");
+        std::fprintf (stderr,
+                      "usage: osmira-artgen --manifest FILE --fonts FOLDER --out FOLDER [--texts FILE] [--only ENTRY]...\n");
         return 2;
     }
 
@@ -64,11 +70,39 @@ int main (int argc, char** argv)
         const auto manifest = ArtManifest::load (options.manifest);
         const ArtStyle style (manifest.getFonts(), options.fonts);
         const PainterRegistry registry;
-        const PaintContext context{manifest, style};
+        juce::var choiceTexts;
+        if (options.texts != juce::File() && !juce::JSON::parse (options.texts.loadFileAsString(), choiceTexts).wasOk())
+            throw std::runtime_error (("cannot read the choice texts " + options.texts.getFullPathName()).toStdString());
+        const PaintContext context{manifest, style, choiceTexts};
+
+        auto entries = manifest.getEntries();
+        std::optional<KeyboardLayout> keyboard;
+        if (!manifest.getKeyboard().isVoid())
+        {
+            keyboard.emplace (manifest.getKeyboard());
+            const auto keys = keyboard->makeEntries();
+            entries.insert (entries.end(), keys.begin(), keys.end());
+        }
 
         int written = 0;
         juce::int64 bytes = 0;
-        for (const auto& entry : manifest.getEntries())
+        auto write = [&] (const juce::String& name, const void* data, size_t size)
+        {
+            const auto file = options.out.getChildFile (name);
+            if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (data, size))
+                throw std::runtime_error (("cannot write " + file.getFullPathName()).toStdString());
+            ++written;
+            bytes += static_cast<juce::int64> (size);
+        };
+
+        constexpr auto configName = "keyboard/config.xml";
+        if (keyboard && (options.only.isEmpty() || options.only.contains (configName)))
+        {
+            const auto xml = keyboard->makeConfigXml();
+            write (configName, xml.toRawUTF8(), xml.getNumBytesAsUTF8());
+        }
+
+        for (const auto& entry : entries)
         {
             if (!options.only.isEmpty() && !options.only.contains (entry.name))
                 continue;
@@ -82,14 +116,7 @@ int main (int argc, char** argv)
             }
 
             const auto png = StripRenderer::encodePng (StripRenderer::render (entry, *painter, context));
-            const auto file = options.out.getChildFile (entry.name);
-            if (!file.getParentDirectory().createDirectory() || !file.replaceWithData (png.getData(), png.getSize()))
-            {
-                std::fprintf (stderr, "osmira-artgen: cannot write %s\n", file.getFullPathName().toRawUTF8());
-                return 1;
-            }
-            ++written;
-            bytes += static_cast<juce::int64> (png.getSize());
+            write (entry.name, png.getData(), png.getSize());
         }
         std::printf ("osmira-artgen: %d images, %lld bytes -> %s\n", written, static_cast<long long> (bytes),
                      options.out.getFullPathName().toRawUTF8());

@@ -67,6 +67,7 @@ ArtManifest ArtManifest::parse (const juce::String& jsonText)
     ArtManifest manifest;
     manifest.fonts = root["fonts"];
     manifest.layouts = root["layouts"];
+    manifest.keyboard = root["keyboard"];
     juce::StringArray names;
     for (const auto& object : *list)
     {

@@ -36,6 +36,9 @@ public:
     const std::vector<ArtEntry>& getEntries() const noexcept { return entries; }
     const juce::var& getFonts() const noexcept { return fonts; }
 
+    /** The on-screen keyboard's geometry (see KeyboardLayout), or a void var when there is none. */
+    const juce::var& getKeyboard() const noexcept { return keyboard; }
+
     /** A named layout of the "layouts" object, or a void var. */
     juce::var getLayout (const juce::String& name) const;
 
@@ -43,5 +46,6 @@ private:
     std::vector<ArtEntry> entries;
     juce::var fonts;
     juce::var layouts;
+    juce::var keyboard;
 };
 } // namespace osmira::artgen

@@ -21,11 +21,13 @@ struct FrameInfo
     float getProportion() const noexcept { return steps > 1 ? static_cast<float> (step) / static_cast<float> (steps - 1) : 0.0f; }
 };
 
-/** What a painter may read besides its entry: the whole manifest (shared layouts) and the style. */
+/** What a painter may read besides its entry: the whole manifest (shared layouts), the style and
+    the value texts of the parameters the dropdowns show. */
 struct PaintContext
 {
     const ArtManifest& manifest;
     const ArtStyle& style;
+    const juce::var& choiceTexts; // parameter id -> its value texts (from --texts), or void
 };
 
 /** Draws the frames of one kind of image. The graphics context is set up so that the frame

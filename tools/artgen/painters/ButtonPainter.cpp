@@ -1,0 +1,235 @@
+#include "ButtonPainter.h"
+
+#include "PanelDrawing.h"
+
+namespace osmira::artgen
+{
+namespace
+{
+struct CapColours
+{
+    juce::Colour top, bottom, edge, label;
+};
+
+CapColours getCapColours (const juce::String& finish, bool pushed)
+{
+    CapColours colours;
+    if (finish == "white")
+        colours = {juce::Colour (0xffe9e5de), juce::Colour (0xffbdb7ae), juce::Colour (0xff5f5b56), juce::Colour (0xff2a2928)};
+    else if (finish == "glass")
+        colours = {juce::Colour (0xff202021), juce::Colour (0xff121213), juce::Colour (0xff050505), ArtStyle::text};
+    else
+        colours = {juce::Colour (0xff4a4a4b), juce::Colour (0xff272728), juce::Colour (0xff0a0a0a), ArtStyle::text};
+    if (pushed)
+    {
+        colours.top = colours.top.darker (0.25f);
+        colours.bottom = colours.bottom.darker (0.15f);
+    }
+    return colours;
+}
+
+void drawCap (juce::Graphics& g, juce::Rectangle<float> cap, const CapColours& colours, bool pushed, float radius)
+{
+    // drop shadow down and right, shorter while pushed in
+    const auto lift = pushed ? 0.6f : 1.6f;
+    g.setColour (juce::Colours::black.withAlpha (0.45f));
+    g.fillRoundedRectangle (cap.translated (lift * 0.6f, lift).expanded (0.5f), radius + 0.5f);
+
+    g.setGradientFill (juce::ColourGradient::vertical (colours.top, cap.getY(), colours.bottom, cap.getBottom()));
+    g.fillRoundedRectangle (cap, radius);
+
+    // bevel: a light upper-left rim and a dark lower-right rim
+    auto rim = cap.reduced (0.5f);
+    g.setGradientFill (juce::ColourGradient (juce::Colours::white.withAlpha (pushed ? 0.10f : 0.28f), rim.getX(), rim.getY(),
+                                             juce::Colours::black.withAlpha (0.35f), rim.getRight(), rim.getBottom(), false));
+    g.drawRoundedRectangle (rim, radius, 1.0f);
+    g.setColour (colours.edge.withAlpha (0.9f));
+    g.drawRoundedRectangle (cap.expanded (0.5f), radius + 0.5f, 1.0f);
+}
+
+void drawIcon (juce::Graphics& g, const juce::String& icon, juce::Rectangle<float> area, juce::Colour colour)
+{
+    const auto s = juce::jmin (area.getWidth(), area.getHeight());
+    const auto c = area.getCentre();
+    juce::Path path;
+    auto triangle = [&] (float angle)
+    {
+        path.addTriangle (0.0f, -s * 0.26f, s * 0.22f, s * 0.16f, -s * 0.22f, s * 0.16f);
+        path.applyTransform (juce::AffineTransform::rotation (angle).translated (c));
+    };
+    g.setColour (colour);
+    if (icon == "arrow-up")
+        triangle (0.0f);
+    else if (icon == "arrow-right")
+        triangle (juce::MathConstants<float>::halfPi);
+    else if (icon == "arrow-down")
+        triangle (juce::MathConstants<float>::pi);
+    else if (icon == "arrow-left")
+        triangle (-juce::MathConstants<float>::halfPi);
+    else if (icon == "menu")
+    {
+        for (int i = -1; i <= 1; ++i)
+            path.addRoundedRectangle (c.x - s * 0.28f, c.y + static_cast<float> (i) * s * 0.2f - s * 0.05f, s * 0.56f, s * 0.1f,
+                                      s * 0.05f);
+    }
+    else if (icon == "lock")
+    {
+        const juce::Rectangle<float> body (c.x - s * 0.24f, c.y - s * 0.04f, s * 0.48f, s * 0.36f);
+        path.addRoundedRectangle (body, s * 0.05f);
+        juce::Path shackle;
+        shackle.addCentredArc (c.x, c.y - s * 0.06f, s * 0.15f, s * 0.17f, 0.0f, -juce::MathConstants<float>::halfPi,
+                               juce::MathConstants<float>::halfPi, true);
+        shackle.lineTo (c.x + s * 0.15f, c.y - s * 0.02f);
+        shackle.startNewSubPath (c.x - s * 0.15f, c.y - s * 0.06f);
+        shackle.lineTo (c.x - s * 0.15f, c.y - s * 0.02f);
+        g.strokePath (shackle, juce::PathStrokeType (s * 0.075f));
+    }
+    else if (icon == "link" || icon == "loop")
+    {
+        juce::Path rings;
+        if (icon == "link")
+        {
+            rings.addRoundedRectangle (c.x - s * 0.36f, c.y - s * 0.11f, s * 0.42f, s * 0.22f, s * 0.11f);
+            rings.addRoundedRectangle (c.x - s * 0.06f, c.y - s * 0.11f, s * 0.42f, s * 0.22f, s * 0.11f);
+        }
+        else
+        {
+            rings.addCentredArc (c.x, c.y, s * 0.26f, s * 0.2f, 0.0f, 0.5f, juce::MathConstants<float>::twoPi, true);
+            const auto tip = rings.getCurrentPosition();
+            path.addTriangle (tip.x - s * 0.1f, tip.y - s * 0.09f, tip.x + s * 0.11f, tip.y - s * 0.04f, tip.x - s * 0.02f,
+                              tip.y + s * 0.12f);
+        }
+        g.strokePath (rings, juce::PathStrokeType (s * 0.07f));
+    }
+    else if (icon == "copy-a-to-b" || icon == "copy-b-to-a")
+    {
+        // drawn by the label; the arrow between the letters
+        path.addArrow (juce::Line<float> (c.x - s * 0.16f, c.y, c.x + s * 0.2f, c.y), s * 0.07f, s * 0.2f, s * 0.16f);
+    }
+    g.fillPath (path);
+}
+} // namespace
+
+void ButtonPainter::drawLedWindow (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour accent, bool lit)
+{
+    const auto radius = area.getHeight() * 0.5f;
+    if (lit)
+    {
+        // the glow stays inside the frame: the caller keeps a margin around the window
+        for (int i = 3; i >= 1; --i)
+        {
+            g.setColour (accent.withAlpha (0.10f));
+            g.fillRoundedRectangle (area.expanded (static_cast<float> (i) * 1.3f), radius + static_cast<float> (i) * 1.3f);
+        }
+        g.setGradientFill (juce::ColourGradient (juce::Colours::white.interpolatedWith (accent, 0.35f), area.getCentreX(),
+                                                 area.getCentreY(), accent, area.getRight(), area.getBottom(), true));
+        g.fillRoundedRectangle (area, radius);
+    }
+    else
+    {
+        g.setGradientFill (
+            juce::ColourGradient::vertical (accent.darker (3.2f), area.getY(), accent.darker (1.9f), area.getBottom()));
+        g.fillRoundedRectangle (area, radius);
+    }
+    g.setColour (juce::Colours::white.withAlpha (lit ? 0.35f : 0.12f));
+    g.fillRoundedRectangle (
+        area.withHeight (area.getHeight() * 0.38f).reduced (area.getHeight() * 0.3f, 0.0f).translated (0, 0.6f), radius * 0.4f);
+    g.setColour (juce::Colours::black.withAlpha (0.6f));
+    g.drawRoundedRectangle (area.expanded (0.5f), radius + 0.5f, 0.8f);
+}
+
+void ButtonPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const FrameInfo& frame,
+                                const PaintContext& context) const
+{
+    const auto& options = entry.options;
+    const auto mode = options.getProperty ("mode", "toggle").toString();
+    const auto finish = options.getProperty ("finish", "black").toString();
+    const auto accent = ArtStyle::getColour (options.getProperty ("accent", "layerA").toString());
+    const auto label = options.getProperty ("label", "").toString();
+    const auto icon = options.getProperty ("icon", "").toString();
+    const auto leds = static_cast<int> (options.getProperty ("leds", 0));
+
+    const auto on = mode == "toggle" && frame.step == 1;
+    const auto pushed = (mode == "momentary" && frame.step == 1) || frame.variant == 1 || (on && leds == 0);
+
+    auto cap = juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (entry.frameWidth), static_cast<float> (entry.frameHeight))
+                   .reduced (2.5f)
+                   .withTrimmedBottom (1.0f);
+    if (pushed)
+        cap = cap.translated (0.0f, 1.0f);
+    const auto radius = juce::jmin (4.0f, cap.getHeight() * 0.2f);
+    const auto colours = getCapColours (finish, pushed);
+    drawCap (g, cap, colours, pushed, radius);
+
+    auto content = cap.reduced (juce::jmin (5.0f, cap.getWidth() * 0.08f), juce::jmin (3.0f, cap.getHeight() * 0.1f));
+
+    // LED windows in a row along the top of the cap
+    if (leds > 0)
+    {
+        const juce::String pattern = mode == "stepper" && options["pattern"].isArray() ? options["pattern"][frame.step].toString()
+                                                                                       : juce::String (on ? "1111" : "0000");
+        // without a caption the LEDs sit in the middle of the cap, a little larger
+        const auto alone = label.isEmpty() && icon.isEmpty();
+        const auto gap = alone ? 8.0f : 6.0f;
+        const auto windowWidth = juce::jmin (alone ? 16.0f : 12.0f, (content.getWidth() - gap * static_cast<float> (leds - 1)) /
+                                                                        static_cast<float> (leds));
+        const auto rowWidth = windowWidth * static_cast<float> (leds) + gap * static_cast<float> (leds - 1);
+        auto row = alone ? content.withSizeKeepingCentre (rowWidth, 5.0f)
+                         : content.removeFromTop (5.0f).withSizeKeepingCentre (rowWidth, 4.0f).translated (0.0f, 1.5f);
+        const auto* accents = options["accents"].getArray();
+        for (int i = 0; i < leds; ++i)
+        {
+            const auto colour =
+                accents != nullptr && i < accents->size() ? ArtStyle::getColour ((*accents)[i].toString()) : accent;
+            drawLedWindow (g, row.removeFromLeft (windowWidth), colour, pattern[i] == '1');
+            row.removeFromLeft (gap);
+        }
+        content.removeFromTop (1.0f);
+    }
+
+    const auto textColour = on && leds == 0 ? accent.brighter (0.25f) : colours.label.withAlpha (pushed && !on ? 0.8f : 0.95f);
+    if (icon.isNotEmpty())
+    {
+        auto iconArea = cap.reduced (cap.getHeight() * 0.12f);
+        if (icon.startsWith ("copy-"))
+        {
+            const auto font = PanelDrawing::tracked (
+                context.style.getFont ("title", static_cast<float> (options.getProperty ("fontSize", 15))), 0.04f);
+            g.setFont (font);
+            g.setColour (textColour);
+            const auto letters = icon == "copy-a-to-b" ? juce::StringArray{"A", "B"} : juce::StringArray{"B", "A"};
+            const auto third = content.getWidth() / 3.0f;
+            g.drawText (letters[0], content.withWidth (third), juce::Justification::centred, false);
+            g.drawText (letters[1], content.withTrimmedLeft (2.0f * third), juce::Justification::centred, false);
+            iconArea = content.withSizeKeepingCentre (third * 1.6f, content.getHeight() * 1.6f);
+        }
+        drawIcon (g, icon, iconArea, textColour);
+    }
+    if (label.isNotEmpty())
+    {
+        // as large as fits: the caps are read at half size on small screens
+        auto size = static_cast<float> (options.getProperty ("fontSize", 16));
+        auto font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.06f);
+        while (size > 8.0f &&
+               (font.getStringWidthFloat (label) > content.getWidth() || font.getHeight() > content.getHeight() + 2.0f))
+        {
+            size -= 0.5f;
+            font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.06f);
+        }
+        g.setFont (font);
+        g.setColour (textColour);
+        const auto left = options.getProperty ("labelAlign", "centre").toString() == "left";
+        g.drawText (label, content, left ? juce::Justification::centredLeft : juce::Justification::centred, false);
+    }
+
+    // a lit toggle without LEDs glows along its lower edge in the accent colour
+    if (on && leds == 0 && cap.getHeight() >= 24.0f)
+    {
+        const auto bar = cap.reduced (radius + 3.0f, 0.0f).removeFromBottom (3.0f).translated (0.0f, -1.5f);
+        g.setColour (accent.withAlpha (0.85f));
+        g.fillRoundedRectangle (bar.withSizeKeepingCentre (bar.getWidth(), 1.6f), 0.8f);
+        g.setColour (accent.withAlpha (0.18f));
+        g.fillRoundedRectangle (bar.expanded (1.5f, 1.0f), 2.0f);
+    }
+}
+} // namespace osmira::artgen
