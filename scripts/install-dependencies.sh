@@ -2,7 +2,7 @@
 # Installs the Debian packages that building Osmira needs, only those that are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config juce-modules-source fst-dev libgtest-dev "$@")
+packages=(cmake ninja-build g++ pkg-config juce-modules-source fst-dev libgtest-dev xvfb xauth "$@")
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")
