@@ -1,6 +1,7 @@
 #include "lookandfeel/Global.h"
 
 #include "HV_Shared_Lib/gui/FontRegistry.h"
+#include "HV_Shared_Lib/gui/GlobalLookAndFeel.h"
 #include "lookandfeel/Colours.h"
 #include "lookandfeel/Fonts.h"
 
@@ -151,14 +152,7 @@ void Global::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& a
 
     g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
 
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto small = font;
-        small.setHeight (font.getHeight() * 0.75f);
-        small.setHorizontalScale (0.95f);
-        g.setFont (small);
-        g.drawText (shortcutKeyText, r, juce::Justification::centredRight, true);
-    }
+    halvane::gui::drawPopupMenuShortcut (g, font, shortcutKeyText, r);
 }
 
 juce::Font Global::getTextButtonFont (juce::TextButton& button, int buttonHeight)

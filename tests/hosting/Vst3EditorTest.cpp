@@ -5,24 +5,12 @@
 #include <juce_audio_processors/juce_audio_processors.h>
 
 #include "VirtualDisplay.h"
+#include "Vst3Loading.h"
 
 #include <cstdlib>
 
 namespace
 {
-std::unique_ptr<juce::AudioPluginInstance> loadOsmiraVst3()
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, OSMIRA_VST3_BUNDLE);
-
-    if (descriptions.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    return format.createInstanceFromDescription (*descriptions[0], 48000.0, 256, error);
-}
-
 bool windowTestsEnabled()
 {
     if (std::getenv ("OSMIRA_WINDOW_TESTS") != nullptr)
@@ -42,7 +30,7 @@ TEST (Vst3Editor, OpensResizesAndClosesTwentyTimesWhileProcessing)
     if (! windowTestsEnabled())
         GTEST_SKIP() << "needs a display: runs under xvfb-run through its own CTest entry";
 
-    auto instance = loadOsmiraVst3();
+    auto instance = osmira::testing::loadOsmiraVst3 (48000.0, 256);
     ASSERT_NE (instance, nullptr);
     ASSERT_TRUE (instance->hasEditor());
     instance->prepareToPlay (48000.0, 256);

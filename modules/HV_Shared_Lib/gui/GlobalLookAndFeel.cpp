@@ -132,14 +132,20 @@ void GlobalLookAndFeel::drawPopupMenuText (juce::Graphics& g, juce::Rectangle<in
     g.setColour (textColour);
     g.drawFittedText (text, r, juce::Justification::centredLeft, 1);
 
-    if (shortcutKeyText.isNotEmpty())
-    {
-        auto small = font;
-        small.setHeight (font.getHeight() * 0.75f);
-        small.setHorizontalScale (0.95f);
-        g.setFont (small);
-        g.drawText (shortcutKeyText, r, juce::Justification::centredRight, true);
-    }
+    drawPopupMenuShortcut (g, font, shortcutKeyText, r);
+}
+
+void drawPopupMenuShortcut (juce::Graphics& g, const juce::Font& itemFont, const juce::String& shortcutKeyText,
+                            juce::Rectangle<int> area)
+{
+    if (shortcutKeyText.isEmpty())
+        return;
+
+    auto small = itemFont;
+    small.setHeight (itemFont.getHeight() * 0.75f);
+    small.setHorizontalScale (0.95f);
+    g.setFont (small);
+    g.drawText (shortcutKeyText, area, juce::Justification::centredRight, true);
 }
 
 void GlobalLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,

@@ -53,6 +53,10 @@ protected:
                             const juce::String& text, const juce::String& shortcutKeyText);
 };
 
+/** A popup-menu item's shortcut text, right-aligned in the item at 0.75 of the item font's height. */
+void drawPopupMenuShortcut (juce::Graphics& g, const juce::Font& itemFont, const juce::String& shortcutKeyText,
+                            juce::Rectangle<int> area);
+
 /** The maker's logo drawn by the alerts: white lettering with an accent dot, 400 x 152 pixels. */
 juce::Image getMakerLogo();
 } // namespace halvane::gui
