@@ -6,9 +6,9 @@ namespace osmira::components
 {
 namespace
 {
-const juce::Colour highlightColour = juce::Colour (0xffa0a6a7).withAlpha ((juce::uint8)64);
+const juce::Colour highlightColour = juce::Colour (0xffa0a6a7).withAlpha ((juce::uint8) 64);
 const juce::Colour highlightedTextColour{0xffefeae6};
-const juce::Colour focusedOutlineColour = juce::Colour (0xff808080).withAlpha ((juce::uint8)153);
+const juce::Colour focusedOutlineColour = juce::Colour (0xff808080).withAlpha ((juce::uint8) 153);
 const juce::Colour caretColour{0xfff73a3a}; // layer A red
 } // namespace
 
@@ -32,7 +32,7 @@ void EditableLabel::mouseUp (const juce::MouseEvent& e)
         return;
 
     const auto heldMs = juce::Time::getMillisecondCounter() - mouseDownTime;
-    const auto distance = (int)mouseDownPosition.getDistanceFrom (e.getPosition());
+    const auto distance = (int) mouseDownPosition.getDistanceFrom (e.getPosition());
 
     if (heldMs >= minimumPressMs && distance < maximumMovement)
         showEditor();
@@ -81,20 +81,20 @@ void EditableLabel::paint (juce::Graphics& g)
         const auto textArea = getBorderSize().subtractedFrom (getLocalBounds());
         const auto textColour = findColour (juce::Label::textColourId);
         g.setColour (
-            textColour.withAlpha ((juce::uint8)juce::jmin (255, juce::roundToInt (textColour.getAlpha() * alphaFactor))));
+            textColour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (textColour.getAlpha() * alphaFactor))));
 
         auto font = getFont();
         const auto textWidth = font.getStringWidthFloat (getText());
 
         if (textArea.getWidth() > 0 && textWidth > 0.0f)
             font.setHorizontalScale (
-                juce::jmax (getMinimumHorizontalScale(), juce::jmin (1.0f, (float)textArea.getWidth() / textWidth)));
+                juce::jmax (getMinimumHorizontalScale(), juce::jmin (1.0f, (float) textArea.getWidth() / textWidth)));
 
         g.setFont (font);
         g.drawText (getText(), textArea, getJustificationType(), false);
 
         const auto outline = findColour (juce::Label::outlineColourId);
-        g.setColour (outline.withAlpha ((juce::uint8)juce::jmin (255, juce::roundToInt (outline.getAlpha() * alphaFactor))));
+        g.setColour (outline.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (outline.getAlpha() * alphaFactor))));
     }
     else if (isEnabled())
     {

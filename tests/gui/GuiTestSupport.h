@@ -31,7 +31,7 @@ inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<
 /** Runs the message loop until `condition` holds or `timeoutMs` has passed; returns the condition. */
 template <typename Condition> bool pumpMessagesUntil (Condition condition, int timeoutMs = 3000)
 {
-    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32)timeoutMs;
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 
     while (!condition() && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (2);

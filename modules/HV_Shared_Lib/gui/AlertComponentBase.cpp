@@ -47,10 +47,19 @@ void AlertComponentBase::paintPlainAlert (juce::Graphics& g, juce::Rectangle<int
     g.setColour (findColour (juce::TextButton::buttonColourId));
     g.drawRect (getLocalBounds(), 2);
     g.setColour (findColour (juce::Label::textColourId));
-    g.setFont (juce::Font ("Oswald", (float)getHeight() * 0.12f, juce::Font::bold));
+    g.setFont (juce::Font ("Oswald", (float) getHeight() * 0.12f, juce::Font::bold));
     g.drawText (title, getLocalBounds().removeFromTop (getHeight() / 4), juce::Justification::centred);
-    g.setFont (juce::Font ("Sintony", (float)getHeight() * 0.08f, juce::Font::plain));
+    g.setFont (juce::Font ("Sintony", (float) getHeight() * 0.08f, juce::Font::plain));
     g.drawFittedText (message, messageArea, juce::Justification::centred, 3);
+}
+
+juce::Rectangle<int> AlertComponentBase::getControlArea (float top) const
+{
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto x = juce::jmin (w, juce::roundToInt (0.2f * (float) w));
+    return { x, juce::roundToInt (top * (float) h), juce::jmin (w - x, juce::roundToInt (0.6f * (float) w)),
+             h - juce::jmin (h, juce::roundToInt (0.85f * (float) h)) };
 }
 
 bool AlertComponentBase::keyPressed (const juce::KeyPress& key)

@@ -49,6 +49,10 @@ protected:
     /** The look-and-feel in force when it can draw alerts, else null. */
     LookAndFeelMethods* getAlertMethods();
 
+    /** The area of a control under the message: 60 % of the width, centred, 15 % of the height
+        high, its top at the fraction `top` of the height. */
+    juce::Rectangle<int> getControlArea (float top) const;
+
     /** The plain box drawn when the look-and-feel has no alert drawing of its own. */
     void paintPlainAlert (juce::Graphics&, juce::Rectangle<int> messageArea);
 

@@ -114,8 +114,8 @@ juce::Rectangle<int> AlertManager::getAlertBounds() const
 
     const auto w = parent->getWidth();
     const auto h = parent->getHeight();
-    const auto width = (int)(0.5f * (float)w);
-    const auto height = (int)(0.35f * (float)h);
+    const auto width = (int) (0.5f * (float) w);
+    const auto height = (int) (0.35f * (float) h);
     return {(w - width) / 2, (h - height) / 2, width, height};
 }
 
@@ -124,9 +124,9 @@ juce::Rectangle<int> AlertManager::getNotificationBounds() const
     if (parent == nullptr)
         return {};
 
-    const auto w = (float)parent->getWidth();
-    const auto h = (float)parent->getHeight();
-    return {(int)(0.73f * w), (int)(0.02f * h), (int)(0.25f * w), (int)(0.15f * h)};
+    const auto w = (float) parent->getWidth();
+    const auto h = (float) parent->getHeight();
+    return {(int) (0.73f * w), (int) (0.02f * h), (int) (0.25f * w), (int) (0.15f * h)};
 }
 
 void AlertManager::componentMovedOrResized (juce::Component& component, bool, bool)

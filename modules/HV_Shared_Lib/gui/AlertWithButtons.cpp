@@ -41,13 +41,13 @@ void AlertWithButtons::layOutButtons()
     const auto h = getHeight();
     const auto n = buttons.size();
 
-    auto x = juce::jmin (w, juce::roundToInt ((0.5f - (float)n * slot * 0.5f) * (float)w));
+    auto x = juce::jmin (w, juce::roundToInt ((0.5f - (float) n * slot * 0.5f) * (float) w));
     auto roomLeft = w - x;
-    const auto margin = juce::roundToInt (0.025f * (float)w);
-    const auto y = juce::roundToInt (0.8f * (float)h);
-    const auto width = juce::jmax (0, (int)(slot * (float)w) - 2 * margin);
-    const auto height = juce::jmax (0, (int)(0.15f * (float)h));
-    const auto step = juce::roundToInt (slot * (float)w);
+    const auto margin = juce::roundToInt (0.025f * (float) w);
+    const auto y = juce::roundToInt (0.8f * (float) h);
+    const auto width = juce::jmax (0, (int) (slot * (float) w) - 2 * margin);
+    const auto height = juce::jmax (0, (int) (0.15f * (float) h));
+    const auto step = juce::roundToInt (slot * (float) w);
 
     for (auto* button : buttons)
     {

@@ -11,10 +11,6 @@ AlertWithProgressBar::AlertWithProgressBar (juce::String titleText, double& prog
 
 void AlertWithProgressBar::resized()
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-    const auto x = juce::jmin (w, juce::roundToInt (0.2f * (float)w));
-    progressBar->setBounds (x, juce::roundToInt (0.6f * (float)h), juce::jmin (w - x, juce::roundToInt (0.6f * (float)w)),
-                            h - juce::jmin (h, juce::roundToInt (0.85f * (float)h)));
+    progressBar->setBounds (getControlArea (0.6f));
 }
 } // namespace halvane::gui

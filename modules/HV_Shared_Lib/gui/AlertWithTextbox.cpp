@@ -21,12 +21,8 @@ void AlertWithTextbox::paint (juce::Graphics& g)
 
 void AlertWithTextbox::resized()
 {
-    const auto w = getWidth();
-    const auto h = getHeight();
-    const auto x = juce::jmin (w, juce::roundToInt (0.2f * (float)w));
-    textEditor->setBounds (x, juce::roundToInt (0.55f * (float)h), juce::jmin (w - x, juce::roundToInt (0.6f * (float)w)),
-                           h - juce::jmin (h, juce::roundToInt (0.85f * (float)h)));
-    textEditor->applyFontToAllText (juce::Font ("Sintony", 0.5f * (float)textEditor->getHeight(), juce::Font::plain));
+    textEditor->setBounds (getControlArea (0.55f));
+    textEditor->applyFontToAllText (juce::Font ("Sintony", 0.5f * (float) textEditor->getHeight(), juce::Font::plain));
     layOutButtons();
 }
 } // namespace halvane::gui

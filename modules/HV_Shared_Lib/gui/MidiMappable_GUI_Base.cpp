@@ -90,7 +90,7 @@ void MidiMappable_GUI_Base::paintOverlay (juce::Graphics& g, juce::Rectangle<flo
     const auto height = fitFontHeight (text, area.getWidth(), fontHeight);
     const auto alphaByte = overlayAlpha <= 0.0f ? 0 : overlayAlpha >= 1.0f ? 255 : juce::roundToInt (overlayAlpha * 255.0f);
 
-    g.setColour (juce::Colours::grey.withAlpha ((juce::uint8)alphaByte));
+    g.setColour (juce::Colours::grey.withAlpha ((juce::uint8) alphaByte));
     g.fillRect (area);
     g.setColour (isLearnTarget ? juce::Colour (0xff0000ffu) : juce::Colours::white);
     g.setFont (g.getCurrentFont().withHeight (height));

@@ -93,10 +93,10 @@ void Parameter_Display::resized()
 {
     const auto w = getWidth();
     const auto h = getHeight();
-    const auto split = juce::jmin (w, juce::roundToInt (0.7f * (float)w));
+    const auto split = juce::jmin (w, juce::roundToInt (0.7f * (float) w));
     nameLabel.setBounds (0, 0, split, h);
     valueLabel.setBounds (split, 0, w - split, h);
-    font.setHeight ((float)juce::roundToInt (0.5f * (float)h));
+    font.setHeight ((float) juce::roundToInt (0.5f * (float) h));
 
     for (auto* label : {&nameLabel, static_cast<juce::Label*> (&valueLabel)})
     {
@@ -111,7 +111,7 @@ void Parameter_Display::resized()
 void Parameter_Display::showSliderValue (juce::Slider* slider)
 {
     if (slider != nullptr)
-        parameterChanged (slider->getName(), (float)slider->getValue());
+        parameterChanged (slider->getName(), (float) slider->getValue());
 }
 
 void Parameter_Display::parameterChanged (const juce::String& parameterId, float newValue)
@@ -137,7 +137,7 @@ void Parameter_Display::handleAsyncUpdate()
 
     const auto previous = suppressParameterDisplay.exchange (true);
     const auto& range = parameter->getNormalisableRange();
-    const auto normalised = range.convertTo0to1 (range.snapToLegalValue ((float)lastValue.load()));
+    const auto normalised = range.convertTo0to1 (range.snapToLegalValue ((float) lastValue.load()));
 
     nameLabel.setText (parameter->getName (maximumNameLength) + ": ", juce::dontSendNotification);
     valueLabel.setVisible (true);

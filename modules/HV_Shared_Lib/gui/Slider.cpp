@@ -64,7 +64,7 @@ double Slider::snapValue (double attemptedValue, juce::Slider::DragMode)
 
     // An empty list cannot be searched: such a slider does not snap.
     if (isTimebaseSlider && timebaseSnapping && !keys.isShiftDown() && !timebaseValues.empty())
-        return nearestValue (timebaseValues, (float)attemptedValue);
+        return nearestValue (timebaseValues, (float) attemptedValue);
 
     return isModifierActive (keys) ? std::floor (attemptedValue) : attemptedValue;
 }

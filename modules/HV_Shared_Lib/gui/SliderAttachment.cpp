@@ -17,24 +17,24 @@ SliderAttachment::SliderAttachment (juce::RangedAudioParameter* boundParameter, 
     auto range = param.getNormalisableRange();
     auto from0To1 = [range] (double start, double end, double normalised) mutable
     {
-        range.start = (float)start;
-        range.end = (float)end;
-        return (double)range.convertFrom0to1 ((float)normalised);
+        range.start = (float) start;
+        range.end = (float) end;
+        return (double) range.convertFrom0to1 ((float) normalised);
     };
     auto to0To1 = [range] (double start, double end, double plain) mutable
     {
-        range.start = (float)start;
-        range.end = (float)end;
-        return (double)range.convertTo0to1 ((float)plain);
+        range.start = (float) start;
+        range.end = (float) end;
+        return (double) range.convertTo0to1 ((float) plain);
     };
     auto snap = [range] (double start, double end, double plain) mutable
     {
-        range.start = (float)start;
-        range.end = (float)end;
-        return (double)range.snapToLegalValue ((float)plain);
+        range.start = (float) start;
+        range.end = (float) end;
+        return (double) range.snapToLegalValue ((float) plain);
     };
 
-    juce::NormalisableRange<double> sliderRange{(double)range.start, (double)range.end, std::move (from0To1), std::move (to0To1),
+    juce::NormalisableRange<double> sliderRange{(double) range.start, (double) range.end, std::move (from0To1), std::move (to0To1),
                                                 std::move (snap)};
     sliderRange.interval = range.interval;
     sliderRange.skew = range.skew;
@@ -42,14 +42,14 @@ SliderAttachment::SliderAttachment (juce::RangedAudioParameter* boundParameter, 
     slider.setNormalisableRange (sliderRange);
 
     slider.valueFromTextFunction = [&param] (const juce::String& text)
-    { return (double)param.convertFrom0to1 (param.getValueForText (text)); };
-    slider.textFromValueFunction = [&param] (double value) { return param.getText (param.convertTo0to1 ((float)value), 0); };
+    { return (double) param.convertFrom0to1 (param.getValueForText (text)); };
+    slider.textFromValueFunction = [&param] (double value) { return param.getText (param.convertTo0to1 ((float) value), 0); };
 
-    const auto defaultValue = (double)range.convertFrom0to1 (param.getDefaultValue());
+    const auto defaultValue = (double) range.convertFrom0to1 (param.getDefaultValue());
     slider.setDoubleClickReturnValue (true, defaultValue, juce::ModifierKeys());
 
     if (connected)
-        slider.setValue (useDefaultValue ? defaultValue : (double)param.convertFrom0to1 (param.getValue()),
+        slider.setValue (useDefaultValue ? defaultValue : (double) param.convertFrom0to1 (param.getValue()),
                          juce::dontSendNotification);
 
     slider.addListener (this);
@@ -91,9 +91,9 @@ void SliderAttachment::sliderValueChanged (juce::Slider*)
         return;
 
     if (dragging)
-        attachment.setValueAsPartOfGesture ((float)slider.getValue());
+        attachment.setValueAsPartOfGesture ((float) slider.getValue());
     else
-        attachment.setValueAsCompleteGesture ((float)slider.getValue());
+        attachment.setValueAsCompleteGesture ((float) slider.getValue());
 }
 
 void SliderAttachment::sliderDragStarted (juce::Slider*)

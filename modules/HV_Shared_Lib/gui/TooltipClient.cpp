@@ -34,7 +34,7 @@ juce::String TooltipClient::getTipText()
     const auto value = tree.getProperty (propertyId);
 
     if (valueToText)
-        return valueToText ((float)(double)value);
+        return valueToText ((float) (double) value);
 
     return value.toString();
 }
@@ -65,7 +65,7 @@ bool TooltipClient::setValueFromText (const juce::String& text, juce::UndoManage
     if (!number.has_value())
         return false;
 
-    tree.setProperty (propertyId, (double)(float)*number, nullptr);
+    tree.setProperty (propertyId, (double) (float) *number, nullptr);
     return true;
 }
 } // namespace halvane::gui

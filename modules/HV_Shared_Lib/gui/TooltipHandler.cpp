@@ -56,7 +56,7 @@ void TooltipHandler::Tip::resized()
 
 void TooltipHandler::Tip::componentMovedOrResized (juce::Component&, bool, bool)
 {
-    label.setFont (label.getFont().withHeight ((float)juce::roundToInt ((float)getTipHeight() * 0.5f)));
+    label.setFont (label.getFont().withHeight ((float) juce::roundToInt ((float) getTipHeight() * 0.5f)));
 }
 
 //==============================================================================
@@ -225,30 +225,22 @@ TooltipClient* TooltipHandler::findLiveClient (const juce::MouseEvent& e) const
 
 void TooltipHandler::mouseDown (const juce::MouseEvent& e)
 {
-    if (e.getNumberOfClicks() > 1)
-        return;
-
-    if (auto* client = findLiveClient (e))
-    {
-        clickActive.store (true);
-        showTip (client);
-    }
-    else if (e.eventComponent != &tip && !tip.isParentOf (e.eventComponent))
-    {
-        hideTip();
-    }
+    if (e.getNumberOfClicks() <= 1)
+        handlePress (e);
 }
 
-void TooltipHandler::mouseDoubleClick (const juce::MouseEvent& e)
+void TooltipHandler::mouseDoubleClick (const juce::MouseEvent& e) { handlePress (e); }
+
+void TooltipHandler::handlePress (const juce::MouseEvent& e)
 {
     if (auto* client = findLiveClient (e))
     {
         clickActive.store (true);
         showTip (client);
     }
-    else if (e.eventComponent != &tip && !tip.isParentOf (e.eventComponent))
+    else if (e.eventComponent != &tip && ! tip.isParentOf (e.eventComponent))
     {
-        hideTip();
+        hideTip(); // a click on the tip itself keeps it (and edits its label)
     }
 }
 

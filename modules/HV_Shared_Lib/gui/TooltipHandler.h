@@ -119,6 +119,7 @@ private:
     void handleParameterChange (const juce::String& parameterId);
     void startHideTimer() { startTimer (timeout); }
     TooltipClient* findLiveClient (const juce::MouseEvent&) const;
+    void handlePress (const juce::MouseEvent&);
 
     juce::Component* panel;
     juce::AudioProcessorValueTreeState* state;

@@ -41,7 +41,7 @@ TypedValueParser::LeadingNumber TypedValueParser::readLeadingNumber (const juce:
     while (*p >= '0' && *p <= '9')
         ++p;
 
-    auto numDigits = (int)(p - digitsStart);
+    auto numDigits = (int) (p - digitsStart);
 
     if (*p == '.')
     {
@@ -49,20 +49,20 @@ TypedValueParser::LeadingNumber TypedValueParser::readLeadingNumber (const juce:
         const auto* fractionStart = p;
         while (*p >= '0' && *p <= '9')
             ++p;
-        numDigits += (int)(p - fractionStart);
+        numDigits += (int) (p - fractionStart);
     }
 
     if (numDigits == 0)
         return {};
 
-    const auto length = (int)(p - start);
+    const auto length = (int) (p - start);
     return {text.substring (0, length).getDoubleValue(), length};
 }
 
 juce::String TypedValueParser::formatNumber (double value)
 {
     if (std::abs (value - std::round (value)) < 1.0e-9 && std::abs (value) < 1.0e15)
-        return juce::String ((juce::int64)std::round (value));
+        return juce::String ((juce::int64) std::round (value));
 
     auto text = juce::String (value, 9);
 
