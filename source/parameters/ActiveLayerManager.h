@@ -30,6 +30,10 @@ public:
     /** Follows `parameter` ("SelectedLayer"); the callback runs once at once. Message thread. */
     void bindLayerParameter (juce::RangedAudioParameter* parameter);
 
+    /** Tells every listener the active layer again, as a change of "SelectedLayer" would; on the
+        message thread at once. */
+    void reannounceActiveLayer() { listener.triggerUpdate(); }
+
     /** Stops following "SelectedLayer" without telling anyone. Message thread. */
     void unbindLayerParameter() { listener.detach(); }
 

@@ -1,5 +1,7 @@
 #include "PluginProcessor.h"
 
+#include "editor/PluginEditor.h"
+
 #include "parameters/Identifiers.h"
 #include "parameters/ParameterBase.h"
 #include "parameters/XmoddedParameterBase.h"
@@ -284,7 +286,7 @@ bool PluginProcessor::isMidiEffect() const { return false; }
 
 juce::AudioProcessorEditor* PluginProcessor::createEditor()
 {
-    return new juce::GenericAudioProcessorEditor (*this);
+    return new PluginEditor (*this);
 }
 
 bool PluginProcessor::hasEditor() const { return true; }

@@ -1,0 +1,60 @@
+#include "HV_Shared_Lib/gui/AlertWithButtons.h"
+
+namespace halvane::gui
+{
+AlertWithButtons::AlertWithButtons (juce::String titleText, juce::String messageText, Callback onButton, juce::StringArray texts)
+    : AlertComponentBase (std::move (titleText), std::move (messageText)), buttonTexts (std::move (texts)),
+      callback (std::move (onButton))
+{
+    for (const auto& text : buttonTexts)
+    {
+        auto* button = buttons.add (new juce::TextButton (text));
+        addAndMakeVisible (button);
+        button->setName (text);
+        button->onClick = [this, button]
+        {
+            if (callback)
+                callback (this, button);
+
+            setVisible (false);
+        };
+    }
+}
+
+juce::Component* AlertWithButtons::getDefaultFocusComponent()
+{
+    return juce::isPositiveAndBelow (defaultButtonIndex, buttons.size()) ? buttons[defaultButtonIndex] : nullptr;
+}
+
+void AlertWithButtons::resized()
+{
+    layOutButtons();
+}
+
+void AlertWithButtons::layOutButtons()
+{
+    // Each button owns a slot of 17.5 % of the width with a margin of 2.5 % on both sides. The
+    // slot factor is the single-precision value just above 0.175, which decides the rounding of
+    // the row's start on common sizes.
+    constexpr float slot = 0.17500001f;
+    const auto w = getWidth();
+    const auto h = getHeight();
+    const auto n = buttons.size();
+
+    auto x = juce::jmin (w, juce::roundToInt ((0.5f - (float) n * slot * 0.5f) * (float) w));
+    auto roomLeft = w - x;
+    const auto margin = juce::roundToInt (0.025f * (float) w);
+    const auto y = juce::roundToInt (0.8f * (float) h);
+    const auto width = juce::jmax (0, (int) (slot * (float) w) - 2 * margin);
+    const auto height = juce::jmax (0, (int) (0.15f * (float) h));
+    const auto step = juce::roundToInt (slot * (float) w);
+
+    for (auto* button : buttons)
+    {
+        button->setBounds (x + margin, y, width, height);
+        const auto advance = juce::jmin (roomLeft, step);
+        x += advance;
+        roomLeft -= advance;
+    }
+}
+} // namespace halvane::gui

@@ -1,0 +1,60 @@
+#include "HV_Shared_Lib/gui/DrawableButton.h"
+
+#include "HV_Shared_Lib/gui/Palette.h"
+
+namespace halvane::gui
+{
+std::unique_ptr<juce::Drawable> DrawableButton::createIcon (const void* data, size_t size, juce::Colour colour)
+{
+    auto icon = juce::Drawable::createFromImageData (data, size);
+
+    if (icon != nullptr)
+        icon->replaceColour (Palette::black, colour);
+
+    return icon;
+}
+
+DrawableButton::DrawableButton (const void* svgData, size_t svgSize, juce::Colour on, juce::Colour over,
+                                juce::Colour normal)
+    : juce::DrawableButton ("button", ImageOnButtonBackground),
+      onImage (createIcon (svgData, svgSize, on)), onColour (on),
+      overImage (createIcon (svgData, svgSize, over)), overColour (over),
+      normalImage (createIcon (svgData, svgSize, normal)), normalColour (normal)
+{
+    updateImages();
+}
+
+DrawableButton::DrawableButton (const void* onSvgData, size_t onSvgSize, juce::Colour on, const void* normalSvgData,
+                                size_t normalSvgSize, juce::Colour normal)
+    : juce::DrawableButton ("button", ImageOnButtonBackground),
+      onImage (createIcon (onSvgData, onSvgSize, on)), onColour (on), overColour (Palette::black),
+      normalImage (createIcon (normalSvgData, normalSvgSize, normal)), normalColour (normal)
+{
+    updateImages();
+}
+
+DrawableButton::~DrawableButton() = default;
+
+void DrawableButton::setColours (juce::Colour on, juce::Colour over, juce::Colour normal)
+{
+    if (onImage != nullptr)
+        onImage->replaceColour (onColour, on);
+    if (normalImage != nullptr)
+        normalImage->replaceColour (normalColour, normal);
+    if (overImage != nullptr)
+        overImage->replaceColour (overColour, over);
+
+    onColour = on;
+    overColour = over;
+    normalColour = normal;
+    updateImages();
+}
+
+void DrawableButton::updateImages()
+{
+    if (getClickingTogglesState())
+        setImages (normalImage.get(), nullptr, nullptr, nullptr, onImage.get());
+    else
+        setImages (normalImage.get(), overImage.get(), onImage.get(), nullptr, onImage.get());
+}
+} // namespace halvane::gui

@@ -1,0 +1,42 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+
+namespace halvane::gui
+{
+/** An icon button made from SVG text drawn in black, whose icon colours can be changed at run time
+    (header, footer and browser buttons). Message thread. */
+class DrawableButton : public juce::DrawableButton
+{
+public:
+    /** One icon in three colours: pressed or on, hovered, normal. */
+    DrawableButton (const void* svgData, size_t svgSize, juce::Colour onColour, juce::Colour overColour,
+                    juce::Colour normalColour);
+
+    /** Two icons: the first when pressed or on, the second otherwise; no hover icon. */
+    DrawableButton (const void* onSvgData, size_t onSvgSize, juce::Colour onColour, const void* normalSvgData,
+                    size_t normalSvgSize, juce::Colour normalColour);
+
+    ~DrawableButton() override;
+
+    /** Replaces each icon's current colour by the new one. */
+    void setColours (juce::Colour on, juce::Colour over, juce::Colour normal);
+
+    /** Hands the icons to the framework button for the states it shows. */
+    virtual void updateImages();
+
+private:
+    static std::unique_ptr<juce::Drawable> createIcon (const void* data, size_t size, juce::Colour colour);
+
+    std::unique_ptr<juce::Drawable> onImage;
+    juce::Colour onColour;
+    std::unique_ptr<juce::Drawable> overImage;
+    juce::Colour overColour;
+    std::unique_ptr<juce::Drawable> normalImage;
+    juce::Colour normalColour;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrawableButton)
+};
+} // namespace halvane::gui

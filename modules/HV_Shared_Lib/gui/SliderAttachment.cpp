@@ -1,0 +1,110 @@
+#include "HV_Shared_Lib/gui/SliderAttachment.h"
+
+#include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
+
+namespace halvane::gui
+{
+SliderAttachment::SliderAttachment (juce::RangedAudioParameter* boundParameter, juce::Slider& boundSlider,
+                                    juce::UndoManager* undo, bool useDefaultValue, bool isConnected)
+    : connected (isConnected), slider (boundSlider), attachment (
+                                                         *boundParameter, [this] (float value) { setValue (value); }, undo),
+      parameter (boundParameter), undoManager (undo)
+{
+    auto& param = *parameter;
+    slider.setName (param.paramID);
+
+    // The slider works in plain values over the parameter's own range and curve.
+    auto range = param.getNormalisableRange();
+    auto from0To1 = [range] (double start, double end, double normalised) mutable
+    {
+        range.start = (float) start;
+        range.end = (float) end;
+        return (double) range.convertFrom0to1 ((float) normalised);
+    };
+    auto to0To1 = [range] (double start, double end, double plain) mutable
+    {
+        range.start = (float) start;
+        range.end = (float) end;
+        return (double) range.convertTo0to1 ((float) plain);
+    };
+    auto snap = [range] (double start, double end, double plain) mutable
+    {
+        range.start = (float) start;
+        range.end = (float) end;
+        return (double) range.snapToLegalValue ((float) plain);
+    };
+
+    juce::NormalisableRange<double> sliderRange{(double) range.start, (double) range.end, std::move (from0To1), std::move (to0To1),
+                                                std::move (snap)};
+    sliderRange.interval = range.interval;
+    sliderRange.skew = range.skew;
+    sliderRange.symmetricSkew = range.symmetricSkew;
+    slider.setNormalisableRange (sliderRange);
+
+    slider.valueFromTextFunction = [&param] (const juce::String& text)
+    { return (double) param.convertFrom0to1 (param.getValueForText (text)); };
+    slider.textFromValueFunction = [&param] (double value) { return param.getText (param.convertTo0to1 ((float) value), 0); };
+
+    const auto defaultValue = (double) range.convertFrom0to1 (param.getDefaultValue());
+    slider.setDoubleClickReturnValue (true, defaultValue, juce::ModifierKeys());
+
+    if (connected)
+        slider.setValue (useDefaultValue ? defaultValue : (double) param.convertFrom0to1 (param.getValue()),
+                         juce::dontSendNotification);
+
+    slider.addListener (this);
+}
+
+SliderAttachment::~SliderAttachment()
+{
+    slider.removeListener (this);
+}
+
+void SliderAttachment::setValue (float newValue)
+{
+    if (!connected || getParameterFlag())
+        return;
+
+    const juce::ScopedValueSetter<bool> guard (ignoreCallbacks, true);
+    slider.setValue (newValue, juce::dontSendNotification);
+}
+
+bool SliderAttachment::getParameterFlag()
+{
+    const auto* flags = dynamic_cast<const ProcessorParameterBase*> (parameter);
+    return flags != nullptr && flags->isLocked();
+}
+
+void SliderAttachment::sendInitialUpdate()
+{
+    if (!connected)
+        return;
+
+    const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getValue());
+    const auto& range = parameter->getNormalisableRange();
+    slider.setValue (range.snapToLegalValue (range.convertFrom0to1 (normalised)), juce::sendNotificationAsync);
+}
+
+void SliderAttachment::sliderValueChanged (juce::Slider*)
+{
+    if (!connected || ignoreCallbacks)
+        return;
+
+    if (dragging)
+        attachment.setValueAsPartOfGesture ((float) slider.getValue());
+    else
+        attachment.setValueAsCompleteGesture ((float) slider.getValue());
+}
+
+void SliderAttachment::sliderDragStarted (juce::Slider*)
+{
+    attachment.beginGesture();
+    dragging = true;
+}
+
+void SliderAttachment::sliderDragEnded (juce::Slider*)
+{
+    attachment.endGesture();
+    dragging = false;
+}
+} // namespace halvane::gui

@@ -1,0 +1,67 @@
+#pragma once
+
+#include "HV_Shared_Lib/CPT/hvlCPTFile.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <memory>
+#include <optional>
+
+/** One source of the editor's pictures and files: the factory resource archive ("data.cpt5").
+
+    An archive that is missing, a folder, unreadable, truncated or not an archive at all counts as
+    missing: every image is then null and every file empty, and the reason is kept for the user.
+    Images are decoded from the archive's bytes in memory and kept in the framework's image cache
+    under a key of the archive and the entry, so no extracted file is ever read back for a picture.
+    Message thread. */
+class GuiResources
+{
+public:
+    explicit GuiResources (const juce::String& archivePath);
+    ~GuiResources();
+
+    bool isArchiveMissing() const noexcept { return archive == nullptr; }
+
+    /** Why the archive could not be used; empty while it is in use. */
+    const juce::String& getProblem() const noexcept { return problem; }
+
+    /** The named image ("backgrounds/main.png"), or a null image. */
+    juce::Image loadImage (const juce::String& name);
+
+    /** A file holding the named entry ("keyboard/config.xml"), or an empty file. */
+    juce::File loadText (const juce::String& name);
+
+    /** The process's image source and file source, opened on first use. Message thread. */
+    static GuiResources& getImageSource();
+    static GuiResources& getFileSource();
+
+    /** Once per process: the text telling the user that the archive cannot be used, naming its path;
+        nothing when it is fine or the user has been told already. */
+    static std::optional<juce::String> takeProblemReport();
+
+    /** Drops both shared sources so the next use opens the archive again (tests that swap it). */
+    static void resetSharedSources();
+
+private:
+    juce::String archivePath;
+    juce::String problem;
+    std::unique_ptr<halvane::hvl::CPTFile> archive;
+    juce::int64 cacheKeyBase = 0;
+
+    JUCE_DECLARE_NON_COPYABLE (GuiResources)
+};
+
+/** The full path of the factory resource archive. */
+juce::String getResourceArchivePath();
+
+/** The named image from the shared image source; an empty name gives a null image without opening
+    anything. */
+juce::Image loadGuiImage (const juce::String& name);
+
+/** True when the image exists as a loose file in the factory "Images" folder or as an entry of the
+    archive (names compared exactly). */
+bool guiImageExists (const juce::String& name);
+
+/** The layer-B variant of an image name ("x.png" -> "x-b.png", "dir/xlfo-x.png" -> "dir/x-b.png"),
+    the first that exists, or "" when none does. */
+juce::String getLayerBImageName (const juce::String& name);

@@ -1,0 +1,196 @@
+#include "editor/PluginEditor.h"
+
+#include "processor/PluginProcessor.h"
+#include "processor/SettingsTree.h"
+
+namespace
+{
+std::optional<PluginEditor::HostEnvironment> hostEnvironmentOverride;
+
+void setReverbsLoading (PluginProcessor& processor, bool loading)
+{
+    processor.getSynth (osmira::Enums::layerA).getEffects().setReverbLoading (loading);
+    processor.getSynth (osmira::Enums::layerB).getEffects().setReverbLoading (loading);
+}
+
+/** Clears the reverbs' loading marks however the editor's construction ends. */
+struct ReverbLoadingScope
+{
+    explicit ReverbLoadingScope (PluginProcessor& p) : processor (p) { setReverbsLoading (processor, true); }
+    ~ReverbLoadingScope() { setReverbsLoading (processor, false); }
+    PluginProcessor& processor;
+};
+
+void resendAllProperties (juce::ValueTree tree)
+{
+    for (int i = 0; i < tree.getNumProperties(); ++i)
+        tree.sendPropertyChangeMessage (tree.getPropertyName (i));
+}
+} // namespace
+
+PluginEditor::PluginEditor (PluginProcessor& owner)
+    : AudioProcessorEditor (owner), processor (owner), panel (owner), userSettings (owner.getUserSettings().getTree())
+{
+    setConstrainer (&constrainer);
+    userSettings.addListener (this);
+
+    addAndMakeVisible (panel);
+    addAndMakeVisible (cornerResizer);
+    setWantsKeyboardFocus (true);
+    updateAltKeyState (juce::ModifierKeys::getCurrentModifiersRealtime());
+    setLookAndFeel (&lookAndFeel);
+    setResizable (false, false);
+
+    broadcastSettings();
+    panel.reportResourceProblems();
+}
+
+PluginEditor::~PluginEditor()
+{
+    userSettings.removeListener (this);
+    processor.getParameters().getOffsetEditManager().setAltHeld (false);
+    setLookAndFeel (nullptr);
+}
+
+void PluginEditor::broadcastSettings()
+{
+    const ReverbLoadingScope reverbsLoading (processor);
+
+    // Widgets bind to the active layer before anything shows.
+    processor.getParameters().getActiveLayerManager().reannounceActiveLayer();
+
+    // Every listener takes the current settings as its initialisation; "extendedMode" sizes the window.
+    resendAllProperties (processor.getUserSettings().getTree());
+    resendAllProperties (processor.getInstanceSettings().getTree());
+}
+
+void PluginEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
+{
+    if (property == osmira::UserSettings::extendedMode)
+        setExtendedMode ((bool) userSettings[property]);
+}
+
+void PluginEditor::setHostEnvironmentOverride (std::optional<HostEnvironment> environment)
+{
+    hostEnvironmentOverride = environment;
+}
+
+PluginEditor::HostEnvironment PluginEditor::getHostEnvironment()
+{
+    if (hostEnvironmentOverride.has_value())
+        return *hostEnvironmentOverride;
+
+    HostEnvironment environment;
+    environment.isReaper = juce::PluginHostType().isReaper();
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay())
+        environment.mainDisplayUserArea = display->userArea;
+
+    return environment;
+}
+
+void PluginEditor::setExtendedMode (bool extended)
+{
+    using osmira::panels::PluginPanel;
+
+    panel.getBackground().setImage (extended ? "backgrounds/main-extended.png" : "backgrounds/main.png");
+    panel.getExtensionPanel().setVisible (extended);
+
+    const auto h = extended ? PluginPanel::extendedDesignHeight : PluginPanel::normalDesignHeight;
+    const auto s = (float) (double) userSettings[osmira::UserSettings::scaleFactor];
+
+    getConstrainer()->setFixedAspectRatio (juce::jmax (0.0, (double) PluginPanel::designWidth / h));
+
+    auto maxWidth = (float) maximumWidth, maxHeight = 2.0f * (float) h;
+    const auto environment = getHostEnvironment();
+
+    if (environment.mainDisplayUserArea.has_value())
+    {
+        // Some hosts add a title bar and borders of their own: keep the whole window on screen.
+        const auto k = environment.isReaper ? 0.92f : 0.97f;
+        maxWidth = juce::jmin (k * (float) environment.mainDisplayUserArea->getWidth(), maxWidth);
+        maxHeight = juce::jmin (k * (float) environment.mainDisplayUserArea->getHeight(), maxHeight);
+    }
+
+    // Rounded, so a stored width such as 920 / 2600 reopens at 920 and not a pixel narrower.
+    setSize (juce::roundToInt (s * (float) PluginPanel::designWidth), (int) (s * (float) h));
+    panel.setSize (PluginPanel::designWidth, h);
+    panel.resized();
+
+    // As the framework's resize limits do, on the editor's own constrainer: re-attaching it tells the
+    // host wrapper that the editor is resizable now, then the current bounds are constrained.
+    constrainer.setSizeLimits (minimumWidth, minimumHeight, (int) maxWidth, (int) maxHeight);
+    setConstrainer (nullptr);
+    setConstrainer (&constrainer);
+    setBoundsConstrained (getBounds());
+}
+
+void PluginEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous,
+                                             const juce::Rectangle<int>& limits, bool isStretchingTop, bool isStretchingLeft,
+                                             bool isStretchingBottom, bool isStretchingRight)
+{
+    ComponentBoundsConstrainer::checkBounds (bounds, previous, limits, isStretchingTop, isStretchingLeft, isStretchingBottom,
+                                             isStretchingRight);
+
+    const auto aspect = getFixedAspectRatio();
+
+    if (aspect <= 0.0)
+        return;
+
+    // The small epsilon keeps exact products (1300 / (2600 / 1506) = 753) from truncating to one less.
+    const auto height = juce::jlimit (getMinimumHeight(), juce::jmax (getMinimumHeight(), getMaximumHeight()),
+                                      (int) (bounds.getWidth() / aspect + 1.0e-6));
+
+    if (isStretchingTop)
+        bounds.setTop (bounds.getBottom() - height);
+    else
+        bounds.setHeight (height);
+}
+
+void PluginEditor::updateAltKeyState (const juce::ModifierKeys& modifiers)
+{
+    processor.getParameters().getOffsetEditManager().setAltHeld (modifiers.isAltDown());
+}
+
+void PluginEditor::parentHierarchyChanged()
+{
+    if (isShowing() || isOnDesktop())
+        grabKeyboardFocus();
+}
+
+void PluginEditor::paint (juce::Graphics& g)
+{
+    g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
+}
+
+bool PluginEditor::keyStateChanged (bool)
+{
+    updateAltKeyState (juce::ModifierKeys::getCurrentModifiersRealtime());
+    return false;
+}
+
+void PluginEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
+{
+    updateAltKeyState (modifiers);
+    AudioProcessorEditor::modifierKeysChanged (modifiers);
+}
+
+void PluginEditor::focusGained (FocusChangeType)
+{
+    updateAltKeyState (juce::ModifierKeys::getCurrentModifiersRealtime());
+}
+
+void PluginEditor::focusLost (FocusChangeType)
+{
+    processor.getParameters().getOffsetEditManager().setAltHeld (false);
+}
+
+void PluginEditor::resized()
+{
+    const auto s = (float) getWidth() / (float) osmira::panels::PluginPanel::designWidth;
+    const auto c = (int) (s * 32.0f);
+    cornerResizer.setBounds (getWidth() - c, getHeight() - c, c, c);
+    panel.setTransform (juce::AffineTransform::scale (s));
+    // The patch and layer browsers get the same transform here once they exist.
+    osmira::setScaleFactor (userSettings, s);
+}

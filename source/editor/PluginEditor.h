@@ -1,0 +1,77 @@
+#pragma once
+
+#include "editor/PluginPanel.h"
+#include "lookandfeel/Global.h"
+
+#include <juce_audio_processors/juce_audio_processors.h>
+
+#include <optional>
+
+class PluginProcessor;
+
+/** The instrument's editor window: the plug-in panel at its design size of 2600 pixels wide, scaled
+    as a whole to the window. The window keeps the aspect ratio of the current layout (normal or
+    extended, from the user setting "extendedMode") and the user's scale ("scaleFactor", width / 2600),
+    so the next editor opens at the same size. The Alt key switches offset editing. On opening, every
+    panel and widget picks up the processor's current settings through one broadcast of the settings
+    trees; the reverbs are told not to apply their presets during it. Message thread. */
+class PluginEditor : public juce::AudioProcessorEditor,
+                     private juce::ValueTree::Listener,
+                     public juce::DragAndDropContainer
+{
+public:
+    static constexpr int minimumWidth = 650;
+    static constexpr int minimumHeight = 305;
+    static constexpr int maximumWidth = 5200;
+
+    /** What the size limits depend on outside the editor: the main display's user area (none
+        without a display) and whether the host is REAPER. */
+    struct HostEnvironment
+    {
+        std::optional<juce::Rectangle<int>> mainDisplayUserArea;
+        bool isReaper = false;
+    };
+
+    explicit PluginEditor (PluginProcessor& processor);
+    ~PluginEditor() override;
+
+    void setExtendedMode (bool extended);
+    void updateAltKeyState (const juce::ModifierKeys& modifiers);
+
+    void parentHierarchyChanged() override;
+    void paint (juce::Graphics& g) override;
+    bool keyStateChanged (bool isKeyDown) override;
+    void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
+    void focusGained (FocusChangeType cause) override;
+    void focusLost (FocusChangeType cause) override;
+    void resized() override;
+
+    osmira::panels::PluginPanel& getPanel() noexcept { return panel; }
+    juce::ResizableCornerComponent& getCornerResizer() noexcept { return cornerResizer; }
+
+    /** The environment the limits are computed for; tests replace it (nullopt: detect it). */
+    static void setHostEnvironmentOverride (std::optional<HostEnvironment> environment);
+    static HostEnvironment getHostEnvironment();
+
+private:
+    /** Keeps the aspect ratio with the height truncated, as the design's scale gives it: a width of
+        1300 is 611 high (1223 x 0.5), not 612. */
+    class Constrainer : public juce::ComponentBoundsConstrainer
+    {
+    public:
+        void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
+                          bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight) override;
+    };
+
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void broadcastSettings();
+
+    PluginProcessor& processor;
+    osmira::lookandfeel::Global lookAndFeel;
+    Constrainer constrainer;
+    osmira::panels::PluginPanel panel;
+    juce::ResizableCornerComponent cornerResizer { this, &constrainer };
+    juce::ValueTree userSettings;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
+};

@@ -1,0 +1,16 @@
+#include "editor/PluginFrame.h"
+
+namespace osmira::components
+{
+PluginFrame::PluginFrame (PluginProcessor& owner, std::function<bool()> alertStanding)
+    : processor (owner), isAlertStanding (std::move (alertStanding))
+{
+    header.setName ("header");
+    footer.setName ("footer");
+}
+
+bool PluginFrame::hitTest (int x, int y)
+{
+    return PluginFrameComponent::hitTest (x, y) || (isAlertStanding != nullptr && isAlertStanding());
+}
+} // namespace osmira::components

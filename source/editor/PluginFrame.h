@@ -1,0 +1,28 @@
+#pragma once
+
+#include "HV_Shared_Lib/gui/PluginFrameComponent.h"
+
+#include <functional>
+
+class PluginProcessor;
+
+namespace osmira::components
+{
+/** The header and footer strip over the whole plug-in panel. Clicks outside the strips fall through
+    to the panels, except while an alert stands: then the frame keeps every click.
+
+    Header and footer are empty strips at their bounds until their own components fill them.
+    Message thread. */
+class PluginFrame : public halvane::gui::PluginFrameComponent<juce::Component, juce::Component>
+{
+public:
+    /** `isAlertStanding` tells whether the panel's alert manager holds at least one alert. */
+    PluginFrame (PluginProcessor& processor, std::function<bool()> isAlertStanding);
+
+    bool hitTest (int x, int y) override;
+
+private:
+    PluginProcessor& processor;
+    std::function<bool()> isAlertStanding;
+};
+} // namespace osmira::components

@@ -1,0 +1,98 @@
+#include "editor/PluginPanel.h"
+
+#include "editor/GuiResources.h"
+#include "processor/PluginProcessor.h"
+
+namespace osmira::panels
+{
+PluginPanel::PluginPanel (PluginProcessor& owner)
+    : processor (owner),
+      userSettings (owner.getUserSettings().getTree()),
+      instanceSettings (owner.getInstanceSettings().getTree()),
+      frame (owner, [this] { return isAlertStanding(); })
+{
+    patchBrowser.setName ("patchBrowser");
+    extensionPanel.setName ("extensionPanel");
+    mainPanel.setName ("mainPanel");
+    browserOverlay.setName ("browserOverlay");
+    background.setName ("background");
+    frame.setName ("frame");
+
+    browserOverlay.opacity = browserOverlayOpacity;
+    tooltipWindow.setOpaque (false);
+
+    userSettings.addListener (this);
+    instanceSettings.addListener (this);
+
+    addAndMakeVisible (background);
+    addAndMakeVisible (extensionPanel);
+    addAndMakeVisible (mainPanel);
+    addChildComponent (browserOverlay);
+    addAndMakeVisible (patchBrowser);
+    addAndMakeVisible (frame);
+    addChildComponent (notice);
+
+    browserOverlay.cornerSize = 0.0f;
+    browserOverlay.repaint();
+    updateBrowserVisibility();
+}
+
+PluginPanel::~PluginPanel()
+{
+    userSettings.removeListener (this);
+    instanceSettings.removeListener (this);
+}
+
+void PluginPanel::paint (juce::Graphics& g)
+{
+    g.fillAll (juce::Colours::black);
+}
+
+void PluginPanel::resized()
+{
+    const auto w = getWidth(), h = getHeight();
+    const auto top = frame.getHeaderHeight();
+    const auto content = h - top - frame.getFooterHeight();
+
+    frame.setBounds (0, 0, w, h);
+    background.setTopLeftPosition (0, top);
+    extensionPanel.setBounds (0, top, w, extensionPanelHeight);
+
+    if (extensionPanel.isVisible())
+        mainPanel.setBounds (0, top + extensionPanelHeight, w, juce::jmax (0, content - extensionPanelHeight));
+    else
+        mainPanel.setBounds (0, top, w, content);
+
+    browserOverlay.setBounds (0, top, w, content);
+
+    const auto browserWidth = (int) (0.9f * (float) w), browserHeight = (int) (0.9f * (float) content);
+    patchBrowser.setBounds ((w - browserWidth) / 2, top + (content - browserHeight) / 2, browserWidth, browserHeight);
+
+    notice.setBounds (getLocalBounds());
+}
+
+void PluginPanel::showAlert (const juce::String& title, const juce::String& message)
+{
+    notice.show (title, message);
+}
+
+void PluginPanel::reportResourceProblems()
+{
+    if (const auto report = GuiResources::takeProblemReport())
+        showAlert ("ERROR", *report);
+}
+
+void PluginPanel::updateBrowserVisibility()
+{
+    const auto visible = (bool) instanceSettings[InstanceSettings::isBrowserVisible];
+    browserOverlay.setVisible (visible);
+    // Until the header shows and hides the browser itself, the panel does.
+    patchBrowser.setVisible (visible);
+}
+
+void PluginPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
+{
+    if (tree == instanceSettings && property == InstanceSettings::isBrowserVisible)
+        updateBrowserVisibility();
+}
+} // namespace osmira::panels

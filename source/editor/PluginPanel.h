@@ -1,0 +1,73 @@
+#pragma once
+
+#include "HV_Shared_Lib/gui/TranslucentOverlay.h"
+#include "components/Image.h"
+#include "editor/EditorNotice.h"
+#include "editor/PluginFrame.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+class PluginProcessor;
+
+namespace osmira::panels
+{
+/** Everything the editor shows, laid out at the design width of 2600 pixels and scaled as a whole by
+    the editor: from back to front the background picture, the extension panel (extended layout
+    only), the main panel, the dimming layer and the patch browser, the frame with header and footer.
+
+    The panel also owns what all panels share: the framework's tooltip window, the notice that shows
+    problems found while the editor opens, and (once they exist) the alert manager and the value-tip
+    handler. Panels that are not built yet are empty components at their bounds. Message thread. */
+class PluginPanel : public juce::Component, private juce::ValueTree::Listener
+{
+public:
+    static constexpr int designWidth = 2600;
+    static constexpr int normalDesignHeight = 1223;
+    static constexpr int extensionPanelHeight = 283;
+    static constexpr int extendedDesignHeight = normalDesignHeight + extensionPanelHeight;
+    static constexpr float browserOverlayOpacity = 0.4f;
+
+    explicit PluginPanel (PluginProcessor& processor);
+    ~PluginPanel() override;
+
+    void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    components::Image& getBackground() noexcept { return background; }
+    juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
+    juce::Component& getMainPanel() noexcept { return mainPanel; }
+    juce::Component& getPatchBrowser() noexcept { return patchBrowser; }
+    juce::Component& getBrowserOverlay() noexcept { return browserOverlay; }
+    components::PluginFrame& getFrame() noexcept { return frame; }
+
+    /** Shows an alert with title, text and a "Close" button over the panel. */
+    void showAlert (const juce::String& title, const juce::String& message);
+
+    /** True while an alert stands; the frame then keeps every click. */
+    bool isAlertStanding() const noexcept { return notice.isStanding(); }
+
+    /** Tells the user, once per process, when the image archive cannot be used. */
+    void reportResourceProblems();
+
+private:
+    void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void updateBrowserVisibility();
+
+    PluginProcessor& processor;
+    juce::ValueTree userSettings;
+    juce::ValueTree instanceSettings;
+    // The shared alert manager goes here, first, so panels still find it while they are destroyed;
+    // `notice` stands in for it until then.
+    components::Image background;
+    juce::Component patchBrowser;
+    components::PluginFrame frame;
+    juce::Component extensionPanel;
+    juce::Component mainPanel;
+    halvane::gui::TranslucentOverlay browserOverlay;
+    // The value-tip handler goes here; "TimeoutLength" sets its hide delay.
+    juce::TooltipWindow tooltipWindow { this };
+    components::EditorNotice notice;
+
+    JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPanel)
+};
+} // namespace osmira::panels

@@ -1,0 +1,44 @@
+#include "lookandfeel/Fonts.h"
+
+#include "HV_Shared_Lib/gui/FontRegistry.h"
+
+#include <FontData.h>
+
+namespace osmira::lookandfeel
+{
+void registerEmbeddedFonts()
+{
+    auto& registry = *halvane::gui::FontRegistry::getInstance();
+
+    if (registry.isRegistered ("Helvetica"))
+        return;
+
+    registry.registerTypeface ("Oswald", false, FontData::OswaldRegular_ttf, FontData::OswaldRegular_ttfSize);
+    registry.registerTypeface ("Oswald", true, FontData::OswaldBold_ttf, FontData::OswaldBold_ttfSize);
+    registry.registerTypeface ("Sintony", false, FontData::SintonyRegular_ttf, FontData::SintonyRegular_ttfSize);
+    registry.registerTypeface ("Sintony", true, FontData::SintonyBold_ttf, FontData::SintonyBold_ttfSize);
+    registry.registerTypeface ("Helvetica", false, FontData::LiberationSansRegular_ttf,
+                               FontData::LiberationSansRegular_ttfSize);
+    registry.registerTypeface ("Helvetica", true, FontData::LiberationSansBold_ttf, FontData::LiberationSansBold_ttfSize);
+}
+
+juce::Typeface::Ptr getSharedTypeface()
+{
+    registerEmbeddedFonts();
+    return halvane::gui::FontRegistry::getInstance()->findTypeface ("Helvetica", false);
+}
+
+namespace
+{
+juce::Font makeHelvetica (float height, bool bold)
+{
+    registerEmbeddedFonts();
+    return halvane::gui::makeFont ("Helvetica", height, bold);
+}
+} // namespace
+
+juce::Font makeBodyFont() { return makeHelvetica (16.0f, false); }
+juce::Font makeCaptionFont() { return makeHelvetica (15.0f, true); }
+juce::Font makeSmallCaptionFont() { return makeHelvetica (14.0f, true); }
+juce::Font makeTitleFont() { return makeHelvetica (20.0f, true); }
+} // namespace osmira::lookandfeel

@@ -1,0 +1,19 @@
+#pragma once
+
+#include <juce_graphics/juce_graphics.h>
+
+namespace osmira::lookandfeel
+{
+/** Registers the embedded typefaces under the names the widgets ask for: "Oswald", "Sintony" and
+    "Helvetica", each with its bold face. Cheap after the first call. Message thread. */
+void registerEmbeddedFonts();
+
+/** The "Helvetica" regular face, shared by every caller. */
+juce::Typeface::Ptr getSharedTypeface();
+
+/** The product's text fonts; the bold ones use the embedded bold face. */
+juce::Font makeBodyFont();
+juce::Font makeCaptionFont();
+juce::Font makeSmallCaptionFont();
+juce::Font makeTitleFont();
+} // namespace osmira::lookandfeel

@@ -1,0 +1,248 @@
+#include "HV_Shared_Lib/gui/AlertManager.h"
+#include "GuiTestSupport.h"
+#include "HV_Shared_Lib/utils/SafeFileWriter.h"
+#include "components/AlertManager.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <memory>
+
+using halvane::gui::AlertComponentBase;
+using halvane::gui::AlertWithButtons;
+using halvane::gui::AlertWithThread;
+using osmira::test::pumpMessagesUntil;
+
+namespace
+{
+const juce::KeyPress escape{juce::KeyPress::escapeKey};
+
+struct AlertManagerTest : public ::testing::Test
+{
+    AlertManagerTest() { parent->setSize (1000, 600); }
+
+    std::unique_ptr<juce::Component> parent = std::make_unique<juce::Component>();
+    std::unique_ptr<halvane::gui::AlertManager> manager = std::make_unique<halvane::gui::AlertManager> (parent.get());
+};
+
+/** A job that writes a file in 20 steps through a temporary file, stopping early when asked. */
+struct SteppedFileJob
+{
+    juce::File target = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("alert-job", ".txt");
+    std::atomic<int> stepsWritten{0};
+    std::atomic<bool> started{false};
+
+    AlertWithThread::Job make()
+    {
+        return [this] (AlertWithThread* alert)
+        {
+            started = true;
+            halvane::writeFileSafely (target,
+                                      [this, alert] (juce::OutputStream& out)
+                                      {
+                                          for (int step = 0; step < 20; ++step)
+                                          {
+                                              if (alert->shouldExit())
+                                                  return false;
+
+                                              out.writeText ("line " + juce::String (step) + "\n", false, false, nullptr);
+                                              ++stepsWritten;
+                                              alert->setProgress ((step + 1) / 20.0);
+                                              juce::Thread::sleep (10);
+                                          }
+                                          return true;
+                                      });
+        };
+    }
+
+    /** No file, or the whole file: never a part of it. */
+    bool fileIsWholeOrAbsent() const
+    {
+        return !target.exists() || juce::StringArray::fromLines (target.loadFileAsString().trimEnd()).size() == 20;
+    }
+
+    ~SteppedFileJob() { target.deleteFile(); }
+};
+} // namespace
+
+TEST_F (AlertManagerTest, AlertIsCentredWithItsButtonRowLaidOut)
+{
+    auto* alert = manager->showAlertWithButtons ("Question", "Really?", {}, {"Yes", "No", "Cancel"});
+
+    EXPECT_EQ (alert->getBounds(), juce::Rectangle<int> (250, 195, 500, 210));
+    ASSERT_EQ (alert->getNumButtons(), 3);
+    const int expectedX[] = {131, 219, 307};
+
+    for (int i = 0; i < 3; ++i)
+        EXPECT_EQ (alert->getButton (i)->getBounds(), juce::Rectangle<int> (expectedX[i], 168, 63, 31)) << i;
+
+    EXPECT_EQ (alert->getButton (1)->getName(), "No");
+    EXPECT_EQ (alert->getParentComponent(), parent.get());
+}
+
+TEST_F (AlertManagerTest, FirstButtonTakesTheFocusNotTheAlert)
+{
+    auto* alert = manager->showAlertWithButtons ("Error", "Failed", {}, {"Close", "Retry"});
+    auto traverser = alert->createKeyboardFocusTraverser();
+
+    EXPECT_FALSE (alert->getWantsKeyboardFocus());
+    EXPECT_EQ (traverser->getDefaultComponent (alert), alert->getButton (0));
+    EXPECT_TRUE (alert->getButton (0)->getWantsKeyboardFocus());
+
+    auto* prompt = manager->showAlertWithTextbox ("Rename", "New name", {}, {"Confirm", "Cancel"});
+    EXPECT_EQ (prompt->createKeyboardFocusTraverser()->getDefaultComponent (prompt), prompt->getButton (0));
+}
+
+TEST_F (AlertManagerTest, EscapeRemovesAButtonAlertWithoutItsCallback)
+{
+    int calls = 0;
+    juce::Component::SafePointer<AlertComponentBase> alert (manager->showAlertWithButtons (
+        "Question", "Really?", [&] (AlertWithButtons*, juce::TextButton*) { ++calls; }, {"Yes", "No"}));
+
+    EXPECT_TRUE (alert->keyPressed (escape));
+
+    EXPECT_EQ (manager->getNumAlerts(), 0);
+    EXPECT_EQ (alert->getParentComponent(), nullptr);
+    EXPECT_FALSE (manager->getOverlay().isVisible());
+    EXPECT_TRUE (pumpMessagesUntil ([&] { return alert == nullptr; })); // deleted once the key handler returned
+    EXPECT_EQ (calls, 0);
+}
+
+TEST_F (AlertManagerTest, ClickCallsTheCallbackWithThatButtonBeforeTheAlertGoes)
+{
+    juce::String clicked;
+    bool wasStillStanding = false;
+    auto* alert = manager->showAlertWithButtons ("Question", "Really?",
+                                                 [&] (AlertWithButtons* a, juce::TextButton* button)
+                                                 {
+                                                     clicked = button->getButtonText();
+                                                     wasStillStanding = a->isVisible() && manager->getNumAlerts() == 1;
+                                                 },
+                                                 {"Yes", "No"});
+
+    alert->getButton (1)->triggerClick();
+    pumpMessagesUntil ([&] { return clicked.isNotEmpty(); });
+
+    EXPECT_EQ (clicked, "No");
+    EXPECT_TRUE (wasStillStanding);
+    EXPECT_EQ (manager->getNumAlerts(), 0);
+}
+
+TEST_F (AlertManagerTest, OverlayStaysBehindTheOldestAlertUntilTheLastCloses)
+{
+    auto& overlay = manager->getOverlay();
+    EXPECT_FALSE (overlay.isVisible());
+    EXPECT_EQ (overlay.getBounds(), parent->getLocalBounds());
+
+    auto* first = manager->showAlertWithButtons ("One", "", {}, {"Close"});
+    auto* second = manager->showAlertWithButtons ("Two", "", {}, {"Close"});
+    auto indexOf = [this] (juce::Component* c) { return parent->getIndexOfChildComponent (c); };
+
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_EQ (indexOf (&overlay) + 1, indexOf (first));
+    EXPECT_GT (indexOf (second), indexOf (first));
+
+    first->keyPressed (escape);
+    EXPECT_TRUE (overlay.isVisible());
+    EXPECT_EQ (indexOf (&overlay) + 1, indexOf (second));
+
+    second->keyPressed (escape);
+    EXPECT_FALSE (overlay.isVisible());
+}
+
+TEST_F (AlertManagerTest, MovingToAnotherParentDeletesTheStandingAlerts)
+{
+    juce::Array<juce::Component::SafePointer<juce::Component>> shown;
+
+    for (int i = 0; i < 3; ++i)
+        shown.add (manager->showAlertWithButtons ("Alert", "", {}, {"Close"}));
+
+    juce::Component other;
+    other.setSize (400, 300);
+    manager->setParentComponent (&other);
+
+    EXPECT_EQ (manager->getNumAlerts(), 0);
+    for (auto& alert : shown)
+        EXPECT_EQ (alert, nullptr);
+    EXPECT_EQ (manager->getOverlay().getParentComponent(), &other);
+    EXPECT_EQ (manager->getOverlay().getBounds(), other.getLocalBounds());
+    EXPECT_EQ (manager->getAlertBounds(), juce::Rectangle<int> (100, 97, 200, 105));
+}
+
+TEST_F (AlertManagerTest, ProductManagerKeepsAlertsCentredWhenTheParentResizes)
+{
+    auto product = std::make_unique<AlertManager> (parent.get());
+    manager.reset();
+    auto* alert = product->showAlertWithButtons ("Alert", "", {}, {"Close"});
+
+    parent->setSize (800, 400);
+
+    EXPECT_EQ (alert->getBounds(), juce::Rectangle<int> (200, 130, 400, 140));
+}
+
+TEST_F (AlertManagerTest, JobRunsOnItsThreadAndTheAlertGoesSoonAfterFinished)
+{
+    juce::String threadName;
+    std::atomic<juce::uint32> jobEnded{0};
+    juce::uint32 finishedAt = 0;
+    bool finishedOnMessageThread = false;
+
+    juce::Component::SafePointer<AlertComponentBase> alert (manager->showAlertWithThread (
+        "Rescanning",
+        [&] (AlertWithThread* a)
+        {
+            threadName = juce::Thread::getCurrentThread()->getThreadName();
+            a->setProgress (1.0);
+            jobEnded = juce::Time::getMillisecondCounter();
+        },
+        [&]
+        {
+            finishedAt = juce::Time::getMillisecondCounter();
+            finishedOnMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+        }));
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alert == nullptr; }, 2000));
+    const auto goneAt = juce::Time::getMillisecondCounter();
+
+    EXPECT_EQ (threadName, "HV_AlertWithThread");
+    EXPECT_TRUE (finishedOnMessageThread);
+    EXPECT_GE (finishedAt, jobEnded.load());
+    EXPECT_LE (goneAt - jobEnded.load(), 250u);
+    EXPECT_EQ (manager->getNumAlerts(), 0);
+    EXPECT_FALSE (manager->getOverlay().isVisible());
+}
+
+TEST_F (AlertManagerTest, EscapeNeverAbandonsARunningJob)
+{
+    SteppedFileJob job;
+    int finished = 0;
+    juce::Component::SafePointer<AlertComponentBase> alert (
+        manager->showAlertWithThread ("Import", job.make(), [&] { ++finished; }));
+    pumpMessagesUntil ([&] { return job.stepsWritten > 2; });
+
+    EXPECT_TRUE (alert->keyPressed (escape)); // swallowed
+    EXPECT_EQ (manager->getNumAlerts(), 1);
+
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return alert == nullptr; }));
+    EXPECT_EQ (finished, 1);
+    EXPECT_EQ (job.stepsWritten, 20);
+    EXPECT_TRUE (job.fileIsWholeOrAbsent());
+    EXPECT_TRUE (job.target.existsAsFile());
+}
+
+TEST_F (AlertManagerTest, ClosingTheEditorMidJobStopsItCleanlyAndStillFinishes)
+{
+    SteppedFileJob job;
+    int finished = 0;
+    manager->showAlertWithThread ("Import", job.make(), [&] { ++finished; });
+    pumpMessagesUntil ([&] { return job.stepsWritten > 2; });
+
+    manager.reset(); // the editor goes: the job is asked to stop and awaited, never killed
+    parent.reset();
+
+    EXPECT_EQ (finished, 1);
+    EXPECT_LT (job.stepsWritten, 20);
+    EXPECT_TRUE (job.fileIsWholeOrAbsent());
+    EXPECT_FALSE (job.target.exists());
+    EXPECT_TRUE (job.target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*alert-job*").isEmpty());
+}

@@ -1,0 +1,181 @@
+// Renders the whole editor to PNG files (both layouts, scale 0.5 and 1.0), and with --measure
+// reports what opening the editor costs: time, memory, idle message-thread CPU and growth over
+// many open/close cycles. Runs without a display; --window puts the editor in a real window
+// (start it under xvfb-run for that).
+
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include "VirtualDisplay.h"
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <chrono>
+#include <cstdio>
+#include <ctime>
+#include <iostream>
+#include <unistd.h>
+
+namespace
+{
+double residentMegabytes()
+{
+    long pages = 0, resident = 0;
+    if (auto* statm = std::fopen ("/proc/self/statm", "r"))
+    {
+        if (std::fscanf (statm, "%ld %ld", &pages, &resident) != 2)
+            resident = 0;
+        std::fclose (statm);
+    }
+    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+}
+
+double threadCpuSeconds()
+{
+    timespec time {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
+    return (double) time.tv_sec + (double) time.tv_nsec * 1.0e-9;
+}
+
+void configure (PluginProcessor& processor, bool extended, double scale)
+{
+    auto& settings = processor.getUserSettings().getTree();
+    settings.setProperty ("extendedMode", extended, nullptr);
+    settings.setProperty ("scaleFactor", scale, nullptr);
+}
+
+std::unique_ptr<PluginEditor> openEditor (PluginProcessor& processor, bool inWindow)
+{
+    std::unique_ptr<PluginEditor> editor (dynamic_cast<PluginEditor*> (processor.createEditorIfNeeded()));
+
+    if (inWindow && editor != nullptr)
+    {
+        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+        editor->setVisible (true);
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    }
+    return editor;
+}
+
+int writeSnapshots (PluginProcessor& processor, const juce::File& folder)
+{
+    folder.createDirectory();
+
+    for (const bool extended : { false, true })
+    {
+        for (const double scale : { 0.5, 1.0 })
+        {
+            configure (processor, extended, scale);
+            auto editor = openEditor (processor, false);
+            const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            const auto file = folder.getChildFile (juce::String ("editor-") + (extended ? "extended" : "normal") + "-"
+                                                   + juce::String (scale, 1) + ".png");
+            file.deleteFile();
+            juce::FileOutputStream stream (file);
+            if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, stream))
+            {
+                std::cerr << "cannot write " << file.getFullPathName() << "\n";
+                return 1;
+            }
+            std::cout << file.getFullPathName() << " (" << picture.getWidth() << " x " << picture.getHeight() << ")\n";
+        }
+    }
+    return 0;
+}
+
+int measure (PluginProcessor& processor, bool inWindow)
+{
+    using Clock = std::chrono::steady_clock;
+    configure (processor, false, 0.5);
+
+    // The first opening extracts and decodes the archive's images; every later one finds them cached.
+    openEditor (processor, false).reset();
+
+    double fastest = 1.0e9, total = 0.0;
+    constexpr int openings = 10;
+    for (int i = 0; i < openings; ++i)
+    {
+        const auto start = Clock::now();
+        auto editor = openEditor (processor, false);
+        const auto ms = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
+        fastest = std::min (fastest, ms);
+        total += ms;
+    }
+    std::printf ("open at scale 0.5: mean %.1f ms, fastest %.1f ms over %d openings\n", total / openings, fastest, openings);
+
+    const auto idleCpu = []
+    {
+        const auto cpuStart = threadCpuSeconds();
+        const auto wallStart = std::chrono::steady_clock::now();
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (5000);
+        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+        return 100.0 * (threadCpuSeconds() - cpuStart) / wall;
+    };
+    std::printf ("idle message thread without an editor: %.2f %% of a core\n", idleCpu());
+
+    const auto before = residentMegabytes();
+    {
+        auto editor = openEditor (processor, inWindow);
+        if (inWindow)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        std::printf ("memory of an open editor: %.1f MB\n", residentMegabytes() - before);
+
+        std::printf ("idle message thread with the editor open: %.2f %% of a core%s\n", idleCpu(),
+                     inWindow ? " (in a window)" : "");
+    }
+
+    // Growth that goes on from one batch to the next would be a leak; a first batch may still fill caches.
+    for (int batch = 1; batch <= 3; ++batch)
+    {
+        const auto start = residentMegabytes();
+        for (int i = 0; i < 50; ++i)
+        {
+            auto editor = openEditor (processor, inWindow);
+            editor->setSize (800 + 10 * i, 400);
+        }
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        std::printf ("resident growth over open/close cycles %d to %d: %.1f MB\n", batch * 50 - 49, batch * 50,
+                     residentMegabytes() - start);
+    }
+    return 0;
+}
+} // namespace
+
+int main (int argc, char** argv)
+{
+    juce::StringArray args;
+    for (int i = 1; i < argc; ++i)
+        args.add (argv[i]);
+
+    const bool inWindow = args.contains ("--window");
+    const bool measuring = args.contains ("--measure");
+    args.removeString ("--window");
+    args.removeString ("--measure");
+
+    if (args.size() != 2)
+    {
+        std::cerr << "usage: osmira-editor-snapshot [--measure] [--window] <data.cpt5> <output folder>\n";
+        return 2;
+    }
+
+    // A private data home holding only the given archive, so the user's files are never touched.
+    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                          .getNonexistentChildFile ("osmira-snapshot-", {}, false);
+    const auto factory = home.getChildFile ("share/Halvane/Osmira");
+    factory.createDirectory();
+    juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (args[0])).copyFileTo (factory.getChildFile ("data.cpt5"));
+    setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
+
+    if (inWindow)
+        osmira::testing::prepareVirtualDisplay();
+
+    int result = 0;
+    {
+        juce::ScopedJuceInitialiser_GUI juce;
+        auto processor = std::make_unique<PluginProcessor>();
+        result = measuring ? measure (*processor, inWindow)
+                           : writeSnapshots (*processor, juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
+    }
+    home.deleteRecursively();
+    return result;
+}
