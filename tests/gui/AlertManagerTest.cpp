@@ -167,6 +167,18 @@ TEST_F (AlertManagerTest, MovingToAnotherParentDeletesTheStandingAlerts)
     EXPECT_EQ (manager->getOverlay().getParentComponent(), &other);
     EXPECT_EQ (manager->getOverlay().getBounds(), other.getLocalBounds());
     EXPECT_EQ (manager->getAlertBounds(), juce::Rectangle<int> (100, 97, 200, 105));
+    manager->setParentComponent (parent.get());
+}
+
+TEST_F (AlertManagerTest, ParentDeletedFirstTakesItsAlertsAlong)
+{
+    juce::Component::SafePointer<juce::Component> alert (manager->showAlertWithButtons ("Alert", "", {}, { "Close" }));
+
+    parent.reset();
+
+    EXPECT_EQ (alert, nullptr);
+    EXPECT_EQ (manager->getNumAlerts(), 0);
+    EXPECT_EQ (manager->getParentComponent(), nullptr);
 }
 
 TEST_F (AlertManagerTest, ProductManagerKeepsAlertsCentredWhenTheParentResizes)

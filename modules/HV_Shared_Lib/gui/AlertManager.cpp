@@ -141,6 +141,16 @@ void AlertManager::componentVisibilityChanged (juce::Component& component)
         removeAlert (alert);
 }
 
+void AlertManager::componentBeingDeleted (juce::Component& component)
+{
+    if (&component != parent)
+        return;
+
+    detachFromParent();
+    parent->removeChildComponent (&overlay);
+    parent = nullptr;
+}
+
 void AlertManager::alertWithThreadFinished (AlertWithThread* alert)
 {
     alert->removeListener (this);

@@ -47,6 +47,9 @@ public:
 
     void componentMovedOrResized (juce::Component&, bool wasMoved, bool wasResized) override;
     void componentVisibilityChanged (juce::Component&) override;
+
+    /** A parent deleted before the manager takes its alerts with it; the manager then shows nothing. */
+    void componentBeingDeleted (juce::Component&) override;
     void alertWithThreadFinished (AlertWithThread*) override;
 
 protected:
