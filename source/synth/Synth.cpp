@@ -216,20 +216,33 @@ void Synth::releaseVoicesOutsideMode()
 
 void Synth::fillVoiceSettings() noexcept
 {
-    const auto mpe = enableMpe.get().get();
-
+    // Dormant voices take their settings when they are woken for a note.
     for (auto* voice : voices)
-    {
-        auto& settings = voice->getSettings();
-        layerParameters.fillVoiceSettings (settings, voice->getVoiceIndex());
+        if (! voice->isDormant())
+            fillVoiceSettings (*voice);
+}
 
-        // The layer's voice-mode state wins over the raw switches: it keeps Poly and unison apart.
-        settings.controlsPoly = (float) polyphony.load();
-        settings.controlsPolyMode = (float) voiceMode.load();
-        settings.controlsUnison = unison.load() ? 1.0f : 0.0f;
-        settings.controlsPortaGliss = (float) glideMode.load();
-        settings.mpeEnabled = mpe;
+void Synth::fillVoiceSettings (Voice& voice) noexcept
+{
+    auto& settings = voice.getSettings();
+    layerParameters.fillVoiceSettings (settings, voice.getVoiceIndex());
+
+    // The layer's voice-mode state wins over the raw switches: it keeps Poly and unison apart.
+    settings.controlsPoly = (float) polyphony.load();
+    settings.controlsPolyMode = (float) voiceMode.load();
+    settings.controlsUnison = unison.load() ? 1.0f : 0.0f;
+    settings.controlsPortaGliss = (float) glideMode.load();
+    settings.mpeEnabled = enableMpe.get().get();
+}
+
+void Synth::startLayerVoice (Voice& voice, int channel, int note, float velocity)
+{
+    if (voice.isDormant())
+    {
+        fillVoiceSettings (voice);
+        voice.wake();
     }
+    startVoice (&voice, getSound (0).get(), channel, note, velocity);
 }
 
 void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -418,7 +431,7 @@ void Synth::startPolyNote (int channel, int note, float velocity)
 
     if (auto* voice = dynamic_cast<Voice*> (findFreeVoice (getSound (0).get(), channel, note, true)))
     {
-        startVoice (voice, getSound (0).get(), channel, note, velocity);
+        startLayerVoice (*voice, channel, note, velocity);
         expression.applyNote (*voice, mpeNote);
         markDisplayVoice (*voice);
     }
@@ -437,7 +450,7 @@ void Synth::startMonoNote (int channel, int note, float velocity)
         voice->setRestartMark (true);
         if (placeWithoutGlide)
             voice->jumpToNote (note);
-        startVoice (voice, getSound (0).get(), channel, note, velocity);
+        startLayerVoice (*voice, channel, note, velocity);
         expression.applyNote (*voice, mpeNote);
     }
     markDisplayVoice (*voices[0]);
@@ -462,7 +475,7 @@ void Synth::startLegatoNote (int channel, int note, float velocity)
         {
             if (isLegatoGlide (mode) && heldNotes.isEmpty())
                 voice->jumpToNote (note);
-            startVoice (voice, getSound (0).get(), channel, note, velocity);
+            startLayerVoice (*voice, channel, note, velocity);
         }
         else if (isLegatoGlide (mode) && heldNotes.isEmpty())
         {
