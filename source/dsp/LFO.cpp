@@ -180,6 +180,24 @@ void LFO::render (int numSamples) noexcept
     }
 }
 
+void LFO::advance (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto n = static_cast<double> (numSamples);
+    phase += phaseIncrement * n;
+    if (phase >= fullCycle)
+        phase = std::fmod (phase, fullCycle);
+
+    holdPhase += holdIncrement * n;
+    if (holdPhase >= fullCycle)
+    {
+        heldValue = output;
+        holdPhase = std::fmod (holdPhase, fullCycle);
+    }
+}
+
 bool LFO::isWheelModulationEnabled (WheelDestination destination) const noexcept
 {
     return wheelState.enabled[static_cast<size_t> (destination)];

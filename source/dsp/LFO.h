@@ -60,6 +60,11 @@ public:
     /** Renders n samples into the buffer (n is limited to the prepared block size). */
     void render (int numSamples) noexcept;
 
+    /** While no voice reads it: both phases move on by n samples (a wrap of the sample-and-hold clock
+        takes the current output), the buffer and the smoothed output stay as they are; once rendering
+        resumes, the output glides to the waves' value at its usual rate. */
+    void advance (int numSamples) noexcept;
+
     /** The sum of the enabled waves at a table index 0 .. 65535. */
     float getValue (int tableIndex) const noexcept;
 

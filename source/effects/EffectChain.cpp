@@ -159,13 +159,14 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    processSlotEffect (slot1, slot1Type.getIntValue(), slot1Enable.getFlag(), context);
-    processSlotEffect (slot2, slot2Type.getIntValue(), slot2Enable.getFlag(), context);
+    // Whether the block is exactly silent is carried from effect to effect: a skipped one leaves it.
+    auto silent = SilenceGate::isSilent (context.getOutputBlock());
+    silent = processSlotEffect (slot1, slot1Type.getIntValue(), slot1Enable.getFlag(), context, silent);
+    silent = processSlotEffect (slot2, slot2Type.getIntValue(), slot2Enable.getFlag(), context, silent);
     const auto& block = context.getOutputBlock();
 
     processSend (delay, delayGate, delayEnable.getFlag());
     delayGate.setTail (delay.getTailSamples());
-    auto silent = SilenceGate::isSilent (block);
     if (delayGate.shouldSkip (silent, ! delay.isLevelRamping()))
     {
         delay.followParameters();
@@ -173,11 +174,10 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
     else
     {
         delay.process (context);
-        delayGate.afterProcess (silent, block);
+        silent = delayGate.afterProcess (silent, block);
     }
 
     processSend (reverb, reverbGate, reverbEnable.getFlag());
-    silent = SilenceGate::isSilent (block);
     if (! reverbGate.shouldSkip (silent, ! reverb.isLevelRamping()))
     {
         reverb.process (context);
@@ -198,25 +198,28 @@ void EffectChain::processSend (AuxFxBase& effect, SilenceGate& gate, bool enable
     effect.setLevelTarget (enabled ? effect.getLevel() : 0.0f);
 }
 
-void EffectChain::processSlotEffect (SlotEffects& slot, int type, bool enabled, const juce::dsp::ProcessContextReplacing<float>& context)
+bool EffectChain::processSlotEffect (SlotEffects& slot, int type, bool enabled,
+                                     const juce::dsp::ProcessContextReplacing<float>& context, bool inputSilent)
 {
     auto* effect = slot.get (type);
     if (effect == nullptr)
-        return;
+        return inputSilent;
 
     effect->setBypassed (! enabled);
     effect->setWetProportion (enabled ? std::max (0.0f, effect->getMix()) : 0.0f);
 
+    const auto& block = context.getOutputBlock();
     auto* gate = slot.getGate (type);
     if (gate == nullptr)
-        return effect->process (context);
+    {
+        effect->process (context);
+        return SilenceGate::isSilent (block);
+    }
 
-    const auto& block = context.getOutputBlock();
-    const auto silent = SilenceGate::isSilent (block);
-    if (gate->shouldSkip (silent, effect->isMixerSettled()))
-        return;
+    if (gate->shouldSkip (inputSilent, effect->isMixerSettled()))
+        return inputSilent;
 
     effect->process (context);
-    gate->afterProcess (silent, block);
+    return gate->afterProcess (inputSilent, block);
 }
 } // namespace osmira::dsp

@@ -93,7 +93,9 @@ private:
         SilenceGate chorusGate, distortionGate, filterGate;
     };
 
-    void processSlotEffect (SlotEffects& slot, int type, bool enabled, const juce::dsp::ProcessContextReplacing<float>& context);
+    /** Runs a slot's effect unless it sleeps; returns whether the block is exactly silent afterwards. */
+    bool processSlotEffect (SlotEffects& slot, int type, bool enabled, const juce::dsp::ProcessContextReplacing<float>& context,
+                            bool inputSilent);
     static void processSend (AuxFxBase& effect, SilenceGate& gate, bool enabled);
     void markAllCleared() noexcept;
 

@@ -1,5 +1,8 @@
 #include "effects/SilenceGate.h"
 
+#include <cstdint>
+#include <cstring>
+
 namespace osmira::dsp
 {
 void SilenceGate::markCleared() noexcept
@@ -22,7 +25,7 @@ bool SilenceGate::shouldSkip (bool inputSilent, bool settled) noexcept
     return asleep;
 }
 
-void SilenceGate::afterProcess (bool inputSilent, const juce::dsp::AudioBlock<float>& output) noexcept
+bool SilenceGate::afterProcess (bool inputSilent, const juce::dsp::AudioBlock<float>& output) noexcept
 {
     const auto samples = (int) output.getNumSamples();
     auto peak = 0.0f;
@@ -37,20 +40,25 @@ void SilenceGate::afterProcess (bool inputSilent, const juce::dsp::AudioBlock<fl
         quietSamples = std::min (tail, quietSamples + samples);
     else
         quietSamples = 0;
+
+    return peak == 0.0f;
 }
 
 bool SilenceGate::isSilent (const juce::dsp::AudioBlock<float>& block) noexcept
 {
+    // Any bit other than a sign bit means sound (NaN and infinity included).
     const auto samples = (int) block.getNumSamples();
+    std::uint32_t bits = 0;
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
     {
         const auto* data = block.getChannelPointer (channel);
-        auto any = 0.0f;
         for (int i = 0; i < samples; ++i)
-            any = std::max (any, std::abs (data[i]));
-        if (any != 0.0f)
-            return false;
+        {
+            std::uint32_t word;
+            std::memcpy (&word, data + i, sizeof (word));
+            bits |= word;
+        }
     }
-    return true;
+    return (bits & 0x7fffffffu) == 0;
 }
 } // namespace osmira::dsp

@@ -24,8 +24,9 @@ public:
         settled: nothing in the effect (mix, level) is still gliding. */
     bool shouldSkip (bool inputSilent, bool settled) noexcept;
 
-    /** After the effect ran on a block: counts the quiet time and falls asleep after the tail. */
-    void afterProcess (bool inputSilent, const juce::dsp::AudioBlock<float>& output) noexcept;
+    /** After the effect ran on a block: counts the quiet time towards sleep; true when the output is
+        exactly silent. */
+    bool afterProcess (bool inputSilent, const juce::dsp::AudioBlock<float>& output) noexcept;
 
     bool isAsleep() const noexcept { return asleep; }
 

@@ -214,6 +214,14 @@ void Synth::releaseVoicesOutsideMode()
     renderedVoiceMode = mode;
 }
 
+bool Synth::hasAwakeVoice() const noexcept
+{
+    for (const auto* voice : voices)
+        if (! voice->isDormant())
+            return true;
+    return false;
+}
+
 void Synth::fillVoiceSettings() noexcept
 {
     // Dormant voices take their settings when they are woken for a note.
@@ -266,8 +274,6 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
     pollWatchers();
     releaseVoicesOutsideMode();
     fillVoiceSettings();
-    noise.process (numSamples);
-    modulation.renderLfo (numSamples);
 
     // The MPE instrument tracks the keys as played, before the note generators rewrite them.
     mpeEvents.clear();
@@ -276,6 +282,18 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
 
     runNoteGenerators (midi, numSamples);
     vintage.update (layerParameters.getVintageAmount(), layerParameters.isStackOrSplit());
+
+    // Only voices read the noise and the LFO's values: while all sleep and no event can wake one,
+    // the noise rests and the LFO only moves on.
+    if (hasAwakeVoice() || ! midi.isEmpty())
+    {
+        noise.process (numSamples);
+        modulation.renderLfo (numSamples);
+    }
+    else
+    {
+        modulation.getLfo().advance (numSamples);
+    }
 
     const auto channels = layerBuffer.getNumChannels();
     layerBuffer.setSize (channels, numSamples, false, false, true);
