@@ -81,6 +81,7 @@ private:
 
     std::vector<float> output, modulationOutput;
     std::vector<PhaseRecord> phaseRecord;
+    std::vector<float> wheelFrequencyValues, wheelPulseWidthValues;
 
     float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;
     float phase = 0.0f;
