@@ -303,12 +303,15 @@ void VoiceOscillator::renderFreeSample (const BlockInputs& in, int i) noexcept
     secondSawtooth = 2.0f * t2 - 1.0f - polyBlep (t2, d);
     pulse = sawtooth - secondSawtooth;
 
-    auto t3 = t + 0.5f;
-    if (t3 > 1.0f)
-        t3 -= 1.0f;
-    const auto s3 = 2.0f * t3 - 1.0f - polyBlep (t3, d);
-    triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
-    triangleState = triangle;
+    if (triangleOn)
+    {
+        auto t3 = t + 0.5f;
+        if (t3 > 1.0f)
+            t3 -= 1.0f;
+        const auto s3 = 2.0f * t3 - 1.0f - polyBlep (t3, d);
+        triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
+        triangleState = triangle;
+    }
 
     phaseRecord[static_cast<size_t> (i)] = { t, frequency };
 
@@ -337,12 +340,15 @@ void VoiceOscillator::renderSyncedSample (const BlockInputs& in, int i) noexcept
     secondSawtooth = 2.0f * t2 - 1.0f - syncBlep (t2, static_cast<std::int64_t> (u2), r, d);
     pulse = sawtooth - secondSawtooth;
 
-    const auto q3 = wrapAboveOne (0.5 / r + phi);
-    const auto u3 = q3 * r;
-    const auto t3 = static_cast<float> (wrapAboveOne (u3));
-    const auto s3 = 2.0f * t3 - 1.0f - syncBlep (t3, static_cast<std::int64_t> (u3), r, d);
-    triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
-    triangleState = triangle;
+    if (triangleOn)
+    {
+        const auto q3 = wrapAboveOne (0.5 / r + phi);
+        const auto u3 = q3 * r;
+        const auto t3 = static_cast<float> (wrapAboveOne (u3));
+        const auto s3 = 2.0f * t3 - 1.0f - syncBlep (t3, static_cast<std::int64_t> (u3), r, d);
+        triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
+        triangleState = triangle;
+    }
 }
 
 void VoiceOscillator::writeOutputs (int i) noexcept
