@@ -180,9 +180,37 @@ void LFO::render (int numSamples) noexcept
     }
 }
 
+void LFO::advance (int numSamples) noexcept
+{
+    if (numSamples <= 0)
+        return;
+
+    const auto n = static_cast<double> (numSamples);
+    phase += phaseIncrement * n;
+    if (phase >= fullCycle)
+        phase = std::fmod (phase, fullCycle);
+
+    holdPhase += holdIncrement * n;
+    if (holdPhase >= fullCycle)
+    {
+        heldValue = output;
+        holdPhase = std::fmod (holdPhase, fullCycle);
+    }
+}
+
 bool LFO::isWheelModulationEnabled (WheelDestination destination) const noexcept
 {
     return wheelState.enabled[static_cast<size_t> (destination)];
+}
+
+float LFO::stepWheelNoise (WheelModState& w, halvane::RandomSource& random) noexcept
+{
+    const auto white = 2.0f * WheelModState::noiseSpan * random.nextFloat() - WheelModState::noiseSpan;
+    w.s1 = WheelModState::noisePole * w.s1 + WheelModState::noiseGain * white;
+    w.s2 = WheelModState::noisePole * w.s2 + WheelModState::noiseGain * w.s1;
+    w.s3 = WheelModState::noisePole * w.s3 + WheelModState::noiseGain * w.s2;
+    w.s4 = WheelModState::noisePole * w.s4 + WheelModState::noiseGain * w.s3;
+    return w.s4;
 }
 
 float LFO::getWheelModulation (WheelDestination destination, int sampleIndex) noexcept
@@ -191,14 +219,48 @@ float LFO::getWheelModulation (WheelDestination destination, int sampleIndex) no
         return 0.0f;
 
     auto& w = wheelState;
-    const auto white = 2.0f * WheelModState::noiseSpan * halvane::getRandomFloat() - WheelModState::noiseSpan;
-    w.s1 = WheelModState::noisePole * w.s1 + WheelModState::noiseGain * white;
-    w.s2 = WheelModState::noisePole * w.s2 + WheelModState::noiseGain * w.s1;
-    w.s3 = WheelModState::noisePole * w.s3 + WheelModState::noiseGain * w.s2;
-    w.s4 = WheelModState::noisePole * w.s4 + WheelModState::noiseGain * w.s3;
+    stepWheelNoise (w, halvane::RandomSource::forThisThread());
 
     const auto lfo = buffer.empty() ? 0.0f : buffer[static_cast<size_t> (juce::jlimit (0, getBufferSize() - 1, sampleIndex))];
     const auto level = 0.5f * w.modWheel + 0.5f * w.lfoAmount;
     return ((1.0f - w.sourceMix) * lfo + w.sourceMix * w.s4) * level * level;
+}
+
+void LFO::fillWheelModulation (WheelDestination first, WheelDestination second, int start, int n, float* firstOut,
+                               float* secondOut) noexcept
+{
+    const auto firstOn = isWheelModulationEnabled (first) && firstOut != nullptr;
+    const auto secondOn = isWheelModulationEnabled (second) && secondOut != nullptr;
+    if (firstOn == false && secondOn == false)
+    {
+        for (auto* out : { firstOut, secondOut })
+            if (out != nullptr)
+                std::fill (out, out + std::max (0, n), 0.0f);
+        return;
+    }
+
+    // The same arithmetic as getWheelModulation, with the per-block parts taken out of the loop.
+    auto& w = wheelState;
+    auto& random = halvane::RandomSource::forThisThread();
+    const auto level = 0.5f * w.modWheel + 0.5f * w.lfoAmount;
+    const auto lfoShare = 1.0f - w.sourceMix;
+    const auto mix = w.sourceMix;
+    const auto last = getBufferSize() - 1;
+
+    for (int k = 0; k < n; ++k)
+    {
+        const auto index = static_cast<size_t> (juce::jlimit (0, last, start + k));
+        const auto lfo = buffer.empty() ? 0.0f : buffer[index];
+
+        if (firstOn)
+            firstOut[k] = (lfoShare * lfo + mix * stepWheelNoise (w, random)) * level * level;
+        else if (firstOut != nullptr)
+            firstOut[k] = 0.0f;
+
+        if (secondOn)
+            secondOut[k] = (lfoShare * lfo + mix * stepWheelNoise (w, random)) * level * level;
+        else if (secondOut != nullptr)
+            secondOut[k] = 0.0f;
+    }
 }
 } // namespace osmira::dsp

@@ -3,6 +3,7 @@
 #include "dsp/DawSyncHandler.h"
 #include "dsp/WheelModState.h"
 #include "dsp/WheelModulationSource.h"
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 
 #include <array>
 #include <vector>
@@ -60,6 +61,11 @@ public:
     /** Renders n samples into the buffer (n is limited to the prepared block size). */
     void render (int numSamples) noexcept;
 
+    /** While no voice reads it: both phases move on by n samples (a wrap of the sample-and-hold clock
+        takes the current output), the buffer and the smoothed output stay as they are; once rendering
+        resumes, the output glides to the waves' value at its usual rate. */
+    void advance (int numSamples) noexcept;
+
     /** The sum of the enabled waves at a table index 0 .. 65535. */
     float getValue (int tableIndex) const noexcept;
 
@@ -81,8 +87,13 @@ public:
     // WheelModulationSource
     bool isWheelModulationEnabled (WheelDestination destination) const noexcept override;
     float getWheelModulation (WheelDestination destination, int sampleIndex) noexcept override;
+    void fillWheelModulation (WheelDestination first, WheelDestination second, int start, int n, float* firstOut,
+                              float* secondOut) noexcept override;
 
 private:
+    /** One step of the shared wheel noise (a new random value through the four smoothing stages). */
+    static float stepWheelNoise (WheelModState& state, halvane::RandomSource& random) noexcept;
+
     /** Samples per cycle for a rate position in the current mode, at least one. */
     double computeCycleLength (float value) const noexcept;
     double getTempo() const noexcept;

@@ -31,6 +31,7 @@ void VoiceFilterBase::prepareBase (float newSampleRate, int maximumBlockSize)
     highPassCoefficient = static_cast<float> (std::exp (-2.0 * juce::MathConstants<double>::pi * 5.0 / (VoiceOversampler::factor * sampleRate)));
     envelope.prepare (sampleRate);
     envelopeBuffer.assign (static_cast<size_t> (std::max (1, maximumBlockSize)), 0.0f);
+    wheelBuffer.assign (envelopeBuffer.size(), 0.0f);
     baseCutoff.value = 0.0f;
     baseCutoff.coefficient = 1.0f / std::max (1.0f, std::floor (0.001f * sampleRate));
 }
@@ -103,6 +104,15 @@ void VoiceFilterBase::beginBlock() noexcept
     block.maximumCutoff = model.nyquistLimited ? 0.5f * sampleRate : maximumTableFrequency;
 }
 
+void VoiceFilterBase::fillWheelBuffer (int startSample, int n) noexcept
+{
+    if (block.wheelOn && startSample >= 0 && startSample + n <= static_cast<int> (wheelBuffer.size()))
+        wheel->fillWheelModulation (WheelDestination::filter, WheelDestination::filter, startSample, n,
+                                    wheelBuffer.data() + startSample, nullptr);
+    else
+        block.wheelOn = false;
+}
+
 void VoiceFilterBase::computeCutoff (int p) noexcept
 {
     const auto env = envelope.next();
@@ -120,7 +130,7 @@ void VoiceFilterBase::computeCutoff (int p) noexcept
                     + f * polyMod->oscillator2Amount * b * PolyModBus::oscillator2ToFilter;
     }
 
-    const auto wheelTerm = block.wheelOn ? wheel->getWheelModulation (WheelDestination::filter, p) * wheelToFilter : 0.0f;
+    const auto wheelTerm = block.wheelOn ? wheelBuffer[static_cast<size_t> (p)] * wheelToFilter : 0.0f;
 
     const auto x = juce::jlimit (-modulationLimit, modulationLimit, (wheelTerm + envelopeTerm + polyModTerm) * model.modulationScale);
     modulationState = 0.9f * modulationState + 0.1f * x;

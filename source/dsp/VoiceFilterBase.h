@@ -83,6 +83,9 @@ protected:
 
     /** Per-block inputs of the cutoff computation (Vintage, base cutoff, enabled sources). */
     void beginBlock() noexcept;
+    /** The sub-block's wheel modulation of the cutoff, one value per sample in the order the per-sample
+        computation asked for them. */
+    void fillWheelBuffer (int startSample, int n) noexcept;
     /** Steps 1 .. 7 of the per-sample cutoff computation for sample position p. */
     void computeCutoff (int p) noexcept;
     float computeBaseCutoff() const noexcept;
@@ -98,7 +101,7 @@ protected:
         if (n <= 0)
             return;
 
-        auto* high = startOversampled (samples, n);
+        auto* high = startOversampled (samples, n, startSample);
 
         for (int i = 0; i < n; ++i)
         {
@@ -119,7 +122,7 @@ protected:
                                 const Coefficients& current, std::vector<Coefficients>& perSample) noexcept
     {
         n = std::min (n, static_cast<int> (perSample.size()));
-        batchSamples = startOversampled (samples, n);
+        batchSamples = startOversampled (samples, n, startSample);
 
         for (int i = 0; i < n; ++i)
         {
@@ -130,10 +133,11 @@ protected:
     }
 
     /** The render loop's first part: Q compensation, per-block cutoff inputs, up-sampling. */
-    float* startOversampled (float* samples, int n) noexcept
+    float* startOversampled (float* samples, int n, int startSample) noexcept
     {
         updateQCompensationGain();
         beginBlock();
+        fillWheelBuffer (startSample, n);
         return oversampler.up (samples, n);
     }
 
@@ -167,7 +171,7 @@ protected:
     int qCompensationSetting = 0;
     float qCompensationGain = 1.0f;
     float highPassCoefficient = 0.0f;
-    std::vector<float> envelopeBuffer;
+    std::vector<float> envelopeBuffer, wheelBuffer;
     VoiceOversampler oversampler;
     bool cleared = false;
     float* batchSamples = nullptr;

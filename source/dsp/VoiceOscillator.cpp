@@ -131,6 +131,8 @@ struct VoiceOscillator::BlockInputs
     bool wheelFrequency = false, wheelPulseWidth = false;
     WheelDestination frequencyDestination = WheelDestination::oscillator1Frequency;
     WheelDestination pulseWidthDestination = WheelDestination::oscillator1PulseWidth;
+    const float* wheelFrequencyValues = nullptr; // the sub-block's wheel modulation, by sample position
+    const float* wheelPulseWidthValues = nullptr;
     float exponent = 0.0f; // octaves relative to the reference, before per-sample modulation
 };
 
@@ -157,6 +159,8 @@ void VoiceOscillator::prepare (float newSampleRate, int maximumBlockSize)
     output.assign (size, 0.0f);
     modulationOutput.assign (size, 0.0f);
     phaseRecord.assign (size, PhaseRecord {});
+    wheelFrequencyValues.assign (size, 0.0f);
+    wheelPulseWidthValues.assign (size, 0.0f);
 }
 
 void VoiceOscillator::setPitch (float note) noexcept
@@ -204,7 +208,7 @@ float VoiceOscillator::computeEffectivePulseWidth (const BlockInputs& in, int i)
     if (in.polyModPulseWidth)
         w -= in.oscillator2[i] * in.oscillator2ToPulseWidth + (in.envelope != nullptr ? in.envelope[i] * in.envelopeToPulseWidth : 0.0f);
     if (in.wheelPulseWidth)
-        w += wheel->getWheelModulation (in.pulseWidthDestination, i) * 1.5f;
+        w += in.wheelPulseWidthValues[i] * 1.5f;
 
     return clamp01 (w);
 }
@@ -234,8 +238,15 @@ void VoiceOscillator::process (int start, int n) noexcept
 
     if (wheel != nullptr)
     {
+        // Asked for in the order the samples below read them: frequency, then (square on) pulse width.
         in.wheelFrequency = wheel->isWheelModulationEnabled (in.frequencyDestination);
-        in.wheelPulseWidth = wheel->isWheelModulationEnabled (in.pulseWidthDestination);
+        in.wheelPulseWidth = squareOn && wheel->isWheelModulationEnabled (in.pulseWidthDestination);
+        if (in.wheelFrequency || in.wheelPulseWidth)
+            wheel->fillWheelModulation (in.frequencyDestination, in.pulseWidthDestination, start, n,
+                                        in.wheelFrequency ? wheelFrequencyValues.data() + start : nullptr,
+                                        in.wheelPulseWidth ? wheelPulseWidthValues.data() + start : nullptr);
+        in.wheelFrequencyValues = wheelFrequencyValues.data();
+        in.wheelPulseWidthValues = wheelPulseWidthValues.data();
     }
 
     const auto variance = vintage != nullptr
@@ -266,7 +277,7 @@ void VoiceOscillator::process (int start, int n) noexcept
                 m = (in.envelope != nullptr ? in.envelope[i] * in.envelopeToFrequency : 0.0f)
                   + juce::jlimit (-1.25f, 1.25f, in.oscillator2[i] * in.oscillator2ToFrequency);
             if (in.wheelFrequency)
-                m += wheel->getWheelModulation (in.frequencyDestination, i) * 1.333f;
+                m += in.wheelFrequencyValues[i] * 1.333f;
             updateFrequency (m);
         }
 
@@ -292,12 +303,15 @@ void VoiceOscillator::renderFreeSample (const BlockInputs& in, int i) noexcept
     secondSawtooth = 2.0f * t2 - 1.0f - polyBlep (t2, d);
     pulse = sawtooth - secondSawtooth;
 
-    auto t3 = t + 0.5f;
-    if (t3 > 1.0f)
-        t3 -= 1.0f;
-    const auto s3 = 2.0f * t3 - 1.0f - polyBlep (t3, d);
-    triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
-    triangleState = triangle;
+    if (triangleOn)
+    {
+        auto t3 = t + 0.5f;
+        if (t3 > 1.0f)
+            t3 -= 1.0f;
+        const auto s3 = 2.0f * t3 - 1.0f - polyBlep (t3, d);
+        triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
+        triangleState = triangle;
+    }
 
     phaseRecord[static_cast<size_t> (i)] = { t, frequency };
 
@@ -326,12 +340,15 @@ void VoiceOscillator::renderSyncedSample (const BlockInputs& in, int i) noexcept
     secondSawtooth = 2.0f * t2 - 1.0f - syncBlep (t2, static_cast<std::int64_t> (u2), r, d);
     pulse = sawtooth - secondSawtooth;
 
-    const auto q3 = wrapAboveOne (0.5 / r + phi);
-    const auto u3 = q3 * r;
-    const auto t3 = static_cast<float> (wrapAboveOne (u3));
-    const auto s3 = 2.0f * t3 - 1.0f - syncBlep (t3, static_cast<std::int64_t> (u3), r, d);
-    triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
-    triangleState = triangle;
+    if (triangleOn)
+    {
+        const auto q3 = wrapAboveOne (0.5 / r + phi);
+        const auto u3 = q3 * r;
+        const auto t3 = static_cast<float> (wrapAboveOne (u3));
+        const auto s3 = 2.0f * t3 - 1.0f - syncBlep (t3, static_cast<std::int64_t> (u3), r, d);
+        triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
+        triangleState = triangle;
+    }
 }
 
 void VoiceOscillator::writeOutputs (int i) noexcept

@@ -44,6 +44,8 @@ public:
     void setPulseWidth (float v) noexcept;
     void setSawtooth (bool on) noexcept { sawtoothOn = on; }
     void setSquare (bool on) noexcept { squareOn = on; }
+    /** The triangle is integrated only while it is on; switched on again, it continues from where it
+        stopped (the leaky integrator forgets that within about one cycle). */
     void setTriangle (bool on) noexcept { triangleOn = on; }
     void setLowFrequency (bool on) noexcept { lowFrequency = on; }
     void setKeyboardTracking (bool on) noexcept { keyboardTracking = on; }
@@ -81,6 +83,7 @@ private:
 
     std::vector<float> output, modulationOutput;
     std::vector<PhaseRecord> phaseRecord;
+    std::vector<float> wheelFrequencyValues, wheelPulseWidthValues;
 
     float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;
     float phase = 0.0f;

@@ -27,5 +27,12 @@ public:
         filter). Each call may advance shared noise state, so callers only ask for enabled
         destinations, once per sample. */
     virtual float getWheelModulation (WheelDestination destination, int sampleIndex) noexcept = 0;
+
+    /** For a reader that evaluates up to two destinations at every sample position, the first before
+        the second: the values of positions start .. start + n - 1 into firstOut and secondOut, exactly
+        as those calls in that order would give them (the same noise steps). A disabled destination
+        gives 0 and takes no noise step; its output may be null. */
+    virtual void fillWheelModulation (WheelDestination first, WheelDestination second, int start, int n, float* firstOut,
+                                      float* secondOut) noexcept = 0;
 };
 } // namespace osmira::dsp

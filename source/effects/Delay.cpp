@@ -111,6 +111,14 @@ void Delay::prepare (const juce::dsp::ProcessSpec& spec)
     applyAllBindings();
 }
 
+int Delay::getTailSamples() const noexcept
+{
+    auto longest = 0.0;
+    for (const auto& line : lines)
+        longest = std::max ({ longest, line.getDelay(), line.getCurrentDistance() });
+    return (int) std::ceil (longest) + (int) std::ceil (0.05 * sampleRate);
+}
+
 void Delay::reset()
 {
     AuxFxBase::reset();

@@ -31,6 +31,14 @@ public:
     /** Called by the chain every block, switched on or off (a finished fade-out returns at once). */
     void process (const juce::dsp::ProcessContextReplacing<float>& context);
 
+    /** Audio thread, for a block the chain skips while the delay sleeps: the settings still follow
+        their parameters. */
+    void followParameters() { updateBindings(); }
+
+    /** The longest time a sound can take from input to output now: the longer line's delay (current or
+        gliding to), its modulation swing and a margin. */
+    int getTailSamples() const noexcept;
+
     /** Audio thread (tempo notification): a synced time follows the new tempo at once. */
     void tempoChanged (double bpm) override;
 

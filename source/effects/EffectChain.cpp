@@ -1,5 +1,7 @@
 #include "effects/EffectChain.h"
 
+#include <cmath>
+
 namespace osmira::dsp
 {
 EffectChain::SlotEffects::SlotEffects (EffectParameterSource& parameters, DawSyncHandler& tempoSource)
@@ -28,6 +30,25 @@ MasterFxBase* EffectChain::SlotEffects::get (int type) noexcept
             return &tremolo;
         case SlotType::compressor:
             return &compressor;
+        case SlotType::none:
+            break;
+    }
+    return nullptr;
+}
+
+SilenceGate* EffectChain::SlotEffects::getGate (int type) noexcept
+{
+    switch ((SlotType) type)
+    {
+        case SlotType::chorus:
+            return &chorusGate;
+        case SlotType::distortion:
+            return &distortionGate;
+        case SlotType::filter:
+            return &filterGate;
+        case SlotType::phaser:
+        case SlotType::tremolo:
+        case SlotType::compressor:
         case SlotType::none:
             break;
     }
@@ -71,6 +92,31 @@ void EffectChain::prepare (const juce::dsp::ProcessSpec& spec)
             slot->get (type)->prepare (spec);
     delay.prepare (spec);
     reverb.prepare (spec);
+
+    // Tails: the slot effects' delays and filters ring for well under 0.1 s; the reverb holds sound for at
+    // most its longest pre-delay and line (1 s each); the delay's tail follows its time, block by block.
+    const auto slotTail = (int) std::ceil (0.1 * spec.sampleRate);
+    for (auto* slot : { &slot1, &slot2 })
+        for (auto* gate : { &slot->chorusGate, &slot->distortionGate, &slot->filterGate })
+            gate->setTail (slotTail);
+    reverbGate.setTail ((int) std::ceil (2.0 * spec.sampleRate));
+    delayGate.setTail (delay.getTailSamples());
+    markAllCleared();
+}
+
+void EffectChain::markAllCleared() noexcept
+{
+    for (auto* slot : { &slot1, &slot2 })
+        for (auto* gate : { &slot->chorusGate, &slot->distortionGate, &slot->filterGate })
+            gate->markCleared();
+    delayGate.markCleared();
+    reverbGate.markCleared();
+}
+
+bool EffectChain::isSlotEffectAsleep (int slot, int type) const noexcept
+{
+    auto* gate = const_cast<SlotEffects&> (slot == 0 ? slot1 : slot2).getGate (type);
+    return gate != nullptr && gate->isAsleep();
 }
 
 void EffectChain::reset()
@@ -86,6 +132,7 @@ void EffectChain::reset()
     }
     delay.reset();
     reverb.reset();
+    markAllCleared();
 }
 
 void EffectChain::setKeyTrackNote (int note) noexcept
@@ -112,33 +159,67 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
 {
     const juce::ScopedNoDenormals noDenormals;
 
-    processSlotEffect (slot1.get (slot1Type.getIntValue()), slot1Enable.getFlag(), context);
-    processSlotEffect (slot2.get (slot2Type.getIntValue()), slot2Enable.getFlag(), context);
+    // Whether the block is exactly silent is carried from effect to effect: a skipped one leaves it.
+    auto silent = SilenceGate::isSilent (context.getOutputBlock());
+    silent = processSlotEffect (slot1, slot1Type.getIntValue(), slot1Enable.getFlag(), context, silent);
+    silent = processSlotEffect (slot2, slot2Type.getIntValue(), slot2Enable.getFlag(), context, silent);
+    const auto& block = context.getOutputBlock();
 
-    processSend (delay, delayEnable.getFlag());
-    delay.process (context);
+    processSend (delay, delayGate, delayEnable.getFlag());
+    delayGate.setTail (delay.getTailSamples());
+    if (delayGate.shouldSkip (silent, ! delay.isLevelRamping()))
+    {
+        delay.followParameters();
+    }
+    else
+    {
+        delay.process (context);
+        silent = delayGate.afterProcess (silent, block);
+    }
 
-    processSend (reverb, reverbEnable.getFlag());
-    reverb.process (context);
+    processSend (reverb, reverbGate, reverbEnable.getFlag());
+    if (! reverbGate.shouldSkip (silent, ! reverb.isLevelRamping()))
+    {
+        reverb.process (context);
+        reverbGate.afterProcess (silent, block);
+    }
 }
 
-void EffectChain::processSend (AuxFxBase& effect, bool enabled)
+void EffectChain::processSend (AuxFxBase& effect, SilenceGate& gate, bool enabled)
 {
     if (effect.isBypassed() == ! enabled)
         return;
     effect.setBypassed (! enabled);
     if (enabled)
+    {
         effect.reset(); // lines cleared before the first block, level ramps up from 0
+        gate.markCleared();
+    }
     effect.setLevelTarget (enabled ? effect.getLevel() : 0.0f);
 }
 
-void EffectChain::processSlotEffect (MasterFxBase* effect, bool enabled, const juce::dsp::ProcessContextReplacing<float>& context)
+bool EffectChain::processSlotEffect (SlotEffects& slot, int type, bool enabled,
+                                     const juce::dsp::ProcessContextReplacing<float>& context, bool inputSilent)
 {
+    auto* effect = slot.get (type);
     if (effect == nullptr)
-        return;
+        return inputSilent;
 
     effect->setBypassed (! enabled);
     effect->setWetProportion (enabled ? std::max (0.0f, effect->getMix()) : 0.0f);
+
+    const auto& block = context.getOutputBlock();
+    auto* gate = slot.getGate (type);
+    if (gate == nullptr)
+    {
+        effect->process (context);
+        return SilenceGate::isSilent (block);
+    }
+
+    if (gate->shouldSkip (inputSilent, effect->isMixerSettled()))
+        return inputSilent;
+
     effect->process (context);
+    return gate->afterProcess (inputSilent, block);
 }
 } // namespace osmira::dsp

@@ -8,6 +8,7 @@
 #include "effects/ParametersEffectSource.h"
 #include "effects/PhaserFx.h"
 #include "effects/Reverb.h"
+#include "effects/SilenceGate.h"
 #include "effects/Tremolo.h"
 
 #include <memory>
@@ -64,6 +65,11 @@ public:
     /** The effect object of a slot (0 or 1) for a type (null for none and unknown types). */
     MasterFxBase* getSlotEffect (int slot, int type) noexcept;
 
+    /** Whether an effect sleeps through silence at the moment (see SilenceGate); for tests and meters. */
+    bool isSlotEffectAsleep (int slot, int type) const noexcept;
+    bool isDelayAsleep() const noexcept { return delayGate.isAsleep(); }
+    bool isReverbAsleep() const noexcept { return reverbGate.isAsleep(); }
+
     Delay& getDelay() noexcept { return delay; }
     Reverb& getReverb() noexcept { return reverb; }
 
@@ -74,16 +80,24 @@ private:
         SlotEffects (EffectParameterSource& parameters, DawSyncHandler& tempoSource);
         MasterFxBase* get (int type) noexcept;
 
+        /** The gate of a type that may sleep through silence (chorus, distortion, filter); null for the
+            others, whose movement (phaser and tremolo sweeps, compressor envelope) runs on through silence. */
+        SilenceGate* getGate (int type) noexcept;
+
         osmira::dsp::Chorus chorus;
         PhaserFx phaser;
         FilterFx filterFx;
         Distortion distortion;
         Compressor compressor;
         Tremolo tremolo;
+        SilenceGate chorusGate, distortionGate, filterGate;
     };
 
-    void processSlotEffect (MasterFxBase* effect, bool enabled, const juce::dsp::ProcessContextReplacing<float>& context);
-    static void processSend (AuxFxBase& effect, bool enabled);
+    /** Runs a slot's effect unless it sleeps; returns whether the block is exactly silent afterwards. */
+    bool processSlotEffect (SlotEffects& slot, int type, bool enabled, const juce::dsp::ProcessContextReplacing<float>& context,
+                            bool inputSilent);
+    static void processSend (AuxFxBase& effect, SilenceGate& gate, bool enabled);
+    void markAllCleared() noexcept;
 
     EffectChain (std::unique_ptr<EffectParameterSource> ownedSource, DawSyncHandler& tempoSource, int layer);
 
@@ -91,6 +105,7 @@ private:
     SlotEffects slot1, slot2;
     Delay delay;
     Reverb reverb;
+    SilenceGate delayGate, reverbGate;
 
     ParameterBinding slot1Type, slot2Type, slot1Enable, slot2Enable, delayEnable, reverbEnable;
 };

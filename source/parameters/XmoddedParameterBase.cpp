@@ -105,13 +105,48 @@ float XmoddedParameterBase::advanceBaseValue (int numSamples) noexcept
     return getSmoother().advance (numSamples);
 }
 
+namespace
+{
+    /** Hands the ring to the shown modulator and takes it from the others; stores only on a change. */
+    template <typename Modulator, typename Ring>
+    void routeDisplay (Modulator& modulator, Ring* ring, bool shown) noexcept
+    {
+        auto* wanted = shown ? ring : nullptr;
+        if (modulator.getDisplayRing() != wanted)
+            modulator.setDisplayRing (wanted);
+    }
+} // namespace
+
+void XmoddedParameterBase::setDisplayEnabled (bool shouldDisplay)
+{
+    if (shouldDisplay && lfoDisplayStorage == nullptr)
+    {
+        lfoDisplayStorage = std::make_unique<xmod::Xlfo::Ring>();
+        envelopeDisplayStorage = std::make_unique<xmod::XadsrEnvelope::Ring>();
+        lfoDisplayRing.store (lfoDisplayStorage.get(), std::memory_order_release);
+        envelopeDisplayRing.store (envelopeDisplayStorage.get(), std::memory_order_release);
+    }
+
+    if (lfoDisplayStorage != nullptr)
+    {
+        lfoDisplayStorage->setCaptureEnabled (shouldDisplay);
+        envelopeDisplayStorage->setCaptureEnabled (shouldDisplay);
+    }
+}
+
 float XmoddedParameterBase::runLfo (int index, int numSamples) noexcept
 {
     if (! lfoActive.load())
         return 0.0f;
 
     auto* lfo = lfos[index];
-    return lfo != nullptr ? lfo->run (numSamples) : 0.0f;
+    if (lfo == nullptr)
+        return 0.0f;
+
+    if (auto* ring = lfoDisplayRing.load (std::memory_order_acquire))
+        routeDisplay (*lfo, ring, lfo == getXlfo (currentVoiceIndex.load (std::memory_order_relaxed)));
+
+    return lfo->run (numSamples);
 }
 
 float XmoddedParameterBase::runEnvelope (int index, int numSamples) noexcept
@@ -120,7 +155,13 @@ float XmoddedParameterBase::runEnvelope (int index, int numSamples) noexcept
         return 0.0f;
 
     auto* envelope = envelopes[index];
-    return envelope != nullptr ? envelope->run (numSamples) : 0.0f;
+    if (envelope == nullptr)
+        return 0.0f;
+
+    if (auto* ring = envelopeDisplayRing.load (std::memory_order_acquire))
+        routeDisplay (envelope->getEnvelope(), ring, envelope == getXadsr (currentVoiceIndex.load (std::memory_order_relaxed)));
+
+    return envelope->run (numSamples);
 }
 
 void XmoddedParameterBase::stayQueuedWhileModulating() noexcept

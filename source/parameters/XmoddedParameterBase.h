@@ -12,6 +12,7 @@
 #include "xmod/Xlfo.h"
 
 #include <atomic>
+#include <memory>
 
 namespace osmira
 {
@@ -62,6 +63,14 @@ public:
     /** Unregisters every modulator from the tempo handler; idempotent. Message thread. */
     void removeTempoListeners();
 
+    /** The editor's view of this target: the first switch-on creates one LFO ring and one envelope ring
+        (message thread; they then live as long as the parameter), and the switch sets their capture.
+        Only the modulators of the current voice write into them; targets never shown hold no ring. */
+    void setDisplayEnabled (bool shouldDisplay);
+    /** Null until the display was first switched on. Message thread reads, audio thread writes. */
+    xmod::Xlfo::Ring* getLfoDisplayRing() const noexcept { return lfoDisplayRing.load (std::memory_order_acquire); }
+    xmod::XadsrEnvelope::Ring* getEnvelopeDisplayRing() const noexcept { return envelopeDisplayRing.load (std::memory_order_acquire); }
+
 protected:
     /** Adds modulators up to one pair per voice slot (the per-voice kind). Construction only. */
     void addModulators (int count);
@@ -96,5 +105,9 @@ private:
     juce::OwnedArray<xmod::Xlfo> lfos;
     juce::OwnedArray<xmod::Xadsr> envelopes;
     bool tempoListenersRemoved = false;
+    std::unique_ptr<xmod::Xlfo::Ring> lfoDisplayStorage;
+    std::unique_ptr<xmod::XadsrEnvelope::Ring> envelopeDisplayStorage;
+    std::atomic<xmod::Xlfo::Ring*> lfoDisplayRing { nullptr };
+    std::atomic<xmod::XadsrEnvelope::Ring*> envelopeDisplayRing { nullptr };
 };
 } // namespace osmira

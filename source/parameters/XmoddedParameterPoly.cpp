@@ -32,7 +32,7 @@ xmod::Xlfo* XmoddedParameterPoly::getXlfo (int voiceIndex)
 
 float XmoddedParameterPoly::getVoiceValue (int voiceIndex) const noexcept
 {
-    return isSlot (voiceIndex) ? voiceValues[(size_t) voiceIndex].load() : 0.0f;
+    return isSlot (voiceIndex) ? voiceValues[(size_t) voiceIndex].load (std::memory_order_relaxed) : 0.0f;
 }
 
 void XmoddedParameterPoly::updateForBlock (int numSamples)
@@ -42,17 +42,26 @@ void XmoddedParameterPoly::updateForBlock (int numSamples)
     const auto phaseLocked = isPhaseLocked();
 
     const auto shared = phaseLocked && getVoiceCount() > 0 ? runLfo (0, numSamples) : 0.0f;
+    const auto plainBase = valueRange.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, base));
 
     for (int slot = 0; slot < numVoiceSlots; ++slot)
     {
         const auto active = voiceActive[(size_t) slot];
         const auto lfo = phaseLocked ? shared : (active ? runLfo (slot, numSamples) : 0.0f);
         const auto envelope = active ? runEnvelope (slot, numSamples) : 0.0f;
+
+        // Nothing added: the base value, mapped once for every such slot.
+        if (lfo == 0.0f && envelope == 0.0f)
+        {
+            voiceValues[(size_t) slot].store (plainBase, std::memory_order_relaxed);
+            continue;
+        }
+
         const auto modulated = juce::jlimit (0.0f, 1.0f, base + lfo + envelope);
-        voiceValues[(size_t) slot].store (valueRange.convertFrom0to1 (modulated));
+        voiceValues[(size_t) slot].store (valueRange.convertFrom0to1 (modulated), std::memory_order_relaxed);
     }
 
-    blockValue = valueRange.convertFrom0to1 (juce::jlimit (0.0f, 1.0f, base));
+    blockValue = plainBase;
     stayQueuedWhileModulating();
 }
 

@@ -212,22 +212,43 @@ void Synth::releaseVoicesOutsideMode()
     renderedVoiceMode = mode;
 }
 
+bool Synth::hasAwakeVoice() const noexcept
+{
+    for (const auto* voice : voices)
+        if (! voice->isDormant())
+            return true;
+    return false;
+}
+
 void Synth::fillVoiceSettings() noexcept
 {
-    const auto mpe = enableMpe.get().get();
-
+    // Dormant voices take their settings when they are woken for a note.
     for (auto* voice : voices)
-    {
-        auto& settings = voice->getSettings();
-        layerParameters.fillVoiceSettings (settings, voice->getVoiceIndex());
+        if (! voice->isDormant())
+            fillVoiceSettings (*voice);
+}
 
-        // The layer's voice-mode state wins over the raw switches: it keeps Poly and unison apart.
-        settings.controlsPoly = (float) polyphony.load();
-        settings.controlsPolyMode = (float) voiceMode.load();
-        settings.controlsUnison = unison.load() ? 1.0f : 0.0f;
-        settings.controlsPortaGliss = (float) glideMode.load();
-        settings.mpeEnabled = mpe;
+void Synth::fillVoiceSettings (Voice& voice) noexcept
+{
+    auto& settings = voice.getSettings();
+    layerParameters.fillVoiceSettings (settings, voice.getVoiceIndex());
+
+    // The layer's voice-mode state wins over the raw switches: it keeps Poly and unison apart.
+    settings.controlsPoly = (float) polyphony.load();
+    settings.controlsPolyMode = (float) voiceMode.load();
+    settings.controlsUnison = unison.load() ? 1.0f : 0.0f;
+    settings.controlsPortaGliss = (float) glideMode.load();
+    settings.mpeEnabled = enableMpe.get().get();
+}
+
+void Synth::startLayerVoice (Voice& voice, int channel, int note, float velocity)
+{
+    if (voice.isDormant())
+    {
+        fillVoiceSettings (voice);
+        voice.wake();
     }
+    startVoice (&voice, getSound (0).get(), channel, note, velocity);
 }
 
 void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -251,8 +272,6 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
     pollWatchers();
     releaseVoicesOutsideMode();
     fillVoiceSettings();
-    noise.process (numSamples);
-    modulation.renderLfo (numSamples);
 
     // The MPE instrument tracks the keys as played, before the note generators rewrite them.
     mpeEvents.clear();
@@ -261,6 +280,18 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
 
     runNoteGenerators (midi, numSamples);
     vintage.update (layerParameters.getVintageAmount(), layerParameters.isStackOrSplit());
+
+    // Only voices read the noise and the LFO's values: while all sleep and no event can wake one,
+    // the noise rests and the LFO only moves on.
+    if (hasAwakeVoice() || ! midi.isEmpty())
+    {
+        noise.process (numSamples);
+        modulation.renderLfo (numSamples);
+    }
+    else
+    {
+        modulation.getLfo().advance (numSamples);
+    }
 
     const auto channels = layerBuffer.getNumChannels();
     layerBuffer.setSize (channels, numSamples, false, false, true);
@@ -416,7 +447,7 @@ void Synth::startPolyNote (int channel, int note, float velocity)
 
     if (auto* voice = dynamic_cast<Voice*> (findFreeVoice (getSound (0).get(), channel, note, true)))
     {
-        startVoice (voice, getSound (0).get(), channel, note, velocity);
+        startLayerVoice (*voice, channel, note, velocity);
         expression.applyNote (*voice, mpeNote);
         markDisplayVoice (*voice);
     }
@@ -435,7 +466,7 @@ void Synth::startMonoNote (int channel, int note, float velocity)
         voice->setRestartMark (true);
         if (placeWithoutGlide)
             voice->jumpToNote (note);
-        startVoice (voice, getSound (0).get(), channel, note, velocity);
+        startLayerVoice (*voice, channel, note, velocity);
         expression.applyNote (*voice, mpeNote);
     }
     markDisplayVoice (*voices[0]);
@@ -460,7 +491,7 @@ void Synth::startLegatoNote (int channel, int note, float velocity)
         {
             if (isLegatoGlide (mode) && heldNotes.isEmpty())
                 voice->jumpToNote (note);
-            startVoice (voice, getSound (0).get(), channel, note, velocity);
+            startLayerVoice (*voice, channel, note, velocity);
         }
         else if (isLegatoGlide (mode) && heldNotes.isEmpty())
         {

@@ -140,6 +140,10 @@ private:
     void releaseHeldNotes();
     int unisonVoiceCount() const noexcept;
     void fillVoiceSettings() noexcept;
+    bool hasAwakeVoice() const noexcept;
+    void fillVoiceSettings (Voice& voice) noexcept;
+    /** Starts a voice, waking a dormant one with the current settings first. */
+    void startLayerVoice (Voice& voice, int channel, int note, float velocity);
     void releaseVoicesOutsideMode();
     void resetEffectsAndVoices();
     void resetArpAndChords();

@@ -87,6 +87,16 @@ void Voice::prepare (const juce::dsp::ProcessSpec& spec)
 
     panner.prepare (spec.sampleRate);
     modulationSource.prepare (spec.sampleRate);
+
+    dormantAfterSamples = (int) std::ceil (0.1 * spec.sampleRate);
+    idleSamples = 0;
+}
+
+void Voice::wake() noexcept
+{
+    idleSamples = 0;
+    updateModulation (0);
+    updateParameters();
 }
 
 bool Voice::canPlaySound (juce::SynthesiserSound* sound)
@@ -260,8 +270,16 @@ void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, 
 
 bool Voice::beginRenderBlock (int numSamples) noexcept
 {
-    if (isSkipped() || numSamples <= 0 || work.empty())
+    if (numSamples <= 0 || work.empty() || isDormant())
         return false;
+
+    if (isSkipped())
+    {
+        // Outside the polyphony or the voice mode nothing moves in it: it sleeps at once.
+        if (isResting())
+            idleSamples = dormantAfterSamples;
+        return false;
+    }
 
     updateModulation (numSamples);
     updateParameters();
@@ -292,10 +310,17 @@ bool Voice::beginRenderBlock (int numSamples) noexcept
         rev12Filter.idle (numSamples);
         rev3Filter.idle (numSamples);
         renderIdle (numSamples);
+        idleSamples = isResting() ? std::min (dormantAfterSamples, idleSamples + numSamples) : 0;
         return false;
     }
 
+    idleSamples = 0;
     return true;
+}
+
+bool Voice::isResting() noexcept
+{
+    return vca.isIdle() && rev12Filter.getEnvelope().isIdle() && rev3Filter.getEnvelope().isIdle() && ! glide.isGliding();
 }
 
 bool Voice::fitsBuffers (int startSample, int numSamples) const noexcept
@@ -469,6 +494,7 @@ void Voice::reportStopped()
 
 void Voice::reset()
 {
+    idleSamples = 0; // the next blocks take the settings again before it sleeps
     glide.unplace();
     rev12Filter.reset();
     rev3Filter.reset();

@@ -83,6 +83,14 @@ public:
     void renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples) override;
     using juce::SynthesiserVoice::renderNextBlock;
 
+    /** A voice that has ended, with its amplifier and filter envelopes idle and no glide under way for a tenth of a second
+        (every gain, pan and cutoff glide has settled by then), sleeps: it skips its settings, modulation
+        and idle steps until the layer wakes it to start a note. */
+    bool isDormant() const noexcept { return idleSamples >= dormantAfterSamples; }
+    /** Called by the layer right before it starts a dormant voice, after filling its settings: the
+        voice takes them at once, as every rendered block does. */
+    void wake() noexcept;
+
     /** Frees the voice and tells the listeners it stopped. */
     void stopVoice();
     /** The layer's hard reset: filters, amplifier and glide cleared; a voice that had reported a start
@@ -134,6 +142,8 @@ public:
 
 private:
     bool isSkipped() const noexcept;
+    /** Amplifier and filter envelopes idle and no glide under way. */
+    bool isResting() noexcept;
     /** Tells the listeners the voice stopped, once per reported start. */
     void reportStopped();
     void updateParameters() noexcept;
@@ -184,6 +194,7 @@ private:
     bool restartMark = false, freshMark = false, gainJumpMark = false;
     bool startReported = false; // listeners heard voiceStarted and not yet voiceStopped
     bool rev12Active = true;
+    int idleSamples = 0, dormantAfterSamples = 4410;
     float velocity = 0.0f, releaseVelocity = 0.0f;
     double sampleRate = 44100.0;
 };

@@ -193,7 +193,8 @@ void XadsrEnvelope::process (int numSamples) noexcept
         numSamples = processStage (numSamples);
 
     positionInSeconds = stage != idle && sampleRate > 0.0f ? static_cast<float> (position) / sampleRate : 0.0f;
-    displayRing.offer (positionInSeconds);
+    if (auto* ring = displayRing.load (std::memory_order_acquire))
+        ring->offer (positionInSeconds);
 }
 
 int XadsrEnvelope::processStage (int n) noexcept

@@ -4,6 +4,8 @@
 
 #include <juce_audio_basics/juce_audio_basics.h>
 
+#include <atomic>
+
 namespace osmira::xmod
 {
 /** The stage machine of a cross-modulation envelope: delay, attack, decay, sustain and release of a
@@ -79,9 +81,11 @@ public:
     float getPositionInSeconds() const noexcept { return positionInSeconds; }
 
     /** The positions in seconds for the editor's envelope view, one per outside call of process while
-        its capture is on (see DisplayRing). */
+        a ring is attached and its capture is on (see DisplayRing). The ring belongs to the displayed
+        target, which attaches it to the one envelope it shows; null detaches. Any thread (atomic). */
     using Ring = DisplayRing<8192>;
-    Ring& getDisplayRing() noexcept { return displayRing; }
+    void setDisplayRing (Ring* ring) noexcept { displayRing.store (ring, std::memory_order_release); }
+    Ring* getDisplayRing() const noexcept { return displayRing.load (std::memory_order_acquire); }
 
 private:
     /** Runs the current stage for up to numSamples; returns the samples left for the next stage. */
@@ -111,6 +115,6 @@ private:
     bool loop = false;
     int position = 0;
     float positionInSeconds = 0.0f;
-    Ring displayRing;
+    std::atomic<Ring*> displayRing { nullptr };
 };
 } // namespace osmira::xmod

@@ -168,7 +168,8 @@ float Xlfo::getNextValue() noexcept
     const auto wave = core.getValue() * polarity * scale;
     const auto added = (random.nextFloat() - 0.5f) * noise;
     const auto out = juce::jlimit (-1.0f, 1.0f, (wave + added) * static_cast<float> (fade.getGain()) * amount);
-    displayRing.offer (out);
+    if (auto* ring = displayRing.load (std::memory_order_acquire))
+        ring->offer (out);
     return out;
 }
 

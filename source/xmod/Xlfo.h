@@ -7,6 +7,7 @@
 #include "xmod/LfoCore.h"
 
 #include <array>
+#include <atomic>
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
@@ -79,9 +80,11 @@ public:
     float getPolarity() const noexcept { return polarity; }
     int getShapeIndex() const noexcept { return shapeIndex; }
 
-    /** The outputs for the editor's scope, written while its capture is on (see DisplayRing). */
+    /** The outputs for the editor's scope, written while a ring is attached and its capture is on (see
+        DisplayRing). The ring belongs to the displayed target; null detaches. Any thread (atomic). */
     using Ring = DisplayRing<1024>;
-    Ring& getDisplayRing() noexcept { return displayRing; }
+    void setDisplayRing (Ring* ring) noexcept { displayRing.store (ring, std::memory_order_release); }
+    Ring* getDisplayRing() const noexcept { return displayRing.load (std::memory_order_acquire); }
 
     /** The waveform type and polarity of a type code (the shape list maps shape indexes to codes);
         unknown codes give the sine with polarity +1. Pure. */
@@ -117,7 +120,7 @@ private:
     LfoCore core;
     IntroFade fade;
     juce::Random random;
-    Ring displayRing;
+    std::atomic<Ring*> displayRing { nullptr };
 
     dsp::DawSyncHandler& tempoSource;
     juce::Array<juce::AudioProcessorParameter*> sources;

@@ -266,3 +266,54 @@ TEST_F (LfoFixture, WheelModulationMixesLfoAndNoiseByTheWheelLevelSquared)
     EXPECT_LT (largest, 6.1f);
     EXPECT_NE (state.s1, 0.0f);
 }
+
+// A reader's whole sub-block at once gives bit for bit what its per-sample calls gave, in their order
+// (first destination, then second, at each position), and leaves the shared noise in the same state.
+TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
+{
+    prepare (48000.0);
+    lfo.setTriangle (true);
+    lfo.setFrequency (0.8f, true);
+    lfo.render (blockSize);
+
+    struct Case
+    {
+        bool first, second;
+    };
+    for (const auto c : { Case { true, true }, Case { true, false }, Case { false, true } })
+    {
+        auto& state = lfo.getWheelModState();
+        state.modWheel = 0.7f;
+        state.lfoAmount = 0.4f;
+        state.sourceMix = 0.35f;
+        state.enabled = {};
+        state.enabled[(size_t) WheelDestination::oscillator1Frequency] = c.first;
+        state.enabled[(size_t) WheelDestination::oscillator1PulseWidth] = c.second;
+        const auto noiseBefore = state;
+
+        constexpr int start = 3, n = 24;
+        auto& random = halvane::RandomSource::forThisThread();
+        random = halvane::RandomSource (1234);
+        std::vector<float> calledFirst (n), calledSecond (n);
+        for (int k = 0; k < n; ++k)
+        {
+            if (c.first)
+                calledFirst[(size_t) k] = lfo.getWheelModulation (WheelDestination::oscillator1Frequency, start + k);
+            if (c.second)
+                calledSecond[(size_t) k] = lfo.getWheelModulation (WheelDestination::oscillator1PulseWidth, start + k);
+        }
+        const auto noiseAfterCalls = state;
+
+        state = noiseBefore;
+        random = halvane::RandomSource (1234);
+        std::vector<float> filledFirst (n), filledSecond (n);
+        lfo.fillWheelModulation (WheelDestination::oscillator1Frequency, WheelDestination::oscillator1PulseWidth, start, n,
+                                 filledFirst.data(), filledSecond.data());
+
+        EXPECT_EQ (filledFirst, calledFirst);
+        EXPECT_EQ (filledSecond, calledSecond);
+        EXPECT_EQ (state.s1, noiseAfterCalls.s1);
+        EXPECT_EQ (state.s4, noiseAfterCalls.s4);
+        EXPECT_NE (state.s4, noiseBefore.s4);
+    }
+}

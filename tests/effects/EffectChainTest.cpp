@@ -161,6 +161,95 @@ TEST_F (ChainFixture, DelaySwitchFadesItsLevelAndStopsTouchingTheSignal)
         ASSERT_EQ (quiet.getSample (0, n), original.getSample (0, n)) << n;
 }
 
+namespace
+{
+bool isAllZero (const juce::AudioBuffer<float>& buffer, int from)
+{
+    for (int channel = 0; channel < buffer.getNumChannels(); ++channel)
+        for (int n = from; n < buffer.getNumSamples(); ++n)
+            if (buffer.getSample (channel, n) != 0.0f)
+                return false;
+    return true;
+}
+
+bool allAsleep (EffectChain& chain)
+{
+    return chain.isSlotEffectAsleep (0, 1) && chain.isSlotEffectAsleep (1, 3) && chain.isDelayAsleep() && chain.isReverbAsleep();
+}
+} // namespace
+
+// Silence in gives bit-exact silence out with every effect asleep; sound wakes them, and once the tails
+// have died away they sleep again.
+TEST_F (ChainFixture, EffectsSleepThroughSilenceAndWakeForSound)
+{
+    parameters["FxSlot1"] = 1.0f; // chorus
+    parameters["FxSlot2"] = 3.0f; // distortion
+    parameters["ChorusMix"] = 0.5f;
+    parameters["DelayTimeL"] = 0.25f;
+    parameters["DelayTimeR"] = 0.25f;
+    parameters["DelayFb"] = 0.5f;
+    parameters["DelayLevel"] = 1.0f;
+    parameters["ReverbLevel"] = 1.0f;
+    parameters["ReverbDecay"] = 0.5f;
+    for (const auto* id : { "FxSlot1EnableA", "FxSlot2EnableA", "FxDelayEnableA", "FxReverbEnableA" })
+        parameters[id] = 1.0f;
+    auto chain = makeChain();
+
+    // The fades of the switch-on leave traces far below -120 dBFS, which the reverb holds for up to 2 s.
+    juce::AudioBuffer<float> silence (2, 48000);
+    for (int second = 0; second < 4 && ! allAsleep (*chain); ++second)
+    {
+        silence.clear();
+        renderChain (*chain, silence);
+    }
+    EXPECT_TRUE (allAsleep (*chain));
+    silence.clear();
+    renderChain (*chain, silence);
+    EXPECT_TRUE (isAllZero (silence, 0));
+
+    auto burst = makeNoise (4800, 7);
+    renderChain (*chain, burst);
+    EXPECT_FALSE (chain->isSlotEffectAsleep (0, 1));
+    EXPECT_FALSE (chain->isDelayAsleep());
+    EXPECT_FALSE (chain->isReverbAsleep());
+
+    // The echoes and the reverb tail still come after the input has stopped ...
+    silence.clear();
+    renderChain (*chain, silence);
+    EXPECT_GT (silence.getMagnitude (0, 24000, 24000), 0.01f);
+
+    // ... and end in exact silence with everything asleep.
+    bool slept = false;
+    for (int second = 0; second < 60 && ! slept; ++second)
+    {
+        silence.clear();
+        renderChain (*chain, silence);
+        slept = allAsleep (*chain);
+    }
+    EXPECT_TRUE (slept);
+    silence.clear();
+    renderChain (*chain, silence);
+    EXPECT_TRUE (isAllZero (silence, 0));
+}
+
+// The delay stays awake for as long as its time: an echo after a silent stretch still comes out.
+TEST_F (ChainFixture, TheDelayWaitsForItsEchoBeforeSleeping)
+{
+    parameters["DelayTimeL"] = 2.0f;
+    parameters["DelayTimeR"] = 2.0f;
+    parameters["DelayLevel"] = 1.0f;
+    parameters["FxDelayEnableA"] = 1.0f;
+    auto chain = makeChain();
+
+    juce::AudioBuffer<float> warmUp (2, 4800);
+    warmUp.clear();
+    renderChain (*chain, warmUp); // the level has faded in
+
+    auto buffer = makeImpulse (3 * 48000);
+    renderChain (*chain, buffer);
+    EXPECT_GT (buffer.getMagnitude (0, 96000 - 100, 200), 0.5f);
+}
+
 TEST_F (ChainFixture, LayersShareSettingsButNotSwitches)
 {
     parameters["DelayLevel"] = 1.0f;

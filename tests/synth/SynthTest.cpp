@@ -369,6 +369,31 @@ TEST (SynthTest, VoicesFollowTheLayersParameters)
     EXPECT_FLOAT_EQ (rig.synth.getLayerVoice (0).getSettings().octaveTranspose, 1.0f);
 }
 
+// A voice without a note sleeps once everything in it has come to rest, and wakes with the settings
+// of the moment when a note starts it.
+TEST (SynthTest, ASleepingVoiceWakesWithTheCurrentSettings)
+{
+    LayerRig rig;
+    rig.render (48000 / 5);
+    for (int voice = 0; voice < Synth::numVoices; ++voice)
+        EXPECT_TRUE (rig.synth.getLayerVoice (voice).isDormant()) << voice;
+
+    rig.set ("OctaveTranspose", 1.0f);
+    rig.noteOn (57);
+    auto out = rig.render (48000 / 2);
+    EXPECT_FALSE (rig.synth.getLayerVoice (0).isDormant());
+    auto steady = osmira::test::slice (out, 4800, out.size());
+    EXPECT_GT (osmira::test::rms (steady), 0.01);
+    EXPECT_NEAR (osmira::test::measureFrequency (steady, rig.sampleRate), voiceZeroFrequency (69.0), 0.2);
+
+    // Released, it plays its release to the end, then sleeps again.
+    rig.noteOff (57);
+    out = rig.render (48000);
+    EXPECT_EQ (rig.playingNote (0), -1);
+    EXPECT_TRUE (rig.synth.getLayerVoice (0).isDormant());
+    EXPECT_TRUE (osmira::test::isHealthy (out));
+}
+
 TEST (SynthTest, AStoredMonoPatchPlaysMonoFromTheFirstNote)
 {
     LayerRig rig (48000.0, osmira::Enums::layerA, [] (osmira::test::ParameterModel& model) {

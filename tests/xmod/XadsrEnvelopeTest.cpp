@@ -245,7 +245,8 @@ TEST (XadsrEnvelope, DisplayRingTakesOnePositionPerCallWhileCaptureIsOn)
     configure (envelope, 0.0f, 1.0f, 0.0f, 1.0f, 0.1f);
     envelope.noteOn();
     envelope.process (32);
-    auto& ring = envelope.getDisplayRing();
+    XadsrEnvelope::Ring ring;
+    envelope.setDisplayRing (&ring);
     EXPECT_EQ (ring.getNumReady(), 0);
 
     ring.setCaptureEnabled (true);

@@ -233,7 +233,8 @@ TEST (Xlfo, BrownNoiseIsScaledBeforeNoiseFadeAndAmount)
 TEST (Xlfo, DisplayRingHoldsTheOutputsWhileCaptureIsOn)
 {
     LfoFixture f;
-    auto& ring = f.lfo.getDisplayRing();
+    Xlfo::Ring ring;
+    f.lfo.setDisplayRing (&ring);
     f.render (5);
     EXPECT_EQ (ring.getNumReady(), 0);
 

@@ -43,6 +43,53 @@ struct CutoffFixture : ::testing::Test
 };
 } // namespace
 
+// The editor's rings exist only once the target is shown, and only the current voice writes into them.
+TEST_F (CutoffFixture, DisplayRingsExistOnDemandAndFollowTheCurrentVoice)
+{
+    model.set ("FilterCutoffXlfoAmnt", 1.0f, 1);
+    runBlocks (100); // the base value settles at 0.25
+    EXPECT_EQ (cutoff->getLfoDisplayRing(), nullptr);
+    EXPECT_EQ (cutoff->getEnvelopeDisplayRing(), nullptr);
+
+    cutoff->voiceStarted (0, 60, 1.0f);
+    cutoff->voiceStarted (1, 64, 1.0f);
+    runBlocks (4);
+    for (int voice = 0; voice < XmoddedParameterPoly::numVoiceSlots; ++voice)
+        EXPECT_EQ (cutoff->getXlfo (voice)->getDisplayRing(), nullptr) << voice;
+
+    cutoff->setDisplayEnabled (true);
+    auto* lfoRing = cutoff->getLfoDisplayRing();
+    auto* envelopeRing = cutoff->getEnvelopeDisplayRing();
+    ASSERT_NE (lfoRing, nullptr);
+    ASSERT_NE (envelopeRing, nullptr);
+
+    runBlocks (3);
+    EXPECT_EQ (lfoRing->getNumReady(), 3);
+    EXPECT_EQ (cutoff->getXlfo (1)->getDisplayRing(), lfoRing);
+    EXPECT_EQ (cutoff->getXlfo (0)->getDisplayRing(), nullptr);
+
+    // The values in the ring are the current voice's LFO: they move its value around the base.
+    float value = 0.0f, last = 0.0f;
+    while (lfoRing->pop (value))
+        last = value;
+    EXPECT_NEAR (normalisedVoiceValue (1), juce::jlimit (0.0f, 1.0f, 0.25f + last), 2.0e-3f);
+
+    model.set ("FilterCutoffXadsrAmnt", 0.5f, 1);
+    runBlocks (3);
+    EXPECT_GT (envelopeRing->getNumReady(), 0);
+    EXPECT_EQ (cutoff->getXadsr (1)->getEnvelope().getDisplayRing(), envelopeRing);
+    EXPECT_EQ (cutoff->getXadsr (0)->getEnvelope().getDisplayRing(), nullptr);
+
+    // Switched off, the rings stay but take nothing.
+    cutoff->setDisplayEnabled (false);
+    while (lfoRing->pop (value)) {}
+    while (envelopeRing->pop (value)) {}
+    runBlocks (3);
+    EXPECT_EQ (lfoRing->getNumReady(), 0);
+    EXPECT_EQ (envelopeRing->getNumReady(), 0);
+    EXPECT_EQ (cutoff->getLfoDisplayRing(), lfoRing);
+}
+
 // Each voice's envelope follows its own note: two notes 1 s apart each jump by the amount.
 TEST_F (CutoffFixture, EnvelopeAmountLiftsEachVoiceFromItsOwnStart)
 {

@@ -14,11 +14,6 @@ namespace
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
         return z ^ (z >> 31);
     }
-
-    std::uint32_t rotateLeft (std::uint32_t x, int k) noexcept
-    {
-        return (x << k) | (x >> (32 - k));
-    }
 } // namespace
 
 RandomSource::RandomSource (std::uint64_t seed) noexcept
@@ -28,19 +23,6 @@ RandomSource::RandomSource (std::uint64_t seed) noexcept
     s1 = static_cast<std::uint32_t> (splitMix64 (state));
     s2 = static_cast<std::uint32_t> (splitMix64 (state));
     s3 = static_cast<std::uint32_t> (splitMix64 (state));
-}
-
-float RandomSource::nextFloat() noexcept
-{
-    const auto result = s0 + s3;
-    const auto t = s1 << 9;
-    s2 ^= s0;
-    s3 ^= s1;
-    s1 ^= s2;
-    s0 ^= s3;
-    s2 ^= t;
-    s3 = rotateLeft (s3, 11);
-    return static_cast<float> (result >> 8) * (1.0f / 16777216.0f);
 }
 
 RandomSource& RandomSource::forThisThread() noexcept
