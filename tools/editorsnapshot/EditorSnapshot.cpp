@@ -27,14 +27,14 @@ double residentMegabytes()
             resident = 0;
         std::fclose (statm);
     }
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    return (double)resident * (double)sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
 double threadCpuSeconds()
 {
-    timespec time {};
+    timespec time{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
-    return (double) time.tv_sec + (double) time.tv_nsec * 1.0e-9;
+    return (double)time.tv_sec + (double)time.tv_nsec * 1.0e-9;
 }
 
 void configure (PluginProcessor& processor, bool extended, double scale)
@@ -61,18 +61,18 @@ int writeSnapshots (PluginProcessor& processor, const juce::File& folder)
 {
     folder.createDirectory();
 
-    for (const bool extended : { false, true })
+    for (const bool extended : {false, true})
     {
-        for (const double scale : { 0.5, 1.0 })
+        for (const double scale : {0.5, 1.0})
         {
             configure (processor, extended, scale);
             auto editor = openEditor (processor, false);
             const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-            const auto file = folder.getChildFile (juce::String ("editor-") + (extended ? "extended" : "normal") + "-"
-                                                   + juce::String (scale, 1) + ".png");
+            const auto file = folder.getChildFile (juce::String ("editor-") + (extended ? "extended" : "normal") + "-" +
+                                                   juce::String (scale, 1) + ".png");
             file.deleteFile();
             juce::FileOutputStream stream (file);
-            if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, stream))
+            if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (picture, stream))
             {
                 std::cerr << "cannot write " << file.getFullPathName() << "\n";
                 return 1;
@@ -159,8 +159,8 @@ int main (int argc, char** argv)
     }
 
     // A private data home holding only the given archive, so the user's files are never touched.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("osmira-snapshot-", {}, false);
+    const auto home =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-snapshot-", {}, false);
     const auto factory = home.getChildFile ("share/Halvane/Osmira");
     factory.createDirectory();
     juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (args[0])).copyFileTo (factory.getChildFile ("data.cpt5"));
