@@ -83,13 +83,20 @@ int writeSnapshots (PluginProcessor& processor, const juce::File& folder)
     return 0;
 }
 
-int measure (PluginProcessor& processor, bool inWindow)
+int measure (PluginProcessor& processor, bool inWindow, int batches)
 {
     using Clock = std::chrono::steady_clock;
     configure (processor, false, 0.5);
 
-    // The first opening extracts and decodes the archive's images; every later one finds them cached.
-    openEditor (processor, false).reset();
+    // The first opening reads and decodes the archive's images; every later one finds them cached.
+    {
+        const auto memoryBefore = residentMegabytes();
+        const auto start = Clock::now();
+        auto first = openEditor (processor, false);
+        std::printf ("first opening (archive read, images decoded): %.1f ms, %.1f MB\n",
+                     std::chrono::duration<double, std::milli> (Clock::now() - start).count(),
+                     residentMegabytes() - memoryBefore);
+    }
 
     double fastest = 1.0e9, total = 0.0;
     constexpr int openings = 10;
@@ -125,7 +132,7 @@ int measure (PluginProcessor& processor, bool inWindow)
     }
 
     // Growth that goes on from one batch to the next would be a leak; a first batch may still fill caches.
-    for (int batch = 1; batch <= 3; ++batch)
+    for (int batch = 1; batch <= batches; ++batch)
     {
         const auto start = residentMegabytes();
         for (int i = 0; i < 50; ++i)
@@ -152,9 +159,17 @@ int main (int argc, char** argv)
     args.removeString ("--window");
     args.removeString ("--measure");
 
+    // "--batches N": how many batches of 50 open/close cycles the measurement runs (3 by default).
+    int batches = 3;
+    if (const auto index = args.indexOf ("--batches"); index >= 0 && index + 1 < args.size())
+    {
+        batches = juce::jmax (1, args[index + 1].getIntValue());
+        args.removeRange (index, 2);
+    }
+
     if (args.size() != 2)
     {
-        std::cerr << "usage: osmira-editor-snapshot [--measure] [--window] <data.cpt5> <output folder>\n";
+        std::cerr << "usage: osmira-editor-snapshot [--measure [--window] [--batches N]] <data.cpt5> <output folder>\n";
         return 2;
     }
 
@@ -173,7 +188,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         auto processor = std::make_unique<PluginProcessor>();
-        result = measuring ? measure (*processor, inWindow)
+        result = measuring ? measure (*processor, inWindow, batches)
                            : writeSnapshots (*processor, juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
     }
     home.deleteRecursively();
