@@ -25,6 +25,6 @@ private:
     juce::Rectangle<int> getBoxBounds() const;
 
     juce::String title, message;
-    juce::TextButton closeButton { "Close" };
+    juce::TextButton closeButton{"Close"};
 };
 } // namespace osmira::components

@@ -37,11 +37,11 @@ public:
 
 JUCE_IMPLEMENT_SINGLETON (SharedSources)
 
-std::atomic<bool> problemReported { false };
+std::atomic<bool> problemReported{false};
 
 std::unique_ptr<halvane::hvl::CPTFile> openArchive (const juce::File& file, juce::String& problem)
 {
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || !file.existsAsFile())
     {
         problem = "not found";
         return {};
@@ -69,9 +69,9 @@ GuiResources::GuiResources (const juce::String& path) : archivePath (path)
     archive = openArchive (file, problem);
 
     if (archive != nullptr)
-        cacheKeyBase = (path + "|" + juce::String (file.getSize()) + "|"
-                        + juce::String (file.getLastModificationTime().toMilliseconds()))
-                           .hashCode64();
+        cacheKeyBase =
+            (path + "|" + juce::String (file.getSize()) + "|" + juce::String (file.getLastModificationTime().toMilliseconds()))
+                .hashCode64();
 }
 
 GuiResources::~GuiResources() = default;
@@ -88,7 +88,7 @@ juce::Image GuiResources::loadImage (const juce::String& name)
 
     juce::MemoryBlock bytes;
 
-    if (! archive->readEntry (name, bytes))
+    if (!archive->readEntry (name, bytes))
         return {};
 
     auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
@@ -124,11 +124,11 @@ std::optional<juce::String> GuiResources::takeProblemReport()
 {
     const auto& source = getImageSource();
 
-    if (! source.isArchiveMissing() || problemReported.exchange (true))
+    if (!source.isArchiveMissing() || problemReported.exchange (true))
         return std::nullopt;
 
-    return "The editor's image archive is " + source.getProblem() + ":\n" + source.archivePath
-           + "\n\nThe editor opens without its pictures. Reinstalling Osmira restores the archive.";
+    return "The editor's image archive is " + source.getProblem() + ":\n" + source.archivePath +
+           "\n\nThe editor opens without its pictures. Reinstalling Osmira restores the archive.";
 }
 
 void GuiResources::resetSharedSources()
@@ -167,7 +167,7 @@ bool guiImageExists (const juce::String& name)
         return false;
 
     for (const auto& entry : archive->getEntries())
-        if (! entry.isDirectory && entry.name == name)
+        if (!entry.isDirectory && entry.name == name)
             return true;
 
     return false;

@@ -67,7 +67,7 @@ void PluginEditor::broadcastSettings()
 void PluginEditor::valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& property)
 {
     if (property == osmira::UserSettings::extendedMode)
-        setExtendedMode ((bool) userSettings[property]);
+        setExtendedMode ((bool)userSettings[property]);
 }
 
 void PluginEditor::setHostEnvironmentOverride (std::optional<HostEnvironment> environment)
@@ -97,29 +97,29 @@ void PluginEditor::setExtendedMode (bool extended)
     panel.getExtensionPanel().setVisible (extended);
 
     const auto h = extended ? PluginPanel::extendedDesignHeight : PluginPanel::normalDesignHeight;
-    const auto s = (float) (double) userSettings[osmira::UserSettings::scaleFactor];
+    const auto s = (float)(double)userSettings[osmira::UserSettings::scaleFactor];
 
-    getConstrainer()->setFixedAspectRatio (juce::jmax (0.0, (double) PluginPanel::designWidth / h));
+    getConstrainer()->setFixedAspectRatio (juce::jmax (0.0, (double)PluginPanel::designWidth / h));
 
-    auto maxWidth = (float) maximumWidth, maxHeight = 2.0f * (float) h;
+    auto maxWidth = (float)maximumWidth, maxHeight = 2.0f * (float)h;
     const auto environment = getHostEnvironment();
 
     if (environment.mainDisplayUserArea.has_value())
     {
         // Some hosts add a title bar and borders of their own: keep the whole window on screen.
         const auto k = environment.isReaper ? 0.92f : 0.97f;
-        maxWidth = juce::jmin (k * (float) environment.mainDisplayUserArea->getWidth(), maxWidth);
-        maxHeight = juce::jmin (k * (float) environment.mainDisplayUserArea->getHeight(), maxHeight);
+        maxWidth = juce::jmin (k * (float)environment.mainDisplayUserArea->getWidth(), maxWidth);
+        maxHeight = juce::jmin (k * (float)environment.mainDisplayUserArea->getHeight(), maxHeight);
     }
 
     // Rounded, so a stored width such as 920 / 2600 reopens at 920 and not a pixel narrower.
-    setSize (juce::roundToInt (s * (float) PluginPanel::designWidth), (int) (s * (float) h));
+    setSize (juce::roundToInt (s * (float)PluginPanel::designWidth), (int)(s * (float)h));
     panel.setSize (PluginPanel::designWidth, h);
     panel.resized();
 
     // As the framework's resize limits do, on the editor's own constrainer: re-attaching it tells the
     // host wrapper that the editor is resizable now, then the current bounds are constrained.
-    constrainer.setSizeLimits (minimumWidth, minimumHeight, (int) maxWidth, (int) maxHeight);
+    constrainer.setSizeLimits (minimumWidth, minimumHeight, (int)maxWidth, (int)maxHeight);
     setConstrainer (nullptr);
     setConstrainer (&constrainer);
     setBoundsConstrained (getBounds());
@@ -139,7 +139,7 @@ void PluginEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const
 
     // The small epsilon keeps exact products (1300 / (2600 / 1506) = 753) from truncating to one less.
     const auto height = juce::jlimit (getMinimumHeight(), juce::jmax (getMinimumHeight(), getMaximumHeight()),
-                                      (int) (bounds.getWidth() / aspect + 1.0e-6));
+                                      (int)(bounds.getWidth() / aspect + 1.0e-6));
 
     if (isStretchingTop)
         bounds.setTop (bounds.getBottom() - height);
@@ -187,8 +187,8 @@ void PluginEditor::focusLost (FocusChangeType)
 
 void PluginEditor::resized()
 {
-    const auto s = (float) getWidth() / (float) osmira::panels::PluginPanel::designWidth;
-    const auto c = (int) (s * 32.0f);
+    const auto s = (float)getWidth() / (float)osmira::panels::PluginPanel::designWidth;
+    const auto c = (int)(s * 32.0f);
     cornerResizer.setBounds (getWidth() - c, getHeight() - c, c, c);
     panel.setTransform (juce::AffineTransform::scale (s));
     // The patch and layer browsers get the same transform here once they exist.

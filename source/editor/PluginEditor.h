@@ -15,9 +15,7 @@ class PluginProcessor;
     so the next editor opens at the same size. The Alt key switches offset editing. On opening, every
     panel and widget picks up the processor's current settings through one broadcast of the settings
     trees; the reverbs are told not to apply their presets during it. Message thread. */
-class PluginEditor : public juce::AudioProcessorEditor,
-                     private juce::ValueTree::Listener,
-                     public juce::DragAndDropContainer
+class PluginEditor : public juce::AudioProcessorEditor, private juce::ValueTree::Listener, public juce::DragAndDropContainer
 {
 public:
     static constexpr int minimumWidth = 650;
@@ -70,7 +68,7 @@ private:
     osmira::lookandfeel::Global lookAndFeel;
     Constrainer constrainer;
     osmira::panels::PluginPanel panel;
-    juce::ResizableCornerComponent cornerResizer { this, &constrainer };
+    juce::ResizableCornerComponent cornerResizer{this, &constrainer};
     juce::ValueTree userSettings;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)

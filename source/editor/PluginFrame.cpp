@@ -7,6 +7,8 @@ PluginFrame::PluginFrame (PluginProcessor& owner, std::function<bool()> alertSta
 {
     header.setName ("header");
     footer.setName ("footer");
+    header.setImage ("backgrounds/header.png");
+    footer.setImage ("backgrounds/footer.png");
 }
 
 bool PluginFrame::hitTest (int x, int y)

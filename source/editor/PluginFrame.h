@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/gui/PluginFrameComponent.h"
+#include "components/Image.h"
 
 #include <functional>
 
@@ -11,9 +12,9 @@ namespace osmira::components
 /** The header and footer strip over the whole plug-in panel. Clicks outside the strips fall through
     to the panels, except while an alert stands: then the frame keeps every click.
 
-    Header and footer are empty strips at their bounds until their own components fill them.
+    Until their own components exist, header and footer are the strips' pictures at their bounds.
     Message thread. */
-class PluginFrame : public halvane::gui::PluginFrameComponent<juce::Component, juce::Component>
+class PluginFrame : public halvane::gui::PluginFrameComponent<Image, Image>
 {
 public:
     /** `isAlertStanding` tells whether the panel's alert manager holds at least one alert. */

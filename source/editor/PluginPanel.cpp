@@ -6,10 +6,8 @@
 namespace osmira::panels
 {
 PluginPanel::PluginPanel (PluginProcessor& owner)
-    : processor (owner),
-      userSettings (owner.getUserSettings().getTree()),
-      instanceSettings (owner.getInstanceSettings().getTree()),
-      frame (owner, [this] { return isAlertStanding(); })
+    : processor (owner), userSettings (owner.getUserSettings().getTree()),
+      instanceSettings (owner.getInstanceSettings().getTree()), frame (owner, [this] { return isAlertStanding(); })
 {
     patchBrowser.setName ("patchBrowser");
     extensionPanel.setName ("extensionPanel");
@@ -65,7 +63,7 @@ void PluginPanel::resized()
 
     browserOverlay.setBounds (0, top, w, content);
 
-    const auto browserWidth = (int) (0.9f * (float) w), browserHeight = (int) (0.9f * (float) content);
+    const auto browserWidth = (int)(0.9f * (float)w), browserHeight = (int)(0.9f * (float)content);
     patchBrowser.setBounds ((w - browserWidth) / 2, top + (content - browserHeight) / 2, browserWidth, browserHeight);
 
     notice.setBounds (getLocalBounds());
@@ -84,7 +82,7 @@ void PluginPanel::reportResourceProblems()
 
 void PluginPanel::updateBrowserVisibility()
 {
-    const auto visible = (bool) instanceSettings[InstanceSettings::isBrowserVisible];
+    const auto visible = (bool)instanceSettings[InstanceSettings::isBrowserVisible];
     browserOverlay.setVisible (visible);
     // Until the header shows and hides the browser itself, the panel does.
     patchBrowser.setVisible (visible);

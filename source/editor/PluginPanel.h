@@ -65,7 +65,7 @@ private:
     juce::Component mainPanel;
     halvane::gui::TranslucentOverlay browserOverlay;
     // The value-tip handler goes here; "TimeoutLength" sets its hide delay.
-    juce::TooltipWindow tooltipWindow { this };
+    juce::TooltipWindow tooltipWindow{this};
     components::EditorNotice notice;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPanel)

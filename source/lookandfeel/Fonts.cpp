@@ -17,8 +17,7 @@ void registerEmbeddedFonts()
     registry.registerTypeface ("Oswald", true, FontData::OswaldBold_ttf, FontData::OswaldBold_ttfSize);
     registry.registerTypeface ("Sintony", false, FontData::SintonyRegular_ttf, FontData::SintonyRegular_ttfSize);
     registry.registerTypeface ("Sintony", true, FontData::SintonyBold_ttf, FontData::SintonyBold_ttfSize);
-    registry.registerTypeface ("Helvetica", false, FontData::LiberationSansRegular_ttf,
-                               FontData::LiberationSansRegular_ttfSize);
+    registry.registerTypeface ("Helvetica", false, FontData::LiberationSansRegular_ttf, FontData::LiberationSansRegular_ttfSize);
     registry.registerTypeface ("Helvetica", true, FontData::LiberationSansBold_ttf, FontData::LiberationSansBold_ttfSize);
 }
 
@@ -37,8 +36,20 @@ juce::Font makeHelvetica (float height, bool bold)
 }
 } // namespace
 
-juce::Font makeBodyFont() { return makeHelvetica (16.0f, false); }
-juce::Font makeCaptionFont() { return makeHelvetica (15.0f, true); }
-juce::Font makeSmallCaptionFont() { return makeHelvetica (14.0f, true); }
-juce::Font makeTitleFont() { return makeHelvetica (20.0f, true); }
+juce::Font makeBodyFont()
+{
+    return makeHelvetica (16.0f, false);
+}
+juce::Font makeCaptionFont()
+{
+    return makeHelvetica (15.0f, true);
+}
+juce::Font makeSmallCaptionFont()
+{
+    return makeHelvetica (14.0f, true);
+}
+juce::Font makeTitleFont()
+{
+    return makeHelvetica (20.0f, true);
+}
 } // namespace osmira::lookandfeel

@@ -11,9 +11,9 @@ Global::Global()
 {
     registerEmbeddedFonts();
 
-    setColourScheme ({ colours::background, colours::background, colours::background, colours::backgroundBright,
-                       juce::Colours::white, colours::background, juce::Colours::black, colours::backgroundBright,
-                       juce::Colours::black });
+    setColourScheme ({colours::background, colours::background, colours::background, colours::backgroundBright,
+                      juce::Colours::white, colours::background, juce::Colours::black, colours::backgroundBright,
+                      juce::Colours::black});
 
     setColour (juce::Slider::thumbColourId, colours::foreground);
     setColour (juce::Slider::backgroundColourId, juce::Colours::black);
@@ -22,7 +22,7 @@ Global::Global()
     setColour (juce::Slider::rotarySliderOutlineColourId, colours::darkGrey);
     setColour (juce::Slider::textBoxTextColourId, colours::backgroundBright);
     setColour (juce::Slider::textBoxBackgroundColourId, juce::Colours::transparentBlack);
-    setColour (juce::Slider::textBoxHighlightColourId, colours::backgroundBright.withAlpha ((juce::uint8) 64));
+    setColour (juce::Slider::textBoxHighlightColourId, colours::backgroundBright.withAlpha ((juce::uint8)64));
     setColour (juce::Slider::textBoxOutlineColourId, colours::backgroundBright);
     setColour (juce::TextButton::buttonColourId, colours::background);
     setColour (juce::TextButton::textColourOnId, colours::foreground);
@@ -56,11 +56,11 @@ void Global::drawTipBackground (juce::Graphics& g, juce::Rectangle<float> area)
 
 void Global::drawPopupMenuBackground (juce::Graphics& g, int width, int height)
 {
-    drawTipBackground (g, { 0.0f, 0.0f, (float) width, (float) height });
+    drawTipBackground (g, {0.0f, 0.0f, (float)width, (float)height});
 }
 
-void Global::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight,
-                                        int& idealWidth, int& idealHeight)
+void Global::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparator, int standardMenuItemHeight, int& idealWidth,
+                                        int& idealHeight)
 {
     if (isSeparator)
     {
@@ -70,53 +70,51 @@ void Global::getIdealPopupMenuItemSize (const juce::String& text, bool isSeparat
     }
 
     auto font = getPopupMenuFont();
-    font.setHeight ((float) juce::roundToInt ((float) getTipHeight() * 0.5f));
+    font.setHeight ((float)juce::roundToInt ((float)getTipHeight() * 0.5f));
 
-    if (standardMenuItemHeight > 0 && font.getHeight() > (float) standardMenuItemHeight / 1.3f)
-        font.setHeight ((float) standardMenuItemHeight / 1.3f);
+    if (standardMenuItemHeight > 0 && font.getHeight() > (float)standardMenuItemHeight / 1.3f)
+        font.setHeight ((float)standardMenuItemHeight / 1.3f);
 
     idealHeight = getTipHeight();
-    idealWidth = (int) std::ceil (font.getStringWidthFloat (text)) + 2 * idealHeight;
+    idealWidth = (int)std::ceil (font.getStringWidthFloat (text)) + 2 * idealHeight;
 }
 
 void Global::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                                 bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
-                                const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                                const juce::Colour* textColour)
+                                const juce::String& shortcutKeyText, const juce::Drawable* icon, const juce::Colour* textColour)
 {
     auto r = area.reduced (juce::jmin (2, area.getWidth() / 2), 0);
 
     if (isSeparator)
     {
         auto line = r.reduced (juce::jmin (5, r.getWidth() / 2), 0);
-        const auto top = juce::jmin (r.getHeight(), juce::roundToInt ((float) r.getHeight() * 0.5f - 0.5f));
+        const auto top = juce::jmin (r.getHeight(), juce::roundToInt ((float)r.getHeight() * 0.5f - 0.5f));
         line = line.withY (r.getY() + top).withHeight (juce::jmin (1, r.getHeight()));
-        g.setColour (findColour (juce::PopupMenu::textColourId).withAlpha ((juce::uint8) 76));
+        g.setColour (findColour (juce::PopupMenu::textColourId).withAlpha ((juce::uint8)76));
         g.fillRect (line);
         return;
     }
 
     auto colour = textColour != nullptr ? *textColour : findColour (juce::PopupMenu::textColourId);
 
-    if (! isActive)
+    if (!isActive)
     {
-        colour = colour.withAlpha ((juce::uint8) juce::jmin (255, juce::roundToInt (colour.getAlpha() / 2.0f)));
+        colour = colour.withAlpha ((juce::uint8)juce::jmin (255, juce::roundToInt (colour.getAlpha() / 2.0f)));
     }
     else if (isHighlighted)
     {
         g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
-        g.fillRoundedRectangle (r.reduced (juce::jmin (6, r.getWidth() / 2), juce::jmin (6, r.getHeight() / 2)).toFloat(),
-                                10.0f);
+        g.fillRoundedRectangle (r.reduced (juce::jmin (6, r.getWidth() / 2), juce::jmin (6, r.getHeight() / 2)).toFloat(), 10.0f);
         colour = findColour (juce::PopupMenu::highlightedTextColourId);
     }
 
     auto font = getPopupMenuFont();
-    font.setHeight ((float) juce::roundToInt ((float) getTipHeight() * 0.5f));
+    font.setHeight ((float)juce::roundToInt ((float)getTipHeight() * 0.5f));
     g.setFont (font);
     g.setColour (colour);
 
     const auto s = juce::jmin (r.getWidth(), r.getHeight());
-    const auto k = (int) ((float) r.getHeight() * 0.38f);
+    const auto k = (int)((float)r.getHeight() * 0.38f);
     const juce::Rectangle<int> mark (r.getX() + k, r.getY() + k, juce::jmax (0, s - 2 * k),
                                      juce::jmax (0, r.getHeight() - 2 * k));
     r.removeFromLeft (s);
@@ -139,10 +137,10 @@ void Global::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& a
     if (hasSubMenu)
     {
         const auto a = 0.6f * getPopupMenuFont().getAscent();
-        const auto w = juce::jmin ((int) a, r.getWidth());
-        const auto x = (float) (r.getRight() - w);
+        const auto w = juce::jmin ((int)a, r.getWidth());
+        const auto x = (float)(r.getRight() - w);
         r.removeFromRight (w);
-        const auto cy = (float) (r.getY() + r.getHeight() / 2);
+        const auto cy = (float)(r.getY() + r.getHeight() / 2);
         juce::Path arrow;
         arrow.startNewSubPath (x, cy - a / 2.0f);
         arrow.lineTo (x + 0.6f * a, cy);
@@ -158,9 +156,9 @@ void Global::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& a
 juce::Font Global::getTextButtonFont (juce::TextButton& button, int buttonHeight)
 {
     if (dynamic_cast<juce::AlertWindow*> (button.getParentComponent()) != nullptr)
-        return halvane::gui::makeFont ("Sintony", juce::jmax (0.5f * (float) buttonHeight, 20.0f));
+        return halvane::gui::makeFont ("Sintony", juce::jmax (0.5f * (float)buttonHeight, 20.0f));
 
-    return juce::Font (juce::jmin (0.6f * (float) buttonHeight, 15.0f));
+    return juce::Font (juce::jmin (0.6f * (float)buttonHeight, 15.0f));
 }
 
 void Global::drawTextEditorOutline (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
@@ -171,8 +169,8 @@ void Global::drawTextEditorOutline (juce::Graphics& g, int width, int height, ju
         return;
 
     g.setColour (colour);
-    g.drawRoundedRectangle (1.375f, 1.375f, juce::jmax (0.0f, (float) width - 2.75f),
-                            juce::jmax (0.0f, (float) height - 2.75f), 4.0f, 2.5f);
+    g.drawRoundedRectangle (1.375f, 1.375f, juce::jmax (0.0f, (float)width - 2.75f), juce::jmax (0.0f, (float)height - 2.75f),
+                            4.0f, 2.5f);
 }
 
 juce::Label* Global::createSliderTextBox (juce::Slider& slider)
@@ -204,15 +202,15 @@ void Global::drawDocumentWindowTitleBar (juce::DocumentWindow& window, juce::Gra
     g.setColour (getCurrentColourScheme().getUIColour (ColourScheme::widgetBackground));
     g.fillAll();
 
-    const auto font = halvane::gui::makeFont ("Sintony", (float) h * 0.75f);
+    const auto font = halvane::gui::makeFont ("Sintony", (float)h * 0.75f);
     g.setFont (font);
 
-    auto textW = (int) std::ceil (font.getStringWidthFloat (window.getName()));
+    auto textW = (int)std::ceil (font.getStringWidthFloat (window.getName()));
     auto iconW = 0, iconH = 0;
 
     if (icon != nullptr)
     {
-        iconH = (int) font.getHeight();
+        iconH = (int)font.getHeight();
         iconW = icon->getWidth() * iconH / icon->getHeight() + 4;
     }
 
@@ -243,7 +241,7 @@ juce::TextLayout Global::createTipLayout (const juce::String& text, juce::Colour
     juce::AttributedString string;
     string.setJustification (juce::Justification::centred);
     string.setWordWrap (juce::AttributedString::byWord);
-    string.append (text, juce::Font ((float) getTipHeight() * 0.45f), colour);
+    string.append (text, juce::Font ((float)getTipHeight() * 0.45f), colour);
 
     juce::TextLayout layout;
     layout.createLayoutWithBalancedLineLengths (string, 400.0f);
@@ -263,7 +261,7 @@ juce::Rectangle<int> Global::getTooltipBounds (const juce::String& text, juce::P
 
 void Global::drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height)
 {
-    drawTipBackground (g, { 0.0f, 0.0f, (float) width, (float) height });
+    drawTipBackground (g, {0.0f, 0.0f, (float)width, (float)height});
     createTipLayout (text, findColour (juce::TooltipWindow::textColourId))
         .draw (g, juce::Rectangle<int> (18, 10, juce::jmax (0, width - 36), juce::jmax (0, height - 20)).toFloat());
 }

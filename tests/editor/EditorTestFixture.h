@@ -9,6 +9,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 #include <vector>
 
@@ -21,8 +22,11 @@ class EditorFixture : public ::testing::Test
 public:
     EditorFixture()
     {
+        // These tests need no display; a display that some other program opens and closes on this
+        // machine must not be picked up (the framework falls back to ":0" without DISPLAY).
+        setenv ("DISPLAY", ":65535", 1);
         GuiResources::resetSharedSources();
-        PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment { juce::Rectangle<int> (0, 0, 1920, 1040), false });
+        PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment{juce::Rectangle<int> (0, 0, 1920, 1040), false});
         // A small valid archive, so only the tests about a broken one see the user told.
         halvane::hvl::CPTArchiveBuilder builder;
         builder.addFile ("misc/dot.png", pngBytes (2, 2, juce::Colours::white));
@@ -62,7 +66,7 @@ public:
         juce::MemoryOutputStream stream;
         juce::PNGImageFormat().writeImageToStream (image, stream);
         const auto* data = static_cast<const std::uint8_t*> (stream.getData());
-        return { data, data + stream.getDataSize() };
+        return {data, data + stream.getDataSize()};
     }
 
     /** An archive holding both backgrounds at their layouts' sizes below the header. */

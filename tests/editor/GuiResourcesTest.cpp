@@ -14,7 +14,10 @@ std::vector<std::uint8_t> archiveWith (std::vector<std::pair<std::string, std::v
     return builder.build();
 }
 
-std::vector<std::uint8_t> textBytes (const std::string& text) { return { text.begin(), text.end() }; }
+std::vector<std::uint8_t> textBytes (const std::string& text)
+{
+    return {text.begin(), text.end()};
+}
 } // namespace
 
 struct BrokenArchive
@@ -55,31 +58,30 @@ TEST_P (GuiResourcesBrokenArchive, CountsAsMissingAndTheEditorOpensAndTellsTheUs
 
 INSTANTIATE_TEST_SUITE_P (
     Cases, GuiResourcesBrokenArchive,
-    ::testing::Values (
-        BrokenArchive { "missing", [] (const juce::File&) {} },
-        BrokenArchive { "empty", [] (const juce::File& f) { f.create(); } },
-        BrokenArchive { "garbage",
-                        [] (const juce::File& f) { f.replaceWithText (juce::String::repeatedString ("not an archive ", 500)); } },
-        BrokenArchive { "truncated",
-                        [] (const juce::File& f)
-                        {
-                            const auto bytes = EditorFixture::backgroundArchive();
-                            f.replaceWithData (bytes.data(), bytes.size() / 2);
-                        } },
-        BrokenArchive { "header only",
-                        [] (const juce::File& f)
-                        {
-                            const auto bytes = EditorFixture::backgroundArchive();
-                            f.replaceWithData (bytes.data(), 24);
-                        } },
-        BrokenArchive { "folder", [] (const juce::File& f) { f.createDirectory(); } }),
+    ::testing::Values (BrokenArchive{"missing", [] (const juce::File&) {}},
+                       BrokenArchive{"empty", [] (const juce::File& f) { f.create(); }},
+                       BrokenArchive{"garbage", [] (const juce::File& f)
+                                     { f.replaceWithText (juce::String::repeatedString ("not an archive ", 500)); }},
+                       BrokenArchive{"truncated",
+                                     [] (const juce::File& f)
+                                     {
+                                         const auto bytes = EditorFixture::backgroundArchive();
+                                         f.replaceWithData (bytes.data(), bytes.size() / 2);
+                                     }},
+                       BrokenArchive{"header only",
+                                     [] (const juce::File& f)
+                                     {
+                                         const auto bytes = EditorFixture::backgroundArchive();
+                                         f.replaceWithData (bytes.data(), 24);
+                                     }},
+                       BrokenArchive{"folder", [] (const juce::File& f) { f.createDirectory(); }}),
     [] (const auto& info) { return juce::String (info.param.description).removeCharacters (" ").toStdString(); });
 
 TEST_F (EditorFixture, ImagesComeFromTheArchiveAndBadEntriesAreNull)
 {
-    writeArchiveBytes (archiveWith ({ { "misc/led.png", pngBytes (20, 40, juce::Colours::red) },
-                                      { "misc/broken.png", textBytes ("PNG? no") },
-                                      { "keyboard/config.xml", textBytes ("<keyboard/>") } }));
+    writeArchiveBytes (archiveWith ({{"misc/led.png", pngBytes (20, 40, juce::Colours::red)},
+                                     {"misc/broken.png", textBytes ("PNG? no")},
+                                     {"keyboard/config.xml", textBytes ("<keyboard/>")}}));
     auto& images = GuiResources::getImageSource();
     ASSERT_FALSE (images.isArchiveMissing());
 
@@ -96,7 +98,7 @@ TEST_F (EditorFixture, ImagesComeFromTheArchiveAndBadEntriesAreNull)
 
 TEST_F (EditorFixture, HalfWrittenExtractedFilesAreWrittenAgainAndNeverSharedBetweenSources)
 {
-    writeArchiveBytes (archiveWith ({ { "keyboard/config.xml", textBytes ("<keyboard><Key_1/></keyboard>") } }));
+    writeArchiveBytes (archiveWith ({{"keyboard/config.xml", textBytes ("<keyboard><Key_1/></keyboard>")}}));
     auto& files = GuiResources::getFileSource();
 
     const auto first = files.loadText ("keyboard/config.xml");
@@ -116,7 +118,7 @@ TEST_F (EditorFixture, HalfWrittenExtractedFilesAreWrittenAgainAndNeverSharedBet
 
 TEST_F (EditorFixture, ImagesAreNeverReadBackFromExtractedFiles)
 {
-    writeArchiveBytes (archiveWith ({ { "misc/led.png", pngBytes (8, 8, juce::Colours::green) } }));
+    writeArchiveBytes (archiveWith ({{"misc/led.png", pngBytes (8, 8, juce::Colours::green)}}));
 
     // Whatever lies in the temporary folder (a stale file of an earlier archive), the picture comes
     // from the archive's own bytes.
@@ -129,10 +131,10 @@ TEST_F (EditorFixture, ImagesAreNeverReadBackFromExtractedFiles)
 
 TEST_F (EditorFixture, ExistenceIsExactAndLooseImagesCount)
 {
-    writeArchiveBytes (archiveWith ({ { "buttons/xlfo-sine.png", pngBytes (4, 4, juce::Colours::white) },
-                                      { "buttons/xlfo-left-arrow.png", pngBytes (4, 4, juce::Colours::white) },
-                                      { "buttons/left-arrow-b.png", pngBytes (4, 4, juce::Colours::white) },
-                                      { "misc/layer-a.svg", textBytes ("<svg/>") } }));
+    writeArchiveBytes (archiveWith ({{"buttons/xlfo-sine.png", pngBytes (4, 4, juce::Colours::white)},
+                                     {"buttons/xlfo-left-arrow.png", pngBytes (4, 4, juce::Colours::white)},
+                                     {"buttons/left-arrow-b.png", pngBytes (4, 4, juce::Colours::white)},
+                                     {"misc/layer-a.svg", textBytes ("<svg/>")}}));
 
     EXPECT_TRUE (guiImageExists ("buttons/xlfo-sine.png"));
     EXPECT_FALSE (guiImageExists ("Buttons/xlfo-sine.png"));

@@ -17,15 +17,14 @@ float scaleOf (const juce::Component& component)
 /** Drags the editor's right edge to the given width, through its constrainer. */
 void dragRightEdgeTo (PluginEditor& editor, int width)
 {
-    editor.getConstrainer()->setBoundsForComponent (&editor, editor.getBounds().withWidth (width), false, false, false,
-                                                    true);
+    editor.getConstrainer()->setBoundsForComponent (&editor, editor.getBounds().withWidth (width), false, false, false, true);
 }
 
 /** Drags the bottom-right corner to a size far from the aspect ratio. */
 void dragCornerTo (PluginEditor& editor, int width, int height)
 {
-    editor.getConstrainer()->setBoundsForComponent (&editor, editor.getBounds().withSize (width, height), false, false,
-                                                    true, true);
+    editor.getConstrainer()->setBoundsForComponent (&editor, editor.getBounds().withSize (width, height), false, false, true,
+                                                    true);
 }
 } // namespace
 
@@ -59,7 +58,7 @@ TEST_P (PluginEditorOpening, OpensAtTheStoredScaleWithThePanelAtItsDesignSize)
 }
 
 INSTANTIATE_TEST_SUITE_P (BothLayouts, PluginEditorOpening,
-                          ::testing::Values (OpeningSize { false, 1300, 611, 1223 }, OpeningSize { true, 1300, 753, 1506 }));
+                          ::testing::Values (OpeningSize{false, 1300, 611, 1223}, OpeningSize{true, 1300, 753, 1506}));
 
 TEST_F (EditorFixture, ConstrainerKeepsAspectRatioMinimumAndDisplayLimit)
 {
@@ -77,18 +76,18 @@ TEST_F (EditorFixture, ConstrainerKeepsAspectRatioMinimumAndDisplayLimit)
     dragCornerTo (*editor, 100, 40);
     EXPECT_GE (editor->getWidth(), 650);
     EXPECT_GE (editor->getHeight(), 305);
-    EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), 2600.0 / 1223.0, 0.01);
+    EXPECT_NEAR ((double)editor->getWidth() / editor->getHeight(), 2600.0 / 1223.0, 0.01);
 }
 
 TEST_F (EditorFixture, ReaperKeepsTheWindowSmallerAndLargeDisplaysStopAtTwiceTheDesign)
 {
-    PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment { juce::Rectangle<int> (0, 0, 1920, 1040), true });
+    PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment{juce::Rectangle<int> (0, 0, 1920, 1040), true});
     auto editor = openEditor();
     EXPECT_EQ (editor->getConstrainer()->getMaximumWidth(), 1766);
     EXPECT_EQ (editor->getConstrainer()->getMaximumHeight(), 956);
     editor.reset();
 
-    PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment { juce::Rectangle<int> (0, 0, 7680, 4320), false });
+    PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment{juce::Rectangle<int> (0, 0, 7680, 4320), false});
     userSettings().setProperty ("extendedMode", true, nullptr);
     editor = openEditor();
     EXPECT_EQ (editor->getConstrainer()->getMaximumWidth(), 5200);
@@ -107,7 +106,7 @@ TEST_F (EditorFixture, CornerResizerSitsInTheCornerAtItsScaledSize)
 
 TEST_F (EditorFixture, DraggingToWidth1950StoresScale075AndThePanelFollows)
 {
-    PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment { juce::Rectangle<int> (0, 0, 3840, 2100), false });
+    PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment{juce::Rectangle<int> (0, 0, 3840, 2100), false});
     userSettings().setProperty ("extendedMode", false, nullptr);
     auto editor = openEditor();
 
@@ -115,7 +114,7 @@ TEST_F (EditorFixture, DraggingToWidth1950StoresScale075AndThePanelFollows)
 
     EXPECT_EQ (editor->getWidth(), 1950);
     EXPECT_NEAR (editor->getHeight(), 1950.0 * 1223.0 / 2600.0, 1.0);
-    EXPECT_DOUBLE_EQ ((double) userSettings()["scaleFactor"], 0.75);
+    EXPECT_DOUBLE_EQ ((double)userSettings()["scaleFactor"], 0.75);
     EXPECT_FLOAT_EQ (scaleOf (editor->getPanel()), 0.75f);
     EXPECT_EQ (editor->getPanel().getBoundsInParent().getWidth(), 1950);
     EXPECT_NEAR (editor->getPanel().getBoundsInParent().getHeight(), 0.75 * 1223, 1.0);
@@ -129,7 +128,7 @@ TEST_F (EditorFixture, DraggingToWidth1950StoresScale075AndThePanelFollows)
 
 TEST_F (EditorFixture, SwitchingTheLayoutKeepsTheScale)
 {
-    PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment { juce::Rectangle<int> (0, 0, 3840, 2100), false });
+    PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment{juce::Rectangle<int> (0, 0, 3840, 2100), false});
     userSettings().setProperty ("extendedMode", false, nullptr);
     userSettings().setProperty ("scaleFactor", 0.75, nullptr);
     auto editor = openEditor();
@@ -141,7 +140,7 @@ TEST_F (EditorFixture, SwitchingTheLayoutKeepsTheScale)
     EXPECT_NEAR (editor->getHeight(), 0.75 * 1506, 1.0);
     EXPECT_TRUE (editor->getPanel().getExtensionPanel().isVisible());
     EXPECT_EQ (editor->getPanel().getHeight(), 1506);
-    EXPECT_NEAR ((double) userSettings()["scaleFactor"], 0.75, 1.0e-6);
+    EXPECT_NEAR ((double)userSettings()["scaleFactor"], 0.75, 1.0e-6);
 }
 
 TEST_F (EditorFixture, AltKeySwitchesOffsetEditingUntilFocusIsLostOrTheEditorCloses)
@@ -179,8 +178,8 @@ struct BroadcastRecorder : public osmira::ActiveLayerManager::LayerListener, pub
     void record (const juce::String& event)
     {
         events.add (event);
-        reverbsLoading.push_back (processor.getSynth (osmira::Enums::layerA).getEffects().getReverb().isLoading()
-                                  && processor.getSynth (osmira::Enums::layerB).getEffects().getReverb().isLoading());
+        reverbsLoading.push_back (processor.getSynth (osmira::Enums::layerA).getEffects().getReverb().isLoading() &&
+                                  processor.getSynth (osmira::Enums::layerB).getEffects().getReverb().isLoading());
     }
 
     PluginProcessor& processor;
@@ -203,7 +202,7 @@ TEST_F (EditorFixture, OpeningAnnouncesTheLayerThenUserThenInstanceSettingsWithT
     instanceSettings().removeListener (&recorder);
 
     // The layer first, then every user setting in the tree's order, then every instance setting.
-    juce::StringArray expected { "layer" };
+    juce::StringArray expected{"layer"};
     for (int i = 0; i < userSettings().getNumProperties(); ++i)
         expected.add ("userSettings." + userSettings().getPropertyName (i).toString());
     for (int i = 0; i < instanceSettings().getNumProperties(); ++i)
@@ -212,7 +211,7 @@ TEST_F (EditorFixture, OpeningAnnouncesTheLayerThenUserThenInstanceSettingsWithT
     // Resizing while "extendedMode" is announced stores the scale again, which changes nothing.
     juce::StringArray broadcast;
     for (const auto& event : recorder.events)
-        if (broadcast.isEmpty() || event != "userSettings.scaleFactor" || ! broadcast.contains (event))
+        if (broadcast.isEmpty() || event != "userSettings.scaleFactor" || !broadcast.contains (event))
             broadcast.add (event);
     EXPECT_EQ (broadcast, expected);
 
@@ -231,7 +230,7 @@ TEST_F (EditorFixture, OpeningWithAStoredReverbPresetLeavesEveryReverbParameterU
     for (auto* parameter : processor->getParameters().getValueTreeState().processor.getParameters())
     {
         auto* ranged = dynamic_cast<juce::RangedAudioParameter*> (parameter);
-        if (ranged == nullptr || ! ranged->getParameterID().contains ("Reverb"))
+        if (ranged == nullptr || !ranged->getParameterID().contains ("Reverb"))
             continue;
         ranged->setValueNotifyingHost (ranged->getValue() < 0.5f ? 0.83f : 0.21f);
         reverbValues.emplace_back (parameter, parameter->getValue());

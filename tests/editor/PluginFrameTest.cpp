@@ -25,10 +25,10 @@ TEST_F (EditorFixture, FrameKeepsClicksOnItsStripsAndLetsTheRestThrough)
     auto& frame = panel.getFrame();
     ASSERT_FALSE (panel.isAlertStanding());
 
-    EXPECT_TRUE (frame.hitTest (10, 10));           // header
-    EXPECT_TRUE (frame.hitTest (2590, 1200));       // footer
-    EXPECT_FALSE (frame.hitTest (1300, 600));       // middle
-    EXPECT_FALSE (frame.hitTest (1300, 73));        // just below the header
+    EXPECT_TRUE (frame.hitTest (10, 10));     // header
+    EXPECT_TRUE (frame.hitTest (2590, 1200)); // footer
+    EXPECT_FALSE (frame.hitTest (1300, 600)); // middle
+    EXPECT_FALSE (frame.hitTest (1300, 73));  // just below the header
 
     // A click just below the header reaches the main panel although the frame covers it.
     EXPECT_EQ (panel.getComponentAt (1300, 80), &panel.getMainPanel());

@@ -34,17 +34,16 @@ TEST_P (PluginPanelLayout, ChildrenSitAtTheirDesignBounds)
 
 INSTANTIATE_TEST_SUITE_P (
     BothLayouts, PluginPanelLayout,
-    ::testing::Values (PanelLayout { false, 1223, { 0, 73, 2600, 1110 }, { 0, 73, 2600, 1110 }, { 130, 128, 2340, 999 } },
-                       PanelLayout { true, 1506, { 0, 356, 2600, 1110 }, { 0, 73, 2600, 1393 }, { 130, 143, 2340, 1253 } }));
+    ::testing::Values (PanelLayout{false, 1223, {0, 73, 2600, 1110}, {0, 73, 2600, 1110}, {130, 128, 2340, 999}},
+                       PanelLayout{true, 1506, {0, 356, 2600, 1110}, {0, 73, 2600, 1393}, {130, 143, 2340, 1253}}));
 
 TEST_F (EditorFixture, PanelChildrenAreStackedFromBackgroundToFrame)
 {
     auto editor = openEditor();
     auto& panel = editor->getPanel();
 
-    const std::vector<juce::Component*> backToFront { &panel.getBackground(), &panel.getExtensionPanel(),
-                                                      &panel.getMainPanel(), &panel.getBrowserOverlay(),
-                                                      &panel.getPatchBrowser(), &panel.getFrame() };
+    const std::vector<juce::Component*> backToFront{&panel.getBackground(),     &panel.getExtensionPanel(), &panel.getMainPanel(),
+                                                    &panel.getBrowserOverlay(), &panel.getPatchBrowser(),   &panel.getFrame()};
     for (size_t i = 1; i < backToFront.size(); ++i)
         EXPECT_LT (panel.getIndexOfChildComponent (backToFront[i - 1]), panel.getIndexOfChildComponent (backToFront[i]))
             << backToFront[i]->getName();

@@ -5,8 +5,10 @@
 
 namespace
 {
-const juce::String squareIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect x="0" y="0" width="10" height="10" fill="#000000"/></svg>)";
-const juce::String circleIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="2" fill="#000000"/></svg>)";
+const juce::String squareIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><rect x="0" y="0" width="10" height="10" fill="#000000"/></svg>)";
+const juce::String circleIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" width="10" height="10"><circle cx="5" cy="5" r="2" fill="#000000"/></svg>)";
 
 /** The centre colour and the corner alpha of an icon drawn at 10 x 10. */
 std::pair<juce::Colour, int> probe (const juce::Drawable* icon)
@@ -14,9 +16,9 @@ std::pair<juce::Colour, int> probe (const juce::Drawable* icon)
     juce::Image image (juce::Image::ARGB, 10, 10, true);
     {
         juce::Graphics g (image);
-        icon->drawWithin (g, { 0.0f, 0.0f, 10.0f, 10.0f }, juce::RectanglePlacement::stretchToFit, 1.0f);
+        icon->drawWithin (g, {0.0f, 0.0f, 10.0f, 10.0f}, juce::RectanglePlacement::stretchToFit, 1.0f);
     }
-    return { image.getPixelAt (5, 5), image.getPixelAt (0, 0).getAlpha() };
+    return {image.getPixelAt (5, 5), image.getPixelAt (0, 0).getAlpha()};
 }
 } // namespace
 
@@ -52,7 +54,7 @@ TEST (DrawableButton, ToggleWithTwoIconsShowsTheSecondWhenOffTheFirstWhenOnAndNo
     button.updateImages();
 
     EXPECT_EQ (button.getOverImage(), button.getNormalImage()); // no hover icon of its own
-    EXPECT_EQ (probe (button.getNormalImage()).second, 0);   // circle: empty corner
+    EXPECT_EQ (probe (button.getNormalImage()).second, 0);      // circle: empty corner
     EXPECT_EQ (probe (button.getNormalImage()).first, juce::Colours::grey);
 
     button.setToggleState (true, juce::dontSendNotification);

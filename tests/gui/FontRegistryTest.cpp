@@ -7,7 +7,7 @@ TEST (FontRegistry, NamedFacesResolveToTheEmbeddedFontsWithRealBoldFaces)
 {
     osmira::lookandfeel::registerEmbeddedFonts();
 
-    for (const auto* family : { "Oswald", "Sintony" })
+    for (const auto* family : {"Oswald", "Sintony"})
     {
         const auto regular = halvane::gui::makeFont (family, 20.0f);
         const auto bold = halvane::gui::makeFont (family, 20.0f, true);
@@ -24,9 +24,9 @@ TEST (FontRegistry, ProductFontsUseTheHelveticaStandInAtTheirHeights)
     using namespace osmira::lookandfeel;
 
     EXPECT_EQ (getSharedTypeface()->getName(), "Liberation Sans");
-    for (const auto& [font, height, bold] : { std::tuple { makeBodyFont(), 16.0f, false }, std::tuple { makeCaptionFont(), 15.0f, true },
-                                              std::tuple { makeSmallCaptionFont(), 14.0f, true },
-                                              std::tuple { makeTitleFont(), 20.0f, true } })
+    for (const auto& [font, height, bold] :
+         {std::tuple{makeBodyFont(), 16.0f, false}, std::tuple{makeCaptionFont(), 15.0f, true},
+          std::tuple{makeSmallCaptionFont(), 14.0f, true}, std::tuple{makeTitleFont(), 20.0f, true}})
     {
         EXPECT_FLOAT_EQ (font.getHeight(), height);
         EXPECT_EQ (font.getTypefacePtr()->getName(), "Liberation Sans");

@@ -13,7 +13,7 @@ TEST (GlobalLookAndFeel, AlertWithEmptyAreasGetsTheDefaultAreas)
     juce::Graphics g (image);
 
     juce::Rectangle<int> titleArea, messageArea;
-    lookAndFeel.drawAlert (g, { 100, 50, 400, 200 }, "ERROR", "Something failed", titleArea, messageArea);
+    lookAndFeel.drawAlert (g, {100, 50, 400, 200}, "ERROR", "Something failed", titleArea, messageArea);
 
     EXPECT_EQ (titleArea, juce::Rectangle<int> (200, 60, 200, 30));
     EXPECT_EQ (messageArea, juce::Rectangle<int> (180, 110, 240, 70));
@@ -54,10 +54,9 @@ TEST (HeaderComponent_LookAndFeel, ButtonsAreOutlinedOnlyWhenHoveredPressedOrOn)
     juce::TextButton button;
     button.setSize (40, 20);
 
-    for (const auto [highlighted, down, on, outlined] : { std::tuple { false, false, false, false },
-                                                          std::tuple { true, false, false, true },
-                                                          std::tuple { false, true, false, true },
-                                                          std::tuple { false, false, true, true } })
+    for (const auto [highlighted, down, on, outlined] :
+         {std::tuple{false, false, false, false}, std::tuple{true, false, false, true}, std::tuple{false, true, false, true},
+          std::tuple{false, false, true, true}})
     {
         button.setToggleState (on, juce::dontSendNotification);
         juce::Image image (juce::Image::ARGB, 40, 20, true);

@@ -16,7 +16,8 @@ bool windowTestsEnabled()
     if (std::getenv ("OSMIRA_WINDOW_TESTS") != nullptr)
         osmira::testing::prepareVirtualDisplay();
 
-    return std::getenv ("OSMIRA_WINDOW_TESTS") != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
+    return std::getenv ("OSMIRA_WINDOW_TESTS") != nullptr &&
+           juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 void pump (int milliseconds)
@@ -27,7 +28,7 @@ void pump (int milliseconds)
 
 TEST (Vst3Editor, OpensResizesAndClosesTwentyTimesWhileProcessing)
 {
-    if (! windowTestsEnabled())
+    if (!windowTestsEnabled())
         GTEST_SKIP() << "needs a display: runs under xvfb-run through its own CTest entry";
 
     auto instance = osmira::test::loadOsmiraVst3 (48000.0, 256);
@@ -54,7 +55,7 @@ TEST (Vst3Editor, OpensResizesAndClosesTwentyTimesWhileProcessing)
         // The instrument's own editor at its stored scale, never the generic parameter list.
         EXPECT_GE (editor->getWidth(), 650);
         EXPECT_GE (editor->getHeight(), 305);
-        const auto aspect = (double) editor->getWidth() / editor->getHeight();
+        const auto aspect = (double)editor->getWidth() / editor->getHeight();
 
         editor->addToDesktop (0);
         editor->setVisible (true);
@@ -67,7 +68,7 @@ TEST (Vst3Editor, OpensResizesAndClosesTwentyTimesWhileProcessing)
         pump (20);
         processSome();
         EXPECT_NEAR (editor->getWidth(), wantedWidth, wantedWidth / 20) << "opening " << opening;
-        EXPECT_NEAR ((double) editor->getWidth() / editor->getHeight(), aspect, 0.01) << "opening " << opening;
+        EXPECT_NEAR ((double)editor->getWidth() / editor->getHeight(), aspect, 0.01) << "opening " << opening;
 
         // The framework's window embedding answers late X events with deferred calls that hold the
         // embedding component: let them all run before the host closes the window.

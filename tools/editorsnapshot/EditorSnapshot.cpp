@@ -27,14 +27,14 @@ double residentMegabytes()
             resident = 0;
         std::fclose (statm);
     }
-    return (double) resident * (double) sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
+    return (double)resident * (double)sysconf (_SC_PAGESIZE) / (1024.0 * 1024.0);
 }
 
 double threadCpuSeconds()
 {
-    timespec time {};
+    timespec time{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
-    return (double) time.tv_sec + (double) time.tv_nsec * 1.0e-9;
+    return (double)time.tv_sec + (double)time.tv_nsec * 1.0e-9;
 }
 
 void configure (PluginProcessor& processor, bool extended, double scale)
@@ -61,18 +61,18 @@ int writeSnapshots (PluginProcessor& processor, const juce::File& folder)
 {
     folder.createDirectory();
 
-    for (const bool extended : { false, true })
+    for (const bool extended : {false, true})
     {
-        for (const double scale : { 0.5, 1.0 })
+        for (const double scale : {0.5, 1.0})
         {
             configure (processor, extended, scale);
             auto editor = openEditor (processor, false);
             const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
-            const auto file = folder.getChildFile (juce::String ("editor-") + (extended ? "extended" : "normal") + "-"
-                                                   + juce::String (scale, 1) + ".png");
+            const auto file = folder.getChildFile (juce::String ("editor-") + (extended ? "extended" : "normal") + "-" +
+                                                   juce::String (scale, 1) + ".png");
             file.deleteFile();
             juce::FileOutputStream stream (file);
-            if (! stream.openedOk() || ! juce::PNGImageFormat().writeImageToStream (picture, stream))
+            if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (picture, stream))
             {
                 std::cerr << "cannot write " << file.getFullPathName() << "\n";
                 return 1;
@@ -83,13 +83,20 @@ int writeSnapshots (PluginProcessor& processor, const juce::File& folder)
     return 0;
 }
 
-int measure (PluginProcessor& processor, bool inWindow)
+int measure (PluginProcessor& processor, bool inWindow, int batches)
 {
     using Clock = std::chrono::steady_clock;
     configure (processor, false, 0.5);
 
-    // The first opening extracts and decodes the archive's images; every later one finds them cached.
-    openEditor (processor, false).reset();
+    // The first opening reads and decodes the archive's images; every later one finds them cached.
+    {
+        const auto memoryBefore = residentMegabytes();
+        const auto start = Clock::now();
+        auto first = openEditor (processor, false);
+        std::printf ("first opening (archive read, images decoded): %.1f ms, %.1f MB\n",
+                     std::chrono::duration<double, std::milli> (Clock::now() - start).count(),
+                     residentMegabytes() - memoryBefore);
+    }
 
     double fastest = 1.0e9, total = 0.0;
     constexpr int openings = 10;
@@ -125,7 +132,7 @@ int measure (PluginProcessor& processor, bool inWindow)
     }
 
     // Growth that goes on from one batch to the next would be a leak; a first batch may still fill caches.
-    for (int batch = 1; batch <= 3; ++batch)
+    for (int batch = 1; batch <= batches; ++batch)
     {
         const auto start = residentMegabytes();
         for (int i = 0; i < 50; ++i)
@@ -152,15 +159,23 @@ int main (int argc, char** argv)
     args.removeString ("--window");
     args.removeString ("--measure");
 
+    // "--batches N": how many batches of 50 open/close cycles the measurement runs (3 by default).
+    int batches = 3;
+    if (const auto index = args.indexOf ("--batches"); index >= 0 && index + 1 < args.size())
+    {
+        batches = juce::jmax (1, args[index + 1].getIntValue());
+        args.removeRange (index, 2);
+    }
+
     if (args.size() != 2)
     {
-        std::cerr << "usage: osmira-editor-snapshot [--measure] [--window] <data.cpt5> <output folder>\n";
+        std::cerr << "usage: osmira-editor-snapshot [--measure [--window] [--batches N]] <data.cpt5> <output folder>\n";
         return 2;
     }
 
     // A private data home holding only the given archive, so the user's files are never touched.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory)
-                          .getNonexistentChildFile ("osmira-snapshot-", {}, false);
+    const auto home =
+        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-snapshot-", {}, false);
     const auto factory = home.getChildFile ("share/Halvane/Osmira");
     factory.createDirectory();
     juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (args[0])).copyFileTo (factory.getChildFile ("data.cpt5"));
@@ -173,7 +188,7 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         auto processor = std::make_unique<PluginProcessor>();
-        result = measuring ? measure (*processor, inWindow)
+        result = measuring ? measure (*processor, inWindow, batches)
                            : writeSnapshots (*processor, juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
     }
     home.deleteRecursively();

@@ -14,21 +14,18 @@ std::unique_ptr<juce::Drawable> DrawableButton::createIcon (const void* data, si
     return icon;
 }
 
-DrawableButton::DrawableButton (const void* svgData, size_t svgSize, juce::Colour on, juce::Colour over,
-                                juce::Colour normal)
-    : juce::DrawableButton ("button", ImageOnButtonBackground),
-      onImage (createIcon (svgData, svgSize, on)), onColour (on),
-      overImage (createIcon (svgData, svgSize, over)), overColour (over),
-      normalImage (createIcon (svgData, svgSize, normal)), normalColour (normal)
+DrawableButton::DrawableButton (const void* svgData, size_t svgSize, juce::Colour on, juce::Colour over, juce::Colour normal)
+    : juce::DrawableButton ("button", ImageOnButtonBackground), onImage (createIcon (svgData, svgSize, on)), onColour (on),
+      overImage (createIcon (svgData, svgSize, over)), overColour (over), normalImage (createIcon (svgData, svgSize, normal)),
+      normalColour (normal)
 {
     updateImages();
 }
 
 DrawableButton::DrawableButton (const void* onSvgData, size_t onSvgSize, juce::Colour on, const void* normalSvgData,
                                 size_t normalSvgSize, juce::Colour normal)
-    : juce::DrawableButton ("button", ImageOnButtonBackground),
-      onImage (createIcon (onSvgData, onSvgSize, on)), onColour (on), overColour (Palette::black),
-      normalImage (createIcon (normalSvgData, normalSvgSize, normal)), normalColour (normal)
+    : juce::DrawableButton ("button", ImageOnButtonBackground), onImage (createIcon (onSvgData, onSvgSize, on)), onColour (on),
+      overColour (Palette::black), normalImage (createIcon (normalSvgData, normalSvgSize, normal)), normalColour (normal)
 {
     updateImages();
 }

@@ -31,7 +31,7 @@ bool FontRegistry::registerTypeface (const juce::String& familyName, bool bold, 
     if (faces.count (key) != 0)
         return true;
 
-    if (! looksLikeFont (data, size))
+    if (!looksLikeFont (data, size))
         return false;
 
     auto typeface = juce::Typeface::createSystemTypefaceFor (data, size);
@@ -47,7 +47,7 @@ juce::Typeface::Ptr FontRegistry::findTypeface (const juce::String& familyName, 
 {
     const std::scoped_lock guard (lock);
 
-    if (const auto found = faces.find ({ familyName, bold }); found != faces.end())
+    if (const auto found = faces.find ({familyName, bold}); found != faces.end())
         return found->second;
 
     return {};

@@ -9,9 +9,9 @@ namespace
 {
 juce::Rectangle<int> roundedArea (juce::Rectangle<int> b, float x, float y, float w, float h)
 {
-    const auto bw = (float) b.getWidth(), bh = (float) b.getHeight();
-    return { juce::roundToInt ((float) b.getX() + x * bw), juce::roundToInt ((float) b.getY() + y * bh),
-             juce::roundToInt (w * bw), juce::roundToInt (h * bh) };
+    const auto bw = (float)b.getWidth(), bh = (float)b.getHeight();
+    return {juce::roundToInt ((float)b.getX() + x * bw), juce::roundToInt ((float)b.getY() + y * bh), juce::roundToInt (w * bw),
+            juce::roundToInt (h * bh)};
 }
 } // namespace
 
@@ -45,17 +45,17 @@ juce::Typeface::Ptr GlobalLookAndFeel::getTypefaceForFont (const juce::Font& fon
 
 juce::Font GlobalLookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
-    return makeFont ("Oswald", 0.5f * (float) buttonHeight);
+    return makeFont ("Oswald", 0.5f * (float)buttonHeight);
 }
 
 juce::Font GlobalLookAndFeel::getLabelFont (juce::Label& label)
 {
-    return makeFont ("Oswald", 0.4f * (float) label.getHeight());
+    return makeFont ("Oswald", 0.4f * (float)label.getHeight());
 }
 
 juce::Font GlobalLookAndFeel::getComboBoxFont (juce::ComboBox& box)
 {
-    return makeFont ("Oswald", (float) box.getHeight());
+    return makeFont ("Oswald", (float)box.getHeight());
 }
 
 juce::Font GlobalLookAndFeel::getPopupMenuFont()
@@ -63,10 +63,10 @@ juce::Font GlobalLookAndFeel::getPopupMenuFont()
     return getSintonyFont();
 }
 
-void GlobalLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
-                                              bool highlighted, bool down)
+void GlobalLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&, bool highlighted,
+                                              bool down)
 {
-    const auto w = (float) button.getWidth(), h = (float) button.getHeight();
+    const auto w = (float)button.getWidth(), h = (float)button.getHeight();
     const auto e = juce::jmax (4.0f, 0.02f * w);
 
     g.setColour (Palette::accent);
@@ -84,11 +84,11 @@ void GlobalLookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& b
 
 void GlobalLookAndFeel::fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor)
 {
-    const auto w = (float) width;
+    const auto w = (float)width;
     g.setColour (Palette::accent);
-    g.fillRoundedRectangle (0.0f, 0.0f, (float) editor.getWidth(), (float) editor.getHeight(), 0.005f * w);
+    g.fillRoundedRectangle (0.0f, 0.0f, (float)editor.getWidth(), (float)editor.getHeight(), 0.005f * w);
     g.setColour (Palette::background.darker (0.4f));
-    g.fillRoundedRectangle (0.005f * w, 0.005f * w, w - 0.01f * w, (float) height - 0.01f * w, 0.01f * w);
+    g.fillRoundedRectangle (0.005f * w, 0.005f * w, w - 0.01f * w, (float)height - 0.01f * w, 0.01f * w);
 }
 
 void GlobalLookAndFeel::drawPopupMenuSeparator (juce::Graphics& g, const juce::Rectangle<int>& area)
@@ -107,12 +107,11 @@ void GlobalLookAndFeel::drawPopupMenuSeparator (juce::Graphics& g, const juce::R
     }
 }
 
-void GlobalLookAndFeel::drawPopupMenuText (juce::Graphics& g, juce::Rectangle<int> r, bool hasSubMenu,
-                                           juce::Colour textColour, const juce::String& text,
-                                           const juce::String& shortcutKeyText)
+void GlobalLookAndFeel::drawPopupMenuText (juce::Graphics& g, juce::Rectangle<int> r, bool hasSubMenu, juce::Colour textColour,
+                                           const juce::String& text, const juce::String& shortcutKeyText)
 {
     auto font = getPopupMenuFont();
-    const auto maxHeight = (float) r.getHeight() / 1.3f;
+    const auto maxHeight = (float)r.getHeight() / 1.3f;
     if (font.getHeight() > maxHeight)
         font.setHeight (maxHeight);
     g.setFont (font);
@@ -120,9 +119,9 @@ void GlobalLookAndFeel::drawPopupMenuText (juce::Graphics& g, juce::Rectangle<in
     if (hasSubMenu)
     {
         const auto a = 0.6f * getPopupMenuFont().getAscent();
-        const auto arrow = r.removeFromRight ((int) a);
-        const auto x = (float) arrow.getX();
-        const auto m = (float) (r.getY() + r.getHeight() / 2);
+        const auto arrow = r.removeFromRight ((int)a);
+        const auto x = (float)arrow.getX();
+        const auto m = (float)(r.getY() + r.getHeight() / 2);
         juce::Path triangle;
         triangle.addTriangle (x, m - a / 2.0f, x, m + a / 2.0f, x + 0.6f * a, m);
         g.fillPath (triangle);
@@ -148,10 +147,10 @@ void drawPopupMenuShortcut (juce::Graphics& g, const juce::Font& itemFont, const
     g.drawText (shortcutKeyText, area, juce::Justification::centredRight, true);
 }
 
-void GlobalLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
-                                           bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
-                                           const juce::String& text, const juce::String& shortcutKeyText,
-                                           const juce::Drawable* icon, const juce::Colour* textColour)
+void GlobalLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                                           bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                                           const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                           const juce::Colour* textColour)
 {
     if (isSeparator)
     {
@@ -173,11 +172,11 @@ void GlobalLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
         g.setColour (colour);
     }
 
-    if (! isActive)
+    if (!isActive)
         g.setOpacity (0.3f);
 
     auto slot = r.removeFromLeft (juce::jmin (r.getWidth(), r.getHeight()));
-    slot = slot.reduced (juce::jmin (slot.getWidth() / 2, juce::roundToInt ((float) r.getHeight() / 2.5f)));
+    slot = slot.reduced (juce::jmin (slot.getWidth() / 2, juce::roundToInt ((float)r.getHeight() / 2.5f)));
 
     if (icon != nullptr)
     {
@@ -193,8 +192,8 @@ void GlobalLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     drawPopupMenuText (g, r, hasSubMenu, colour, text, shortcutKeyText);
 }
 
-void GlobalLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height,
-                                         double progress, const juce::String& textToShow)
+void GlobalLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height, double progress,
+                                         const juce::String& textToShow)
 {
     if (width == height)
     {
@@ -204,8 +203,8 @@ void GlobalLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& b
 
     const auto bg = bar.findColour (juce::ProgressBar::backgroundColourId);
     const auto fg = bar.findColour (juce::ProgressBar::foregroundColourId);
-    const auto t = 0.05f * (float) height;
-    const auto w = (float) bar.getWidth(), h = (float) bar.getHeight();
+    const auto t = 0.05f * (float)height;
+    const auto w = (float)bar.getWidth(), h = (float)bar.getHeight();
 
     g.setColour (bg);
     g.fillRoundedRectangle (0.0f, 0.0f, w, h, h / 2.0f);
@@ -218,14 +217,14 @@ void GlobalLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& b
         juce::Path pill;
         pill.addRoundedRectangle (0.0f, 0.0f, w, h, h / 2.0f);
         g.reduceClipRegion (pill);
-        g.fillRoundedRectangle (t, t, juce::jmax (0.0f, (float) progress * w - 2.0f * t),
-                                juce::jmax (0.0f, h - 2.0f * t), h / 2.0f);
+        g.fillRoundedRectangle (t, t, juce::jmax (0.0f, (float)progress * w - 2.0f * t), juce::jmax (0.0f, h - 2.0f * t),
+                                h / 2.0f);
     }
 
     if (textToShow.isNotEmpty())
     {
         g.setColour (Palette::white);
-        g.setFont (makeFont ("Sintony", 0.6f * (float) height));
+        g.setFont (makeFont ("Sintony", 0.6f * (float)height));
         g.drawText (textToShow, 0, 0, width, height, juce::Justification::centred, false);
     }
 }
@@ -248,9 +247,8 @@ void GlobalLookAndFeel::drawAlert (juce::Graphics& g, juce::Rectangle<int> bound
 
     if (const auto logo = getMakerLogo(); logo.isValid())
     {
-        const auto logoArea = juce::Rectangle<float> ((float) (x + 15), (float) (y + 15),
-                                                      0.25f * (float) h * (float) (logo.getWidth() / logo.getHeight()),
-                                                      0.2f * (float) h);
+        const auto logoArea = juce::Rectangle<float> (
+            (float)(x + 15), (float)(y + 15), 0.25f * (float)h * (float)(logo.getWidth() / logo.getHeight()), 0.2f * (float)h);
         g.drawImage (logo, logoArea, juce::RectanglePlacement::stretchToFit);
     }
 
@@ -260,12 +258,12 @@ void GlobalLookAndFeel::drawAlert (juce::Graphics& g, juce::Rectangle<int> bound
     g.setColour (Palette::white);
     if (titleArea.isEmpty())
         titleArea = roundedArea (bounds, 0.25f, 0.05f, 0.5f, 0.15f);
-    g.setFont (makeFont ("Oswald", 0.8f * (float) titleArea.getHeight()));
+    g.setFont (makeFont ("Oswald", 0.8f * (float)titleArea.getHeight()));
     g.drawFittedText (title, titleArea, juce::Justification::centred, 1);
 
     if (messageArea.isEmpty())
         messageArea = roundedArea (bounds, 0.2f, 0.3f, 0.6f, 0.35f);
-    g.setFont (makeFont ("Sintony", 0.5f * (float) titleArea.getHeight()));
+    g.setFont (makeFont ("Sintony", 0.5f * (float)titleArea.getHeight()));
     g.drawFittedText (message, messageArea, juce::Justification::centred, 6, 1.0f);
 }
 
@@ -277,8 +275,8 @@ void GlobalLookAndFeel::drawAlertWithMessageArea (juce::Graphics& g, juce::Recta
     drawAlert (g, bounds, title, message, titleArea, messageArea);
 }
 
-void GlobalLookAndFeel::drawAlertWithTitleAndMessageAreas (juce::Graphics& g, juce::Rectangle<int> bounds,
-                                                           juce::String title, juce::String message)
+void GlobalLookAndFeel::drawAlertWithTitleAndMessageAreas (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,
+                                                           juce::String message)
 {
     auto titleArea = roundedArea (bounds, 0.25f, 0.05f, 0.5f, 0.4f);
     auto messageArea = roundedArea (bounds, 0.2f, 0.55f, 0.6f, 0.35f);

@@ -19,8 +19,8 @@ public:
     juce::Font getComboBoxFont (juce::ComboBox& box) override;
     juce::Font getPopupMenuFont() override;
 
-    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
-                               bool highlighted, bool down) override;
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool highlighted,
+                               bool down) override;
     void fillTextEditorBackground (juce::Graphics& g, int width, int height, juce::TextEditor& editor) override;
     void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
                             bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
@@ -33,8 +33,7 @@ public:
 
     /** Paints one alert box; empty areas are replaced by their defaults, which the caller sees. */
     virtual void drawAlert (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
-                            const juce::String& message, juce::Rectangle<int>& titleArea,
-                            juce::Rectangle<int>& messageArea);
+                            const juce::String& message, juce::Rectangle<int>& titleArea, juce::Rectangle<int>& messageArea);
     /** An alert whose controls sit lower down: default title area, message in the upper middle. */
     virtual void drawAlertWithMessageArea (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,
                                            juce::String message);
@@ -43,7 +42,7 @@ public:
                                                     juce::String message);
 
     /** The colour that fills window borders. */
-    juce::Colour windowColour { 0xff2b2929 };
+    juce::Colour windowColour{0xff2b2929};
 
 protected:
     /** The separator row shared with the header variant. */

@@ -7,9 +7,9 @@ namespace halvane::gui
 {
 HeaderComponent_LookAndFeel::HeaderComponent_LookAndFeel()
 {
-    setColourScheme ({ Palette::headerBackground, Palette::headerBackground, Palette::headerBackground,
-                       Palette::headerText, Palette::headerText, Palette::headerBackground, Palette::headerText,
-                       Palette::headerText, Palette::headerText });
+    setColourScheme ({Palette::headerBackground, Palette::headerBackground, Palette::headerBackground, Palette::headerText,
+                      Palette::headerText, Palette::headerBackground, Palette::headerText, Palette::headerText,
+                      Palette::headerText});
 
     setColour (juce::Slider::thumbColourId, Palette::headerText);
     setColour (juce::DrawableButton::backgroundOnColourId, juce::Colours::transparentWhite);
@@ -22,7 +22,7 @@ HeaderComponent_LookAndFeel::HeaderComponent_LookAndFeel()
 void HeaderComponent_LookAndFeel::drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour&,
                                                         bool highlighted, bool down)
 {
-    if (! highlighted && ! down && ! button.getToggleState())
+    if (!highlighted && !down && !button.getToggleState())
         return;
 
     g.setColour (Palette::white);
@@ -31,12 +31,12 @@ void HeaderComponent_LookAndFeel::drawButtonBackground (juce::Graphics& g, juce:
 
 juce::Font HeaderComponent_LookAndFeel::getTextButtonFont (juce::TextButton&, int buttonHeight)
 {
-    return makeFont ("Sintony", 0.8f * (float) buttonHeight);
+    return makeFont ("Sintony", 0.8f * (float)buttonHeight);
 }
 
 juce::Font HeaderComponent_LookAndFeel::getLabelFont (juce::Label& label)
 {
-    return makeFont ("Sintony", 0.65f * (float) label.getHeight());
+    return makeFont ("Sintony", 0.65f * (float)label.getHeight());
 }
 
 juce::Font HeaderComponent_LookAndFeel::getPopupMenuFont()
@@ -65,18 +65,17 @@ void HeaderComponent_LookAndFeel::drawRotarySlider (juce::Graphics& g, int, int,
         g.fillPath (arrows);
     }
 
-    const auto text = juce::String ((juce::int64) slider.getValue());
-    const auto font = makeFont ("Sintony", 0.8f * (float) height);
+    const auto text = juce::String ((juce::int64)slider.getValue());
+    const auto font = makeFont ("Sintony", 0.8f * (float)height);
     g.setFont (font);
     const auto textWidth = juce::jmin (w - d, juce::roundToInt (std::ceil (font.getStringWidthFloat (text))));
     g.drawText (text, w - d - textWidth, 0, textWidth, h, juce::Justification::centredLeft, true);
 }
 
-void HeaderComponent_LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area,
-                                                     bool isSeparator, bool isActive, bool isHighlighted, bool isTicked,
-                                                     bool hasSubMenu, const juce::String& text,
-                                                     const juce::String& shortcutKeyText, const juce::Drawable* icon,
-                                                     const juce::Colour* textColour)
+void HeaderComponent_LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator,
+                                                     bool isActive, bool isHighlighted, bool isTicked, bool hasSubMenu,
+                                                     const juce::String& text, const juce::String& shortcutKeyText,
+                                                     const juce::Drawable* icon, const juce::Colour* textColour)
 {
     if (isSeparator)
     {
@@ -87,7 +86,7 @@ void HeaderComponent_LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const ju
     auto r = area.reduced (juce::jmin (1, area.getWidth() / 2), juce::jmin (1, area.getHeight() / 2));
     auto slot = juce::Rectangle<int> (r.getX(), r.getY(), juce::jmin (r.getWidth(), r.getHeight()),
                                       juce::jmin (r.getWidth(), r.getHeight()));
-    slot = slot.reduced (juce::jmin (slot.getWidth() / 2, (int) ((float) r.getHeight() / 2.5f)));
+    slot = slot.reduced (juce::jmin (slot.getWidth() / 2, (int)((float)r.getHeight() / 2.5f)));
     r.removeFromLeft (juce::jmin (r.getWidth(), r.getHeight()));
 
     if (icon != nullptr)
@@ -111,7 +110,7 @@ void HeaderComponent_LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const ju
         colour = *textColour;
     else if (isHighlighted)
         colour = findColour (juce::PopupMenu::highlightedTextColourId);
-    else if (! isActive)
+    else if (!isActive)
         colour = colour.withAlpha (0.2f);
 
     drawPopupMenuText (g, r, hasSubMenu, colour, text, shortcutKeyText);

@@ -12,8 +12,8 @@ class HeaderComponent_LookAndFeel : public GlobalLookAndFeel
 public:
     HeaderComponent_LookAndFeel();
 
-    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour,
-                               bool highlighted, bool down) override;
+    void drawButtonBackground (juce::Graphics& g, juce::Button& button, const juce::Colour& backgroundColour, bool highlighted,
+                               bool down) override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
     juce::Font getLabelFont (juce::Label& label) override;
     juce::Font getPopupMenuFont() override;

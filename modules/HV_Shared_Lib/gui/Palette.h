@@ -7,12 +7,12 @@ namespace halvane::gui
 /** The toolkit's named colours, shared by its look-and-feels, alerts, dialogs, header and footer. */
 struct Palette
 {
-    static inline const juce::Colour background { 0xff1f201f };
-    static inline const juce::Colour accent { 0xfffe5000 };
-    static inline const juce::Colour headerBackground { 0xff2b2b2b };
-    static inline const juce::Colour headerText { 0xffe8e2d8 };
-    static inline const juce::Colour grey { 0xff808080 };
-    static inline const juce::Colour white { 0xffffffff };
-    static inline const juce::Colour black { 0xff000000 };
+    static inline const juce::Colour background{0xff1f201f};
+    static inline const juce::Colour accent{0xfffe5000};
+    static inline const juce::Colour headerBackground{0xff2b2b2b};
+    static inline const juce::Colour headerText{0xffe8e2d8};
+    static inline const juce::Colour grey{0xff808080};
+    static inline const juce::Colour white{0xffffffff};
+    static inline const juce::Colour black{0xff000000};
 };
 } // namespace halvane::gui

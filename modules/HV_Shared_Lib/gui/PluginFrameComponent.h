@@ -7,26 +7,21 @@ namespace halvane::gui
 /** The editor's top layer: a transparent component the size of the whole panel holding the header
     strip at the top and the footer strip at the bottom. It casts a soft shadow from the header onto
     the panels below and lets every click outside the two strips fall through. Message thread. */
-template <typename Header, typename Footer>
-class PluginFrameComponent : public juce::Component
+template <typename Header, typename Footer> class PluginFrameComponent : public juce::Component
 {
 public:
     /** Header and footer are built on the same arguments. */
-    template <typename... Args>
-    explicit PluginFrameComponent (Args&... args) : header (args...), footer (args...)
+    template <typename... Args> explicit PluginFrameComponent (Args&... args) : header (args...), footer (args...)
     {
         addAndMakeVisible (header);
         addAndMakeVisible (footer);
     }
 
-    bool hitTest (int x, int y) override
-    {
-        return header.getBounds().contains (x, y) || footer.getBounds().contains (x, y);
-    }
+    bool hitTest (int x, int y) override { return header.getBounds().contains (x, y) || footer.getBounds().contains (x, y); }
 
     void paint (juce::Graphics& g) override
     {
-        if (shadowImage.isValid() && ! g.getClipBounds().isEmpty())
+        if (shadowImage.isValid() && !g.getClipBounds().isEmpty())
             g.drawImage (shadowImage, getLocalBounds().toFloat(), juce::RectanglePlacement::stretchToFit);
     }
 
@@ -42,7 +37,7 @@ public:
             shadowImage = juce::Image (juce::Image::ARGB, w, h, true);
             juce::Graphics g (shadowImage);
             juce::DropShadow (shadowColour, shadowRadius, {})
-                .drawForRectangle (g, { -10, 0, header.getWidth() + 20, header.getHeight() });
+                .drawForRectangle (g, {-10, 0, header.getWidth() + 20, header.getHeight()});
         }
     }
 
@@ -54,7 +49,7 @@ public:
 
 protected:
     int shadowRadius = 35;
-    juce::Colour shadowColour { juce::Colours::black };
+    juce::Colour shadowColour{juce::Colours::black};
     juce::Image shadowImage;
 };
 } // namespace halvane::gui
