@@ -89,6 +89,10 @@ PluginProcessor::PluginProcessor()
     patchManager.addListener (this);
     patchManager.addListener (&synthA);
     patchManager.addListener (&synthB);
+    updateProgramName();
+
+    // Built: the message thread may run this instance's updates from now on.
+    Scope::release();
 }
 
 std::unique_ptr<osmira::midi::LayerRouter> PluginProcessor::createLayerRouter()
@@ -110,9 +114,12 @@ std::unique_ptr<osmira::midi::LayerRouter> PluginProcessor::createLayerRouter()
 
 PluginProcessor::~PluginProcessor()
 {
+    // Held until the last base is gone: no update, timer or listener of this instance runs on the
+    // message thread while its parts are taken down.
+    Scope::acquire();
+
     parameters.removeXmodTempoListeners();
     tuningProvider.removeListener (this);
-    deferredPropsWriter.cancelPendingUpdate();
     saveUserProperties();
     patchManager.removeListener (&synthB);
     patchManager.removeListener (&synthA);
@@ -123,6 +130,19 @@ void PluginProcessor::patchLoadFinished()
 {
     if (! patchManager.isSavingPatch())
         osmira::setSoloedLayer (instanceSettings.getTree(), 0);
+
+    updateProgramName();
+}
+
+void PluginProcessor::updateProgramName()
+{
+    auto name = patchManager.getCurrentPatchName();
+
+    if (name.isEmpty())
+        name = "Init";
+
+    const juce::SpinLock::ScopedLockType lock (programNameLock);
+    programName = name;
 }
 
 const juce::String PluginProcessor::getName() const
@@ -153,13 +173,17 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     synthB.prepareToPlay (spec);
 
     // After the layers exist: every parameter learns the rate, and each cross-modulated one joins the
-    // voices it follows (its own layer's, or both layers').
-    parameters.prepareToPlay (sampleRate, [this] (int layer, osmira::XmoddedParameterBase& listener)
+    // voices it follows (its own layer's, or both layers'). The bindings are listeners, so they are
+    // made on the message thread.
+    halvane::MessageThreadAccess::callOnMessageThread ([this, sampleRate]
     {
-        auto& synth = layer == osmira::Enums::layerB ? synthB : synthA;
-        for (int i = 0; i < synth.getNumVoices(); ++i)
-            if (auto* voice = dynamic_cast<osmira::synth::Voice*> (synth.getVoice (i)))
-                voice->addListener (&listener);
+        parameters.prepareToPlay (sampleRate, [this] (int layer, osmira::XmoddedParameterBase& listener)
+        {
+            auto& synth = layer == osmira::Enums::layerB ? synthB : synthA;
+            for (int i = 0; i < synth.getNumVoices(); ++i)
+                if (auto* voice = dynamic_cast<osmira::synth::Voice*> (synth.getVoice (i)))
+                    voice->addListener (&listener);
+        });
     });
 
     if (fs > 0.0f)
@@ -289,10 +313,19 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
 
 bool PluginProcessor::hasEditor() const { return true; }
 
+// One program: the current patch, named after it.
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
 void PluginProcessor::setCurrentProgram (int) {}
-const juce::String PluginProcessor::getProgramName (int) { return {}; }
+
+const juce::String PluginProcessor::getProgramName (int index)
+{
+    if (index != 0)
+        return {};
+
+    const juce::SpinLock::ScopedLockType lock (programNameLock);
+    return programName;
+}
 void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -345,7 +378,7 @@ juce::ValueTree PluginProcessor::createStateTree()
     // belongs to the message thread; other threads only write the copy.
     const auto tuning = (double) tuningProvider.getState().frequency;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (halvane::MessageThreadAccess::isHeldByThisThread())
         instanceSettings.setProperty (osmira::InstanceSettings::referenceToneTuning, tuning);
 
     patchManager.createCurrentPatchTree (state);
@@ -384,19 +417,22 @@ bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
     dawSyncHandler.setState (state);
 
     tuningProvider.setTuning ((float) (double) instanceSettings.getProperty (osmira::InstanceSettings::referenceToneTuning));
+
+    // A restored state starts the edit history afresh: hosts keep their own, and restores made one
+    // after the other must not pile up in it.
+    undoManager.clearUndoHistory();
     return true;
 }
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // File I/O only on the message thread; a save from another thread is written there later.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    halvane::MessageThreadAccess::callOnMessageThread ([this, &destData]
+    {
         saveUserProperties();
-    else
-        deferredPropsWriter.triggerAsyncUpdate();
 
-    if (const auto xml = createStateTree().createXml())
-        copyXmlToBinary (*xml, destData);
+        if (const auto xml = createStateTree().createXml())
+            copyXmlToBinary (*xml, destData);
+    });
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -404,8 +440,14 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (isStandalone())
         return;
 
-    if (const auto xml = readBinaryXml (data, sizeInBytes); xml != nullptr && xml->hasTagName (stateType.toString()))
-        restoreStateTree (juce::ValueTree::fromXml (*xml));
+    // Parsed on the host's thread; applied where the trees live.
+    const auto xml = readBinaryXml (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
+        return;
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+    halvane::MessageThreadAccess::callOnMessageThread ([this, &state] { restoreStateTree (state); });
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

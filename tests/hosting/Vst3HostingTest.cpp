@@ -1,27 +1,12 @@
 // Loads the built VST3 bundle through JUCE's VST3 hosting, exactly as a host would.
 
 #include "ExpectedLayout.h"
+#include "HostedOsmira.h"
 
 #include <gtest/gtest.h>
 #include <juce_audio_processors/juce_audio_processors.h>
 
-namespace
-{
-std::unique_ptr<juce::AudioPluginInstance> loadOsmiraVst3 (double sampleRate = 48000.0, int blockSize = 512)
-{
-    juce::VST3PluginFormat format;
-    juce::OwnedArray<juce::PluginDescription> descriptions;
-    format.findAllTypesForFile (descriptions, OSMIRA_VST3_BUNDLE);
-
-    if (descriptions.isEmpty())
-        return nullptr;
-
-    juce::String error;
-    auto instance = format.createInstanceFromDescription (*descriptions[0], sampleRate, blockSize, error);
-    EXPECT_TRUE (error.isEmpty()) << error;
-    return instance;
-}
-} // namespace
+using osmira::test::loadOsmiraVst3;
 
 TEST (Vst3Hosting, DescribesTheInstrument)
 {
