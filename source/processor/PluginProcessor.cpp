@@ -152,6 +152,10 @@ const juce::String PluginProcessor::getName() const
 
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // The layers, effects and parameters are rebuilt while no update of the message thread can
+    // reach them halfway.
+    const halvane::MessageThreadAccess::Scope access;
+
     blockSize = juce::jmax (0, maximumBlockSize);
     subBlockSize = juce::jmin (blockSize, maxSubBlockSize);
 
@@ -173,17 +177,13 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     synthB.prepareToPlay (spec);
 
     // After the layers exist: every parameter learns the rate, and each cross-modulated one joins the
-    // voices it follows (its own layer's, or both layers'). The bindings are listeners, so they are
-    // made on the message thread.
-    halvane::MessageThreadAccess::callOnMessageThread ([this, sampleRate]
+    // voices it follows (its own layer's, or both layers').
+    parameters.prepareToPlay (sampleRate, [this] (int layer, osmira::XmoddedParameterBase& listener)
     {
-        parameters.prepareToPlay (sampleRate, [this] (int layer, osmira::XmoddedParameterBase& listener)
-        {
-            auto& synth = layer == osmira::Enums::layerB ? synthB : synthA;
-            for (int i = 0; i < synth.getNumVoices(); ++i)
-                if (auto* voice = dynamic_cast<osmira::synth::Voice*> (synth.getVoice (i)))
-                    voice->addListener (&listener);
-        });
+        auto& synth = layer == osmira::Enums::layerB ? synthB : synthA;
+        for (int i = 0; i < synth.getNumVoices(); ++i)
+            if (auto* voice = dynamic_cast<osmira::synth::Voice*> (synth.getVoice (i)))
+                voice->addListener (&listener);
     });
 
     if (fs > 0.0f)

@@ -29,15 +29,15 @@
     undo manager, the asynchronous updaters and the timers belong to the message thread: the plug-in's
     own message thread, which a host may share (a VST3 host once it has attached its run loop, a VST2
     host while an editor is open). Host calls reach that state as follows:
-    - constructor and destructor, on any thread: run whole (members and bases included) while the
-      message thread is parked between two messages (halvane::MessageThreadAccess::Scope), so no
-      asynchronous update, timer or listener of this instance runs meanwhile and nothing pending
-      outlives what it refers to;
-    - setStateInformation, getStateInformation, the program calls and the binding part of
-      prepareToPlay, on any thread: handed to the message thread while the host thread waits
-      (halvane::MessageThreadAccess::callOnMessageThread), so a restore behaves exactly as one made
-      on the message thread;
-    - getProgramName, getNumPrograms: any thread, from a copy of the patch name;
+    - constructor, destructor and prepareToPlay, on any thread: run whole (for the first two members
+      and bases included) while the message thread is parked between two messages
+      (halvane::MessageThreadAccess::Scope), so no asynchronous update, timer or listener of this
+      instance runs meanwhile, listeners are bound and removed while their trees exist, and nothing
+      pending outlives what it refers to;
+    - setStateInformation and getStateInformation, on any thread: handed to the message thread while
+      the host thread waits (halvane::MessageThreadAccess::callOnMessageThread), so a restore
+      behaves exactly as one made on the message thread;
+    - the program calls, any thread: one program, named from a copy of the current patch's name;
     - parameter setters, any thread: the parameters hold atomics and a lock-free change queue;
       notifications reach trees and links only through asynchronous updaters on the message thread;
     - processBlock, audio thread: atomics and lock-free queues only; never trees, locks or waits;

@@ -157,7 +157,11 @@ TEST (Vst3ThreadSafety, SurvivesCreateAndDestroyCyclesWithUpdatesPending)
     const auto state = makeState (1);
     ASSERT_GT (state.state.getSize(), 0u);
 
-    for (int cycle = 0; cycle < 200; ++cycle)
+    // About 0.9 s a cycle (most of it loading the module and preparing the instance's buffers);
+    // OSMIRA_CREATE_DESTROY_CYCLES changes the count.
+    const auto cycles = juce::SystemStats::getEnvironmentVariable ("OSMIRA_CREATE_DESTROY_CYCLES", "200").getIntValue();
+
+    for (int cycle = 0; cycle < cycles; ++cycle)
     {
         auto instance = loadOsmiraVst3 (sampleRate, blockSize);
         ASSERT_NE (instance, nullptr) << "cycle " << cycle;
