@@ -12,6 +12,7 @@ runs=${3:?runs per format}
 logs=${4:-$(mktemp -d)}
 validators=${OSMIRA_VALIDATORS_DIR:-../shared/tools/validators}
 jobs=${OSMIRA_SOAK_JOBS:-2}
+seed_base=${OSMIRA_SOAK_SEED_BASE:-$(( 0x1000 * strictness ))} # seeds are seed_base + 1 .. seed_base + RUNS
 mkdir -p "$logs"
 
 run_one() {
@@ -27,7 +28,7 @@ export build strictness logs validators
 
 for format in vst3 vst2; do
     for i in $(seq 1 "$runs"); do
-        printf '%s 0x%x\n' "$format" $(( 0x1000 * strictness + i ))
+        printf '%s 0x%x\n' "$format" $(( seed_base + i ))
     done
 done | xargs -P "$jobs" -L 1 bash -c 'run_one "$0" "$1"'
 
