@@ -2,7 +2,12 @@
 # Installs the Debian packages that building Osmira needs, only those that are missing.
 set -euo pipefail
 
-packages=(cmake ninja-build g++ pkg-config juce-modules-source fst-dev libgtest-dev libjack-jackd2-dev xvfb xauth x11-utils imagemagick "$@")
+packages=(cmake ninja-build g++ pkg-config juce-modules-source fst-dev libgtest-dev libjack-jackd2-dev
+          x11-utils imagemagick
+          # the plug-in validators' run-time libraries, and a virtual display for their editor tests
+          libflac12 libvorbis0a libvorbisfile3 libvorbisenc2 libogg0 libpng16-16 libjpeg62-turbo libfreetype6
+          libasound2 libbrotli1 xvfb xauth
+          "$@")
 missing=()
 for package in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed" || missing+=("$package")

@@ -91,6 +91,10 @@ PluginProcessor::PluginProcessor()
     patchManager.addListener (this);
     patchManager.addListener (&synthA);
     patchManager.addListener (&synthB);
+    updateProgramName();
+
+    // Built: the message thread may run this instance's updates from now on.
+    Scope::release();
 }
 
 std::unique_ptr<osmira::midi::LayerRouter> PluginProcessor::createLayerRouter()
@@ -112,9 +116,12 @@ std::unique_ptr<osmira::midi::LayerRouter> PluginProcessor::createLayerRouter()
 
 PluginProcessor::~PluginProcessor()
 {
+    // Held until the last base is gone: no update, timer or listener of this instance runs on the
+    // message thread while its parts are taken down.
+    Scope::acquire();
+
     parameters.removeXmodTempoListeners();
     tuningProvider.removeListener (this);
-    deferredPropsWriter.cancelPendingUpdate();
     saveUserProperties();
     patchManager.removeListener (&synthB);
     patchManager.removeListener (&synthA);
@@ -125,6 +132,19 @@ void PluginProcessor::patchLoadFinished()
 {
     if (! patchManager.isSavingPatch())
         osmira::setSoloedLayer (instanceSettings.getTree(), 0);
+
+    updateProgramName();
+}
+
+void PluginProcessor::updateProgramName()
+{
+    auto name = patchManager.getCurrentPatchName();
+
+    if (name.isEmpty())
+        name = "Init";
+
+    const juce::SpinLock::ScopedLockType lock (programNameLock);
+    programName = name;
 }
 
 const juce::String PluginProcessor::getName() const
@@ -134,6 +154,10 @@ const juce::String PluginProcessor::getName() const
 
 void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
 {
+    // The layers, effects and parameters are rebuilt while no update of the message thread can
+    // reach them halfway.
+    const halvane::MessageThreadAccess::Scope access;
+
     blockSize = juce::jmax (0, maximumBlockSize);
     subBlockSize = juce::jmin (blockSize, maxSubBlockSize);
 
@@ -291,10 +315,19 @@ juce::AudioProcessorEditor* PluginProcessor::createEditor()
 
 bool PluginProcessor::hasEditor() const { return true; }
 
+// One program: the current patch, named after it.
 int PluginProcessor::getNumPrograms() { return 1; }
 int PluginProcessor::getCurrentProgram() { return 0; }
 void PluginProcessor::setCurrentProgram (int) {}
-const juce::String PluginProcessor::getProgramName (int) { return {}; }
+
+const juce::String PluginProcessor::getProgramName (int index)
+{
+    if (index != 0)
+        return {};
+
+    const juce::SpinLock::ScopedLockType lock (programNameLock);
+    return programName;
+}
 void PluginProcessor::changeProgramName (int, const juce::String&) {}
 
 bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
@@ -347,7 +380,7 @@ juce::ValueTree PluginProcessor::createStateTree()
     // belongs to the message thread; other threads only write the copy.
     const auto tuning = (double) tuningProvider.getState().frequency;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    if (halvane::MessageThreadAccess::isHeldByThisThread())
         instanceSettings.setProperty (osmira::InstanceSettings::referenceToneTuning, tuning);
 
     patchManager.createCurrentPatchTree (state);
@@ -386,19 +419,22 @@ bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
     dawSyncHandler.setState (state);
 
     tuningProvider.setTuning ((float) (double) instanceSettings.getProperty (osmira::InstanceSettings::referenceToneTuning));
+
+    // A restored state starts the edit history afresh: hosts keep their own, and restores made one
+    // after the other must not pile up in it.
+    undoManager.clearUndoHistory();
     return true;
 }
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 {
-    // File I/O only on the message thread; a save from another thread is written there later.
-    if (juce::MessageManager::existsAndIsCurrentThread())
+    halvane::MessageThreadAccess::callOnMessageThread ([this, &destData]
+    {
         saveUserProperties();
-    else
-        deferredPropsWriter.triggerAsyncUpdate();
 
-    if (const auto xml = createStateTree().createXml())
-        copyXmlToBinary (*xml, destData);
+        if (const auto xml = createStateTree().createXml())
+            copyXmlToBinary (*xml, destData);
+    });
 }
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
@@ -406,8 +442,14 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (isStandalone())
         return;
 
-    if (const auto xml = readBinaryXml (data, sizeInBytes); xml != nullptr && xml->hasTagName (stateType.toString()))
-        restoreStateTree (juce::ValueTree::fromXml (*xml));
+    // Parsed on the host's thread; applied where the trees live.
+    const auto xml = readBinaryXml (data, sizeInBytes);
+
+    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
+        return;
+
+    const auto state = juce::ValueTree::fromXml (*xml);
+    halvane::MessageThreadAccess::callOnMessageThread ([this, &state] { restoreStateTree (state); });
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/midi/MidiCCManager.h"
 #include "HV_Shared_Lib/midi/MidiKeyboardState.h"
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
+#include "HV_Shared_Lib/utils/MessageThreadAccess.h"
 #include "dsp/DawSyncHandler.h"
 #include "dsp/ReferenceTone.h"
 #include "midi/LayerRouter.h"
@@ -22,8 +23,31 @@
 
 /** The one audio processor of an instance; every deliverable creates it through createPluginFilter.
     It owns the settings trees, the tuning reference and both synth layers, cuts every host block
-    into sub-blocks of at most 32 samples, and saves and restores the host state. */
-class PluginProcessor : public juce::AudioProcessor,
+    into sub-blocks of at most 32 samples, and saves and restores the host state.
+
+    Threads. The value trees (parameter trees, settings trees, current patch), their listeners, the
+    undo manager, the asynchronous updaters and the timers belong to the message thread: the plug-in's
+    own message thread, which a host may share (a VST3 host once it has attached its run loop, a VST2
+    host while an editor is open). Host calls reach that state as follows:
+    - constructor, destructor and prepareToPlay, on any thread: run whole (for the first two members
+      and bases included) while the message thread is parked between two messages
+      (halvane::MessageThreadAccess::Scope), so no asynchronous update, timer or listener of this
+      instance runs meanwhile, listeners are bound and removed while their trees exist, and nothing
+      pending outlives what it refers to;
+    - setStateInformation and getStateInformation, on any thread: handed to the message thread while
+      the host thread waits (halvane::MessageThreadAccess::callOnMessageThread), so a restore
+      behaves exactly as one made on the message thread;
+    - the program calls, any thread: one program, named from a copy of the current patch's name;
+    - parameter setters, any thread: the parameters hold atomics and a lock-free change queue;
+      notifications reach trees and links only through asynchronous updaters on the message thread;
+    - processBlock, audio thread: atomics and lock-free queues only; never trees, locks or waits;
+    - prepareToPlay and releaseResources: never concurrent with processBlock.
+    A thread that is the message thread, holds the framework's message manager lock or already runs
+    inside such an access does its work at once, so a host that calls in from its message thread, or
+    while holding that lock, never waits for itself. A message thread that does not answer within
+    the time-out is taken as blocked by the calling host; the work then runs on the host's thread. */
+class PluginProcessor : private halvane::MessageThreadAccess::Scope, // first base: held while constructed and destroyed
+                        public juce::AudioProcessor,
                         public GlobalTuningProvider::Listener,
                         public osmira::PatchManager::Listener
 {
@@ -109,18 +133,10 @@ public:
     void setSubBlockObserver (SubBlockObserver* observer) noexcept { subBlockObserver.store (observer); }
 
 private:
-    /** Writes the props file later on the message thread, for state saves made on other threads. */
-    struct DeferredPropsWriter : public juce::AsyncUpdater
-    {
-        explicit DeferredPropsWriter (PluginProcessor& p) : owner (p) {}
-        ~DeferredPropsWriter() override { cancelPendingUpdate(); }
-        void handleAsyncUpdate() override { owner.saveUserProperties(); }
-        PluginProcessor& owner;
-    };
-
     std::unique_ptr<osmira::midi::LayerRouter> createLayerRouter();
     juce::ValueTree createPropsTree();
     void loadUserProperties();
+    void updateProgramName();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
     osmira::dsp::DawSyncHandler dawSyncHandler;
@@ -149,7 +165,8 @@ private:
 
     osmira::PropsFile propsFile;
     juce::ValueTree lastWrittenProps;
-    DeferredPropsWriter deferredPropsWriter { *this };
+    juce::SpinLock programNameLock;
+    juce::String programName; // the current patch's name, for hosts asking on any thread
     std::atomic<SubBlockObserver*> subBlockObserver { nullptr };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)

@@ -1,5 +1,6 @@
 #include "synth/VoiceModeSwitchLink.h"
 
+#include "HV_Shared_Lib/ptb/PatchManager.h"
 #include "parameters/Parameters.h"
 
 namespace osmira::synth
@@ -17,14 +18,23 @@ VoiceModeSwitchLink::VoiceModeSwitchLink (Parameters& parameters, Enums::Layer l
     if (modeParameter == nullptr || unisonParameter == nullptr)
         return;
 
+    // A patch or host state sets both switches itself: its values are kept as they are.
+    using halvane::ptb::PatchManager;
+
     voiceMode = std::make_unique<juce::ParameterAttachment> (*modeParameter, [this, unisonParameter] (float mode)
     {
+        if (PatchManager::isSettingParameterFromPatch())
+            return;
+
         if ((int) mode == polyMode && unisonParameter->getValue() > 0.5f)
             unison->setValueAsCompleteGesture (0.0f);
     });
 
     unison = std::make_unique<juce::ParameterAttachment> (*unisonParameter, [this, modeParameter] (float on)
     {
+        if (PatchManager::isSettingParameterFromPatch())
+            return;
+
         if (on > 0.5f && (int) modeParameter->convertFrom0to1 (modeParameter->getValue()) == polyMode)
             voiceMode->setValueAsCompleteGesture (legatoMode);
     });

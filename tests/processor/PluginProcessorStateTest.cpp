@@ -7,7 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <random>
+#include <thread>
 
 namespace
 {
@@ -301,4 +303,32 @@ TEST_F (PluginProcessorStateTest, RestoredReverbValuesWinOverTheRestoredPresetCh
     // Choosing the preset afterwards applies it.
     restored.getInstanceSettings().setProperty ("reverbPreset", 3);
     EXPECT_GT (std::abs (restored.getParameters().getParameterValue ("ReverbSize") - 0.877f), 1.0e-3f);
+}
+
+// Hosts list one program: the current patch, "Init" before any patch was loaded. The name follows a
+// state restored on a host's own thread, which the processor hands to the message thread.
+TEST_F (PluginProcessorStateTest, TheOneProgramIsNamedAfterTheCurrentPatch)
+{
+    PluginProcessor processor;
+    EXPECT_EQ (processor.getNumPrograms(), 1);
+    EXPECT_EQ (processor.getProgramName (0), "Init");
+    EXPECT_EQ (processor.getProgramName (1), "");
+
+    auto state = processor.createStateTree();
+    state.getChildWithName ("metadata").setProperty ("name", "Glass Pad", nullptr);
+    juce::MemoryBlock block;
+    juce::AudioProcessor::copyXmlToBinary (*state.createXml(), block);
+
+    std::atomic<bool> restored { false };
+    std::thread host ([&]
+    {
+        processor.setStateInformation (block.getData(), (int) block.getSize());
+        restored = true;
+    });
+
+    while (! restored.load())
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (1);
+
+    host.join();
+    EXPECT_EQ (processor.getProgramName (0), "Glass Pad");
 }

@@ -13,17 +13,19 @@ AsyncAudioParameterListener::~AsyncAudioParameterListener()
 
 void AsyncAudioParameterListener::detach()
 {
-    if (parameter != nullptr)
-        parameter->removeListener (this);
-
-    parameter = nullptr;
+    if (auto* old = parameter.exchange (nullptr))
+        old->removeListener (this);
 }
 
 void AsyncAudioParameterListener::attachToParameter (juce::RangedAudioParameter* newParameter,
                                                       std::function<void (float)> newCallback)
 {
+    detach();
+    cancelPendingUpdate();
+    jassert (newCallback != nullptr);
+    callback = std::move (newCallback);
     setParameterWithoutUpdate (newParameter);
-    setCallback (std::move (newCallback));
+    handleAsyncUpdate();
 }
 
 void AsyncAudioParameterListener::setParameter (juce::RangedAudioParameter* newParameter)
@@ -35,13 +37,13 @@ void AsyncAudioParameterListener::setParameter (juce::RangedAudioParameter* newP
 void AsyncAudioParameterListener::setParameterWithoutUpdate (juce::RangedAudioParameter* newParameter)
 {
     detach();
-    parameter = newParameter;
 
-    if (parameter == nullptr)
+    if (newParameter == nullptr)
         return;
 
-    parameter->addListener (this);
-    storeValue (parameter->getValue());
+    parameter.store (newParameter);
+    newParameter->addListener (this);
+    storeValue (newParameter->getValue());
 }
 
 void AsyncAudioParameterListener::setCallback (std::function<void (float)> newCallback)
@@ -55,7 +57,7 @@ void AsyncAudioParameterListener::setCallback (std::function<void (float)> newCa
 
 bool AsyncAudioParameterListener::isParameterLocked() const noexcept
 {
-    auto* maker = dynamic_cast<const ProcessorParameterBase*> (parameter);
+    auto* maker = dynamic_cast<const ProcessorParameterBase*> (parameter.load());
     return maker != nullptr && maker->isLocked();
 }
 
@@ -72,16 +74,18 @@ void AsyncAudioParameterListener::parameterGestureChanged (int, bool) {}
 
 void AsyncAudioParameterListener::storeValue (float normalisedValue)
 {
-    if (parameter == nullptr)
+    auto* followed = parameter.load();
+
+    if (followed == nullptr)
         return;
 
-    const auto& range = parameter->getNormalisableRange();
+    const auto& range = followed->getNormalisableRange();
     const auto clamped = juce::jlimit (0.0f, 1.0f, normalisedValue);
     float plain;
 
     // The same rounding the parameter applies when it stores the value: a switch is on from one half,
     // stepped ranges snap with the range's own rule.
-    if (parameter->isBoolean())
+    if (followed->isBoolean())
         plain = clamped >= 0.5f ? range.end : range.start;
     else
         plain = range.snapToLegalValue (range.convertFrom0to1 (clamped));

@@ -23,7 +23,8 @@ public:
     ~AsyncAudioParameterListener() override;
 
     /** Follows `parameter` and calls `callback` with its plain value; the callback runs once at once,
-        on the calling thread. Message thread. */
+        on the calling thread. Message thread: the callback is set before the parameter is followed, so
+        no notification ever sees it half-written. */
     void attachToParameter (juce::RangedAudioParameter* parameter, std::function<void (float)> callback);
 
     /** Follows another parameter with the same callback, which hears of its value through triggerUpdate.
@@ -42,7 +43,7 @@ public:
     /** The last plain value stored. Any thread. */
     float getValue() const noexcept { return value.load(); }
 
-    juce::RangedAudioParameter* getParameter() const noexcept { return parameter; }
+    juce::RangedAudioParameter* getParameter() const noexcept { return parameter.load(); }
 
     /** The parameter's notification, on whatever thread changed it. */
     void parameterValueChanged (int parameterIndex, float newValue) override;
@@ -58,7 +59,7 @@ private:
     bool isParameterLocked() const noexcept;
 
     std::function<void (float)> callback;
-    juce::RangedAudioParameter* parameter = nullptr;
+    std::atomic<juce::RangedAudioParameter*> parameter { nullptr }; // read by notifications on any thread
     std::atomic<float> value { 0.0f };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (AsyncAudioParameterListener)

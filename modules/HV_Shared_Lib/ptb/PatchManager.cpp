@@ -7,10 +7,15 @@
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 
+#include <cmath>
+
 namespace halvane::ptb
 {
 namespace
 {
+// Parameters being set from a patch on this thread (loads run on the message thread).
+thread_local int settingFromPatchDepth = 0;
+
 const juce::Identifier idProperty { "id" };
 const juce::Identifier valueProperty { "value" };
 
@@ -366,6 +371,11 @@ void PatchManager::setCurrentPatchTree (const juce::ValueTree& patch)
         triggerAsyncUpdate();
 }
 
+bool PatchManager::isSettingParameterFromPatch() noexcept
+{
+    return settingFromPatchDepth > 0;
+}
+
 void PatchManager::setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
 {
     auto* parameter = tree.getParameter (id);
@@ -373,9 +383,12 @@ void PatchManager::setParameterFromPatch (juce::AudioProcessorValueTreeState& tr
     if (parameter == nullptr)
         return;
 
+    const juce::ScopedValueSetter<int> settingFromPatch (settingFromPatchDepth, settingFromPatchDepth + 1);
     auto stored = tree.getParameterAsValue (id);
+    const bool treeHoldsValue = (double) stored.getValue() == (double) value;
+    const bool parameterHoldsValue = std::abs (parameter->getValue() - parameter->convertTo0to1 (value)) < 1.0e-6f;
 
-    if ((double) stored.getValue() == (double) value)
+    if (treeHoldsValue && parameterHoldsValue)
     {
         // Same value: tell the parameter's listeners and the host again, change nothing.
         parameter->sendValueChangedMessageToListeners (parameter->getValue());
@@ -386,7 +399,12 @@ void PatchManager::setParameterFromPatch (juce::AudioProcessorValueTreeState& tr
         if (flags->isLocked() || ! flags->shouldRestoreFromPatch())
             return;
 
-    stored.setValue (value);
+    // A parameter set on another thread reaches its tree only later; the tree may still hold the
+    // value the patch asks for while the parameter holds another.
+    if (treeHoldsValue)
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+    else
+        stored.setValue (value);
 }
 
 void PatchManager::setParameterValue (const juce::String& id, float value)

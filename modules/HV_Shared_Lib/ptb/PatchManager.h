@@ -16,10 +16,9 @@ namespace halvane::ptb
     load starts and finishes. Products derive from it and replace what a patch's sound is
     (getState, loadParameterData).
 
-    Threads: the message thread, except that a host may build or restore its state (getState,
-    createCurrentPatchTree, loadPatch) on another thread; load-finished then arrives later on the
-    message thread. Never the audio thread. Loads and saves from any thread are serialised with each
-    other, so a host restoring its state never interleaves with a load on the message thread. */
+    Threads: the message thread (a product hands host state calls over to it). Should a load run on
+    another thread that has the message thread's rights, load-finished arrives later on the message
+    thread. Never the audio thread. Loads and saves are serialised with each other. */
 class PatchManager : private juce::AsyncUpdater,
                      public MDL_Manager::Listener
 {
@@ -162,6 +161,10 @@ public:
         that may not be restored from a patch are skipped; a value equal to the stored one is only
         announced again to the parameter's listeners and the host. */
     void setParameterValue (const juce::String& id, float value);
+
+    /** True on this thread while a patch or a host state sets a parameter: links between parameters
+        leave such changes alone, so a restored value is never overridden. */
+    static bool isSettingParameterFromPatch() noexcept;
 
     /** A listener is held at most once; removal is safe during a notification. */
     void addListener (Listener* listener);

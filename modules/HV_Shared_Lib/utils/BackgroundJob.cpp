@@ -1,13 +1,15 @@
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
 
+#include "HV_Shared_Lib/utils/MessageThreadAccess.h"
+
 namespace halvane
 {
 namespace
 {
+    // Also a thread that holds the message thread's rights: waiting for it would wait for itself.
     bool isOnMessageThreadOrHasNone()
     {
-        auto* messageManager = juce::MessageManager::getInstanceWithoutCreating();
-        return messageManager == nullptr || messageManager->isThisTheMessageThread();
+        return MessageThreadAccess::isHeldByThisThread();
     }
 
     /** One function handed to the message thread; whoever moves it out of `pending` first decides
@@ -115,13 +117,7 @@ bool BackgroundJob::runOnMessageThread (BackgroundJob* job, std::function<void()
     if (job != nullptr)
         return job->callOnMessageThread (std::move (function));
 
-    juce::MessageManager::getInstance()->callFunctionOnMessageThread (
-        [] (void* context) -> void*
-        {
-            (*static_cast<std::function<void()>*> (context))();
-            return nullptr;
-        },
-        &function);
+    MessageThreadAccess::callOnMessageThread (function);
     return true;
 }
 
