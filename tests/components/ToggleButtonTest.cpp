@@ -1,0 +1,211 @@
+#include "ComponentTestFixture.h"
+#include "CPTArchiveBuilder.h"
+#include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
+#include "components/Button.h"
+#include "components/Led.h"
+#include "components/LockOverlay.h"
+#include "components/ToggleButton.h"
+#include "components/ToggleButtonWithLed.h"
+#include "utils/DataFolders.h"
+
+namespace osmira::testing
+{
+namespace
+{
+using components::ToggleButton;
+
+class ToggleTest : public ComponentFixture
+{
+public:
+    static void click (juce::Button& button)
+    {
+        button.triggerClick();
+        test::pumpMessagesFor (10);
+    }
+
+    /** An archive holding LED-toggle strips for both layers, drawn here. */
+    static void writeToggleArchive()
+    {
+        halvane::hvl::CPTArchiveBuilder builder;
+        const auto folder = builder.addDirectory ("buttons");
+        for (const auto* name : { "buttons/one-led-black.png", "buttons/one-led-black-b.png" })
+            builder.addFile (name, pngBytes (makeStrip (4, 10, 8)), folder);
+        const auto bytes = builder.build();
+        const auto file = getDataFolders().getFactoryFolder().getChildFile ("data.cpt5");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (bytes.data(), bytes.size());
+        GuiResources::resetSharedSources();
+    }
+
+    static std::vector<std::uint8_t> pngBytes (const juce::Image& image)
+    {
+        juce::MemoryOutputStream stream;
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+        const auto* data = static_cast<const std::uint8_t*> (stream.getData());
+        return { data, data + stream.getDataSize() };
+    }
+};
+
+TEST_F (ToggleTest, BoolSwitchAlternatesTheParameterAndMirrorsIt)
+{
+    ToggleButton toggle ("Osc1Sawtooth", ToggleButton::Sync, parameters());
+    setPlainValue ("Osc1Sawtooth", 1, 0.0f);
+    EXPECT_FALSE (toggle.getToggleState());
+    for (const auto expected : { 1.0f, 0.0f, 1.0f })
+    {
+        click (toggle);
+        EXPECT_FLOAT_EQ (plainValue ("Osc1Sawtooth", 1), expected);
+        EXPECT_EQ (toggle.getToggleState(), expected > 0.5f);
+    }
+    EXPECT_EQ (toggle.getName(), "L1Osc1Sawtooth");
+}
+
+TEST_F (ToggleTest, SelectorIsOnWhileTheValueTruncatesToItsOnValue)
+{
+    ToggleButton selector ("LfoSawtooth", ToggleButton::Sync, parameters(), 2);
+    auto* parameter = parameters().getParameter ("LfoSawtooth", 1);
+    for (const auto& [value, on] : { std::pair { 2.0f, true }, std::pair { 1.0f, false }, std::pair { 0.0f, false } })
+    {
+        setPlainValue ("LfoSawtooth", 1, value);
+        EXPECT_EQ (selector.getToggleState(), on) << value;
+    }
+    click (selector);
+    EXPECT_FLOAT_EQ (plainValue ("LfoSawtooth", 1), 2.0f);
+    click (selector);
+    EXPECT_FLOAT_EQ (plainValue ("LfoSawtooth", 1), 2.0f) << "a selector always writes its value";
+    juce::ignoreUnused (parameter);
+}
+
+TEST_F (ToggleTest, SelectorReadsFractionalValuesByTruncation)
+{
+    // An integer parameter only ever reports whole values, so the truncation is checked on a float one.
+    ToggleButton selector ("DelayTimeR", ToggleButton::Sync, parameters(), 2);
+    for (const auto& [value, on] : { std::pair { 2.7f, true }, std::pair { 1.9f, false }, std::pair { 2.0f, true }, std::pair { 3.0f, false } })
+    {
+        setPlainValue ("DelayTimeR", 0, value);
+        EXPECT_EQ (selector.getToggleState(), on) << value;
+    }
+}
+
+TEST_F (ToggleTest, PropertyTabsAreExclusiveWithoutNotifyingTheClickedOne)
+{
+    juce::ValueTree settings ("settings");
+    ToggleButton control (juce::Identifier ("tab"), ToggleButton::Control, settings, 0);
+    ToggleButton arp (juce::Identifier ("tab"), ToggleButton::Arp, settings, 1);
+    click (arp);
+    EXPECT_EQ ((int) settings["tab"], 1);
+    EXPECT_TRUE (arp.getToggleState());
+    EXPECT_FALSE (control.getToggleState());
+    click (arp);
+    EXPECT_EQ ((int) settings["tab"], 1) << "a click on the active tab keeps it";
+    EXPECT_TRUE (arp.getToggleState());
+    click (control);
+    EXPECT_EQ ((int) settings["tab"], 0);
+    EXPECT_TRUE (control.getToggleState());
+    EXPECT_FALSE (arp.getToggleState());
+}
+
+TEST_F (ToggleTest, PropertySwitchAlternates)
+{
+    juce::ValueTree settings ("settings");
+    ToggleButton lock (juce::Identifier ("lockFx1"), ToggleButton::Lock, settings);
+    for (const auto expected : { 1, 0, 1 })
+    {
+        click (lock);
+        EXPECT_EQ ((int) settings["lockFx1"], expected);
+    }
+}
+
+TEST_F (ToggleTest, OffsetEditingSetsBothLayersUnlessLocked)
+{
+    ToggleButton toggle ("Osc1Sawtooth", ToggleButton::Sync, parameters());
+    setPlainValue ("Osc1Sawtooth", 1, 0.0f);
+    setPlainValue ("Osc1Sawtooth", 2, 0.0f);
+    parameters().getOffsetEditManager().setAltHeld (true);
+    click (toggle);
+    EXPECT_FLOAT_EQ (plainValue ("Osc1Sawtooth", 2), 1.0f);
+
+    dynamic_cast<halvane::ProcessorParameterBase*> (parameters().getParameter ("Osc1Sawtooth", 2))->setLocked (true);
+    click (toggle);
+    EXPECT_FLOAT_EQ (plainValue ("Osc1Sawtooth", 1), 0.0f);
+    EXPECT_FLOAT_EQ (plainValue ("Osc1Sawtooth", 2), 1.0f);
+}
+
+TEST_F (ToggleTest, LedTogglesTakeTheirLayerBLookExceptGlobalHold)
+{
+    writeToggleArchive();
+    ToggleButton layered ("Osc1Sawtooth", ToggleButton::OneLedBlack, parameters());
+    ToggleButton hold ("GlobalHold", ToggleButton::OneLedBlack, parameters());
+    ToggleButton plain ("Osc1Square", ToggleButton::Sync, parameters());
+    EXPECT_EQ (layered.getWidth(), 10) << "one frame of the four-frame LED strip";
+    EXPECT_EQ (layered.getHeight(), 8);
+
+    selectLayer (2);
+    EXPECT_EQ (layered.getCurrentImageName(), "buttons/one-led-black-b.png");
+    EXPECT_EQ (hold.getCurrentImageName(), "buttons/one-led-black.png");
+    EXPECT_EQ (plain.getCurrentImageName(), "buttons/sync.png");
+    EXPECT_TRUE (layered.getStrip().hasImage());
+    selectLayer (1);
+    EXPECT_EQ (layered.getCurrentImageName(), "buttons/one-led-black.png");
+}
+
+TEST_F (ToggleTest, LockOverlayShowsExactlyWhileItsPropertyIsOne)
+{
+    juce::ValueTree settings ("settings");
+    std::vector<bool> told;
+    components::LockOverlay overlay (juce::Identifier ("lockFx1"), settings, [&told] (bool locked) { told.push_back (locked); }, 4.0f);
+    for (const auto& [value, shown] : { std::pair { juce::var (1), true }, std::pair { juce::var (2), false },
+                                        std::pair { juce::var (1), true }, std::pair { juce::var (0), false } })
+    {
+        settings.setProperty ("lockFx1", value, nullptr);
+        EXPECT_EQ (overlay.isVisible(), shown) << value.toString();
+    }
+    settings.setProperty ("lockFx1", 1, nullptr);
+    settings.removeProperty ("lockFx1", nullptr);
+    EXPECT_FALSE (overlay.isVisible()) << "a missing property reads 0";
+    EXPECT_EQ (told, (std::vector<bool> { true, false, true, false, true, false }));
+}
+
+TEST_F (ToggleTest, LedIsLitWhileAnyFollowedParameterIsAboveHalf)
+{
+    components::Led led;
+    led.setParameterIds (parameters(), { "Osc1Sawtooth", "Osc1Square" });
+    setPlainValue ("Osc1Sawtooth", 1, 0.0f);
+    setPlainValue ("Osc1Square", 1, 0.0f);
+    EXPECT_FALSE (led.isLit());
+    setPlainValue ("Osc1Square", 1, 1.0f);
+    EXPECT_TRUE (led.isLit());
+    setPlainValue ("Osc1Square", 1, 0.0f);
+    EXPECT_FALSE (led.isLit());
+}
+
+TEST_F (ToggleTest, LayerLedsShowEachLayerWhateverLayerIsEdited)
+{
+    juce::ValueTree settings ("settings");
+    components::ToggleButtonWithLayerLeds arp (0, ToggleButton::Arp, settings, 1);
+    arp.bindLayerLeds (parameters(), "ArpEnable");
+    setPlainValue ("ArpEnable", 1, 0.0f);
+    setPlainValue ("ArpEnable", 2, 1.0f);
+    EXPECT_FALSE (arp.ledA.isLit());
+    EXPECT_TRUE (arp.ledB.isLit());
+    selectLayer (2);
+    EXPECT_FALSE (arp.ledA.isLit());
+    EXPECT_TRUE (arp.ledB.isLit());
+}
+
+TEST_F (ToggleTest, ButtonOfAnInternalTriggerStepsOncePerRisingControllerEdge)
+{
+    int rising = 0;
+    for (const auto value : { 1.0f, 0.0f, 0.2f, 0.6f, 0.8f, 1.0f, 0.3f, 0.9f })
+        rising += components::Button::isRisingEdge ("TestTrigger", value) ? 1 : 0;
+    EXPECT_EQ (rising, 3);
+}
+
+TEST_F (ToggleTest, ButtonWithoutImageIsEmpty)
+{
+    components::Button button ("x", 12);
+    EXPECT_EQ (button.getWidth(), 0);
+    EXPECT_EQ (button.getHeight(), 0);
+}
+} // namespace
+} // namespace osmira::testing
