@@ -1,14 +1,18 @@
 #pragma once
 
+#include "CPTArchiveBuilder.h"
 #include "GuiTestSupport.h"
 #include "TestHome.h"
 #include "editor/GuiResources.h"
 #include "parameters/Parameters.h"
 #include "processor/PluginProcessor.h"
+#include "utils/DataFolders.h"
 
 #include <gtest/gtest.h>
 
+#include <map>
 #include <memory>
+#include <vector>
 
 namespace osmira::testing
 {
@@ -60,6 +64,41 @@ public:
     }
 
     static int frameAt (const juce::Image& image, int x, int y) { return (int) image.getPixelAt (x, y).getRed(); }
+
+    static std::vector<std::uint8_t> pngBytes (const juce::Image& image)
+    {
+        juce::MemoryOutputStream stream;
+        juce::PNGImageFormat().writeImageToStream (image, stream);
+        const auto* data = static_cast<const std::uint8_t*> (stream.getData());
+        return { data, data + stream.getDataSize() };
+    }
+
+    /** Makes the factory archive hold these images (name and image), all in the folders they name. */
+    static void writeArchive (const std::vector<std::pair<juce::String, juce::Image>>& images)
+    {
+        halvane::hvl::CPTArchiveBuilder builder;
+        std::map<juce::String, decltype (builder.addDirectory (""))> folders;
+        for (const auto& [name, image] : images)
+        {
+            const auto folder = name.upToFirstOccurrenceOf ("/", false, false);
+            if (folders.find (folder) == folders.end())
+                folders.emplace (folder, builder.addDirectory (folder.toStdString()));
+            builder.addFile (name.toStdString(), pngBytes (image), folders.at (folder));
+        }
+        const auto bytes = builder.build();
+        const auto file = getDataFolders().getFactoryFolder().getChildFile ("data.cpt5");
+        file.getParentDirectory().createDirectory();
+        file.replaceWithData (bytes.data(), bytes.size());
+        GuiResources::resetSharedSources();
+    }
+
+    /** A strip whose every pixel of every frame has this red level (to tell two strips apart). */
+    static juce::Image makeFlatStrip (int frames, int width, int height, juce::uint8 red)
+    {
+        juce::Image image (juce::Image::ARGB, width, height * frames, true);
+        image.clear (image.getBounds(), juce::Colour (red, 0, 0));
+        return image;
+    }
 
     std::unique_ptr<PluginProcessor> processor;
 

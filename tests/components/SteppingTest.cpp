@@ -73,6 +73,24 @@ TEST_F (SteppingTest, SegmentDisplayStepsUpInTheUpperHalfAndDownInTheLower)
     }
 }
 
+TEST_F (SteppingTest, DisplaysTakeTheirLayerBLookAndBack)
+{
+    writeArchive ({ { "displays/polyphony.png", makeFlatStrip (10, 8, 6, 10) },
+                    { "displays/polyphony-layerb.png", makeFlatStrip (10, 8, 6, 200) },
+                    { "misc/octave-leds.png", makeFlatStrip (5, 8, 6, 10) },
+                    { "misc/octave-leds-layerb.png", makeFlatStrip (5, 8, 6, 200) } });
+    components::SegmentDisplay display ("ControlsPoly", 0, parameters());
+    components::OctaveLeds octaves ("OctaveTranspose", parameters());
+    EXPECT_EQ (display.getWidth(), 8);
+    EXPECT_EQ (display.getHeight(), 6);
+    for (const auto& [layer, red] : { std::pair { 2, 200 }, std::pair { 1, 10 } })
+    {
+        selectLayer (layer);
+        EXPECT_EQ (display.getStrip().getImage().getPixelAt (1, 1).getRed(), red) << layer;
+        EXPECT_EQ (octaves.getStrip().getImage().getPixelAt (1, 1).getRed(), red) << layer;
+    }
+}
+
 TEST_F (SteppingTest, StepperArrowsWrapBothWays)
 {
     components::Stepped<components::Slider> stepper ("LfoSawtooth", components::Slider::ValueField, parameters());

@@ -26,23 +26,7 @@ public:
     /** An archive holding LED-toggle strips for both layers, drawn here. */
     static void writeToggleArchive()
     {
-        halvane::hvl::CPTArchiveBuilder builder;
-        const auto folder = builder.addDirectory ("buttons");
-        for (const auto* name : { "buttons/one-led-black.png", "buttons/one-led-black-b.png" })
-            builder.addFile (name, pngBytes (makeStrip (4, 10, 8)), folder);
-        const auto bytes = builder.build();
-        const auto file = getDataFolders().getFactoryFolder().getChildFile ("data.cpt5");
-        file.getParentDirectory().createDirectory();
-        file.replaceWithData (bytes.data(), bytes.size());
-        GuiResources::resetSharedSources();
-    }
-
-    static std::vector<std::uint8_t> pngBytes (const juce::Image& image)
-    {
-        juce::MemoryOutputStream stream;
-        juce::PNGImageFormat().writeImageToStream (image, stream);
-        const auto* data = static_cast<const std::uint8_t*> (stream.getData());
-        return { data, data + stream.getDataSize() };
+        writeArchive ({ { "buttons/one-led-black.png", makeStrip (4, 10, 8) }, { "buttons/one-led-black-b.png", makeStrip (4, 10, 8) } });
     }
 };
 
@@ -199,6 +183,30 @@ TEST_F (ToggleTest, ButtonOfAnInternalTriggerStepsOncePerRisingControllerEdge)
     for (const auto value : { 1.0f, 0.0f, 0.2f, 0.6f, 0.8f, 1.0f, 0.3f, 0.9f })
         rising += components::Button::isRisingEdge ("TestTrigger", value) ? 1 : 0;
     EXPECT_EQ (rising, 3);
+}
+
+TEST_F (ToggleTest, LearnTargetFollowsTheToggleToLayerB)
+{
+    ToggleButton toggle ("Osc1Sawtooth", ToggleButton::Sync, parameters());
+    auto& manager = processor->getMidiCCManager();
+    manager.setLearnParameter ("L1Osc1Sawtooth");
+    selectLayer (2);
+    EXPECT_EQ (toggle.getName(), "L2Osc1Sawtooth");
+    EXPECT_TRUE (manager.isLearnParameter ("L2Osc1Sawtooth"));
+}
+
+TEST_F (ToggleTest, LedCompositePutsTheLedInTheTopRightCorner)
+{
+    writeArchive ({ { "buttons/sample-and-hold.png", makeStrip (2, 40, 20) }, { "misc/led.png", makeStrip (2, 6, 6) } });
+    juce::ValueTree settings ("settings");
+    components::ToggleButtonWithLed composite (juce::Identifier ("lfoSh"), ToggleButton::SampleAndHold, settings);
+    EXPECT_EQ (composite.getWidth(), 40);
+    EXPECT_EQ (composite.getHeight(), 20);
+    composite.resized();
+    EXPECT_EQ (composite.led.getBounds(), juce::Rectangle<int> (34, 3, 6, 6));
+    bool clicks = true, childClicks = true;
+    composite.led.getInterceptsMouseClicks (clicks, childClicks);
+    EXPECT_FALSE (clicks);
 }
 
 TEST_F (ToggleTest, ButtonWithoutImageIsEmpty)
