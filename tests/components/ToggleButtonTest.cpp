@@ -2,6 +2,7 @@
 #include "CPTArchiveBuilder.h"
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 #include "components/Button.h"
+#include "components/FxSelector.h"
 #include "components/Led.h"
 #include "components/LockOverlay.h"
 #include "components/ToggleButton.h"
@@ -214,6 +215,26 @@ TEST_F (ToggleTest, ButtonWithoutImageIsEmpty)
     components::Button button ("x", 12);
     EXPECT_EQ (button.getWidth(), 0);
     EXPECT_EQ (button.getHeight(), 0);
+}
+} // namespace
+} // namespace osmira::testing
+
+namespace osmira::testing
+{
+namespace
+{
+TEST_F (ToggleTest, FxSelectorGivesTheDropdownTheWholeWidthWithoutItsButton)
+{
+    writeArchive ({ { "buttons/menu.png", makeStrip (2, 20, 24) } });
+    components::FxSelector selector ("FxSlot1", parameters());
+    EXPECT_EQ (selector.getWidth(), 66 + 20);
+    EXPECT_EQ (selector.getHeight(), 24);
+    selector.resized();
+    EXPECT_EQ (selector.dropdown.getBounds(), juce::Rectangle<int> (20, 2, 66, 24));
+    selector.button.setVisible (false);
+    selector.resized();
+    EXPECT_EQ (selector.dropdown.getBounds(), juce::Rectangle<int> (0, 2, 86, 24));
+    EXPECT_EQ (selector.button.getName(), "FxSlot1FxSelector");
 }
 } // namespace
 } // namespace osmira::testing

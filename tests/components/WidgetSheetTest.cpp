@@ -94,13 +94,13 @@ TEST_F (WidgetSheet, DrawsEveryWidgetInBothLayers)
     const juce::File folder { juce::String (out) };
     folder.createDirectory();
 
-    parameters().getInstanceSettings().setProperty ("selectedXmodParamId", "Osc1Freq", nullptr);
     setPlainValue (Parameters::getXlfoParameterId ("Osc1Freq", 2), 0, 0.2f);
     setPlainValue (Parameters::getXlfoParameterId ("Osc1Freq", 2), 2, 0.2f);
     setPlainValue ("Osc1Sawtooth", 1, 1.0f);
     setPlainValue ("Osc1Sawtooth", 2, 1.0f);
     Sheet sheet (parameters());
     sheet.lockTree.setProperty ("lock", 1, nullptr);
+    parameters().getInstanceSettings().setProperty ("selectedXmodParamId", "Osc1Freq", nullptr);
     for (const auto layer : { 1, 2 })
     {
         selectLayer (layer);
