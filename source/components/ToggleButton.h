@@ -79,6 +79,7 @@ public:
     FilmStrip& getStrip() noexcept { return strip; }
 
 protected:
+    using juce::ToggleButton::clicked;
     void clicked (const juce::ModifierKeys& modifiers) override;
 
 private:

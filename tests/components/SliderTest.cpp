@@ -2,6 +2,7 @@
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 #include "components/Slider.h"
 #include "components/TopLevel.h"
+#include "helpers/MouseForwarder.h"
 
 namespace osmira::testing
 {
@@ -181,6 +182,29 @@ TEST_F (KnobSlider, GlobalPositionIsTheFrontPanelsSpaceInsideNestedPanels)
     loose.addAndMakeVisible (local);
     local.setGlobalPosition (30, 20);
     EXPECT_EQ (local.getPosition(), juce::Point<int> (30, 20));
+}
+
+struct Recorder : juce::Component
+{
+    void mouseDown (const juce::MouseEvent& e) override { positions.push_back (e.position); }
+    std::vector<juce::Point<float>> positions;
+};
+
+TEST (MouseForwarder, ResendsEventsRelativeToEachTarget)
+{
+    juce::Component parent;
+    juce::Component owner;
+    Recorder target;
+    parent.addAndMakeVisible (owner);
+    parent.addAndMakeVisible (target);
+    owner.setBounds (10, 10, 50, 50);
+    target.setBounds (30, 0, 50, 50);
+    helpers::MouseForwarder<juce::Component> forwarder (owner);
+    forwarder.addForwardTarget (&target);
+    forwarder.addForwardTarget (nullptr);
+    forwarder.mouseDown (test::makeMouseEvent (owner, { 5.0f, 5.0f }));
+    ASSERT_EQ (target.positions.size(), 1u);
+    EXPECT_EQ (target.positions.front(), juce::Point<float> (-15.0f, 15.0f));
 }
 
 TEST_F (KnobSlider, GlobalParameterIsNotReboundButIsTold)
