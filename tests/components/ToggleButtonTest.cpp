@@ -2,6 +2,7 @@
 #include "CPTArchiveBuilder.h"
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 #include "components/Button.h"
+#include "components/DropButton.h"
 #include "components/FxSelector.h"
 #include "components/Led.h"
 #include "components/LockOverlay.h"
@@ -235,6 +236,28 @@ TEST_F (ToggleTest, FxSelectorGivesTheDropdownTheWholeWidthWithoutItsButton)
     selector.resized();
     EXPECT_EQ (selector.dropdown.getBounds(), juce::Rectangle<int> (0, 2, 86, 24));
     EXPECT_EQ (selector.button.getName(), "FxSlot1FxSelector");
+}
+} // namespace
+} // namespace osmira::testing
+
+namespace osmira::testing
+{
+namespace
+{
+TEST_F (ToggleTest, DropButtonShowsOnWhileItsMenuIsOpen)
+{
+    writeArchive ({ { "buttons/qcomp.png", makeStrip (2, 30, 16) } });
+    components::DropButton button ("FilterQComp", components::DropButton::QComp, parameters());
+    EXPECT_EQ (button.getWidth(), 30);
+    EXPECT_EQ (button.getHeight(), 16);
+    EXPECT_FALSE (button.dropdown.isVisible());
+
+    button.dropdown.onMenuShown (true);
+    EXPECT_TRUE (button.isMenuOpen());
+    EXPECT_TRUE (button.getToggleState());
+    button.dropdown.onMenuShown (false);
+    EXPECT_FALSE (button.isMenuOpen());
+    EXPECT_FALSE (button.getToggleState());
 }
 } // namespace
 } // namespace osmira::testing
