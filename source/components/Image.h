@@ -1,12 +1,14 @@
 #pragma once
 
+#include "helpers/GlobalPosition.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace osmira::components
 {
 /** A static picture from the resource archive, sized to its image (panel backgrounds, captions);
     0 x 0 and drawing nothing while the image is missing. Message thread. */
-class Image : public juce::ImageComponent
+class Image : public juce::ImageComponent, public helpers::GlobalPosition<Image>
 {
 public:
     explicit Image (const juce::String& imageName = {});
