@@ -1,5 +1,7 @@
 #include "lookandfeel/Global.h"
 
+#include "components/EditableLabel.h"
+
 #include "HV_Shared_Lib/gui/FontRegistry.h"
 #include "HV_Shared_Lib/gui/GlobalLookAndFeel.h"
 #include "lookandfeel/Colours.h"
@@ -175,8 +177,11 @@ void Global::drawTextEditorOutline (juce::Graphics& g, int width, int height, ju
 
 juce::Label* Global::createSliderTextBox (juce::Slider& slider)
 {
-    // The product's editable label and its dropdown kinds replace this plain label when they exist.
-    auto* label = LookAndFeel_V4::createSliderTextBox (slider);
+    // The product's label: a short press opens its text editor, a drag still moves the slider.
+    auto* label = new components::EditableLabel();
+    label->setColour (juce::Label::outlineColourId, juce::Colours::transparentBlack);
+    label->setColour (juce::Label::backgroundColourId, juce::Colours::transparentBlack);
+    label->setKeyboardType (juce::TextInputTarget::decimalKeyboard);
     const auto position = slider.getTextBoxPosition();
     label->setJustificationType (position == juce::Slider::TextBoxLeft    ? juce::Justification::centredLeft
                                  : position == juce::Slider::TextBoxRight ? juce::Justification::centredRight

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/TooltipHandler.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace osmira::lookandfeel
@@ -7,7 +9,7 @@ namespace osmira::lookandfeel
 /** The look-and-feel the editor installs on itself, so every child without its own uses it: product
     colours, slider text boxes, popup menus and tooltips drawn as rounded dark boxes with a light
     outline (like the value tips), text editors, text buttons and document windows. Message thread. */
-class Global : public juce::LookAndFeel_V4
+class Global : public juce::LookAndFeel_V4, public halvane::gui::TooltipHandler::Tip::LookAndFeelMethods
 {
 public:
     Global();
@@ -37,8 +39,8 @@ public:
     void drawTooltip (juce::Graphics& g, const juce::String& text, int width, int height) override;
 
     // The value tips' look (the value-tip handler's look-and-feel interface).
-    virtual void drawTipBackground (juce::Graphics& g, juce::Rectangle<float> area);
-    virtual int getTipHeight() { return 46; }
+    void drawTipBackground (juce::Graphics& g, juce::Rectangle<float> area) override;
+    int getTipHeight() override { return 46; }
 
     juce::TextLayout createTipLayout (const juce::String& text, juce::Colour colour);
 };

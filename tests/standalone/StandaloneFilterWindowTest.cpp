@@ -133,9 +133,12 @@ TEST_F (StandaloneFilterWindowTest, TheWindowTakesOnlySizesTheEditorsConstrainer
     const auto window = openWindow();
     auto* editor = window->getAudioProcessor()->getActiveEditor();
     ASSERT_NE (editor, nullptr);
-    editor->setResizable (true, false);
-    editor->setResizeLimits (300, 200, 1200, 800);
-    editor->getConstrainer()->setFixedAspectRatio (1.5);
+    ASSERT_TRUE (editor->isResizable());
+    // The editor's own rules: its fixed aspect ratio and its size limits.
+    auto* constrainer = editor->getConstrainer();
+    ASSERT_NE (constrainer, nullptr);
+    const auto aspect = constrainer->getFixedAspectRatio();
+    ASSERT_GT (aspect, 0.0);
 
     const auto border = window->getContentComponentBorder();
     for (const auto& requested : {juce::Rectangle<int> (100, 100, 900, 900), juce::Rectangle<int> (100, 100, 2000, 300),
@@ -144,9 +147,9 @@ TEST_F (StandaloneFilterWindowTest, TheWindowTakesOnlySizesTheEditorsConstrainer
         SCOPED_TRACE (requested.toString());
         window->setBoundsConstrained (requested);
 
-        EXPECT_NEAR ((double)editor->getWidth() / editor->getHeight(), 1.5, 0.02);
-        EXPECT_GE (editor->getWidth(), 300);
-        EXPECT_LE (editor->getWidth(), 1200);
+        EXPECT_NEAR ((double)editor->getWidth() / editor->getHeight(), aspect, 0.02);
+        EXPECT_GE (editor->getWidth(), constrainer->getMinimumWidth());
+        EXPECT_LE (editor->getWidth(), constrainer->getMaximumWidth());
         EXPECT_EQ (window->getWidth(), editor->getWidth() + border.getLeftAndRight());
         EXPECT_EQ (window->getHeight(), editor->getHeight() + border.getTopAndBottom());
     }

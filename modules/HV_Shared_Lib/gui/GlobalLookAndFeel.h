@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/AlertComponentBase.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 namespace halvane::gui
@@ -7,7 +9,7 @@ namespace halvane::gui
 /** Base look-and-feel of every toolkit widget and alert: the toolkit palette, "Oswald" and
     "Sintony" fonts, accent-framed buttons and text editors, popup menus, pill-shaped progress bars
     and the alert box painting. Message thread; owners detach their components before deleting it. */
-class GlobalLookAndFeel : public juce::LookAndFeel_V4
+class GlobalLookAndFeel : public juce::LookAndFeel_V4, public AlertComponentBase::LookAndFeelMethods
 {
 public:
     GlobalLookAndFeel();
@@ -32,11 +34,11 @@ public:
                                     juce::ResizableWindow& window) override;
 
     /** Paints one alert box; empty areas are replaced by their defaults, which the caller sees. */
-    virtual void drawAlert (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
-                            const juce::String& message, juce::Rectangle<int>& titleArea, juce::Rectangle<int>& messageArea);
+    void drawAlert (juce::Graphics& g, juce::Rectangle<int> bounds, const juce::String& title,
+                    const juce::String& message, juce::Rectangle<int>& titleArea, juce::Rectangle<int>& messageArea) override;
     /** An alert whose controls sit lower down: default title area, message in the upper middle. */
-    virtual void drawAlertWithMessageArea (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,
-                                           juce::String message);
+    void drawAlertWithMessageArea (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,
+                                   juce::String message) override;
     /** An alert with a large title area and the message below it. */
     virtual void drawAlertWithTitleAndMessageAreas (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,
                                                     juce::String message);
