@@ -1,16 +1,10 @@
 #include "EditorTestFixture.h"
 
+using osmira::testing::click;
 using osmira::testing::EditorFixture;
 
 namespace
 {
-/** A click as the user makes it: the framework delivers it from the message loop. */
-void click (juce::Button& button)
-{
-    button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
-
 struct FooterTest : EditorFixture
 {
     FooterTest() { editor = openEditor(); }

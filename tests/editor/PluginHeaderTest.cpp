@@ -1,16 +1,10 @@
 #include "EditorTestFixture.h"
 
+using osmira::testing::click;
 using osmira::testing::EditorFixture;
 
 namespace
 {
-/** A click as the user makes it: the framework delivers it from the message loop. */
-void click (juce::Button& button)
-{
-    button.triggerClick();
-    juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
-}
-
 struct HeaderTest : EditorFixture
 {
     HeaderTest()
@@ -109,15 +103,24 @@ TEST_F (HeaderTest, PreviousAndNextStepOncePerRisingEdgeOfTheirParameters)
     auto* next = processor->getParameters().getParameter ("NextPreset");
     ASSERT_NE (next, nullptr);
 
+    // The arrows' clicks arrive through the message loop.
+    auto waitFor = [] (auto condition)
+    {
+        for (int i = 0; i < 300 && ! condition(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return condition();
+    };
+
     // A momentary controller: 127 then 0 steps once.
     next->setValueNotifyingHost (1.0f);
     next->setValueNotifyingHost (0.0f);
+    EXPECT_TRUE (waitFor ([&] { return browser().nextPatchCount >= 1; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
     EXPECT_EQ (browser().nextPatchCount, 1);
     EXPECT_EQ (browser().previousPatchCount, 0);
 
     click (header().previousPresetButton);
-    EXPECT_EQ (browser().previousPatchCount, 1);
+    EXPECT_TRUE (waitFor ([&] { return browser().previousPatchCount == 1; }));
 }
 
 TEST_F (HeaderTest, BrowserScaleFollowsTheFontSetting)
