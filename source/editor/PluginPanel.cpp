@@ -6,8 +6,11 @@
 namespace osmira::panels
 {
 PluginPanel::PluginPanel (PluginProcessor& owner)
-    : processor (owner), userSettings (owner.getUserSettings().getTree()),
-      instanceSettings (owner.getInstanceSettings().getTree()), frame (owner, [this] { return isAlertStanding(); })
+    : processor (owner),
+      userSettings (owner.getUserSettings().getTree()),
+      instanceSettings (owner.getInstanceSettings().getTree()),
+      patchBrowser (owner.getPatchManager()),
+      frame (owner, [this] { return isAlertStanding(); }, &alertManager)
 {
     patchBrowser.setName ("patchBrowser");
     extensionPanel.setName ("extensionPanel");
@@ -30,6 +33,11 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
     addAndMakeVisible (frame);
     addChildComponent (notice);
 
+    frame.header.setPatchBrowser (&patchBrowser);
+    // The header's display shows the value of a knob pressed anywhere on the panels.
+    mainPanel.addMouseListener (&frame.header, true);
+    extensionPanel.addMouseListener (&frame.header, true);
+
     browserOverlay.cornerSize = 0.0f;
     browserOverlay.repaint();
     updateBrowserVisibility();
@@ -37,6 +45,8 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
 
 PluginPanel::~PluginPanel()
 {
+    mainPanel.removeMouseListener (&frame.header);
+    extensionPanel.removeMouseListener (&frame.header);
     userSettings.removeListener (this);
     instanceSettings.removeListener (this);
 }
@@ -84,8 +94,6 @@ void PluginPanel::updateBrowserVisibility()
 {
     const auto visible = (bool)instanceSettings[InstanceSettings::isBrowserVisible];
     browserOverlay.setVisible (visible);
-    // Until the header shows and hides the browser itself, the panel does.
-    patchBrowser.setVisible (visible);
 }
 
 void PluginPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

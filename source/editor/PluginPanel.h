@@ -1,7 +1,9 @@
 #pragma once
 
 #include "HV_Shared_Lib/gui/TranslucentOverlay.h"
+#include "components/AlertManager.h"
 #include "components/Image.h"
+#include "editor/PatchBrowserStandIn.h"
 #include "editor/EditorNotice.h"
 #include "editor/PluginFrame.h"
 
@@ -11,6 +13,8 @@ class PluginProcessor;
 
 namespace osmira::panels
 {
+using components::PatchBrowserStandIn;
+
 /** Everything the editor shows, laid out at the design width of 2600 pixels and scaled as a whole by
     the editor: from back to front the background picture, the extension panel (extended layout
     only), the main panel, the dimming layer and the patch browser, the frame with header and footer.
@@ -36,7 +40,8 @@ public:
     components::Image& getBackground() noexcept { return background; }
     juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
     juce::Component& getMainPanel() noexcept { return mainPanel; }
-    juce::Component& getPatchBrowser() noexcept { return patchBrowser; }
+    PatchBrowserStandIn& getPatchBrowser() noexcept { return patchBrowser; }
+    ::AlertManager& getAlertManager() noexcept { return alertManager; }
     juce::Component& getBrowserOverlay() noexcept { return browserOverlay; }
     components::PluginFrame& getFrame() noexcept { return frame; }
 
@@ -44,7 +49,7 @@ public:
     void showAlert (const juce::String& title, const juce::String& message);
 
     /** True while an alert stands; the frame then keeps every click. */
-    bool isAlertStanding() const noexcept { return notice.isStanding(); }
+    bool isAlertStanding() const noexcept { return notice.isStanding() || alertManager.getNumAlerts() > 0; }
 
     /** Tells the user, once per process, when the image archive cannot be used. */
     void reportResourceProblems();
@@ -56,10 +61,10 @@ private:
     PluginProcessor& processor;
     juce::ValueTree userSettings;
     juce::ValueTree instanceSettings;
-    // The shared alert manager goes here, first, so panels still find it while they are destroyed;
-    // `notice` stands in for it until then.
+    // First, so panels still find it while they are destroyed.
+    ::AlertManager alertManager { this };
     components::Image background;
-    juce::Component patchBrowser;
+    PatchBrowserStandIn patchBrowser;
     components::PluginFrame frame;
     juce::Component extensionPanel;
     juce::Component mainPanel;

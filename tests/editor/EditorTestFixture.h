@@ -15,6 +15,16 @@
 
 namespace osmira::testing
 {
+/** A click as the framework delivers it (toggle first, then the click action), without waiting
+    for the message loop, so a busy machine cannot lose it. */
+inline void click (juce::Button& button)
+{
+    if (button.getClickingTogglesState())
+        button.setToggleState (! button.getToggleState(), juce::dontSendNotification);
+    if (button.onClick != nullptr)
+        button.onClick();
+}
+
 /** A processor in a fresh data home with no image archive, a 1920 x 1040 display and no REAPER;
     opens editors on it the way a host does. */
 class EditorFixture : public ::testing::Test

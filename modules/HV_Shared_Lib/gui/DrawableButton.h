@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/SvgIcons.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <memory>
@@ -18,6 +20,16 @@ public:
     /** Two icons: the first when pressed or on, the second otherwise; no hover icon. */
     DrawableButton (const void* onSvgData, size_t onSvgSize, juce::Colour onColour, const void* normalSvgData,
                     size_t normalSvgSize, juce::Colour normalColour);
+
+    DrawableButton (SvgIcon icon, juce::Colour on, juce::Colour over, juce::Colour normal)
+        : DrawableButton (icon.data, icon.size, on, over, normal)
+    {
+    }
+
+    DrawableButton (SvgIcon onIcon, juce::Colour on, SvgIcon normalIcon, juce::Colour normal)
+        : DrawableButton (onIcon.data, onIcon.size, on, normalIcon.data, normalIcon.size, normal)
+    {
+    }
 
     ~DrawableButton() override;
 

@@ -1,0 +1,98 @@
+#include "HV_Shared_Lib/gui/PluginSettingsDialogue.h"
+#include "HV_Shared_Lib/standalone/StandaloneFilterWindow.h"
+#include "StandaloneTestSupport.h"
+#include "editor/PluginEditor.h"
+#include "processor/PluginProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace
+{
+/** Makes the framework believe it runs as the standalone program, as our program does. */
+struct ScopedStandaloneMode
+{
+    ScopedStandaloneMode() { juce::JUCEApplicationBase::createInstance = [] () -> juce::JUCEApplicationBase* { return nullptr; }; }
+    ~ScopedStandaloneMode() { juce::JUCEApplicationBase::createInstance = previous; }
+    juce::JUCEApplicationBase::CreateInstanceFunction previous = juce::JUCEApplicationBase::createInstance;
+};
+
+struct SettingsDialogueTest : ::testing::Test
+{
+    std::unique_ptr<halvane::StandaloneFilterWindow> openWindow()
+    {
+        auto window = std::make_unique<halvane::StandaloneFilterWindow> ("Osmira", juce::Colours::darkgrey, &files.settings);
+        window->setVisible (true);
+        return window;
+    }
+
+    osmira::testing::ScopedStandaloneSettings files;
+};
+} // namespace
+
+TEST_F (SettingsDialogueTest, InTheStandaloneProgramTheSettingsButtonOpensAndClosesTheDialogWithItsDevices)
+{
+    const ScopedStandaloneMode standalone;
+    ASSERT_TRUE (juce::JUCEApplicationBase::isStandaloneApp());
+    const auto window = openWindow();
+    auto* editor = dynamic_cast<PluginEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& frame = editor->getPanel().getFrame();
+
+    frame.header.settingsButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    auto* dialogWindow = frame.getSettingsDialogWindow();
+    ASSERT_NE (dialogWindow, nullptr);
+    EXPECT_TRUE (dialogWindow->isVisible());
+    auto* dialogue = dynamic_cast<halvane::gui::PluginSettingsDialogue*> (dialogWindow->getContentComponent());
+    ASSERT_NE (dialogue, nullptr);
+    // Built at 600 x 700; a bare virtual display without window manager may add its frame's few pixels.
+    EXPECT_NEAR (dialogue->getWidth(), 600, 40);
+    EXPECT_NEAR (dialogue->getHeight(), 700, 40);
+    EXPECT_TRUE (dialogue->titleLabel.getText().startsWith ("Osmira (Standalone) - v"));
+
+    // The device section sits above the rows, also when no sound card could be opened.
+    auto* devices = dialogue->settingsWindow.getAudioSettings();
+    ASSERT_NE (devices, nullptr);
+    EXPECT_TRUE (dialogue->viewport.isVisible());
+    EXPECT_GE (dialogue->settingsWindow.getSettingsComponent().getY(), devices->getBottom() + 24);
+    devices->selector.timerCallback();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+
+    // The channel box writes the user setting.
+    devices->selector.activeMidiChannelBox->setSelectedItemIndex (5, juce::sendNotificationSync);
+    auto* processor = dynamic_cast<PluginProcessor*> (window->getAudioProcessor());
+    ASSERT_NE (processor, nullptr);
+    EXPECT_EQ ((int) processor->getUserSettings().getTree()["activeMidiChannel"], 5);
+
+    frame.header.settingsButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    EXPECT_FALSE (dialogWindow->isVisible()) << "Settings again closes it";
+
+    frame.header.settingsButton.triggerClick();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_NE (frame.getSettingsDialogWindow(), nullptr);
+    EXPECT_TRUE (frame.getSettingsDialogWindow()->isVisible()) << "and again opens a fresh one";
+    auto* fresh = dynamic_cast<halvane::gui::PluginSettingsDialogue*> (frame.getSettingsDialogWindow()->getContentComponent());
+    ASSERT_NE (fresh, nullptr);
+    EXPECT_EQ (fresh->settingsWindow.getAudioSettings()->selector.activeMidiChannelBox->getSelectedItemIndex(), 5);
+}
+
+TEST_F (SettingsDialogueTest, InAPlugInTheDialogHasNoDeviceSection)
+{
+    ASSERT_FALSE (juce::JUCEApplicationBase::isStandaloneApp());
+    const auto window = openWindow();
+    auto* editor = dynamic_cast<PluginEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& frame = editor->getPanel().getFrame();
+
+    frame.showSettingsWindow();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    ASSERT_NE (frame.getSettingsDialogWindow(), nullptr);
+    auto* dialogue = dynamic_cast<halvane::gui::PluginSettingsDialogue*> (frame.getSettingsDialogWindow()->getContentComponent());
+    ASSERT_NE (dialogue, nullptr);
+    EXPECT_EQ (dialogue->settingsWindow.getAudioSettings(), nullptr);
+    EXPECT_EQ (dialogue->settingsWindow.getBounds(),
+               juce::Rectangle<int> (24, 134, dialogue->getWidth() - 48, dialogue->getHeight() - 158));
+    frame.showSettingsWindow();
+    EXPECT_FALSE (frame.getSettingsDialogWindow()->isVisible());
+}
