@@ -10,7 +10,8 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
       userSettings (owner.getUserSettings().getTree()),
       instanceSettings (owner.getInstanceSettings().getTree()),
       patchBrowser (owner.getPatchManager()),
-      frame (owner, [this] { return isAlertStanding(); }, &alertManager)
+      frame (owner, [this] { return isAlertStanding(); }, &alertManager),
+      valueTips (this, &owner.getParameters().getValueTreeState())
 {
     patchBrowser.setName ("patchBrowser");
     extensionPanel.setName ("extensionPanel");
@@ -41,10 +42,18 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
     browserOverlay.cornerSize = 0.0f;
     browserOverlay.repaint();
     updateBrowserVisibility();
+
+    // Value tips follow the mouse and typed values only: the handler is detached from parameter
+    // changes right after it has found its controls.
+    owner.getPatchManager().addListener (&valueTips);
+    updateValueTipTimeout();
+    valueTips.registerAllClients();
+    valueTips.removeParameterListeners();
 }
 
 PluginPanel::~PluginPanel()
 {
+    processor.getPatchManager().removeListener (&valueTips);
     mainPanel.removeMouseListener (&frame.header);
     extensionPanel.removeMouseListener (&frame.header);
     userSettings.removeListener (this);
@@ -100,5 +109,13 @@ void PluginPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
 {
     if (tree == instanceSettings && property == InstanceSettings::isBrowserVisible)
         updateBrowserVisibility();
+    else if (tree == userSettings && property == UserSettings::timeoutLength)
+        updateValueTipTimeout();
+}
+
+void PluginPanel::updateValueTipTimeout()
+{
+    // The setting holds the index of "1" .. "5" seconds.
+    valueTips.setTimeout (((int)userSettings.getProperty (UserSettings::timeoutLength, 1) + 1) * 1000);
 }
 } // namespace osmira::panels

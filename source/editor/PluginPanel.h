@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/TooltipHandler.h"
 #include "HV_Shared_Lib/gui/TranslucentOverlay.h"
 #include "components/AlertManager.h"
 #include "components/Image.h"
@@ -57,6 +58,7 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void updateBrowserVisibility();
+    void updateValueTipTimeout();
 
     PluginProcessor& processor;
     juce::ValueTree userSettings;
@@ -69,9 +71,11 @@ private:
     juce::Component extensionPanel;
     juce::Component mainPanel;
     halvane::gui::TranslucentOverlay browserOverlay;
-    // The value-tip handler goes here; "TimeoutLength" sets its hide delay.
     juce::TooltipWindow tooltipWindow{this};
     components::EditorNotice notice;
+
+    // Last, so it lets go of every control before they are destroyed; "TimeoutLength" sets its delay.
+    halvane::gui::TooltipHandler valueTips;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginPanel)
 };
