@@ -143,3 +143,17 @@ TEST (LookAndFeel, ListRowCornerMarkIsDrawnInTheAccent)
     EXPECT_EQ (image.getPixelAt (190, 35).getARGB(), 0xfff73a3au);
     EXPECT_NE (image.getPixelAt (150, 2).getARGB(), 0xfff73a3au);
 }
+
+TEST (IconButton, DrawsItsIconInTheProductAccentOnceItHasTheLookAndFeel)
+{
+    const char square[] =
+        R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect fill="#000000" x="0" y="0" width="10" height="10"/></svg>)";
+    osmira::lookandfeel::PatchBrowser lookAndFeel;
+    halvane::ptb::IconButton button (square, sizeof (square) - 1, "Tip");
+    EXPECT_EQ (button.getTooltip(), "Tip");
+    button.setSize (40, 40);
+    button.setBrowserLookAndFeel (&lookAndFeel);
+    button.updateLookAndFeel();
+    const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
+    EXPECT_EQ (image.getPixelAt (20, 20).getARGB(), 0xfff73a3au);
+}
