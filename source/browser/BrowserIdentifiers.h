@@ -1,6 +1,8 @@
 #pragma once
 
+#include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "patches/LibraryManager.h"
+#include "patches/ParameterDataIds.h"
 #include "synth/ArpPatterns.h"
 
 #include <juce_data_structures/juce_data_structures.h>
@@ -19,16 +21,16 @@ inline const juce::String macro3{"macro3"};
 inline const juce::String macro4{"macro4"};
 inline const juce::Identifier coronasAreVisible{"coronasAreVisible"};
 
-inline const juce::Identifier parameter_layer{"parameter_layer"};
+inline const juce::Identifier& parameter_layer = parameterdata::parameterLayerType;
 inline const juce::Identifier& layers_metadata = LibraryManager::layerLibraryType;
 inline const juce::Identifier& layer_metadata = LibraryManager::layerEntryType;
-inline const juce::Identifier source_id{"source_id"};
-inline const juce::Identifier source_path{"source_path"};
+inline const juce::Identifier& source_id = parameterdata::sourceIdKey;
+inline const juce::Identifier& source_path = parameterdata::sourcePathKey;
 inline const juce::Identifier& source_name = LibraryManager::sourceName;
-inline const juce::Identifier id{"id"};
-inline const juce::Identifier path{"path"};
-inline const juce::Identifier category{"category"};
-inline const juce::Identifier favourite{"favourite"};
+inline const juce::Identifier& id = parameterdata::idKey;
+inline const juce::Identifier& path = halvane::ptb::ids::path;
+inline const juce::Identifier& category = parameterdata::categoryKey;
+inline const juce::Identifier& favourite = halvane::ptb::ids::favourite;
 inline const juce::Identifier& empty = LibraryManager::empty;
 inline const juce::Identifier layer_library_list_item{"layer_library_list_item"};
 inline const juce::Identifier layer_sort_state{"layer_sort_state"};

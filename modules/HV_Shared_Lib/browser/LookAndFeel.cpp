@@ -42,6 +42,14 @@ void LookAndFeel::initColours()
     setColour (juce::DrawableButton::backgroundColourId, juce::Colour (0x00000000));
 }
 
+void LookAndFeel::fillRowBase (juce::Graphics& g, int rowNumber, int fullWidth, int fullHeight, bool isSelected) const
+{
+    // Odd rows in the background colour, even rows in the panel colour, lighter when selected.
+    const auto base = (rowNumber % 2 != 0) ? getBackgroundColour() : getPanelColour();
+    g.setColour (isSelected ? base.brighter (0.75f) : base);
+    g.fillRect (-1, -1, fullWidth, fullHeight);
+}
+
 juce::Font LookAndFeel::getTextFont() const
 {
     return juce::Font ("Sintony", getTextFontSize() * scale, juce::Font::plain);
@@ -126,13 +134,7 @@ void LookAndFeel::drawListRow (int rowNumber, juce::Graphics& g, int width, int 
 {
     const auto W = clampSize (width + 2);
     const auto H = clampSize (height + 2);
-    auto base = (rowNumber % 2 != 0) ? getBackgroundColour() : getPanelColour();
-
-    if (isSelected)
-        base = base.brighter (0.75f);
-
-    g.setColour (base);
-    g.fillRect (-1, -1, W, H);
+    fillRowBase (g, rowNumber, W, H, isSelected);
 
     const auto stripe = juce::jmin (W, (int)((float)W * 0.025f));
     g.setColour (findColour (juce::ScrollBar::backgroundColourId));
@@ -251,13 +253,7 @@ void LookAndFeel::drawDirectoryRow (int rowNumber, juce::Graphics& g, int width,
 {
     const auto W = clampSize (width + 2);
     const auto H = clampSize (height + 2);
-    auto base = (rowNumber % 2 != 0) ? getBackgroundColour() : getPanelColour();
-
-    if (isSelected)
-        base = base.brighter (0.75f);
-
-    g.setColour (base);
-    g.fillRect (-1, -1, W, H);
+    fillRowBase (g, rowNumber, W, H, isSelected);
     g.setColour (findColour (juce::ScrollBar::backgroundColourId));
     g.fillRect ((int)((float)W * 0.975f), -1, (int)((float)W * 0.025f), H);
 

@@ -71,6 +71,7 @@ public:
     juce::Colour textColour{0xffe3e3e3};
 
 private:
+    void fillRowBase (juce::Graphics& g, int rowNumber, int fullWidth, int fullHeight, bool isSelected) const;
     static int clampSize (int size) { return juce::jmax (0, size); }
 };
 } // namespace halvane::ptb

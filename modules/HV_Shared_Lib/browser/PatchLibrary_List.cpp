@@ -279,19 +279,25 @@ void PatchLibrary_List::applyCollectionOrder()
 
 void PatchLibrary_List::showRenameCollectionDialog()
 {
+    showNamePrompt ("RENAME COLLECTION", [this] (const juce::String& name) { renameSelectedCollection (name); });
+}
+
+void PatchLibrary_List::showNamePrompt (const juce::String& title, std::function<void (const juce::String&)> onConfirm)
+{
     if (alertManager == nullptr)
         return;
 
-    alertManager->showAlertWithTextbox ("RENAME COLLECTION", "Enter a new name",
-                                        [this] (halvane::gui::AlertWithButtons* alert, juce::TextButton* button)
-                                        {
-                                            if (button == nullptr || button->getButtonText() != "Confirm")
-                                                return;
+    alertManager->showAlertWithTextbox (
+        title, "Enter a new name",
+        [onConfirm = std::move (onConfirm)] (halvane::gui::AlertWithButtons* alert, juce::TextButton* button)
+        {
+            if (button == nullptr || button->getButtonText() != "Confirm")
+                return;
 
-                                            if (auto* box = dynamic_cast<halvane::gui::AlertWithTextbox*> (alert))
-                                                renameSelectedCollection (box->textEditor->getText());
-                                        },
-                                        {"Confirm", "Cancel"});
+            if (auto* box = dynamic_cast<halvane::gui::AlertWithTextbox*> (alert))
+                onConfirm (box->textEditor->getText());
+        },
+        {"Confirm", "Cancel"});
 }
 
 void PatchLibrary_List::renameSelectedCollection (const juce::String& newName)

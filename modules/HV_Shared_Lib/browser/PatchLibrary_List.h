@@ -116,6 +116,8 @@ protected:
     bool isCollectionColumn() const { return stateKey.toString() == collectionStateKey; }
     juce::ValueTree getChild (int row) const { return listTree.getChild (row); }
     void addPopupItem (const juce::String& text, std::function<void()> action);
+    /** The "Enter a new name" prompt with "Confirm" and "Cancel"; `onConfirm` gets the typed text. */
+    void showNamePrompt (const juce::String& title, std::function<void (const juce::String&)> onConfirm);
 
     std::shared_ptr<juce::ValueTree> guiProperties;
     juce::Identifier stateKey;

@@ -197,19 +197,7 @@ juce::ValueTree PatchLibrary_PatchList::createMultiDragTree() const
 
 void PatchLibrary_PatchList::showRenamePatchDialog()
 {
-    if (alertManager == nullptr)
-        return;
-
-    alertManager->showAlertWithTextbox ("RENAME PATCH", "Enter a new name",
-                                        [this] (halvane::gui::AlertWithButtons* alert, juce::TextButton* button)
-                                        {
-                                            if (button == nullptr || button->getButtonText() != "Confirm")
-                                                return;
-
-                                            if (auto* box = dynamic_cast<halvane::gui::AlertWithTextbox*> (alert))
-                                                renameSelectedPatch (box->textEditor->getText());
-                                        },
-                                        {"Confirm", "Cancel"});
+    showNamePrompt ("RENAME PATCH", [this] (const juce::String& name) { renameSelectedPatch (name); });
 }
 
 void PatchLibrary_PatchList::renameSelectedPatch (const juce::String& newName)
