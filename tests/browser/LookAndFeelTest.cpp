@@ -157,3 +157,33 @@ TEST (IconButton, DrawsItsIconInTheProductAccentOnceItHasTheLookAndFeel)
     const auto image = button.createComponentSnapshot (button.getLocalBounds(), true, 1.0f);
     EXPECT_EQ (image.getPixelAt (20, 20).getARGB(), 0xfff73a3au);
 }
+
+TEST (LookAndFeel, TickedPopupItemWithoutIconShowsAnAccentDot)
+{
+    osmira::lookandfeel::PatchBrowser lookAndFeel;
+    auto drawItem = [&lookAndFeel] (bool ticked)
+    {
+        juce::Image image (juce::Image::ARGB, 200, 30, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawPopupMenuItem (g, {0, 0, 200, 30}, false, true, false, ticked, false, "Author", {}, nullptr, nullptr);
+        return image.getPixelAt (15, 15).getARGB();
+    };
+
+    EXPECT_EQ (drawItem (true), 0xfff73a3au);
+    EXPECT_NE (drawItem (false), 0xfff73a3au);
+}
+
+TEST (LookAndFeel, MacroKnobPointerSitsAtTheValueAngleInTheAccent)
+{
+    osmira::lookandfeel::PatchBrowser lookAndFeel;
+    juce::Slider slider;
+    slider.setSize (100, 100);
+    juce::Image image (juce::Image::ARGB, 100, 100, true);
+    {
+        juce::Graphics g (image);
+        lookAndFeel.drawRotarySlider (g, 0, 0, 100, 100, 0.5f, 0.0f, 1.0f, slider);
+    }
+    // Half way is straight up, 22.5 pixels above the centre.
+    EXPECT_EQ (image.getPixelAt (50, 27).getARGB(), 0xfff73a3au);
+    EXPECT_NE (image.getPixelAt (50, 73).getARGB(), 0xfff73a3au);
+}

@@ -42,6 +42,44 @@ void LookAndFeel::initColours()
     setColour (juce::DrawableButton::backgroundColourId, juce::Colour (0x00000000));
 }
 
+namespace
+{
+struct WindowProperties : juce::FocusOutline::OutlineWindowProperties
+{
+    juce::Rectangle<int> getOutlineBounds (juce::Component& component) override { return component.getScreenBounds(); }
+
+    void drawOutline (juce::Graphics& g, int width, int) override
+    {
+        g.setColour (juce::Colours::white);
+        g.drawRoundedRectangle (juce::Rectangle<float> (0.0f, 0.0f, (float)width, 0.0f), 5.0f, 1.0f);
+    }
+};
+
+struct TextBarWindowProperties : juce::FocusOutline::OutlineWindowProperties
+{
+    explicit TextBarWindowProperties (float cornerSize) : corner (cornerSize) {}
+
+    juce::Rectangle<int> getOutlineBounds (juce::Component& component) override { return component.getScreenBounds(); }
+
+    void drawOutline (juce::Graphics& g, int width, int height) override
+    {
+        g.setColour (juce::Colours::white.darker (0.25f));
+        g.drawRoundedRectangle (juce::Rectangle<int> (3, 3, juce::jmax (0, width - 6), juce::jmax (0, height - 6)).toFloat(),
+                                corner, 3.0f);
+    }
+
+    float corner;
+};
+} // namespace
+
+std::unique_ptr<juce::FocusOutline> LookAndFeel::createFocusOutlineForComponent (juce::Component& component)
+{
+    if (component.getName() == "textbar")
+        return std::make_unique<juce::FocusOutline> (std::make_unique<TextBarWindowProperties> (getCornerSize()));
+
+    return std::make_unique<juce::FocusOutline> (std::make_unique<WindowProperties>());
+}
+
 void LookAndFeel::fillRowBase (juce::Graphics& g, int rowNumber, int fullWidth, int fullHeight, bool isSelected) const
 {
     // Odd rows in the background colour, even rows in the panel colour, lighter when selected.
@@ -353,5 +391,95 @@ void LookAndFeel::drawToggleButton (juce::Graphics& g, juce::ToggleButton& butto
         juce::Rectangle<int> (x, y, clampSize (w - 2 * x), clampSize (h - 2 * y)).toFloat(), false));
     g.setColour (button.findColour (juce::ToggleButton::tickColourId));
     g.fillPath (tick);
+}
+void LookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                                     bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                                     const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                                     const juce::Colour* itemTextColour)
+{
+    if (isSeparator)
+    {
+        drawPopupMenuSeparator (g, area);
+        return;
+    }
+
+    const auto itemColour = itemTextColour != nullptr ? *itemTextColour : findColour (juce::PopupMenu::textColourId);
+    auto r = area.reduced (1);
+
+    if (isHighlighted)
+    {
+        g.setColour (findColour (juce::PopupMenu::highlightedBackgroundColourId));
+        g.fillRect (r);
+        g.setColour (findColour (juce::PopupMenu::highlightedTextColourId));
+    }
+    else
+    {
+        g.setColour (itemColour);
+    }
+
+    if (!isActive)
+        g.setOpacity (0.3f);
+
+    const auto side = juce::jmin (r.getWidth(), r.getHeight());
+    const auto k = juce::roundToInt ((float)r.getHeight() / 2.5f);
+    const juce::Rectangle<int> iconArea (r.getX() + k, r.getY() + k, clampSize (side - 2 * k), clampSize (r.getHeight() - 2 * k));
+
+    if (icon != nullptr)
+        icon->drawWithin (g, iconArea.toFloat(), juce::RectanglePlacement::centred | juce::RectanglePlacement::onlyReduceInSize,
+                          1.0f);
+    else if (isTicked)
+    {
+        g.setColour (getAccentColour());
+        g.fillEllipse (iconArea.toFloat());
+    }
+
+    r.removeFromLeft (side);
+
+    // The arrow, the text and the shortcut as the toolkit draws them; the text keeps its own colour.
+    drawPopupMenuText (g, r, hasSubMenu, itemColour, text, shortcutKeyText);
+}
+
+void LookAndFeel::drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float, float,
+                                    juce::Slider& slider)
+{
+    // Fixed angles, clockwise from 12 o'clock: -135 to +135 degrees.
+    const auto start = juce::degreesToRadians (-135.0f);
+    const auto end = juce::degreesToRadians (135.0f);
+    const auto value = start + sliderPos * (end - start);
+    const auto cx = (float)x + (float)(width / 2);
+    const auto cy = (float)y + (float)(height / 2);
+    const auto rx = (float)(width / 2 - 12);
+    const auto ry = (float)(height / 2 - 12);
+    const auto panel = getPanelColour();
+
+    juce::Path track;
+    track.addCentredArc (cx, cy, rx, ry, 0.0f, start, end, true);
+    g.setColour (panel.withBrightness (0.28f));
+    g.strokePath (track, juce::PathStrokeType (2.0f));
+
+    juce::Path arc;
+    arc.addCentredArc (cx, cy, rx, ry, 0.0f, start, value, true);
+    g.setColour (getAccentColour());
+    g.strokePath (arc, juce::PathStrokeType (2.0f));
+
+    const auto W = slider.getWidth();
+    const auto H = slider.getHeight();
+    const juce::Rectangle<int> outer (20, 20, clampSize (W - 40), clampSize (H - 40));
+    g.setColour (panel.withBrightness (0.18f));
+    g.fillEllipse (outer.toFloat());
+    g.setColour (juce::Colours::black);
+    g.drawEllipse (outer.toFloat(), 2.0f);
+
+    const juce::Rectangle<int> inner (35, 35, clampSize (W - 70), clampSize (H - 70));
+    g.setGradientFill ({panel.withBrightness (0.28f), 35.0f, 35.0f, panel.withBrightness (0.22f), 35.0f,
+                        35.0f + (float)inner.getHeight(), false});
+    g.fillEllipse (inner.toFloat());
+    g.setColour (juce::Colours::black);
+    g.drawEllipse (inner.toFloat(), 2.0f);
+
+    const auto distance = (float)width / 2.0f - 27.5f;
+    const auto dot = juce::Point<float> (cx, cy).getPointOnCircumference (distance, value);
+    g.setColour (getAccentColour());
+    g.fillEllipse (dot.x - 4.0f, dot.y - 4.0f, 8.0f, 8.0f);
 }
 } // namespace halvane::ptb

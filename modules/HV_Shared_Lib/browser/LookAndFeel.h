@@ -59,6 +59,14 @@ public:
                                bool isDown) override;
     juce::Font getTextButtonFont (juce::TextButton& button, int buttonHeight) override;
     void drawToggleButton (juce::Graphics& g, juce::ToggleButton& button, bool isHighlighted, bool isDown) override;
+    void drawPopupMenuItem (juce::Graphics& g, const juce::Rectangle<int>& area, bool isSeparator, bool isActive,
+                            bool isHighlighted, bool isTicked, bool hasSubMenu, const juce::String& text,
+                            const juce::String& shortcutKeyText, const juce::Drawable* icon,
+                            const juce::Colour* textColour) override;
+    void drawRotarySlider (juce::Graphics& g, int x, int y, int width, int height, float sliderPos, float startAngle,
+                           float endAngle, juce::Slider& slider) override;
+    /** Text bars named "textbar" get a light rounded outline; other components an invisible one. */
+    std::unique_ptr<juce::FocusOutline> createFocusOutlineForComponent (juce::Component& component) override;
     void drawTextEditorOutline (juce::Graphics&, int, int, juce::TextEditor&) override {}
     juce::Font getPopupMenuFont() override { return getTextFont(); }
     juce::Font getLabelFont (juce::Label&) override { return getTextFont(); }
