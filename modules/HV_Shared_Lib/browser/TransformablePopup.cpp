@@ -33,20 +33,32 @@ void TransformablePopup::numberItems()
             item.itemID = ++id;
 }
 
+TransformablePopup::~TransformablePopup()
+{
+    if (isShowing)
+        juce::PopupMenu::dismissAllActiveMenus();
+}
+
 void TransformablePopup::showPopupMenu (std::function<void (int)> callback)
 {
     resultCallback = std::move (callback);
     applySelectedTick();
     menu.setLookAndFeel (targetComponent != nullptr ? &targetComponent->getLookAndFeel() : nullptr);
 
-    showCallback = [this] (int result)
+    showCallback = [this, weakAlive = std::weak_ptr<bool> (alive)] (int result)
     {
+        if (weakAlive.expired())
+            return;
+
+        isShowing = false;
+
         if (resultCallback)
             resultCallback (result);
 
         menu.setLookAndFeel (nullptr);
     };
 
+    isShowing = true;
     const auto mouse = juce::Desktop::getMousePosition();
     menu.showMenuAsync (juce::PopupMenu::Options()
                             .withTargetScreenArea ({mouse.x, mouse.y, 0, 0})

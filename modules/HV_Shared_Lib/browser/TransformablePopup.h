@@ -3,6 +3,7 @@
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
+#include <memory>
 
 namespace halvane::ptb
 {
@@ -12,6 +13,10 @@ namespace halvane::ptb
 class TransformablePopup
 {
 public:
+    TransformablePopup() = default;
+    /** Closes a menu that is still open, so that no item or result reaches a deleted owner. */
+    ~TransformablePopup();
+
     /** Shows the menu asynchronously; `callback` receives the chosen id, 0 when dismissed. */
     void showPopupMenu (std::function<void (int)> callback);
 
@@ -29,5 +34,11 @@ public:
     int selectedItemId = 0;
     std::function<void (int)> showCallback;
     std::function<void (int)> resultCallback;
+
+private:
+    bool isShowing = false;
+    std::shared_ptr<bool> alive = std::make_shared<bool> (true);
+
+    JUCE_DECLARE_NON_COPYABLE (TransformablePopup)
 };
 } // namespace halvane::ptb
