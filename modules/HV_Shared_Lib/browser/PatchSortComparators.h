@@ -1,0 +1,31 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+namespace halvane::ptb
+{
+/** The browser's sort orders over list items. Names compare in case-insensitive natural order; the
+    "ALL" row (marked by the `specialRow` flag, never by its text) comes first in the name orders. */
+struct PatchSortComparators
+{
+    enum SortType
+    {
+        aToZ = 1,
+        zToA = 2,
+        favourites = 3,
+        alphaPatches = 4
+    };
+
+    static int compareAToZ (const juce::ValueTree& a, const juce::ValueTree& b);
+    static int compareZToA (const juce::ValueTree& a, const juce::ValueTree& b);
+    static int compareFavourites (const juce::ValueTree& a, const juce::ValueTree& b);
+    static int compareAlpha (const juce::ValueTree& a, const juce::ValueTree& b);
+    static int compareCollectionOrder (const juce::ValueTree& a, const juce::ValueTree& b);
+
+    /** Sorts by one of the SortType orders; other values leave the order. Returns whether it sorted. */
+    static bool sortBy (juce::ValueTree& tree, int sortType);
+
+    /** Case-insensitive natural order of the items' `ListData`. */
+    static int compareNames (const juce::ValueTree& a, const juce::ValueTree& b);
+};
+} // namespace halvane::ptb

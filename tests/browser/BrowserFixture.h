@@ -1,0 +1,249 @@
+#pragma once
+
+// The shared ground of the browser tests: a private home with a small patch library, a patch manager
+// over it, an alert manager on a parent component, and helpers that pump the message loop, find and
+// click alerts, run popup items and stand in for the desktop (file choosers, "show file").
+
+#include "../gui/GuiTestSupport.h"
+#include "../ptb/PatchFixtures.h"
+#include "TestHome.h"
+
+#include "HV_Shared_Lib/browser/BrowserDesktop.h"
+#include "HV_Shared_Lib/browser/PatchLibrary_PatchList.h"
+#include "HV_Shared_Lib/browser/TransformablePopup.h"
+#include "HV_Shared_Lib/gui/AlertManager.h"
+#include "HV_Shared_Lib/gui/AlertWithTextbox.h"
+#include "HV_Shared_Lib/ptb/GUIProperties.h"
+#include "HV_Shared_Lib/ptb/PatchManager.h"
+#include "parameters/InternalProcessor.h"
+
+#include <gtest/gtest.h>
+
+namespace osmira::testing
+{
+/** One patch of the test library. */
+struct TestPatch
+{
+    juce::String name;
+    juce::String collection;
+    juce::String category;
+    juce::String types;
+    juce::String timbres;
+    bool favourite = false;
+    int alpha = 0;     // 0: not an alpha patch
+    bool user = false; // in the user folder, else in the factory folder
+};
+
+/** Names, collections and tags chosen for the sort and filter cases: mixed case and numbers
+    ("bass 2" before "Bass 10"), favourites, alpha marks, and data named like the "ALL" row. */
+inline std::vector<TestPatch> defaultTestPatches()
+{
+    return {
+        {"Pads Warm", "Factory", "Pads", "Pad,", "Warm,Bright,", true, 0, false},
+        {"bass 2", "Factory", "Bass", "Bass,Mono,", "Dark,", false, 0, false},
+        {"Bass 10", "Factory", "Bass", "Bass,", "Dark,Warm,", true, 1, false},
+        {"Lead", "User", "Lead", "Lead,Mono,", "Bright,", false, 0, true},
+        {"ALL", "User", "ALL", "ALL,", "Warm,", false, 0, true},
+        {"Keys", "Keys & Co", "Keys", "Poly,", "Bright,", false, 2, true},
+    };
+}
+
+/** A library whose trash can be made to fail, and which counts the selections asked of it. */
+class TestLibrary : public halvane::ptb::MDL_Manager
+{
+public:
+    TestLibrary (juce::File file, juce::UndoManager& undo, juce::File trashFolder)
+        : MDL_Manager (file, undo, getInstrumentIdentity()), trash (trashFolder)
+    {
+    }
+
+    void setSelected (juce::String path, bool notify) override
+    {
+        selections.add (path);
+        MDL_Manager::setSelected (path, notify);
+    }
+
+    bool trashWorks = true;
+    juce::StringArray selections;
+
+protected:
+    bool moveFileToTrash (const juce::File& file) override
+    {
+        return trashWorks && trash.createDirectory() && file.moveFileTo (trash.getChildFile (file.getFileName()));
+    }
+
+private:
+    juce::File trash;
+};
+
+/** Stands in for the desktop: records revealed files and answers file choosers. */
+class ScopedDesktopFakes
+{
+public:
+    ScopedDesktopFakes()
+    {
+        halvane::ptb::BrowserDesktop::revealHook = [this] (const juce::File& file) { revealed.add (file); };
+    }
+
+    ~ScopedDesktopFakes()
+    {
+        halvane::ptb::BrowserDesktop::revealHook = nullptr;
+        halvane::ptb::BrowserDesktop::injectedChoice.reset();
+    }
+
+    /** The next choosers report these files (none: cancelled). */
+    void injectChooserResult (juce::Array<juce::File> files) { halvane::ptb::BrowserDesktop::injectedChoice = std::move (files); }
+
+    juce::Array<juce::File> revealed;
+};
+
+inline void pump (int milliseconds = 20)
+{
+    osmira::test::pumpMessagesFor (milliseconds);
+}
+
+template <typename Condition> bool pumpUntil (Condition condition, int timeoutMs = 3000)
+{
+    return osmira::test::pumpMessagesUntil (condition, timeoutMs);
+}
+
+/** The newest standing alert, or null. */
+inline halvane::gui::AlertComponentBase* findTopAlert (halvane::gui::AlertManager& alerts)
+{
+    return alerts.getNumAlerts() > 0 ? alerts.getAlert (alerts.getNumAlerts() - 1) : nullptr;
+}
+
+/** Clicks the top alert's button with this text; false when there is no such button. */
+inline bool clickAlertButton (halvane::gui::AlertManager& alerts, const juce::String& text)
+{
+    if (auto* alert = dynamic_cast<halvane::gui::AlertWithButtons*> (findTopAlert (alerts)))
+        for (int i = 0; i < alert->getNumButtons(); ++i)
+            if (auto* button = alert->getButton (i); button->getButtonText() == text)
+            {
+                button->triggerClick();
+                pump();
+                return true;
+            }
+
+    return false;
+}
+
+/** Types into the top alert's text box. */
+inline bool typeIntoAlert (halvane::gui::AlertManager& alerts, const juce::String& text)
+{
+    if (auto* alert = dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (alerts)))
+    {
+        alert->textEditor->setText (text);
+        return true;
+    }
+
+    return false;
+}
+
+/** The texts of a popup's items, in menu order. */
+inline juce::StringArray getPopupItemTexts (halvane::ptb::TransformablePopup& popup)
+{
+    juce::StringArray texts;
+
+    for (juce::PopupMenu::MenuItemIterator it (popup.menu, true); it.next();)
+        texts.add (it.getItem().text);
+
+    return texts;
+}
+
+/** Runs the action of the popup item with this text, as a click on it would; false when none. */
+inline bool runPopupItem (halvane::ptb::TransformablePopup& popup, const juce::String& text)
+{
+    for (juce::PopupMenu::MenuItemIterator it (popup.menu, true); it.next();)
+        if (it.getItem().text == text && it.getItem().action)
+        {
+            it.getItem().action();
+            return true;
+        }
+
+    return false;
+}
+
+/** A private home with the test library, its patch manager and an alert manager. */
+class BrowserFixture : public ::testing::Test
+{
+public:
+    BrowserFixture()
+    {
+        folders.factory.createDirectory();
+        folders.user.createDirectory();
+
+        for (const auto& patch : defaultTestPatches())
+            writeTestPatch (patch);
+
+        auto newLibrary = std::make_unique<TestLibrary> (home.getFolder().getChildFile ("Data/library.halvane"), libraryUndo,
+                                                         home.getFolder().getChildFile ("Trash"));
+        library = newLibrary.get();
+        patchManager = std::make_unique<halvane::ptb::PatchManager> (parameterTree, getInstrumentIdentity(),
+                                                                     home.getFolder().getChildFile ("Data/props.halvane"),
+                                                                     std::move (newLibrary), folders);
+        parent.setBounds (0, 0, 1200, 800);
+    }
+
+    juce::File writeTestPatch (const TestPatch& patch)
+    {
+        auto tree = makePatch (patch.name, patch.collection);
+        auto metadata = tree.getChildWithName ("metadata");
+        metadata.setProperty ("category", patch.category, nullptr);
+        metadata.setProperty ("types", patch.types, nullptr);
+        metadata.setProperty ("timbres", patch.timbres, nullptr);
+        metadata.setProperty ("favourite", patch.favourite, nullptr);
+
+        if (patch.alpha > 0)
+            metadata.setProperty ("alpha", patch.alpha, nullptr);
+
+        return writePatch (patch.user ? folders.user : folders.factory, patch.name, tree);
+    }
+
+    /** The library entry of the patch with this name. */
+    juce::ValueTree entryNamed (const juce::String& name) { return library->getLibrary().getChildWithProperty ("name", name); }
+    juce::String pathOf (const juce::String& name) { return entryNamed (name)["path"].toString(); }
+
+    /** Fills a patch column from the library entries with these names (all when empty), as the
+        library view does, and orders it A - Z. */
+    void fillPatchList (halvane::ptb::PatchLibrary_PatchList& list, const juce::StringArray& names = {})
+    {
+        list.getListTree().removeAllChildren (nullptr);
+
+        for (auto entry : library->getLibrary())
+            if (names.isEmpty() || names.contains (entry["name"].toString()))
+                list.addPatchItem (entry, entry.hasProperty ("alpha") ? (int)entry["alpha"] : -1);
+
+        list.sortPatches (1);
+        list.refreshContent();
+    }
+
+    /** A patch column over the library, sized so that its rows have components. */
+    std::unique_ptr<halvane::ptb::PatchLibrary_PatchList> makePatchList()
+    {
+        auto list = std::make_unique<halvane::ptb::PatchLibrary_PatchList> ("Patch_VT", viewState, "patchLBState", *patchManager,
+                                                                            *library, &alerts);
+        list->setBounds (0, 0, 400, 600);
+        parent.addAndMakeVisible (*list);
+        return list;
+    }
+
+    ScopedTestHome home;
+    halvane::ptb::PatchManager::Folders folders{home.getFolder().getChildFile ("Patches"),
+                                                home.getFolder().getChildFile ("User Patches")};
+    osmira::helpers::InternalProcessor host;
+    juce::AudioProcessorValueTreeState parameterTree{
+        host,
+        nullptr,
+        "parameter_data",
+        {std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{"Plain", 1}, "Plain", 0.0f, 1.0f, 0.5f)}};
+    juce::UndoManager libraryUndo;
+    TestLibrary* library = nullptr;
+    std::unique_ptr<halvane::ptb::PatchManager> patchManager;
+    std::shared_ptr<juce::ValueTree> viewState =
+        std::make_shared<juce::ValueTree> (halvane::ptb::GUIProperties::createDefaults());
+    juce::Component parent;
+    halvane::gui::AlertManager alerts{&parent};
+    ScopedDesktopFakes desktop;
+};
+} // namespace osmira::testing
