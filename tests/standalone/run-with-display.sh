@@ -11,17 +11,26 @@ for argument in "$@"; do
 done
 
 folder=$(mktemp -d)
-Xvfb -displayfd 3 -screen 0 1920x1200x24 -nolisten tcp -noreset 3>"$folder/display" 2>"$folder/xvfb.log" &
-server=$!
-trap 'kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; rm -rf "$folder"' EXIT
+server=""
+trap '[ -n "$server" ] && { kill "$server" 2>/dev/null; wait "$server" 2>/dev/null; }; rm -rf "$folder"' EXIT
 
-for _ in $(seq 200); do
-    [ -s "$folder/display" ] && break
-    kill -0 "$server" 2>/dev/null || { cat "$folder/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
-    sleep 0.05
+# Display numbers from 100 up, never :0: a test without a display of its own falls back to :0, and
+# would lose its connection when this server ends. Parallel runs skip numbers already taken.
+for number in $(seq 100 999); do
+    [ -e "/tmp/.X$number-lock" ] && continue
+    Xvfb ":$number" -screen 0 1920x1200x24 -nolisten tcp -noreset 2>"$folder/xvfb.log" &
+    server=$!
+    for _ in $(seq 100); do
+        kill -0 "$server" 2>/dev/null || break
+        DISPLAY=":$number" xprop -root >/dev/null 2>&1 && break 2
+        sleep 0.05
+    done
+    kill "$server" 2>/dev/null; wait "$server" 2>/dev/null
+    server=""
 done
+[ -n "$server" ] || { cat "$folder/xvfb.log" >&2; echo "Xvfb did not start" >&2; exit 1; }
 
-export DISPLAY=":$(head -n1 "$folder/display")"
+export DISPLAY=":$number"
 
 # A desktop's window manager has made these atoms; a bare Xvfb lacks them, and the framework's
 # windows would hit X errors outside a standalone program.
