@@ -34,7 +34,7 @@ run "$@"
 # pluginval 1.0.3 (JUCE 7.0.5) can hang inside its own message-manager lock while it asks for a
 # parameter's text; its watchdog then ends the run with "Timeout". That one case is run again once;
 # every other failure stands.
-if [ "$status" -ne 0 ] && grep -v -- "--timeout-ms" "$log" | grep -qiE "timed out|timeout"; then
+if [ "$status" -ne 0 ] && [ -z "${OSMIRA_VALIDATOR_NO_RETRY:-}" ] && grep -v -- "--timeout-ms" "$log" | grep -qiE "timed out|timeout"; then
     echo "the validator timed out; running it once more"
     run "$@"
 fi

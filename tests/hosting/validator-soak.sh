@@ -25,6 +25,8 @@ run_one() {
 }
 export -f run_one
 export build strictness logs validators
+# Every hang counts here: no second run after a timeout.
+export OSMIRA_VALIDATOR_NO_RETRY=1
 
 for format in vst3 vst2; do
     for i in $(seq 1 "$runs"); do
