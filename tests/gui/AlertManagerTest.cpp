@@ -28,7 +28,11 @@ struct AlertManagerTest : public ::testing::Test
 /** A job that writes a file in 20 steps through a temporary file, stopping early when asked. */
 struct SteppedFileJob
 {
-    juce::File target = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("alert-job", ".txt");
+    // A folder of its own: tests running in parallel processes write jobs of their own.
+    juce::File folder = juce::File::getSpecialLocation (juce::File::tempDirectory)
+                            .getChildFile ("osmira-alert-job-" + juce::Uuid().toString());
+    juce::File target = folder.getChildFile ("alert-job.txt");
+    SteppedFileJob() { folder.createDirectory(); }
     std::atomic<int> stepsWritten{0};
     std::atomic<bool> started{false};
 
@@ -61,7 +65,7 @@ struct SteppedFileJob
         return !target.exists() || juce::StringArray::fromLines (target.loadFileAsString().trimEnd()).size() == 20;
     }
 
-    ~SteppedFileJob() { target.deleteFile(); }
+    ~SteppedFileJob() { folder.deleteRecursively(); }
 };
 } // namespace
 
