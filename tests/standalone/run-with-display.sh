@@ -22,7 +22,11 @@ for number in $(seq 100 999); do
     server=$!
     for _ in $(seq 100); do
         kill -0 "$server" 2>/dev/null || break
-        DISPLAY=":$number" xprop -root >/dev/null 2>&1 && break 2
+        # Ours only when the display's lock names our server: a parallel run may have won the number.
+        if [ "$({ tr -d ' \n' < "/tmp/.X$number-lock"; } 2>/dev/null)" = "$server" ] &&
+            DISPLAY=":$number" xprop -root >/dev/null 2>&1; then
+            break 2
+        fi
         sleep 0.05
     done
     kill "$server" 2>/dev/null; wait "$server" 2>/dev/null
