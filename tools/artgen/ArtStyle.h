@@ -1,5 +1,7 @@
 #pragma once
 
+#include "lookandfeel/Colours.h"
+
 #include <juce_graphics/juce_graphics.h>
 
 #include <map>
@@ -22,14 +24,15 @@ public:
     /** A colour by name ("panel", "frame", "text", "layerA", ...) or as "#RRGGBB" / "#AARRGGBB". */
     static juce::Colour getColour (const juce::String& nameOrHex);
 
-    static inline const juce::Colour panel{0xff242322};
+    // The editor's own colours, so the pictures and the widgets drawn in code always agree.
+    static inline const juce::Colour panel = colours::background;
     static inline const juce::Colour panelLight{0xff6d6c6b};
-    static inline const juce::Colour frame{0xff383838};
-    static inline const juce::Colour display{0xff1a1a1a};
-    static inline const juce::Colour text{0xffefeae6};
-    static inline const juce::Colour secondaryText{0xffa0a6a7};
-    static inline const juce::Colour layerA{0xfff73a3a};
-    static inline const juce::Colour layerB{0xffff8a2d};
+    static inline const juce::Colour frame = colours::darkGrey;
+    static inline const juce::Colour display = colours::nearBlack;
+    static inline const juce::Colour text = colours::foreground;
+    static inline const juce::Colour secondaryText = colours::textGrey;
+    static inline const juce::Colour layerA = colours::layerA;
+    static inline const juce::Colour layerB = colours::layerB;
     static inline const juce::Colour bar{0xff333335};
 
 private:
