@@ -31,11 +31,12 @@ run() {
 }
 
 run "$@"
-# pluginval 1.0.3 (JUCE 7.0.5) can hang inside its own message-manager lock while it asks for a
-# parameter's text; its watchdog then ends the run with "Timeout". That one case is run again once;
-# every other failure stands.
-if [ "$status" -ne 0 ] && [ -z "${OSMIRA_VALIDATOR_NO_RETRY:-}" ] && grep -v -- "--timeout-ms" "$log" | grep -qiE "timed out|timeout"; then
-    echo "the validator timed out; running it once more"
+# pluginval 1.0.3 (JUCE 7.0.5) has a race in its own message-manager lock while it asks a VST3
+# parameter for a text ("Automatable Parameters"): its threads then hang until its watchdog ends the
+# run with a timeout, or glibc aborts on the lock's mutex ("___pthread_mutex_lock: Assertion").
+# Those two endings only are run again, once; every other failure stands.
+if [ "$status" -ne 0 ] && [ -z "${OSMIRA_VALIDATOR_NO_RETRY:-}" ] && grep -v -- "--timeout-ms" "$log" | grep -qiE "timed out|timeout|___pthread_mutex_lock: Assertion"; then
+    echo "the validator hit its own lock race; running it once more"
     run "$@"
 fi
 exit $status
