@@ -11,7 +11,7 @@ namespace
 juce::ValueTree readLayout()
 {
     const auto file = GuiResources::getFileSource().loadText ("keyboard/config.xml");
-    if (file == juce::File() || ! file.existsAsFile())
+    if (file == juce::File() || !file.existsAsFile())
         return {};
     if (const auto xml = juce::parseXML (file))
         return juce::ValueTree::fromXml (*xml);
@@ -23,7 +23,7 @@ Keyboard::Keyboard (halvane::MidiKeyboardState& keyboardState)
     : halvane::gui::MidiKeyboardComponent (keyboardState, juce::KeyboardComponentBase::horizontalKeyboard)
 {
     const auto layout = readLayout();
-    keys.reserve ((size_t) numKeys);
+    keys.reserve ((size_t)numKeys);
     for (int note = lowestNote; note <= highestNote; ++note)
     {
         keys.push_back (std::make_unique<KeyboardKey> (*this, note, note - lowestNote + 1, layout));
@@ -50,9 +50,7 @@ void Keyboard::resized()
         key->setBounds (getLocalBounds());
 }
 
-void Keyboard::paint (juce::Graphics&)
-{
-}
+void Keyboard::paint (juce::Graphics&) {}
 
 void Keyboard::colourChanged()
 {
@@ -92,15 +90,15 @@ KeyboardKey* Keyboard::getKey (int note) const noexcept
 {
     if (note < lowestNote || note > highestNote)
         return nullptr;
-    return keys[(size_t) (note - lowestNote)].get();
+    return keys[(size_t)(note - lowestNote)].get();
 }
 
 void Keyboard::updateNoteUnderMouse (juce::Point<float> position, bool isDown, int sourceIndex)
 {
-    if (! juce::isPositiveAndBelow (sourceIndex, maxMouseSources))
+    if (!juce::isPositiveAndBelow (sourceIndex, maxMouseSources))
         return;
 
-    const auto note = getNoteAt ({ (int) std::floor (position.x), (int) std::floor (position.y) });
+    const auto note = getNoteAt ({(int)std::floor (position.x), (int)std::floor (position.y)});
     if (note != mouseOverNotes.getUnchecked (sourceIndex))
         mouseOverNotes.set (sourceIndex, note);
 
@@ -108,11 +106,11 @@ void Keyboard::updateNoteUnderMouse (juce::Point<float> position, bool isDown, i
     const auto release = [this, sourceIndex, held]
     {
         mouseDownNotes.set (sourceIndex, -1);
-        if (! mouseDownNotes.contains (held))
+        if (!mouseDownNotes.contains (held))
             state.noteOff (midiChannel, held, 1.0f);
     };
 
-    if (! isDown)
+    if (!isDown)
     {
         if (held >= 0)
             release();
@@ -128,7 +126,7 @@ void Keyboard::updateNoteUnderMouse (juce::Point<float> position, bool isDown, i
         // Always recorded, so the note lasts until the last source on it lets go.
         const auto heldElsewhere = mouseDownNotes.contains (note);
         mouseDownNotes.set (sourceIndex, note);
-        if (! heldElsewhere)
+        if (!heldElsewhere)
             state.noteOn (midiChannel, note, 1.0f);
     }
 }

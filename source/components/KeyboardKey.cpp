@@ -5,12 +5,6 @@
 
 namespace osmira::components
 {
-bool KeyboardKey::isBlackNote (int note) noexcept
-{
-    const auto n = note % 12;
-    return n == 1 || n == 3 || n == 6 || n == 8 || n == 10;
-}
-
 KeyboardKey::KeyboardKey (Keyboard& owner, int noteNumber, int number, const juce::ValueTree& config)
     : keyboard (owner), note (noteNumber), keyNumber (number)
 {
@@ -21,24 +15,37 @@ KeyboardKey::KeyboardKey (Keyboard& owner, int noteNumber, int number, const juc
     switch (note % 12)
     {
         case 0:
-        case 5: leftNeighbour = note - 1; rightNeighbour = note + 2; break;
+        case 5:
+            leftNeighbour = note - 1;
+            rightNeighbour = note + 2;
+            break;
         case 2:
         case 7:
-        case 9: leftNeighbour = note - 2; rightNeighbour = note + 2; break;
+        case 9:
+            leftNeighbour = note - 2;
+            rightNeighbour = note + 2;
+            break;
         case 4:
-        case 11: leftNeighbour = note - 2; rightNeighbour = note + 1; break;
-        default: isBlack = true; leftNeighbour = note - 1; rightNeighbour = note + 1; break;
+        case 11:
+            leftNeighbour = note - 2;
+            rightNeighbour = note + 1;
+            break;
+        default:
+            isBlack = true;
+            leftNeighbour = note - 1;
+            rightNeighbour = note + 1;
+            break;
     }
 
     const auto keyElement = config.getChildWithName ("Key_" + juce::String (keyNumber));
     for (int asset = 0; asset < maxAssets; ++asset)
     {
         const auto assetElement = keyElement.getChildWithName ("Asset_" + juce::String (asset));
-        if (! assetElement.isValid())
+        if (!assetElement.isValid())
             break;
-        images[(size_t) asset] = loadGuiImage ("keyboard/" + juce::String (keyNumber) + "_" + juce::String (asset) + ".png");
-        assetBounds[(size_t) asset] = { (int) assetElement.getProperty ("x", 0), (int) assetElement.getProperty ("y", 0),
-                                        (int) assetElement.getProperty ("width", 0), (int) assetElement.getProperty ("height", 0) };
+        images[(size_t)asset] = loadGuiImage ("keyboard/" + juce::String (keyNumber) + "_" + juce::String (asset) + ".png");
+        assetBounds[(size_t)asset] = {(int)assetElement.getProperty ("x", 0), (int)assetElement.getProperty ("y", 0),
+                                      (int)assetElement.getProperty ("width", 0), (int)assetElement.getProperty ("height", 0)};
         numAssets = asset + 1;
     }
 
@@ -67,21 +74,22 @@ juce::Rectangle<int> KeyboardKey::getDrawnArea() const
 {
     juce::Rectangle<int> area;
     for (int asset = 0; asset < numAssets; ++asset)
-        area = area.getUnion (assetBounds[(size_t) asset].withSize (images[(size_t) asset].getWidth(), images[(size_t) asset].getHeight()));
+        area = area.getUnion (
+            assetBounds[(size_t)asset].withSize (images[(size_t)asset].getWidth(), images[(size_t)asset].getHeight()));
     return area;
 }
 
 void KeyboardKey::paint (juce::Graphics& g)
 {
     const auto asset = getCurrentAsset();
-    if (! juce::isPositiveAndBelow (asset, maxAssets))
+    if (!juce::isPositiveAndBelow (asset, maxAssets))
         return;
 
-    const auto& image = images[(size_t) asset];
-    if (! image.isValid() || g.getClipBounds().isEmpty())
+    const auto& image = images[(size_t)asset];
+    if (!image.isValid() || g.getClipBounds().isEmpty())
         return;
 
-    const auto& bounds = assetBounds[(size_t) asset];
+    const auto& bounds = assetBounds[(size_t)asset];
     g.drawImageAt (image, bounds.getX(), bounds.getY());
 }
 } // namespace osmira::components

@@ -41,8 +41,6 @@ public:
     bool isBlackKey() const noexcept { return isBlack; }
     int getNumAssets() const noexcept { return numAssets; }
 
-    static bool isBlackNote (int note) noexcept;
-
 private:
     Keyboard& keyboard;
     juce::RectangleList<int> hitMask;

@@ -23,12 +23,13 @@ KeyboardSplit::KeyboardSplit (juce::String id, Parameters& parameters, Keyboard&
     if (auto* parameter = parameters.getParameter (parameterID, 0))
     {
         attachment = std::make_unique<juce::ParameterAttachment> (
-            *parameter, [this] (float value) { setSplitNote ((int) value); }, parameters.getUndoManager());
+            *parameter, [this] (float value) { setSplitNote ((int)value); }, parameters.getUndoManager());
         attachment->sendInitialUpdate();
     }
 
     if (auto* layerMode = parameters.getParameter ("LayerMode", 0))
-        layerModeListener.attachToParameter (layerMode, [this] (float value) { thumb.setVisible ((int) value == splitLayerMode); });
+        layerModeListener.attachToParameter (layerMode,
+                                             [this] (float value) { thumb.setVisible ((int)value == splitLayerMode); });
 }
 
 KeyboardSplit::~KeyboardSplit()
@@ -46,12 +47,13 @@ void KeyboardSplit::setSplitNote (int note)
     float edge;
     if (splitNote > Keyboard::highestNote)
         edge = rectangle.getRight();
-    else if (KeyboardKey::isBlackNote (key) || key - 1 < Keyboard::lowestNote || ! KeyboardKey::isBlackNote (key - 1))
+    else if (juce::MidiMessage::isMidiNoteBlack (key) || key - 1 < Keyboard::lowestNote ||
+             !juce::MidiMessage::isMidiNoteBlack (key - 1))
         edge = rectangle.getX();
     else
         edge = keyboard.getRectangleForKey (key - 1).getRight(); // the black key to the left
 
-    thumb.setBounds ((int) edge - thumb.getWidth() / 2 + thumbOffset, 0, thumb.getWidth(), thumb.getHeight());
+    thumb.setBounds ((int)edge - thumb.getWidth() / 2 + thumbOffset, 0, thumb.getWidth(), thumb.getHeight());
 }
 
 void KeyboardSplit::mouseDown (const juce::MouseEvent& e)
@@ -62,33 +64,35 @@ void KeyboardSplit::mouseDown (const juce::MouseEvent& e)
 
 void KeyboardSplit::mouseDrag (const juce::MouseEvent& e)
 {
-    if (! dragging)
+    if (!dragging)
         return;
 
-    const auto x = (int) e.getEventRelativeTo (&keyboard).position.x;
-    if ((float) x < keyboard.getRectangleForKey (Keyboard::lowestNote).getX())
+    const auto x = (int)e.getEventRelativeTo (&keyboard).position.x;
+    if ((float)x < keyboard.getRectangleForKey (Keyboard::lowestNote).getX())
         return setNote (Keyboard::lowestNote);
-    if ((float) x > keyboard.getRectangleForKey (Keyboard::highestNote).getRight())
+    if ((float)x > keyboard.getRectangleForKey (Keyboard::highestNote).getRight())
         return setNote (Keyboard::highestNote + 1);
 
     int note = -1;
     for (int n = Keyboard::lowestNote; n <= Keyboard::highestNote && note < 0; ++n)
     {
         const auto r = keyboard.getRectangleForKey (n);
-        if (r.getX() <= (float) x && (float) x < r.getRight())
+        if (r.getX() <= (float)x && (float)x < r.getRight())
             note = n;
     }
     if (note < 0)
         return;
 
     // Where a black key overlaps a white one, the black key wins.
-    if (! KeyboardKey::isBlackNote (note))
+    if (!juce::MidiMessage::isMidiNoteBlack (note))
     {
         const auto below = note - 1;
         const auto above = note + 1;
-        if (below >= Keyboard::lowestNote && KeyboardKey::isBlackNote (below) && x < (int) keyboard.getRectangleForKey (below).getRight())
+        if (below >= Keyboard::lowestNote && juce::MidiMessage::isMidiNoteBlack (below) &&
+            x < (int)keyboard.getRectangleForKey (below).getRight())
             note = below;
-        else if (above <= Keyboard::highestNote && KeyboardKey::isBlackNote (above) && x >= (int) keyboard.getRectangleForKey (above).getX())
+        else if (above <= Keyboard::highestNote && juce::MidiMessage::isMidiNoteBlack (above) &&
+                 x >= (int)keyboard.getRectangleForKey (above).getX())
             note = above;
     }
 
@@ -104,15 +108,15 @@ void KeyboardSplit::mouseUp (const juce::MouseEvent&)
 void KeyboardSplit::setNote (int note)
 {
     if (attachment != nullptr)
-        attachment->setValueAsCompleteGesture ((float) note);
+        attachment->setValueAsCompleteGesture ((float)note);
 }
 
 void KeyboardSplit::resized()
 {
     const auto image = thumb.getImage();
     thumb.setSize (image.getWidth(), image.getHeight());
-    setBounds (keyboard.getX() - sideMargin, keyboard.getY() - thumb.getHeight(), juce::jmax (0, keyboard.getWidth() + 2 * sideMargin),
-               juce::jmax (0, thumb.getHeight()));
+    setBounds (keyboard.getX() - sideMargin, keyboard.getY() - thumb.getHeight(),
+               juce::jmax (0, keyboard.getWidth() + 2 * sideMargin), juce::jmax (0, thumb.getHeight()));
     setSplitNote (splitNote);
 }
 } // namespace osmira::components

@@ -12,9 +12,12 @@ juce::String Wheel::getWheelImageName (int type)
 {
     switch (type)
     {
-        case pitchWheel: return "misc/wheel-pitch.png";
-        case modulationWheel: return "misc/wheel-mod.png";
-        default: return {};
+        case pitchWheel:
+            return "misc/wheel-pitch.png";
+        case modulationWheel:
+            return "misc/wheel-mod.png";
+        default:
+            return {};
     }
 }
 
@@ -24,7 +27,7 @@ Wheel::Wheel (juce::String parameterID, int wheelType, Parameters& parameters)
     strip.loadGuiImageIntoStrip (getWheelImageName (type), knobFrames, false);
     if (strip.hasImage())
         setBounds (getX(), getY(), strip.getFrameWidth(), strip.getFrameHeight());
-    overlayArea = { learnOverlayMaxWidth, learnOverlayMaxHeight };
+    overlayArea = {learnOverlayMaxWidth, learnOverlayMaxHeight};
 
     if (type == pitchWheel)
         returnTimer.callback = [this]

@@ -33,13 +33,13 @@ public:
 
     void noteOn (int channel, int note, float velocity) override
     {
-        calls.push_back ({ true, channel, note, velocity });
+        calls.push_back ({true, channel, note, velocity});
         MidiKeyboardState::noteOn (channel, note, velocity);
     }
 
     void noteOff (int channel, int note, float velocity) override
     {
-        calls.push_back ({ false, channel, note, velocity });
+        calls.push_back ({false, channel, note, velocity});
         MidiKeyboardState::noteOff (channel, note, velocity);
     }
 

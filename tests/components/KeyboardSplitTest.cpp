@@ -1,7 +1,7 @@
+#include "components/KeyboardSplit.h"
 #include "FactoryArtFixture.h"
 #include "GuiTestSupport.h"
 #include "components/Keyboard.h"
-#include "components/KeyboardSplit.h"
 
 namespace osmira::testing
 {
@@ -27,20 +27,21 @@ public:
     {
         const auto from = split.getThumb().getBounds().getCentre().toFloat();
         split.mouseDown (test::makeMouseEvent (split, from));
-        split.mouseDrag (test::makeMouseEvent (split, { toX - (float) split.getX(), from.y }, juce::ModifierKeys::leftButtonModifier, 1, true));
-        split.mouseUp (test::makeMouseEvent (split, { toX - (float) split.getX(), from.y }));
+        split.mouseDrag (
+            test::makeMouseEvent (split, {toX - (float)split.getX(), from.y}, juce::ModifierKeys::leftButtonModifier, 1, true));
+        split.mouseUp (test::makeMouseEvent (split, {toX - (float)split.getX(), from.y}));
     }
 
     float keyboardX (int note, bool rightEdge = false) const
     {
         const auto r = keyboard.getRectangleForKey (note);
-        return (float) keyboard.getX() + (rightEdge ? r.getRight() : r.getX());
+        return (float)keyboard.getX() + (rightEdge ? r.getRight() : r.getX());
     }
 
     juce::Component panel;
     halvane::MidiKeyboardState state;
-    Keyboard keyboard { state };
-    KeyboardSplit split { "KeyboardSplitNote", parameters(), keyboard };
+    Keyboard keyboard{state};
+    KeyboardSplit split{"KeyboardSplitNote", parameters(), keyboard};
 };
 
 TEST_F (SplitMarker, SitsInAStripAboveTheKeyboard)
@@ -54,9 +55,9 @@ TEST_F (SplitMarker, SitsInAStripAboveTheKeyboard)
 
 TEST_F (SplitMarker, ShowsOnlyInSplitLayerMode)
 {
-    for (const auto mode : { 0, 1, 2, 3, 4, 3, 0 })
+    for (const auto mode : {0, 1, 2, 3, 4, 3, 0})
     {
-        setPlainValue ("LayerMode", 0, (float) mode);
+        setPlainValue ("LayerMode", 0, (float)mode);
         EXPECT_EQ (split.getThumb().isVisible(), mode == 3) << mode;
     }
 }
@@ -77,7 +78,7 @@ TEST_F (SplitMarker, FollowsTheSplitNoteToItsKeysLeftEdge)
                 sum += x;
                 ++count;
             }
-        return count > 0 ? (int) std::lround ((double) sum / count) : -1000;
+        return count > 0 ? (int)std::lround ((double)sum / count) : -1000;
     }();
     const auto thumbEdge = [&] { return thumb.getX() + tipColumn + split.getX() - keyboard.getX(); };
     struct Case
@@ -87,13 +88,13 @@ TEST_F (SplitMarker, FollowsTheSplitNoteToItsKeysLeftEdge)
         bool rightEdge;
     };
     // C: its own left edge; D (left of it a black key): the black key's right edge; C#: its own left edge; 97: right of key 96
-    for (const auto& c : { Case { 60, 60, false }, Case { 62, 61, true }, Case { 61, 61, false }, Case { 65, 65, false },
-                           Case { 36, 36, false }, Case { 97, 96, true } })
+    for (const auto& c : {Case{60, 60, false}, Case{62, 61, true}, Case{61, 61, false}, Case{65, 65, false}, Case{36, 36, false},
+                          Case{97, 96, true}})
     {
-        setPlainValue ("KeyboardSplitNote", 0, (float) c.note);
+        setPlainValue ("KeyboardSplitNote", 0, (float)c.note);
         EXPECT_EQ (split.getSplitNote(), c.note);
         const auto r = keyboard.getRectangleForKey (c.keyForEdge);
-        EXPECT_NEAR (thumbEdge(), (int) (c.rightEdge ? r.getRight() : r.getX()), 1) << c.note;
+        EXPECT_NEAR (thumbEdge(), (int)(c.rightEdge ? r.getRight() : r.getX()), 1) << c.note;
     }
 }
 
@@ -105,12 +106,12 @@ TEST_F (SplitMarker, DraggingPastEitherEndSets97Or36AndOverAKeySetsThatKey)
         float x;
         int note;
     };
-    const auto blackCentre = keyboard.getRectangleForKey (66).getCentreX() + (float) keyboard.getX();
-    for (const auto& c : { Case { keyboardX (96, true) + 200.0f, 97 }, Case { keyboardX (36) - 40.0f, 36 }, Case { blackCentre, 66 },
-                           Case { keyboardX (64) + 30.0f, 64 }, Case { 5000.0f, 97 } })
+    const auto blackCentre = keyboard.getRectangleForKey (66).getCentreX() + (float)keyboard.getX();
+    for (const auto& c : {Case{keyboardX (96, true) + 200.0f, 97}, Case{keyboardX (36) - 40.0f, 36}, Case{blackCentre, 66},
+                          Case{keyboardX (64) + 30.0f, 64}, Case{5000.0f, 97}})
     {
         dragThumbTo (c.x);
-        EXPECT_EQ ((int) plainValue ("KeyboardSplitNote", 0), c.note) << c.x;
+        EXPECT_EQ ((int)plainValue ("KeyboardSplitNote", 0), c.note) << c.x;
         EXPECT_EQ (split.getSplitNote(), c.note);
     }
     // 97 lies inside the parameter's range and the thumb sits at the right edge of key 96
@@ -123,7 +124,7 @@ TEST_F (SplitMarker, AHiddenMarkerCannotBeDragged)
     setPlainValue ("LayerMode", 0, 2.0f);
     setPlainValue ("KeyboardSplitNote", 0, 60.0f);
     dragThumbTo (keyboardX (96, true) + 100.0f);
-    EXPECT_EQ ((int) plainValue ("KeyboardSplitNote", 0), 60);
+    EXPECT_EQ ((int)plainValue ("KeyboardSplitNote", 0), 60);
 }
 
 TEST_F (SplitMarker, ADragIsOneUndoableGesture)
@@ -133,7 +134,7 @@ TEST_F (SplitMarker, ADragIsOneUndoableGesture)
     dragThumbTo (keyboardX (72) + 5.0f);
     EXPECT_EQ (gestures.begins, 1);
     EXPECT_EQ (gestures.ends, 1);
-    EXPECT_EQ ((int) plainValue ("KeyboardSplitNote", 0), 72);
+    EXPECT_EQ ((int)plainValue ("KeyboardSplitNote", 0), 72);
 }
 } // namespace
 } // namespace osmira::testing

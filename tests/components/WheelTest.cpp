@@ -1,6 +1,6 @@
+#include "components/Wheel.h"
 #include "FactoryArtFixture.h"
 #include "GuiTestSupport.h"
-#include "components/Wheel.h"
 
 #include <thread>
 
@@ -15,11 +15,11 @@ class Wheels : public FactoryArtFixture
 public:
     static void scroll (Wheel& wheel, float deltaY)
     {
-        juce::MouseWheelDetails details {};
+        juce::MouseWheelDetails details{};
         details.deltaY = deltaY;
         // the framework takes one wheel step per event time
         std::this_thread::sleep_for (std::chrono::milliseconds (2));
-        wheel.mouseWheelMove (test::makeMouseEvent (wheel, { 10.0f, 10.0f }, juce::ModifierKeys()), details);
+        wheel.mouseWheelMove (test::makeMouseEvent (wheel, {10.0f, 10.0f}, juce::ModifierKeys()), details);
     }
 
     float value (const juce::String& id) { return plainValue (id, 0); }
@@ -27,7 +27,7 @@ public:
 
 TEST_F (Wheels, TakeTheSizeOfOneFrameOfTheirStrip)
 {
-    for (const auto type : { 0, 1 })
+    for (const auto type : {0, 1})
     {
         Wheel wheel (type == 0 ? "PitchBend" : "ModWheel", type, parameters());
         wheel.setTopLeftPosition (2, 781);

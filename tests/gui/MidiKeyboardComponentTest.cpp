@@ -16,7 +16,7 @@ protected:
     }
 
     halvane::MidiKeyboardState state;
-    halvane::gui::MidiKeyboardComponent keyboard { state, juce::KeyboardComponentBase::horizontalKeyboard };
+    halvane::gui::MidiKeyboardComponent keyboard{state, juce::KeyboardComponentBase::horizontalKeyboard};
     std::set<int> held;
 };
 
@@ -28,11 +28,11 @@ TEST_F (OnScreenKeyboard, ComputerKeysPlayFromTheBaseOctave)
         int octave;
         int note;
     };
-    for (const auto& c : { Case { 'a', 6, 72 }, Case { 'w', 6, 73 }, Case { ';', 6, 88 }, Case { 'a', 4, 48 }, Case { 'k', 4, 60 } })
+    for (const auto& c : {Case{'a', 6, 72}, Case{'w', 6, 73}, Case{';', 6, 88}, Case{'a', 4, 48}, Case{'k', 4, 60}})
     {
-        SCOPED_TRACE (juce::String::charToString ((juce::juce_wchar) c.key) + " " + juce::String (c.octave));
+        SCOPED_TRACE (juce::String::charToString ((juce::juce_wchar)c.key) + " " + juce::String (c.octave));
         keyboard.setKeyPressBaseOctave (c.octave);
-        held = { c.key };
+        held = {c.key};
         EXPECT_TRUE (keyboard.keyStateChanged (true));
         EXPECT_TRUE (state.isNoteOn (1, c.note));
         held.clear();
@@ -45,7 +45,7 @@ TEST_F (OnScreenKeyboard, ComputerKeysPlayFromTheBaseOctave)
 
 TEST_F (OnScreenKeyboard, LosingFocusReleasesEveryHeldNote)
 {
-    held = { 'a', 'd' };
+    held = {'a', 'd'};
     keyboard.keyStateChanged (true);
     EXPECT_TRUE (state.isNoteOn (1, 72));
     EXPECT_TRUE (state.isNoteOn (1, 76));
@@ -59,7 +59,7 @@ TEST_F (OnScreenKeyboard, ComputerKeysPlayOnItsChannelAtItsVelocity)
 {
     keyboard.setMidiChannel (3);
     keyboard.setVelocity (0.5f, true);
-    held = { 'a' };
+    held = {'a'};
     keyboard.keyStateChanged (true);
     EXPECT_TRUE (state.isNoteOn (3, 72));
     EXPECT_FALSE (state.isNoteOn (1, 72));
@@ -86,6 +86,6 @@ TEST_F (OnScreenKeyboard, ItsBackgroundIsBlack)
     keyboard.setKeyWidth (20.0f);
     const auto image = keyboard.createComponentSnapshot (keyboard.getLocalBounds());
     // right of the last key nothing is drawn over the background
-    EXPECT_EQ (image.getPixelAt (650, 50).withAlpha ((juce::uint8) 255), juce::Colours::black);
+    EXPECT_EQ (image.getPixelAt (650, 50).withAlpha ((juce::uint8)255), juce::Colours::black);
 }
 } // namespace

@@ -88,7 +88,7 @@ protected:
     {
         std::vector<float> out;
         juce::AudioBuffer<float> buffer (2, blockSize);
-        for (int block = 0; block < (int) (seconds * sampleRate) / blockSize; ++block)
+        for (int block = 0; block < (int)(seconds * sampleRate) / blockSize; ++block)
         {
             juce::MidiBuffer midi;
             buffer.clear();
@@ -102,8 +102,8 @@ protected:
     {
         double sum = 0.0;
         for (auto i = from; i < to; ++i)
-            sum += (double) x[i] * x[i];
-        return to > from ? std::sqrt (sum / (double) (to - from)) : 0.0;
+            sum += (double)x[i] * x[i];
+        return to > from ? std::sqrt (sum / (double)(to - from)) : 0.0;
     }
 
     /** A mouse event as the window system delivers it, at a point of the keyboard. */
@@ -113,8 +113,9 @@ protected:
         ASSERT_NE (peer, nullptr);
         const auto inPeer = peer->globalToLocal (keyboard.localPointToGlobal (point));
         const auto modifiers = buttonDown ? juce::ModifierKeys (juce::ModifierKeys::leftButtonModifier) : juce::ModifierKeys();
-        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers, juce::MouseInputSource::defaultPressure,
-                                juce::MouseInputSource::defaultOrientation, juce::Time::currentTimeMillis());
+        peer->handleMouseEvent (juce::MouseInputSource::InputSourceType::mouse, inPeer, modifiers,
+                                juce::MouseInputSource::defaultPressure, juce::MouseInputSource::defaultOrientation,
+                                juce::Time::currentTimeMillis());
     }
 
     osmira::testing::ScopedTestHome home;
@@ -136,7 +137,7 @@ TEST_F (KeyboardWindowTest, AMousePressOnAKeySoundsAndItsReleaseRingsOut)
     // a white key's front that nothing else in the window covers
     int note = -1;
     juce::Point<float> point;
-    for (const auto candidate : { 60, 64, 72, 48, 79, 55 })
+    for (const auto candidate : {60, 64, 72, 48, 79, 55})
     {
         const auto r = keyboard->getRectangleForKey (candidate);
         const auto p = juce::Point<float> (r.getCentreX(), r.getBottom() - 40.0f);
@@ -163,7 +164,7 @@ TEST_F (KeyboardWindowTest, AMousePressOnAKeySoundsAndItsReleaseRingsOut)
     sendMouse (*keyboard, point, false);
     EXPECT_FALSE (processor->getKeyboardState().isNoteOn (1, note));
     const auto tail = render (2.0);
-    const auto window100ms = (size_t) (0.1 * sampleRate);
+    const auto window100ms = (size_t)(0.1 * sampleRate);
     std::vector<double> levels;
     for (size_t from = 0; from + window100ms <= tail.size(); from += window100ms)
         levels.push_back (rms (tail, from, from + window100ms));

@@ -10,7 +10,7 @@ MidiKeyboardComponent::MidiKeyboardComponent (halvane::MidiKeyboardState& stateT
     // The literal's terminating zero takes part too (note 17), as in the framework's own mapping.
     int note = 0;
     for (char c : "awsedftgyhujkolp;")
-        setKeyPressForNote ({ c, 0, 0 }, note++);
+        setKeyPressForNote ({c, 0, 0}, note++);
 
     mouseOverNotes.insertMultiple (0, -1, maxMouseSources);
     mouseDownNotes.insertMultiple (0, -1, maxMouseSources);
@@ -80,7 +80,7 @@ void MidiKeyboardComponent::setKeyPressBaseOctave (int newOctaveNumber)
 
 void MidiKeyboardComponent::resetAnyKeysInUse()
 {
-    if (! keysPressed.isZero())
+    if (!keysPressed.isZero())
     {
         for (int i = 128; --i >= 0;)
             if (keysPressed[i])
@@ -107,7 +107,7 @@ void MidiKeyboardComponent::updateNoteUnderMouse (const juce::MouseEvent& e, boo
 
 void MidiKeyboardComponent::updateNoteUnderMouse (juce::Point<float> position, bool isDown, int sourceIndex)
 {
-    if (! juce::isPositiveAndBelow (sourceIndex, maxMouseSources))
+    if (!juce::isPositiveAndBelow (sourceIndex, maxMouseSources))
         return;
 
     const auto noteInfo = getNoteAndVelocityAtPosition (position);
@@ -130,11 +130,11 @@ void MidiKeyboardComponent::updateNoteUnderMouse (juce::Point<float> position, b
             if (oldNoteDown >= 0)
             {
                 mouseDownNotes.set (sourceIndex, -1);
-                if (! mouseDownNotes.contains (oldNoteDown))
+                if (!mouseDownNotes.contains (oldNoteDown))
                     state.noteOff (midiChannel, oldNoteDown, eventVelocity);
             }
 
-            if (newNote >= 0 && ! mouseDownNotes.contains (newNote))
+            if (newNote >= 0 && !mouseDownNotes.contains (newNote))
             {
                 state.noteOn (midiChannel, newNote, eventVelocity);
                 mouseDownNotes.set (sourceIndex, newNote);
@@ -144,7 +144,7 @@ void MidiKeyboardComponent::updateNoteUnderMouse (juce::Point<float> position, b
     else if (oldNoteDown >= 0)
     {
         mouseDownNotes.set (sourceIndex, -1);
-        if (! mouseDownNotes.contains (oldNoteDown))
+        if (!mouseDownNotes.contains (oldNoteDown))
             state.noteOff (midiChannel, oldNoteDown, eventVelocity);
     }
 }
@@ -215,12 +215,12 @@ bool MidiKeyboardComponent::keyStateChanged (bool)
     for (int i = keyPresses.size(); --i >= 0;)
     {
         const auto note = 12 * keyMappingOctave + keyPressNotes.getUnchecked (i);
-        if (! juce::isPositiveAndBelow (note, 128))
+        if (!juce::isPositiveAndBelow (note, 128))
             continue;
 
         if (isKeyCurrentlyDown (keyPresses.getReference (i)))
         {
-            if (! keysPressed[note])
+            if (!keysPressed[note])
             {
                 keysPressed.setBit (note);
                 state.noteOn (midiChannel, note, velocity);
@@ -276,28 +276,42 @@ void MidiKeyboardComponent::drawKeyboardBackground (juce::Graphics& g, juce::Rec
     const auto keyboardWidth = getRectangleForKey (getRangeEnd()).getRight();
     const auto shadowColour = findColour (shadowColourId);
 
-    if (! shadowColour.isTransparent())
+    if (!shadowColour.isTransparent())
     {
-        g.setGradientFill ({ shadowColour, shadowStart, shadowColour.withAlpha (0.0f), shadowEnd, false });
+        g.setGradientFill ({shadowColour, shadowStart, shadowColour.withAlpha (0.0f), shadowEnd, false});
         switch (orientation)
         {
-            case horizontalKeyboard: g.fillRect (0.0f, 0.0f, keyboardWidth, 5.0f); break;
-            case verticalKeyboardFacingLeft: g.fillRect (width - 5.0f, 0.0f, 5.0f, keyboardWidth); break;
-            case verticalKeyboardFacingRight: g.fillRect (0.0f, 0.0f, 5.0f, keyboardWidth); break;
-            default: break;
+            case horizontalKeyboard:
+                g.fillRect (0.0f, 0.0f, keyboardWidth, 5.0f);
+                break;
+            case verticalKeyboardFacingLeft:
+                g.fillRect (width - 5.0f, 0.0f, 5.0f, keyboardWidth);
+                break;
+            case verticalKeyboardFacingRight:
+                g.fillRect (0.0f, 0.0f, 5.0f, keyboardWidth);
+                break;
+            default:
+                break;
         }
     }
 
     const auto lineColour = findColour (keySeparatorLineColourId);
-    if (! lineColour.isTransparent())
+    if (!lineColour.isTransparent())
     {
         g.setColour (lineColour);
         switch (orientation)
         {
-            case horizontalKeyboard: g.fillRect (0.0f, height - 1.0f, keyboardWidth, 1.0f); break;
-            case verticalKeyboardFacingLeft: g.fillRect (0.0f, 0.0f, 1.0f, keyboardWidth); break;
-            case verticalKeyboardFacingRight: g.fillRect (width - 1.0f, 0.0f, 1.0f, keyboardWidth); break;
-            default: break;
+            case horizontalKeyboard:
+                g.fillRect (0.0f, height - 1.0f, keyboardWidth, 1.0f);
+                break;
+            case verticalKeyboardFacingLeft:
+                g.fillRect (0.0f, 0.0f, 1.0f, keyboardWidth);
+                break;
+            case verticalKeyboardFacingRight:
+                g.fillRect (width - 1.0f, 0.0f, 1.0f, keyboardWidth);
+                break;
+            default:
+                break;
         }
     }
 }
@@ -324,33 +338,53 @@ void MidiKeyboardComponent::drawWhiteNote (int midiNoteNumber, juce::Graphics& g
         switch (orientation)
         {
             case horizontalKeyboard:
-                g.drawText (text, area.withTrimmedLeft (1.0f).withTrimmedBottom (2.0f), juce::Justification::centredBottom, false);
+                g.drawText (text, area.withTrimmedLeft (1.0f).withTrimmedBottom (2.0f), juce::Justification::centredBottom,
+                            false);
                 break;
-            case verticalKeyboardFacingLeft: g.drawText (text, area.reduced (2.0f), juce::Justification::centredLeft, false); break;
-            case verticalKeyboardFacingRight: g.drawText (text, area.reduced (2.0f), juce::Justification::centredRight, false); break;
-            default: break;
+            case verticalKeyboardFacingLeft:
+                g.drawText (text, area.reduced (2.0f), juce::Justification::centredLeft, false);
+                break;
+            case verticalKeyboardFacingRight:
+                g.drawText (text, area.reduced (2.0f), juce::Justification::centredRight, false);
+                break;
+            default:
+                break;
         }
     }
 
-    if (! lineColour.isTransparent())
+    if (!lineColour.isTransparent())
     {
         g.setColour (lineColour);
         switch (orientation)
         {
-            case horizontalKeyboard: g.fillRect (area.withWidth (1.0f)); break;
-            case verticalKeyboardFacingLeft: g.fillRect (area.withHeight (1.0f)); break;
-            case verticalKeyboardFacingRight: g.fillRect (area.removeFromBottom (1.0f)); break;
-            default: break;
+            case horizontalKeyboard:
+                g.fillRect (area.withWidth (1.0f));
+                break;
+            case verticalKeyboardFacingLeft:
+                g.fillRect (area.withHeight (1.0f));
+                break;
+            case verticalKeyboardFacingRight:
+                g.fillRect (area.removeFromBottom (1.0f));
+                break;
+            default:
+                break;
         }
 
         if (midiNoteNumber == getRangeEnd())
         {
             switch (orientation)
             {
-                case horizontalKeyboard: g.fillRect (area.expanded (1.0f, 0).removeFromRight (1.0f)); break;
-                case verticalKeyboardFacingLeft: g.fillRect (area.expanded (0, 1.0f).removeFromBottom (1.0f)); break;
-                case verticalKeyboardFacingRight: g.fillRect (area.expanded (0, 1.0f).removeFromTop (1.0f)); break;
-                default: break;
+                case horizontalKeyboard:
+                    g.fillRect (area.expanded (1.0f, 0).removeFromRight (1.0f));
+                    break;
+                case verticalKeyboardFacingLeft:
+                    g.fillRect (area.expanded (0, 1.0f).removeFromBottom (1.0f));
+                    break;
+                case verticalKeyboardFacingRight:
+                    g.fillRect (area.expanded (0, 1.0f).removeFromTop (1.0f));
+                    break;
+                default:
+                    break;
             }
         }
     }
@@ -382,10 +416,17 @@ void MidiKeyboardComponent::drawBlackNote (int, juce::Graphics& g, juce::Rectang
     const auto h = area.getHeight();
     switch (getOrientation())
     {
-        case horizontalKeyboard: g.fillRect (area.reduced (w * sideIndent, 0).removeFromTop (h * topIndent)); break;
-        case verticalKeyboardFacingLeft: g.fillRect (area.reduced (0, h * sideIndent).removeFromRight (w * topIndent)); break;
-        case verticalKeyboardFacingRight: g.fillRect (area.reduced (0, h * sideIndent).removeFromLeft (w * topIndent)); break;
-        default: break;
+        case horizontalKeyboard:
+            g.fillRect (area.reduced (w * sideIndent, 0).removeFromTop (h * topIndent));
+            break;
+        case verticalKeyboardFacingLeft:
+            g.fillRect (area.reduced (0, h * sideIndent).removeFromRight (w * topIndent));
+            break;
+        case verticalKeyboardFacingRight:
+            g.fillRect (area.reduced (0, h * sideIndent).removeFromLeft (w * topIndent));
+            break;
+        default:
+            break;
     }
 }
 
@@ -399,7 +440,8 @@ juce::String MidiKeyboardComponent::getWhiteNoteText (int midiNoteNumber)
 void MidiKeyboardComponent::drawWhiteKey (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area)
 {
     drawWhiteNote (midiNoteNumber, g, area, state.isNoteOnForChannels (midiInChannelMask, midiNoteNumber),
-                   mouseOverNotes.contains (midiNoteNumber), findColour (keySeparatorLineColourId), findColour (textLabelColourId));
+                   mouseOverNotes.contains (midiNoteNumber), findColour (keySeparatorLineColourId),
+                   findColour (textLabelColourId));
 }
 
 void MidiKeyboardComponent::drawBlackKey (int midiNoteNumber, juce::Graphics& g, juce::Rectangle<float> area)
@@ -428,7 +470,5 @@ bool MidiKeyboardComponent::mouseDraggedToKey (int, const juce::MouseEvent&)
     return true;
 }
 
-void MidiKeyboardComponent::mouseUpOnKey (int, const juce::MouseEvent&)
-{
-}
+void MidiKeyboardComponent::mouseUpOnKey (int, const juce::MouseEvent&) {}
 } // namespace halvane::gui

@@ -14,9 +14,7 @@ namespace halvane::gui
     the computer keyboard ("awsedftgyhujkolp;" from the base octave) play notes while it has focus.
     Message thread; the state's listener calls may come from any thread and only raise a flag that
     the 20 Hz timer picks up. */
-class MidiKeyboardComponent : public juce::KeyboardComponentBase,
-                              public halvane::MidiKeyboardState::Listener,
-                              public juce::Timer
+class MidiKeyboardComponent : public juce::KeyboardComponentBase, public halvane::MidiKeyboardState::Listener, public juce::Timer
 {
 public:
     enum ColourIds
@@ -78,7 +76,8 @@ public:
 
     /** Whether a key of the computer keyboard is held now; the framework's key state by default
         (tests replace it). */
-    std::function<bool (const juce::KeyPress&)> isKeyCurrentlyDown = [] (const juce::KeyPress& key) { return key.isCurrentlyDown(); };
+    std::function<bool (const juce::KeyPress&)> isKeyCurrentlyDown = [] (const juce::KeyPress& key)
+    { return key.isCurrentlyDown(); };
 
 protected:
     void drawKeyboardBackground (juce::Graphics& g, juce::Rectangle<float> area) override;
@@ -103,7 +102,7 @@ protected:
     juce::Array<juce::KeyPress> keyPresses;
     juce::Array<int> keyPressNotes;
     juce::BigInteger keysPressed, keysCurrentlyDrawnDown;
-    std::atomic<bool> noPendingUpdates { true };
+    std::atomic<bool> noPendingUpdates{true};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiKeyboardComponent)
 };

@@ -18,8 +18,7 @@ void paintWhiteKey (juce::Graphics& g, const ArtEntry& entry)
     if (const auto* notches = options["notches"].getArray())
         for (const auto& notch : *notches)
             shape.subtract (juce::Rectangle<float> (static_cast<float> (notch[0]), 0.0f,
-                                                    static_cast<float> (notch[1]) - static_cast<float> (notch[0]),
-                                                    blackLength));
+                                                    static_cast<float> (notch[1]) - static_cast<float> (notch[0]), blackLength));
 
     const auto ivoryTop = down ? juce::Colour (0xffc9c3b7) : juce::Colour (0xffe6e1d6);
     const auto ivoryBottom = down ? juce::Colour (0xffe2ddd2) : juce::Colour (0xfffbf8f1);
