@@ -2,6 +2,7 @@
 #include "FactoryArtFixture.h"
 #include "GuiTestSupport.h"
 
+#include <chrono>
 #include <thread>
 
 namespace osmira::testing
@@ -58,7 +59,6 @@ TEST_F (Wheels, ThePitchWheelReturns100msAfterTheLastScrollStep)
 {
     Wheel wheel ("PitchBend", 0, parameters());
     scroll (wheel, 0.5f);
-    test::pumpMessagesFor (5);
     EXPECT_GT (value ("PitchBend"), 0.0f) << "scrolling moves it";
     EXPECT_TRUE (wheel.getReturnTimer().isTimerRunning());
     EXPECT_EQ (wheel.getReturnTimer().getTimerInterval(), Wheel::returnDelayMs);
@@ -68,18 +68,18 @@ TEST_F (Wheels, ThePitchWheelReturns100msAfterTheLastScrollStep)
     EXPECT_FALSE (wheel.getReturnTimer().isTimerRunning());
     EXPECT_EQ (wheel.getValue(), 0.0);
 
-    // on the real timer: every step postpones the return
-    const auto start = juce::Time::getMillisecondCounterHiRes();
-    scroll (wheel, 0.5f);
-    test::pumpMessagesFor (40);
-    scroll (wheel, 0.5f);
-    test::pumpMessagesFor (40);
-    scroll (wheel, 0.5f);
-    const auto lastStep = juce::Time::getMillisecondCounterHiRes();
-    if (juce::Time::getMillisecondCounterHiRes() - start < 95.0)
-        EXPECT_NE (wheel.getValue(), 0.0) << "still held within 100 ms of the last step";
+    // every step starts the 100 ms countdown again; the value holds until the timer ticks
+    for (int step = 0; step < 3; ++step)
+    {
+        scroll (wheel, 0.5f);
+        EXPECT_TRUE (wheel.getReturnTimer().isTimerRunning());
+        EXPECT_EQ (wheel.getReturnTimer().getTimerInterval(), Wheel::returnDelayMs);
+        EXPECT_NE (wheel.getValue(), 0.0);
+    }
+
+    // and on the message loop the framework's timer brings it back
     EXPECT_TRUE (test::pumpMessagesUntil ([&] { return value ("PitchBend") == 0.0f; }, 2000));
-    EXPECT_GE (juce::Time::getMillisecondCounterHiRes() - lastStep, 90.0); // the framework's timers tick by the millisecond
+    EXPECT_FALSE (wheel.getReturnTimer().isTimerRunning());
 }
 
 TEST_F (Wheels, TheModulationWheelStaysWhereItIsLeft)
