@@ -232,6 +232,34 @@ TEST_F (ArtArchive, AClickOnABlackKeyPlaysTheBlackKeyAndBelowItTheWhiteKey)
     }
 }
 
+TEST_F (ArtArchive, EveryPointOfTheKeyboardBelongsToAKeyEvenRightInFrontOfTheBlackKeys)
+{
+    const auto keys = loadKeyboard (archive);
+    ASSERT_EQ (keys.size(), 61u);
+    const auto blackLength = keys[1].assets.front().getHeight();
+    const auto right = keys.back().assets.front().getRight();
+    for (const auto y : {0, blackLength / 2, blackLength - 1, blackLength, blackLength + 1, blackLength + 2, 405})
+        for (int x = 0; x < right; ++x)
+            ASSERT_NE (noteAt (keys, {x, y}), -1) << x << ", " << y;
+}
+
+TEST_F (ArtArchive, WheelsLeaveTheirFirst26ColumnsTransparentInEveryFrame)
+{
+    for (const auto* name : {"misc/wheel-pitch.png", "misc/wheel-mod.png"})
+    {
+        SCOPED_TRACE (name);
+        const auto data = readEntry (archive, name);
+        const auto image = juce::ImageFileFormat::loadFrom (data.getData(), data.getSize());
+        ASSERT_TRUE (image.isValid());
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+        int opaqueInMargin = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 0; x < 26; ++x)
+                opaqueInMargin += pixels.getPixelColour (x, y).getAlpha() > 0 ? 1 : 0;
+        EXPECT_EQ (opaqueInMargin, 0);
+    }
+}
+
 TEST (ArtGenerator, DrawsTheSameBytesAsTheArchiveHolds)
 {
     const juce::TemporaryFile folder;

@@ -12,13 +12,13 @@ void paintWhiteKey (juce::Graphics& g, const ArtEntry& entry)
     const auto height = static_cast<float> (entry.frameHeight);
     const auto blackLength = static_cast<float> (options["blackLength"]);
 
-    // the key's outline: its full width below the black keys, narrowed by the notches above
+    // the key's outline: its full width below the black keys, narrowed by the notches above; a notch
+    // ends exactly where the black key ends, so every point of the keyboard belongs to one key's image
     juce::RectangleList<float> shape (juce::Rectangle<float> (0.0f, 0.0f, width, height - (down ? 9.0f : 4.0f)));
     if (const auto* notches = options["notches"].getArray())
         for (const auto& notch : *notches)
             shape.subtract (juce::Rectangle<float> (static_cast<float> (notch[0]), 0.0f,
-                                                    static_cast<float> (notch[1]) - static_cast<float> (notch[0]),
-                                                    blackLength + 2.0f));
+                                                    static_cast<float> (notch[1]) - static_cast<float> (notch[0]), blackLength));
 
     const auto ivoryTop = down ? juce::Colour (0xffc9c3b7) : juce::Colour (0xffe6e1d6);
     const auto ivoryBottom = down ? juce::Colour (0xffe2ddd2) : juce::Colour (0xfffbf8f1);
@@ -39,6 +39,9 @@ void paintWhiteKey (juce::Graphics& g, const ArtEntry& entry)
         {
             const auto from = static_cast<float> (notch[0]);
             const auto to = static_cast<float> (notch[1]);
+            // the dark gap in front of the black key, part of this key's image
+            g.setColour (juce::Colour (0xff2a2824));
+            g.fillRect (from, blackLength, to - from, 2.0f);
             g.setColour (juce::Colours::black.withAlpha (0.16f));
             g.fillRect (from + 2.0f, blackLength + 2.0f, to - from + 3.0f, 6.0f);
             g.fillRect (to, 0.0f, 4.0f, blackLength + 6.0f);

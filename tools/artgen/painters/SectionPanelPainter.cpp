@@ -78,17 +78,19 @@ void MarkPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const Fr
     }
     else if (shape == "split-thumb")
     {
-        // a layer-coloured pointer that hangs over the key edge it marks
+        // a layer-coloured pointer that hangs over the key edge it marks; its tip sits at "tipX"
+        // (the editor centres the thumb a few pixels right of the edge)
+        const auto tipX = static_cast<float> (entry.options.getProperty ("tipX", c.x));
         juce::Path pointer;
         pointer.addRoundedRectangle (1.0f, 1.0f, bounds.getWidth() - 2.0f, bounds.getHeight() * 0.55f, 3.0f);
-        pointer.addTriangle (c.x - s * 0.3f, bounds.getHeight() * 0.55f, c.x + s * 0.3f, bounds.getHeight() * 0.55f, c.x,
+        pointer.addTriangle (tipX - s * 0.3f, bounds.getHeight() * 0.55f, tipX + s * 0.3f, bounds.getHeight() * 0.55f, tipX,
                              bounds.getHeight() - 1.0f);
         g.setColour (juce::Colours::black.withAlpha (0.5f));
         g.fillPath (pointer, juce::AffineTransform::translation (0.6f, 1.0f));
         g.setGradientFill (juce::ColourGradient::vertical (ArtStyle::layerB, 0.0f, ArtStyle::layerA, bounds.getHeight()));
         g.fillPath (pointer);
         g.setColour (juce::Colours::white.withAlpha (0.35f));
-        g.fillRect (c.x - 0.5f, 4.0f, 1.0f, bounds.getHeight() * 0.55f - 6.0f);
+        g.fillRect (tipX - 0.5f, 4.0f, 1.0f, bounds.getHeight() * 0.55f - 6.0f);
     }
     else if (shape == "binding-line")
     {

@@ -1,0 +1,95 @@
+#include "components/KeyboardKey.h"
+
+#include "components/Keyboard.h"
+#include "editor/GuiResources.h"
+
+namespace osmira::components
+{
+KeyboardKey::KeyboardKey (Keyboard& owner, int noteNumber, int number, const juce::ValueTree& config)
+    : keyboard (owner), note (noteNumber), keyNumber (number)
+{
+    setImagePlacement (juce::RectanglePlacement::centred);
+    setInterceptsMouseClicks (false, false);
+
+    // A white key's neighbours are the adjacent white keys, a black key's the white keys either side.
+    switch (note % 12)
+    {
+        case 0:
+        case 5:
+            leftNeighbour = note - 1;
+            rightNeighbour = note + 2;
+            break;
+        case 2:
+        case 7:
+        case 9:
+            leftNeighbour = note - 2;
+            rightNeighbour = note + 2;
+            break;
+        case 4:
+        case 11:
+            leftNeighbour = note - 2;
+            rightNeighbour = note + 1;
+            break;
+        default:
+            isBlack = true;
+            leftNeighbour = note - 1;
+            rightNeighbour = note + 1;
+            break;
+    }
+
+    const auto keyElement = config.getChildWithName ("Key_" + juce::String (keyNumber));
+    for (int asset = 0; asset < maxAssets; ++asset)
+    {
+        const auto assetElement = keyElement.getChildWithName ("Asset_" + juce::String (asset));
+        if (!assetElement.isValid())
+            break;
+        images[(size_t)asset] = loadGuiImage ("keyboard/" + juce::String (keyNumber) + "_" + juce::String (asset) + ".png");
+        assetBounds[(size_t)asset] = {(int)assetElement.getProperty ("x", 0), (int)assetElement.getProperty ("y", 0),
+                                      (int)assetElement.getProperty ("width", 0), (int)assetElement.getProperty ("height", 0)};
+        numAssets = asset + 1;
+    }
+
+    setImage (images[0]);
+    if (images[0].isValid())
+    {
+        images[0].createSolidAreaMask (hitMask, 0.01f);
+        hitMask.offsetAll (assetBounds[0].getX(), 0);
+    }
+}
+
+int KeyboardKey::getCurrentAsset() const
+{
+    if (isBlack)
+        return blackKeyAsset;
+
+    const auto down = [this] (int n) { return keyboard.isNoteDown (n) ? 1 : 0; };
+    if (note == Keyboard::lowestNote)
+        return 2 * down (note) + down (rightNeighbour);
+    if (note == Keyboard::highestNote)
+        return 2 * down (leftNeighbour) + down (note);
+    return 4 * down (leftNeighbour) + 2 * down (note) + down (rightNeighbour);
+}
+
+juce::Rectangle<int> KeyboardKey::getDrawnArea() const
+{
+    juce::Rectangle<int> area;
+    for (int asset = 0; asset < numAssets; ++asset)
+        area = area.getUnion (
+            assetBounds[(size_t)asset].withSize (images[(size_t)asset].getWidth(), images[(size_t)asset].getHeight()));
+    return area;
+}
+
+void KeyboardKey::paint (juce::Graphics& g)
+{
+    const auto asset = getCurrentAsset();
+    if (!juce::isPositiveAndBelow (asset, maxAssets))
+        return;
+
+    const auto& image = images[(size_t)asset];
+    if (!image.isValid() || g.getClipBounds().isEmpty())
+        return;
+
+    const auto& bounds = assetBounds[(size_t)asset];
+    g.drawImageAt (image, bounds.getX(), bounds.getY());
+}
+} // namespace osmira::components
