@@ -1,5 +1,6 @@
 #include "PatchLibrary_List.h"
 
+#include "HV_Shared_Lib/browser/CollectionRemover.h"
 #include "HV_Shared_Lib/browser/LookAndFeel.h"
 #include "HV_Shared_Lib/browser/PatchLibrary_Collection_ListRowComponent.h"
 #include "HV_Shared_Lib/browser/PatchSortComparators.h"
@@ -349,31 +350,10 @@ void PatchLibrary_List::deleteSelectedCollection()
 {
     const auto row = getSelectedRow (0);
 
-    if (libraryManager == nullptr || row < 0 || isAllRow (row))
+    if (row < 0 || isAllRow (row))
         return;
 
-    const auto collection = getListData (listTree.getChild (row));
-    auto remove = [this, collection]
-    {
-        if (libraryManager == nullptr)
-            return;
-
-        const auto failed = libraryManager->removeCollection (collection);
-
-        if (!failed.isEmpty())
-            showReport ("ERROR", "These files could not be moved to the trash:\n" + failed.joinIntoString ("\n"));
-    };
-
-    if (alertManager == nullptr)
-        return;
-
-    alertManager->showAlertWithButtons ("WARNING", "Move the selected collection to the trash?\nThis action cannot be undone.",
-                                        [remove] (halvane::gui::AlertWithButtons*, juce::TextButton* button)
-                                        {
-                                            if (button != nullptr && button->getButtonText() == "Delete")
-                                                remove();
-                                        },
-                                        {"Delete", "Cancel"});
+    CollectionRemover::askAndRemove (alertManager, libraryManager, getListData (listTree.getChild (row)), {});
 }
 
 void PatchLibrary_List::showReport (const juce::String& title, const juce::String& message)
