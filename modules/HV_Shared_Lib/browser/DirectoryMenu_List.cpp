@@ -155,9 +155,7 @@ void DirectoryMenu_List::mouseDown (const juce::MouseEvent& event)
 
 void DirectoryMenu_List::resized()
 {
-    juce::ListBox::resized();
-    const auto thickness = juce::roundToInt ((float)getWidth() * 0.01f);
-    getViewport()->setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+    layOutList (*this, 0.01f);
 }
 
 void DirectoryMenu_List::updateLookAndFeel()

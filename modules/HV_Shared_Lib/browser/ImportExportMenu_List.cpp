@@ -55,9 +55,7 @@ void ImportExportMenu_List::mouseDown (const juce::MouseEvent& event)
 
 void ImportExportMenu_List::resized()
 {
-    juce::ListBox::resized();
-    const auto thickness = juce::roundToInt ((float)getWidth() * 0.025f);
-    getViewport()->setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+    layOutList (*this, 0.025f);
 }
 
 void ImportExportMenu_List::updateLookAndFeel()

@@ -80,14 +80,7 @@ void PatchLibrary_List::sortItems (int newSortType)
     }
 
     applyCollectionOrder();
-    struct CollectionOrder
-    {
-        int compareElements (const juce::ValueTree& a, const juce::ValueTree& b) const
-        {
-            return PatchSortComparators::compareCollectionOrder (a, b);
-        }
-    } order;
-    listTree.sort (order, nullptr, false);
+    PatchSortComparators::sortByCollectionOrder (listTree);
 
     for (int i = 0; i < listTree.getNumChildren(); ++i)
         if (isAllRow (i))
@@ -262,20 +255,8 @@ void PatchLibrary_List::showPopup()
 
 void PatchLibrary_List::applyCollectionOrder()
 {
-    if (patchManager == nullptr)
-        return;
-
-    juce::StringArray order;
-
-    for (const auto& folder : patchManager->getExtraDirectories())
-        order.add (folder.getFileName());
-
-    if (order.isEmpty())
-        return;
-
-    for (auto child : listTree)
-        if (const auto index = order.indexOf (getListData (child)); index >= 0)
-            child.setProperty (colOrderId, index, nullptr);
+    if (patchManager != nullptr)
+        PatchSortComparators::applyCollectionOrder (listTree, patchManager->getExtraDirectories());
 }
 
 void PatchLibrary_List::showRenameCollectionDialog()
@@ -449,27 +430,15 @@ bool PatchLibrary_List::keyPressed (const juce::KeyPress& key)
         selectPrevious (false);
     else if (key == juce::KeyPress::downKey)
         selectNext (false);
-    else if (key == juce::KeyPress::leftKey)
-    {
-        if (columnPosition >= 0)
-            moveKeyboardFocusToSibling (false);
-    }
-    else if (key == juce::KeyPress::rightKey)
-    {
-        if (columnPosition <= 0)
-            moveKeyboardFocusToSibling (true);
-    }
     else
-        return false;
+        return moveFocusBetweenColumns (*this, key, columnPosition);
 
     return true;
 }
 
 void PatchLibrary_List::resized()
 {
-    juce::ListBox::resized();
-    const auto thickness = juce::roundToInt (0.025f * (float)getWidth());
-    getViewport()->setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+    layOutList (*this, 0.025f);
 }
 
 void PatchLibrary_List::libraryEntryChanged (juce::ValueTree& entry)

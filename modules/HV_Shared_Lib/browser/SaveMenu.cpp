@@ -530,10 +530,10 @@ void SaveMenu::resized()
 
     const auto pw = juce::jmin (W, rnd (0.26 * W));
     int y = 0;
-    const auto stack = [&] (juce::Component& component, int wanted)
+    const auto stack = [&] (juce::Component& child, int wanted)
     {
         const auto height = juce::jmin (juce::jmax (0, H - y), wanted);
-        component.setBounds (W - pw, y, pw, height);
+        child.setBounds (W - pw, y, pw, height);
         y += height;
     };
 

@@ -21,16 +21,6 @@ juce::ValueTree makeNoTagItem()
     return item;
 }
 
-template <typename Compare> void sortTree (juce::ValueTree& tree, Compare compare)
-{
-    struct Comparator
-    {
-        Compare compare;
-        int compareElements (const juce::ValueTree& a, const juce::ValueTree& b) const { return compare (a, b); }
-    } comparator{compare};
-
-    tree.sort (comparator, nullptr, false);
-}
 } // namespace
 
 SaveMenu_List::SaveMenu_List (const juce::String& treeType, PatchManager* patches, MDL_Manager* library,
@@ -104,13 +94,11 @@ void SaveMenu_List::sortItems()
     if (listTree.getType() == collectionTreeType)
     {
         applyCollectionOrder();
-        sortTree (listTree, [] (const juce::ValueTree& a, const juce::ValueTree& b)
-                  { return PatchSortComparators::compareCollectionOrder (a, b); });
+        PatchSortComparators::sortByCollectionOrder (listTree);
     }
     else
     {
-        sortTree (listTree, [] (const juce::ValueTree& a, const juce::ValueTree& b)
-                  { return PatchSortComparators::compareAToZ (a, b); });
+        PatchSortComparators::sortBy (listTree, PatchSortComparators::aToZ);
     }
 
     for (int i = 0; i < listTree.getNumChildren(); ++i)
@@ -133,20 +121,8 @@ void SaveMenu_List::sortItems()
 
 void SaveMenu_List::applyCollectionOrder()
 {
-    if (patchManager == nullptr)
-        return;
-
-    juce::StringArray order;
-
-    for (const auto& folder : patchManager->getExtraDirectories())
-        order.add (folder.getFileName());
-
-    if (order.isEmpty())
-        return;
-
-    for (auto item : listTree)
-        if (const auto index = order.indexOf (item[listDataId].toString()); index >= 0 && !isSpecialItem (item))
-            item.setProperty (colOrderId, index, nullptr);
+    if (patchManager != nullptr)
+        PatchSortComparators::applyCollectionOrder (listTree, patchManager->getExtraDirectories());
 }
 
 void SaveMenu_List::reselectStoredItems()
@@ -338,18 +314,8 @@ bool SaveMenu_List::keyPressed (const juce::KeyPress& key)
         selectExclusively (last <= 0 ? 0 : last - 1);
     else if (key == juce::KeyPress::downKey)
         selectExclusively (last < 0 ? 0 : last + 1);
-    else if (key == juce::KeyPress::leftKey)
-    {
-        if (columnPosition >= 0)
-            moveKeyboardFocusToSibling (false);
-    }
-    else if (key == juce::KeyPress::rightKey)
-    {
-        if (columnPosition <= 0)
-            moveKeyboardFocusToSibling (true);
-    }
     else
-        return false;
+        return moveFocusBetweenColumns (*this, key, columnPosition);
 
     return true;
 }
@@ -374,17 +340,15 @@ void SaveMenu_List::updateLookAndFeel()
     if (GUI_Base::lookAndFeel == nullptr)
         return;
 
-    const auto rowHeight = juce::jmax (1, GUI_Base::lookAndFeel->getRowHeight());
-    setRowHeight (rowHeight);
-    getViewport()->setSingleStepSizes (20, rowHeight);
+    const auto height = juce::jmax (1, GUI_Base::lookAndFeel->getRowHeight());
+    setRowHeight (height);
+    getViewport()->setSingleStepSizes (20, height);
     updateContent();
 }
 
 void SaveMenu_List::resized()
 {
-    juce::ListBox::resized();
-    const auto thickness = juce::roundToInt ((float)getWidth() * 0.025f);
-    getViewport()->setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+    layOutList (*this, 0.025f);
 }
 
 void SaveMenu_List::valueTreeChildAdded (juce::ValueTree& parent, juce::ValueTree&)

@@ -21,8 +21,7 @@ public:
     static inline const juce::Identifier itemType{"SaveMenuListItem"};
     static inline const juce::Identifier listDataId{"ListData"};
     static inline const juce::Identifier selectedId{"selected"};
-    static inline const juce::Identifier specialRowId{"specialRow"};
-    static inline const juce::Identifier colOrderId{"colOrder"};
+    static inline const juce::Identifier specialRowId{"specialRow"}; // the name the sort comparators read
     static inline const juce::String noTagText{"NO TAG"};
     static inline const juce::Identifier collectionTreeType{"Edit_Col_VT"};
     static inline const juce::Identifier categoryTreeType{"Edit_Cat_VT"};
