@@ -166,7 +166,8 @@ inline bool runPopupItem (halvane::ptb::TransformablePopup& popup, const juce::S
 }
 
 /** Writes a collection file (`HALVANE_COLLECTION` with its name and instrument, one child per patch). */
-inline juce::File writeCollectionFile (const juce::File& file, const juce::String& name, const std::vector<juce::ValueTree>& patches,
+inline juce::File writeCollectionFile (const juce::File& file, const juce::String& name,
+                                       const std::vector<juce::ValueTree>& patches,
                                        const juce::String& instrument = getInstrumentIdentity().name)
 {
     juce::ValueTree collection ("HALVANE_COLLECTION", {{"name", name}, {"instrument", instrument}});

@@ -84,6 +84,13 @@ TEST_F (DirectoryMenuTest, AFolderInsideAListedOneIsRefusedWithTheWarning)
     addThroughChooser (extra.getParentDirectory()); // the parent of a listed folder is accepted
     EXPECT_EQ (directories().size(), 4);
     EXPECT_EQ (directories()[3], extra.getParentDirectory());
+
+    // EDIT tests against the list before the replacement: the row's own folder is refused too.
+    menu.directoryList.selectRow (3);
+    desktop.injectChooserResult ({extra.getParentDirectory()});
+    click (menu.editButton);
+    EXPECT_TRUE (topAlertText (alerts).startsWith ("WARNING: This directory already exists"));
+    EXPECT_EQ (directories()[3], extra.getParentDirectory());
 }
 
 TEST_F (DirectoryMenuTest, RemovingTheFactoryRowLeavesItBlankAndDrawnMissing)

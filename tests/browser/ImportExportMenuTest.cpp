@@ -24,8 +24,9 @@ public:
     {
         menu.setBounds (0, 0, 360, 800);
         parent.addAndMakeVisible (menu);
-        menu.onImportFinished = [this] (int imported, int invalid, int duplicates)
-        { reports.push_back ({imported, invalid, duplicates}); };
+        menu.onImportFinished = [this] (int imported, int invalid, int duplicates) {
+            reports.push_back ({imported, invalid, duplicates});
+        };
         menu.updateCollectionList();
     }
 
@@ -221,13 +222,15 @@ TEST_F (ImportExportMenuTest, FailuresAndStopsAreNeverReportedAsSuccess)
         ImportExportMenu::ImportOutcome outcome;
         juce::String expected;
     };
-    const auto writeFailed = "There was a problem importing the file.\nPlease try again and contact support if the problem persists.";
+    const auto writeFailed =
+        "There was a problem importing the file.\nPlease try again and contact support if the problem persists.";
     const std::vector<Case> cases{
         {{6, 2, 0, 0, 1, false, {}, {}}, writeFailed},
         {{9, 0, 0, 0, 0, false, {}, {}}, writeFailed}, // a code without a text of its own
         {{0, 1, 0, 0, 0, true, {}, {}}, ImportExportMenu::importStoppedMessage},
-        {{4, 0, 0, 0, 0, false, {}, {}}, "A collection already exists with the name: \nTo avoid overwriting patches, please "
-                                         "rename or remove the existing collection and try importing again."},
+        {{4, 0, 0, 0, 0, false, {}, {}},
+         "A collection already exists with the name: \nTo avoid overwriting patches, please "
+         "rename or remove the existing collection and try importing again."},
     };
 
     for (const auto& c : cases)

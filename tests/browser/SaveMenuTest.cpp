@@ -200,12 +200,14 @@ TEST_F (SaveMenuTest, InputSurvivesRebuildingTheDialogEvenWhenRowsMove)
     }
 
     // New tags that sort first move every stored row down by one.
-    writePatch (folders.user, "Newcomer", [this] {
-        auto patch = makePatch ("Newcomer", "AAA");
-        patch.getChildWithName ("metadata").setProperty ("category", "AAA", nullptr);
-        patch.getChildWithName ("metadata").setProperty ("types", "AAA,", nullptr);
-        return patch;
-    }());
+    writePatch (folders.user, "Newcomer",
+                [this]
+                {
+                    auto patch = makePatch ("Newcomer", "AAA");
+                    patch.getChildWithName ("metadata").setProperty ("category", "AAA", nullptr);
+                    patch.getChildWithName ("metadata").setProperty ("types", "AAA,", nullptr);
+                    return patch;
+                }());
     patchManager->rescanLibrary();
 
     auto dialog = makeDialog();
@@ -247,4 +249,18 @@ TEST_F (SaveMenuTest, FollowsTheSelectedPatchAndLeavesTheInitPatchEmpty)
     EXPECT_EQ (dialog->typesList.getNumSelectedRows(), 1);
     EXPECT_TRUE (dialog->typesList.isRowSelected (0));
     EXPECT_EQ (dialog->metadataTree["collection"].toString(), "User");
+}
+
+TEST_F (SaveMenuTest, TabRunsThroughTheFieldsWithoutWrappingAround)
+{
+    auto dialog = makeDialog();
+    const auto traverser = dialog->createKeyboardFocusTraverser();
+    auto* firstAddField = &dialog->addTagFields[0].textBar;
+    auto* lastMacro = &dialog->macroBars[3];
+
+    EXPECT_EQ (traverser->getAllComponents (dialog.get()).size(), 11u);
+    EXPECT_EQ (traverser->getNextComponent (&dialog->addTagFields[3].textBar), &dialog->nameBar);
+    EXPECT_EQ (traverser->getNextComponent (lastMacro), lastMacro);
+    EXPECT_EQ (traverser->getPreviousComponent (firstAddField), firstAddField);
+    EXPECT_EQ (traverser->getNextComponent (&dialog->collectionList), &dialog->collectionList); // not in the order
 }

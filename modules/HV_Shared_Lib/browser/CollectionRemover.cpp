@@ -25,8 +25,8 @@ void CollectionRemover::askAndRemove (halvane::gui::AlertManager* alerts, MDL_Ma
                 afterRemoval();
 
             if (!failed.isEmpty())
-                alerts->showAlertWithButtons ("ERROR", "These files could not be moved to the trash:\n" + failed.joinIntoString ("\n"),
-                                              {}, {"Close"});
+                alerts->showAlertWithButtons (
+                    "ERROR", "These files could not be moved to the trash:\n" + failed.joinIntoString ("\n"), {}, {"Close"});
         },
         {"Delete", "Cancel"});
 }

@@ -12,11 +12,14 @@ namespace halvane::ptb
 {
 namespace
 {
-const char* const folderIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 37"><path fill="#000000" d="M3 4h16l4 5h24v24H3z"/></svg>)";
+const char* const folderIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 37"><path fill="#000000" d="M3 4h16l4 5h24v24H3z"/></svg>)";
 
-const char* const addIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 50"><path fill="#000000" fill-rule="evenodd" d="M25 2a23 23 0 1 1 0 46 23 23 0 0 1 0-46zm0 5a18 18 0 1 0 0 36 18 18 0 0 0 0-36zm-3 6h6v9h9v6h-9v9h-6v-9h-9v-6h9z"/></svg>)";
+const char* const addIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 50"><path fill="#000000" fill-rule="evenodd" d="M25 2a23 23 0 1 1 0 46 23 23 0 0 1 0-46zm0 5a18 18 0 1 0 0 36 18 18 0 0 0 0-36zm-3 6h6v9h9v6h-9v9h-6v-9h-9v-6h9z"/></svg>)";
 
-const char* const removeIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 50"><path fill="#000000" fill-rule="evenodd" d="M25 2a23 23 0 1 1 0 46 23 23 0 0 1 0-46zm0 5a18 18 0 1 0 0 36 18 18 0 0 0 0-36zm-12 15h24v6H13z"/></svg>)";
+const char* const removeIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 50"><path fill="#000000" fill-rule="evenodd" d="M25 2a23 23 0 1 1 0 46 23 23 0 0 1 0-46zm0 5a18 18 0 1 0 0 36 18 18 0 0 0 0-36zm-12 15h24v6H13z"/></svg>)";
 
 constexpr int factoryRow = 0;
 constexpr int userRow = 1;
@@ -32,7 +35,7 @@ DirectoryMenu::DirectoryMenu (PatchManager& patches, juce::Array<juce::File>& fo
       removeButton (removeIcon, std::strlen (removeIcon), "Remove Extra Directory"), importExportMenu (library, alerts)
 {
     const std::initializer_list<juce::Component*> children{
-        &header,    &footer,     &directoryList,      &closeButton,       &addButton,        &removeButton,
+        &header,      &footer,     &directoryList,      &closeButton,       &addButton,        &removeButton,
         &resetButton, &editButton, &changeSavingButton, &saveLocationLabel, &importExportMenu, &whiteBorder};
 
     for (auto* child : children)
@@ -164,8 +167,8 @@ void DirectoryMenu::chooseFolder (const juce::String& title, std::function<void 
     juce::Component::SafePointer<DirectoryMenu> safeThis (this);
 
     BrowserDesktop::choose (folderChooser, title, desktop.isDirectory() ? desktop : juce::File(), {},
-                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
-                                | juce::FileBrowserComponent::warnAboutOverwriting,
+                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories |
+                                juce::FileBrowserComponent::warnAboutOverwriting,
                             [safeThis, onChosen = std::move (onChosen)] (juce::Array<juce::File> results)
                             {
                                 if (safeThis != nullptr && !results.isEmpty() && results.getFirst().getFileName().isNotEmpty())
@@ -175,7 +178,8 @@ void DirectoryMenu::chooseFolder (const juce::String& title, std::function<void 
 
 void DirectoryMenu::chooseExtraDirectory()
 {
-    chooseFolder ("Select a directory to add to the browser", [this] (const juce::File& folder) { addChosenDirectory ({folder}); });
+    chooseFolder ("Select a directory to add to the browser",
+                  [this] (const juce::File& folder) { addChosenDirectory ({folder}); });
 }
 
 void DirectoryMenu::addChosenDirectory (const juce::Array<juce::File>& results)

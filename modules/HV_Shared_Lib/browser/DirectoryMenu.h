@@ -47,7 +47,8 @@ public:
     /** Appends an extra folder; a listed folder is ignored, one inside a listed folder refused. */
     void addExtraDirectory (const juce::File& folder);
 
-    /** True when the path is a listed folder or lies inside one. */
+    /** True when the path is a listed folder or lies inside one. Paths compare as the file system
+        does (juce::File: case-sensitive on Linux). */
     static bool containsDirectory (const juce::String& path, const juce::Array<juce::File>& list);
 
     void chooseExtraDirectory();

@@ -157,7 +157,8 @@ void ImportExportMenu::writeCollectionFile (const juce::File& target, const juce
         return;
 
     if (written)
-        alertManager->showAlertWithButtons ("SUCCESS", "The collection was exported to:\n" + target.getFullPathName(), {}, {"Close"});
+        alertManager->showAlertWithButtons ("SUCCESS", "The collection was exported to:\n" + target.getFullPathName(), {},
+                                            {"Close"});
     else
         showErrorAlert ("The collection could not be exported to:\n" + target.getFullPathName());
 }
@@ -167,8 +168,8 @@ void ImportExportMenu::importCollection()
 {
     juce::Component::SafePointer<ImportExportMenu> safeThis (this);
     BrowserDesktop::choose (importChooser, "Import a collection", getDesktop(), "*" + importPatternSuffix,
-                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles
-                                | juce::FileBrowserComponent::warnAboutOverwriting,
+                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectFiles |
+                                juce::FileBrowserComponent::warnAboutOverwriting,
                             [safeThis] (juce::Array<juce::File> results)
                             {
                                 if (safeThis != nullptr)
@@ -255,7 +256,8 @@ void ImportExportMenu::showImportError (int code, const juce::String& instrument
     auto message = CollectionFile::getImportResultText (code, instrument, name);
 
     if (message.isEmpty())
-        message = code == 5 ? selectCollectionMessage : CollectionFile::getImportResultText (MDL_Manager::importWriteFailed, {}, {});
+        message =
+            code == 5 ? selectCollectionMessage : CollectionFile::getImportResultText (MDL_Manager::importWriteFailed, {}, {});
 
     showErrorAlert (message, std::move (afterClose));
 }

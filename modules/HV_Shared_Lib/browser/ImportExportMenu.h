@@ -28,9 +28,9 @@ public:
     {
         int result = 0;
         int imported = 0, invalid = 0, duplicates = 0, failed = 0;
-        bool stopped = false;           // the job was asked to end before it finished
-        juce::String fileInstrument;    // the file's `instrument` (result 1)
-        juce::String fileName;          // the file's `name` (result 4)
+        bool stopped = false;        // the job was asked to end before it finished
+        juce::String fileInstrument; // the file's `instrument` (result 1)
+        juce::String fileName;       // the file's `name` (result 4)
     };
 
     static inline const juce::String selectCollectionMessage{"Please select a collection from the list."};

@@ -9,7 +9,8 @@ namespace
 const juce::Identifier listDataId{"ListData"};
 }
 
-ImportExportMenu_List::ImportExportMenu_List (juce::ValueTree* exportListTree) : juce::ListBox ({}, nullptr), tree (exportListTree)
+ImportExportMenu_List::ImportExportMenu_List (juce::ValueTree* exportListTree)
+    : juce::ListBox ({}, nullptr), tree (exportListTree)
 {
     setModel (this);
 }

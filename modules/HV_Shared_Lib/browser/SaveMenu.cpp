@@ -11,11 +11,14 @@ namespace halvane::ptb
 {
 namespace
 {
-const char* const plusIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 50"><path fill="#000000" d="M21 4h8v17h17v8H29v17h-8V29H4v-8h17z"/></svg>)";
+const char* const plusIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 50"><path fill="#000000" d="M21 4h8v17h17v8H29v17h-8V29H4v-8h17z"/></svg>)";
 
-const char* const refreshIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 51 37"><path fill="#000000" d="M25.5 3a15.5 15.5 0 0 1 14.9 11.2H46l-8.5 10-8.5-10h5.2A9.5 9.5 0 1 0 33 25.6l4.3 4.2A15.5 15.5 0 1 1 25.5 3z"/></svg>)";
+const char* const refreshIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 51 37"><path fill="#000000" d="M25.5 3a15.5 15.5 0 0 1 14.9 11.2H46l-8.5 10-8.5-10h5.2A9.5 9.5 0 1 0 33 25.6l4.3 4.2A15.5 15.5 0 1 1 25.5 3z"/></svg>)";
 
-const char* const directoryIcon = R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 37"><path fill="#000000" d="M3 4h16l4 5h24v24H3zM8 14h34v3H8zm0 7h34v3H8z"/></svg>)";
+const char* const directoryIcon =
+    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 37"><path fill="#000000" d="M3 4h16l4 5h24v24H3zM8 14h34v3H8zm0 7h34v3H8z"/></svg>)";
 
 const juce::Identifier nameId{"name"}, authorId{"author"}, notesId{"notes"}, pathId{"path"}, collectionId{"collection"},
     categoryId{"category"}, favouriteId{"favourite"}, alphaId{"alpha"};
@@ -33,7 +36,7 @@ juce::Identifier tagId (const juce::String& prefix, int index)
 /** The colour with red, green and blue scaled by `factor`, alpha kept. */
 juce::Colour dimmed (juce::Colour colour, float factor)
 {
-    const auto scale = [factor] (juce::uint8 c) { return (juce::uint8)(int)((float)c * factor); };
+    const auto scale = [factor] (juce::uint8 c) { return (juce::uint8) (int)((float)c * factor); };
     return juce::Colour (scale (colour.getRed()), scale (colour.getGreen()), scale (colour.getBlue()), colour.getAlpha());
 }
 } // namespace
@@ -76,8 +79,7 @@ SaveMenu::SaveMenu (std::shared_ptr<juce::ValueTree>& viewState, PatchManager& p
       categoryList (SaveMenu_List::categoryTreeType.toString(), &patches, libraryManager, viewState,
                     GUIProperties::catEditLBState),
       typesList (SaveMenu_List::typesTreeType.toString(), &patches, libraryManager, viewState, GUIProperties::typEditLBState),
-      timbresList (SaveMenu_List::timbresTreeType.toString(), &patches, libraryManager, viewState,
-                   GUIProperties::timEditLBState),
+      timbresList (SaveMenu_List::timbresTreeType.toString(), &patches, libraryManager, viewState, GUIProperties::timEditLBState),
       refreshPatchesButton (refreshIcon, std::strlen (refreshIcon), "Refresh Patches"),
       directoryMenuButton (directoryIcon, std::strlen (directoryIcon), "Open Directory Menu")
 {
@@ -342,24 +344,23 @@ void SaveMenu::chooseDirectory()
     const auto start = desktop.isDirectory() ? desktop : juce::File();
     juce::Component::SafePointer<SaveMenu> safeThis (this);
 
-    BrowserDesktop::choose (
-        directoryChooser, "Select a directory to save your patch...", start, {},
-        juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories
-            | juce::FileBrowserComponent::warnAboutOverwriting,
-        [safeThis] (juce::Array<juce::File> results)
-        {
-            if (safeThis == nullptr || results.isEmpty() || results.getFirst().getFileName().isEmpty())
-                return;
+    BrowserDesktop::choose (directoryChooser, "Select a directory to save your patch...", start, {},
+                            juce::FileBrowserComponent::openMode | juce::FileBrowserComponent::canSelectDirectories |
+                                juce::FileBrowserComponent::warnAboutOverwriting,
+                            [safeThis] (juce::Array<juce::File> results)
+                            {
+                                if (safeThis == nullptr || results.isEmpty() || results.getFirst().getFileName().isEmpty())
+                                    return;
 
-            safeThis->saveDirectory = results.getFirst().getFullPathName();
+                                safeThis->saveDirectory = results.getFirst().getFullPathName();
 
-            if (auto& props = safeThis->patchManager.getGuiProperties(); props != nullptr)
-                if (auto last = props->getChildWithName (PTB_Props::lastDirectorySaved); last.isValid())
-                    last.setProperty (PTB_Props::state, safeThis->saveDirectory, nullptr);
+                                if (auto& props = safeThis->patchManager.getGuiProperties(); props != nullptr)
+                                    if (auto last = props->getChildWithName (PTB_Props::lastDirectorySaved); last.isValid())
+                                        last.setProperty (PTB_Props::state, safeThis->saveDirectory, nullptr);
 
-            if (safeThis->onSaveDirectoryChosen)
-                safeThis->onSaveDirectoryChosen (safeThis->saveDirectory);
-        });
+                                if (safeThis->onSaveDirectoryChosen)
+                                    safeThis->onSaveDirectoryChosen (safeThis->saveDirectory);
+                            });
 }
 
 void SaveMenu::restoreState (const juce::ValueTree& stored)
@@ -505,8 +506,10 @@ void SaveMenu::resized()
     const auto t = rnd (rowH * 0.05);
     const auto addY = H + t - addH - rnd (H * 0.004278075);
 
-    const std::array<std::pair<ListHeader*, SaveMenu_List*>, 4> columns{
-        {{&collectionHeader, &collectionList}, {&categoryHeader, &categoryList}, {&typesHeader, &typesList}, {&timbresHeader, &timbresList}}};
+    const std::array<std::pair<ListHeader*, SaveMenu_List*>, 4> columns{{{&collectionHeader, &collectionList},
+                                                                         {&categoryHeader, &categoryList},
+                                                                         {&typesHeader, &typesList},
+                                                                         {&timbresHeader, &timbresList}}};
 
     int x = 0;
 
