@@ -15,6 +15,7 @@
 #include "HV_Shared_Lib/gui/AlertWithTextbox.h"
 #include "HV_Shared_Lib/ptb/GUIProperties.h"
 #include "HV_Shared_Lib/ptb/PatchManager.h"
+#include "HV_Shared_Lib/utils/CompressedValueTree.h"
 #include "parameters/InternalProcessor.h"
 
 #include <gtest/gtest.h>
@@ -164,6 +165,27 @@ inline bool runPopupItem (halvane::ptb::TransformablePopup& popup, const juce::S
     return false;
 }
 
+/** Writes a collection file (`HALVANE_COLLECTION` with its name and instrument, one child per patch). */
+inline juce::File writeCollectionFile (const juce::File& file, const juce::String& name,
+                                       const std::vector<juce::ValueTree>& patches,
+                                       const juce::String& instrument = getInstrumentIdentity().name)
+{
+    juce::ValueTree collection ("HALVANE_COLLECTION", {{"name", name}, {"instrument", instrument}});
+
+    for (const auto& patch : patches)
+        collection.appendChild (patch.createCopy(), nullptr);
+
+    EXPECT_TRUE (halvane::saveCompressedValueTree (collection, file).wasOk());
+    return file;
+}
+
+/** The newest alert's title and message, "" when none stands. */
+inline juce::String topAlertText (halvane::gui::AlertManager& alerts)
+{
+    const auto* alert = findTopAlert (alerts);
+    return alert != nullptr ? alert->getTitle() + ": " + alert->getMessage() : juce::String();
+}
+
 /** A private home with the test library, its patch manager and an alert manager. */
 class BrowserFixture : public ::testing::Test
 {
@@ -227,6 +249,9 @@ public:
         parent.addAndMakeVisible (*list);
         return list;
     }
+
+    /** The patch manager's directory list: factory, user, then extra folders. */
+    juce::Array<juce::File>& directories() { return patchManager->getDirectoryList(); }
 
     ScopedTestHome home;
     halvane::ptb::PatchManager::Folders folders{home.getFolder().getChildFile ("Patches"),

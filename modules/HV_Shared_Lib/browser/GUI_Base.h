@@ -22,6 +22,15 @@ public:
         below them. */
     void propagateToChildren (juce::Component& parent);
 
+    /** Lays out a browser list and gives its scroll bar `proportionOfWidth` of the list's width as
+        thickness (the look-and-feel's default when that rounds to nothing). */
+    static void layOutList (juce::ListBox& list, float proportionOfWidth);
+
+    /** The arrow keys between browser columns: Left moves the keyboard focus to the previous
+        column unless this is the leftmost (`columnPosition` -1), Right to the next unless this is
+        the rightmost (1). True for those two keys, which are consumed even at the edges. */
+    static bool moveFocusBetweenColumns (juce::Component& column, const juce::KeyPress& key, int columnPosition);
+
     /** The look-and-feel, reachable without naming the member (components have a private one of
         the same name). */
     LookAndFeel* getBrowserLookAndFeel() const noexcept { return lookAndFeel; }

@@ -1,5 +1,6 @@
 #include "PatchLibrary_List.h"
 
+#include "HV_Shared_Lib/browser/CollectionRemover.h"
 #include "HV_Shared_Lib/browser/LookAndFeel.h"
 #include "HV_Shared_Lib/browser/PatchLibrary_Collection_ListRowComponent.h"
 #include "HV_Shared_Lib/browser/PatchSortComparators.h"
@@ -79,14 +80,7 @@ void PatchLibrary_List::sortItems (int newSortType)
     }
 
     applyCollectionOrder();
-    struct CollectionOrder
-    {
-        int compareElements (const juce::ValueTree& a, const juce::ValueTree& b) const
-        {
-            return PatchSortComparators::compareCollectionOrder (a, b);
-        }
-    } order;
-    listTree.sort (order, nullptr, false);
+    PatchSortComparators::sortByCollectionOrder (listTree);
 
     for (int i = 0; i < listTree.getNumChildren(); ++i)
         if (isAllRow (i))
@@ -261,20 +255,8 @@ void PatchLibrary_List::showPopup()
 
 void PatchLibrary_List::applyCollectionOrder()
 {
-    if (patchManager == nullptr)
-        return;
-
-    juce::StringArray order;
-
-    for (const auto& folder : patchManager->getExtraDirectories())
-        order.add (folder.getFileName());
-
-    if (order.isEmpty())
-        return;
-
-    for (auto child : listTree)
-        if (const auto index = order.indexOf (getListData (child)); index >= 0)
-            child.setProperty (colOrderId, index, nullptr);
+    if (patchManager != nullptr)
+        PatchSortComparators::applyCollectionOrder (listTree, patchManager->getExtraDirectories());
 }
 
 void PatchLibrary_List::showRenameCollectionDialog()
@@ -349,31 +331,10 @@ void PatchLibrary_List::deleteSelectedCollection()
 {
     const auto row = getSelectedRow (0);
 
-    if (libraryManager == nullptr || row < 0 || isAllRow (row))
+    if (row < 0 || isAllRow (row))
         return;
 
-    const auto collection = getListData (listTree.getChild (row));
-    auto remove = [this, collection]
-    {
-        if (libraryManager == nullptr)
-            return;
-
-        const auto failed = libraryManager->removeCollection (collection);
-
-        if (!failed.isEmpty())
-            showReport ("ERROR", "These files could not be moved to the trash:\n" + failed.joinIntoString ("\n"));
-    };
-
-    if (alertManager == nullptr)
-        return;
-
-    alertManager->showAlertWithButtons ("WARNING", "Move the selected collection to the trash?\nThis action cannot be undone.",
-                                        [remove] (halvane::gui::AlertWithButtons*, juce::TextButton* button)
-                                        {
-                                            if (button != nullptr && button->getButtonText() == "Delete")
-                                                remove();
-                                        },
-                                        {"Delete", "Cancel"});
+    CollectionRemover::askAndRemove (alertManager, libraryManager, getListData (listTree.getChild (row)), {});
 }
 
 void PatchLibrary_List::showReport (const juce::String& title, const juce::String& message)
@@ -469,27 +430,15 @@ bool PatchLibrary_List::keyPressed (const juce::KeyPress& key)
         selectPrevious (false);
     else if (key == juce::KeyPress::downKey)
         selectNext (false);
-    else if (key == juce::KeyPress::leftKey)
-    {
-        if (columnPosition >= 0)
-            moveKeyboardFocusToSibling (false);
-    }
-    else if (key == juce::KeyPress::rightKey)
-    {
-        if (columnPosition <= 0)
-            moveKeyboardFocusToSibling (true);
-    }
     else
-        return false;
+        return moveFocusBetweenColumns (*this, key, columnPosition);
 
     return true;
 }
 
 void PatchLibrary_List::resized()
 {
-    juce::ListBox::resized();
-    const auto thickness = juce::roundToInt (0.025f * (float)getWidth());
-    getViewport()->setScrollBarThickness (thickness > 0 ? thickness : getLookAndFeel().getDefaultScrollbarWidth());
+    layOutList (*this, 0.025f);
 }
 
 void PatchLibrary_List::libraryEntryChanged (juce::ValueTree& entry)

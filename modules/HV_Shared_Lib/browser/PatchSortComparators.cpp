@@ -96,6 +96,23 @@ int PatchSortComparators::compareCollectionOrder (const juce::ValueTree& a, cons
     return compareByOptionalNumber (a, b, Item::colOrderId);
 }
 
+void PatchSortComparators::sortByCollectionOrder (juce::ValueTree& tree)
+{
+    sortTree (tree, compareCollectionOrder);
+}
+
+void PatchSortComparators::applyCollectionOrder (juce::ValueTree& tree, const juce::Array<juce::File>& extraDirectories)
+{
+    juce::StringArray order;
+
+    for (const auto& folder : extraDirectories)
+        order.add (folder.getFileName());
+
+    for (auto item : tree)
+        if (const auto index = order.indexOf (item[Item::listDataId].toString()); index >= 0 && !isAllRow (item))
+            item.setProperty (Item::colOrderId, index, nullptr);
+}
+
 bool PatchSortComparators::sortBy (juce::ValueTree& tree, int sortType)
 {
     switch (sortType)

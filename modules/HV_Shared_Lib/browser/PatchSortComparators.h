@@ -25,6 +25,14 @@ struct PatchSortComparators
     /** Sorts by one of the SortType orders; other values leave the order. Returns whether it sorted. */
     static bool sortBy (juce::ValueTree& tree, int sortType);
 
+    /** Sorts by compareCollectionOrder(). */
+    static void sortByCollectionOrder (juce::ValueTree& tree);
+
+    /** Gives each item named like one of the extra patch folders (`ListData` equal to the folder's
+        name) that folder's index as `colOrder`, the order compareCollectionOrder() puts first.
+        Special rows keep none. */
+    static void applyCollectionOrder (juce::ValueTree& tree, const juce::Array<juce::File>& extraDirectories);
+
     /** Case-insensitive natural order of the items' `ListData`. */
     static int compareNames (const juce::ValueTree& a, const juce::ValueTree& b);
 };

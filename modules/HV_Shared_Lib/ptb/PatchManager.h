@@ -144,6 +144,9 @@ public:
     void libraryEntryChanged (juce::ValueTree& entry) override;
 
     const juce::Array<juce::File>& getDirectoryList() const noexcept { return directoryList; }
+    /** The list the directory menu edits in place (factory, user, then extra folders); the library
+        scans it and getGuiProperties() stores it. Message thread. */
+    juce::Array<juce::File>& getDirectoryList() noexcept { return directoryList; }
     MDL_Manager* getLibrary() const noexcept { return library.get(); }
     const Folders& getFolders() const noexcept { return folders; }
 
