@@ -6,7 +6,7 @@ namespace osmira::synth
 {
 class Voice;
 
-/** Renders a layer's voices with their filters' stage equations run four voices at a time
+/** Renders a layer's voices with their filters' stage equations run several voices at a time
     (dsp::VoiceFilterBatch): first every voice's parameters, oscillators, mixer, noise and filter
     coefficients in voice order, then the filters together, then every voice's down-sampling,
     amplifier and pan in voice order. Each voice touches the layer's shared sources (wheel noise,
