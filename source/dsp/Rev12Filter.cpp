@@ -134,13 +134,13 @@ void Rev12Filter::process (float* samples, int n, int startSample) noexcept
         stages);
 }
 
-void Rev12Filter::beginBatch (float* samples, int n, int startSample) noexcept
+void Rev12Filter::beginBatch (int n, int startSample) noexcept
 {
-    beginOversampledBatch (samples, n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
+    beginOversampledBatch (n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
 }
 
-void Rev12Filter::finishBatch (float* samples, int n) noexcept
+void Rev12Filter::finishBatch() noexcept
 {
-    finishOversampled (samples, n, stages);
+    finishBlock (stages);
 }
 } // namespace osmira::dsp
