@@ -18,7 +18,10 @@ namespace
                           int count, int n) noexcept
     {
         constexpr int lanes = 4;
-        std::array<dsp::VoiceOversampler*, maximumBatchedVoices> oversamplers {};
+        if (count <= 0)
+            return;
+
+        std::array<dsp::VoiceOversampler*, maximumBatchedVoices> oversamplers; // filled up to count
         for (int i = 0; i < count; ++i)
             oversamplers[(size_t) i] = &filters[(size_t) i]->getOversampler();
 
@@ -35,10 +38,11 @@ namespace
 
 void VoiceBatch::render (Voice* const* voices, int numVoices, juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
-    std::array<Voice*, maximumBatchedVoices> batched {};
-    std::array<dsp::Rev12Filter*, maximumBatchedVoices> rev12Filters {};
-    std::array<dsp::Rev3Filter*, maximumBatchedVoices> rev3Filters {};
-    std::array<float*, maximumBatchedVoices> rev12Signals {}, rev3Signals {};
+    // Filled up to their counts only: clearing them would cost more than a block of sleeping voices.
+    std::array<Voice*, maximumBatchedVoices> batched;
+    std::array<dsp::Rev12Filter*, maximumBatchedVoices> rev12Filters;
+    std::array<dsp::Rev3Filter*, maximumBatchedVoices> rev3Filters;
+    std::array<float*, maximumBatchedVoices> rev12Signals, rev3Signals;
     int numBatched = 0, numRev12 = 0, numRev3 = 0;
 
     for (int v = 0; v < numVoices; ++v)
