@@ -77,5 +77,12 @@ private:
     {
         float cutoff = -1.0f, k = -1.0f, resonance = -1.0f, qCompensationGain = -1.0f, driveTarget = -1.0f;
     } computedFrom;
+
+    // The last calibration look-ups and resonance power, by their inputs.
+    struct Calibrated
+    {
+        float cutoffIndex = -1.0f, drive = 0.0f, bias = 0.0f, asymmetry = 0.0f;
+        float kRatio = -1.0f, kRatioPower = 0.0f;
+    } calibrated;
 };
 } // namespace osmira::dsp
