@@ -197,24 +197,37 @@ namespace
             samples[i] = Filter::processStages (stages, coefficients[i / VoiceOversampler::factor], samples[i]);
     }
 
+    /** The block loop both models share: the states held in registers for the block (a local copy:
+        no output store can alias it), each input sample's four high-rate samples of every lane through
+        the model's stages, the states written back. */
+    template <typename Filter, int groups, typename ModelStages>
+    forcedinline void runLanes (Filter* const* filters, int used, int n, ModelStages&& modelStages) noexcept
+    {
+        Lanes<Filter, groups> lanes (filters, used);
+        auto s = lanes.loadStates();
+
+        for (int i = 0; i < n; ++i)
+        {
+            Float4Group<groups> x[VoiceOversampler::factor];
+            lanes.load (i, x);
+            modelStages (lanes, i, s, x);
+            lanes.store (i, x);
+        }
+
+        lanes.storeStates (s);
+    }
+
     /** Rev12Filter::processStages, operation for operation, on every lane. */
     template <int groups>
     void processRev12 (Rev12Filter* const* filters, int used, int n) noexcept
     {
         using C = Rev12Filter::Coefficients;
-        Lanes<Rev12Filter, groups> lanes (filters, used);
-        auto s = lanes.loadStates(); // a local copy stays in registers: no output store can alias it
-
-        for (int i = 0; i < n; ++i)
-        {
+        runLanes<Rev12Filter, groups> (filters, used, n, [] (const auto& lanes, int i, auto& s, auto& x) noexcept {
             const auto inputGain = lanes.gather (&C::inputGain, i), k = lanes.gather (&C::k, i);
             const auto feedbackGain = lanes.gather (&C::feedbackGain, i), g = lanes.gather (&C::g, i);
             const auto asymmetry = lanes.gather (&C::asymmetry, i), inverseDrive = lanes.gather (&C::inverseDrive, i);
             const auto bias = lanes.gather (&C::bias, i), outputGain = lanes.gather (&C::outputGain, i);
             const auto highPass = lanes.gather (&C::highPass, i);
-
-            Float4Group<groups> x[VoiceOversampler::factor];
-            lanes.load (i, x);
 
             for (auto& sample : x)
             {
@@ -228,11 +241,7 @@ namespace
                 const auto o = fastTanh (s.s4 * inverseDrive + bias) - bias;
                 sample = s.highPass (o, highPass) * outputGain;
             }
-
-            lanes.store (i, x);
-        }
-
-        lanes.storeStates (s);
+        });
     }
 
     /** Rev3Filter::processStages, operation for operation, on every lane. */
@@ -240,19 +249,12 @@ namespace
     void processRev3 (Rev3Filter* const* filters, int used, int n) noexcept
     {
         using C = Rev3Filter::Coefficients;
-        Lanes<Rev3Filter, groups> lanes (filters, used);
-        auto s = lanes.loadStates(); // a local copy stays in registers: no output store can alias it
-
-        for (int i = 0; i < n; ++i)
-        {
+        runLanes<Rev3Filter, groups> (filters, used, n, [] (const auto& lanes, int i, auto& s, auto& x) noexcept {
             const auto inputGain = lanes.gather (&C::inputGain, i), k = lanes.gather (&C::k, i);
             const auto g1 = lanes.gather (&C::g1, i), g2 = lanes.gather (&C::g2, i);
             const auto g3 = lanes.gather (&C::g3, i), g4 = lanes.gather (&C::g4, i);
             const auto asymmetry = lanes.gather (&C::asymmetry, i), inverseDrive = lanes.gather (&C::inverseDrive, i);
             const auto highPass = lanes.gather (&C::highPass, i);
-
-            Float4Group<groups> x[VoiceOversampler::factor];
-            lanes.load (i, x);
 
             for (auto& sample : x)
             {
@@ -278,11 +280,7 @@ namespace
                 const auto o = fastTanh (asymmetric (z, asymmetry));
                 sample = s.highPass (o, highPass);
             }
-
-            lanes.store (i, x);
-        }
-
-        lanes.storeStates (s);
+        });
     }
 
     /** Chooses how many groups of four the used lanes need. */
