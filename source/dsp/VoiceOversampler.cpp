@@ -152,6 +152,7 @@ void VoiceOversampler::reset() noexcept
 float* VoiceOversampler::up (const float* samples, int n) noexcept
 {
     jassert (n <= capacity);
+    n = std::min (n, capacity);
     const auto& designs = getDesigns();
     const float* input = samples;
     for (size_t s = 0; s < 2; ++s)
@@ -170,6 +171,8 @@ float* VoiceOversampler::up (const float* samples, int n) noexcept
 
 void VoiceOversampler::down (float* samples, int n) noexcept
 {
+    jassert (n <= capacity);
+    n = std::min (n, capacity);
     const auto& designs = getDesigns();
     for (int s = 1; s >= 0; --s)
     {
@@ -199,6 +202,8 @@ void VoiceOversampler::upTogether (VoiceOversampler* const* oversamplers, const 
     {
         lanes[(size_t) l] = oversamplers[l < count ? l : 0];
         inputs[(size_t) l] = samples[l < count ? l : 0];
+        jassert (n <= lanes[(size_t) l]->capacity);
+        n = std::min (n, lanes[(size_t) l]->capacity);
     }
 
     const auto& designs = getDesigns();
@@ -235,6 +240,8 @@ void VoiceOversampler::downTogether (VoiceOversampler* const* oversamplers, floa
     {
         lanes[(size_t) l] = oversamplers[l < count ? l : 0];
         finalOutputs[(size_t) l] = samples[l < count ? l : 0];
+        jassert (n <= lanes[(size_t) l]->capacity);
+        n = std::min (n, lanes[(size_t) l]->capacity);
     }
 
     const auto& designs = getDesigns();
