@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstring>
+#include <utility>
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
@@ -22,7 +23,11 @@ struct Float4
 
     static Float4 fill (float x) noexcept { return { _mm_set1_ps (x) }; }
     static Float4 lanes (float a, float b, float c, float d) noexcept { return { _mm_setr_ps (a, b, c, d) }; }
+    static Float4 load (const float* source) noexcept { return { _mm_loadu_ps (source) }; }
     void store (float* destination) const noexcept { _mm_storeu_ps (destination, v); }
+
+    /** Rows become columns: lane l of a, b, c, d becomes a, b, c, d of the l-th value. */
+    static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept { _MM_TRANSPOSE4_PS (a.v, b.v, c.v, d.v); }
 
     friend Float4 operator+ (Float4 a, Float4 b) noexcept { return { _mm_add_ps (a.v, b.v) }; }
     friend Float4 operator- (Float4 a, Float4 b) noexcept { return { _mm_sub_ps (a.v, b.v) }; }
@@ -44,7 +49,21 @@ struct Float4
 
     static Float4 fill (float x) noexcept { return { { x, x, x, x } }; }
     static Float4 lanes (float a, float b, float c, float d) noexcept { return { { a, b, c, d } }; }
+    static Float4 load (const float* source) noexcept
+    {
+        Float4 result;
+        std::memcpy (result.v, source, sizeof (result.v));
+        return result;
+    }
     void store (float* destination) const noexcept { std::memcpy (destination, v, sizeof (v)); }
+
+    static void transpose (Float4& a, Float4& b, Float4& c, Float4& d) noexcept
+    {
+        Float4* rows[] { &a, &b, &c, &d };
+        for (int row = 0; row < 4; ++row)
+            for (int column = row + 1; column < 4; ++column)
+                std::swap (rows[row]->v[column], rows[column]->v[row]);
+    }
 
     template <typename Operation>
     static Float4 apply (Float4 a, Float4 b, Operation operation) noexcept

@@ -239,28 +239,37 @@ void LFO::fillWheelModulation (WheelDestination first, WheelDestination second, 
         return;
     }
 
-    // The same arithmetic as getWheelModulation, with the per-block parts taken out of the loop.
-    auto& w = wheelState;
-    auto& random = halvane::RandomSource::forThisThread();
-    const auto level = 0.5f * w.modWheel + 0.5f * w.lfoAmount;
-    const auto lfoShare = 1.0f - w.sourceMix;
-    const auto mix = w.sourceMix;
+    // The same arithmetic as getWheelModulation, with the per-block parts taken out of the loop. The
+    // noise and random states are worked on in local copies: the outputs could alias them, which would
+    // make every step wait for a store and a reload.
+    auto state = wheelState;
+    auto& threadRandom = halvane::RandomSource::forThisThread();
+    auto random = threadRandom;
+    const auto level = 0.5f * state.modWheel + 0.5f * state.lfoAmount;
+    const auto lfoShare = 1.0f - state.sourceMix;
+    const auto mix = state.sourceMix;
     const auto last = getBufferSize() - 1;
+    const auto* lfoValues = buffer.empty() ? nullptr : buffer.data();
 
     for (int k = 0; k < n; ++k)
     {
-        const auto index = static_cast<size_t> (juce::jlimit (0, last, start + k));
-        const auto lfo = buffer.empty() ? 0.0f : buffer[index];
+        const auto lfo = lfoValues == nullptr ? 0.0f : lfoValues[juce::jlimit (0, last, start + k)];
 
         if (firstOn)
-            firstOut[k] = (lfoShare * lfo + mix * stepWheelNoise (w, random)) * level * level;
+            firstOut[k] = (lfoShare * lfo + mix * stepWheelNoise (state, random)) * level * level;
         else if (firstOut != nullptr)
             firstOut[k] = 0.0f;
 
         if (secondOn)
-            secondOut[k] = (lfoShare * lfo + mix * stepWheelNoise (w, random)) * level * level;
+            secondOut[k] = (lfoShare * lfo + mix * stepWheelNoise (state, random)) * level * level;
         else if (secondOut != nullptr)
             secondOut[k] = 0.0f;
     }
+
+    wheelState.s1 = state.s1;
+    wheelState.s2 = state.s2;
+    wheelState.s3 = state.s3;
+    wheelState.s4 = state.s4;
+    threadRandom = random;
 }
 } // namespace osmira::dsp

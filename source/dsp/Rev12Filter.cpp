@@ -91,11 +91,29 @@ void Rev12Filter::computeCoefficients() noexcept
 
     c.k = nextK;
     const auto kRatio = c.k / maximumK;
-    from.driveTarget = (1.0f - 0.5f * fastPow (kRatio, 12.0f)) * calibration.drive.processSample (cutoffIndex);
+
+    // The calibration by whole hertz and the resonance curve are pure functions of their inputs:
+    // while an input stays the same (the cutoff often stays within one hertz for several samples,
+    // k rests once its glide ends) the last values still hold.
+    auto& cache = calibrated;
+    if (cutoffIndex != cache.cutoffIndex)
+    {
+        cache.cutoffIndex = cutoffIndex;
+        cache.drive = calibration.drive.processSample (cutoffIndex);
+        cache.bias = calibration.bias.processSample (cutoffIndex);
+        cache.asymmetry = calibration.asymmetry.processSample (cutoffIndex);
+    }
+    if (kRatio != cache.kRatio)
+    {
+        cache.kRatio = kRatio;
+        cache.kRatioPower = fastPow (kRatio, 12.0f);
+    }
+
+    from.driveTarget = (1.0f - 0.5f * cache.kRatioPower) * cache.drive;
     c.drive = std::max (1.0e-6f, halvane::onePoleStep (drive, from.driveTarget));
     c.inverseDrive = 1.0f / c.drive;
-    c.bias = calibration.bias.processSample (cutoffIndex);
-    c.asymmetry = calibration.asymmetry.processSample (cutoffIndex);
+    c.bias = cache.bias;
+    c.asymmetry = cache.asymmetry;
 
     const auto r = resonanceValue;
     const auto inputGainBase = 0.4f * (2.0f * r - 1.0f) * (2.0f * r - 1.0f) + 0.6f;
@@ -134,13 +152,13 @@ void Rev12Filter::process (float* samples, int n, int startSample) noexcept
         stages);
 }
 
-void Rev12Filter::beginBatch (float* samples, int n, int startSample) noexcept
+void Rev12Filter::beginBatch (int n, int startSample) noexcept
 {
-    beginOversampledBatch (samples, n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
+    beginOversampledBatch (n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
 }
 
-void Rev12Filter::finishBatch (float* samples, int n) noexcept
+void Rev12Filter::finishBatch() noexcept
 {
-    finishOversampled (samples, n, stages);
+    finishBlock (stages);
 }
 } // namespace osmira::dsp

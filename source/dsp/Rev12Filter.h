@@ -38,12 +38,13 @@ public:
     /** Filters n samples of block in place (block[0] is sample position startSample of the voice). */
     void process (float* block, int n, int startSample) noexcept;
 
-    /** process() in two halves around the stage equations, so VoiceFilterBatch can run several
-        voices' stages together: beginBatch up-samples and computes every input sample's
-        coefficients (n at most the prepared block size), finishBatch down-samples into the block.
-        Run in between, the stages give exactly what process() gives. */
-    void beginBatch (float* block, int n, int startSample) noexcept;
-    void finishBatch (float* block, int n) noexcept;
+    /** process() in parts, so several voices' oversamplers and stages can run together: beginBatch
+        computes every input sample's coefficients of the block at startSample (n at most the
+        prepared block size); then the caller up-samples the block with getOversampler(), runs the
+        stages (VoiceFilterBatch), down-samples; finishBatch ends the block. Run so, the parts give
+        exactly what process() gives. */
+    void beginBatch (int n, int startSample) noexcept;
+    void finishBatch() noexcept;
     const Coefficients* getBatchCoefficients() const noexcept { return batchCoefficients.data(); }
     Stages& getBatchStages() noexcept { return stages; }
 
@@ -76,5 +77,12 @@ private:
     {
         float cutoff = -1.0f, k = -1.0f, resonance = -1.0f, qCompensationGain = -1.0f, driveTarget = -1.0f;
     } computedFrom;
+
+    // The last calibration look-ups and resonance power, by their inputs.
+    struct Calibrated
+    {
+        float cutoffIndex = -1.0f, drive = 0.0f, bias = 0.0f, asymmetry = 0.0f;
+        float kRatio = -1.0f, kRatioPower = 0.0f;
+    } calibrated;
 };
 } // namespace osmira::dsp

@@ -126,13 +126,13 @@ void Rev3Filter::process (float* samples, int n, int startSample) noexcept
         stages);
 }
 
-void Rev3Filter::beginBatch (float* samples, int n, int startSample) noexcept
+void Rev3Filter::beginBatch (int n, int startSample) noexcept
 {
-    beginOversampledBatch (samples, n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
+    beginOversampledBatch (n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
 }
 
-void Rev3Filter::finishBatch (float* samples, int n) noexcept
+void Rev3Filter::finishBatch() noexcept
 {
-    finishOversampled (samples, n, stages);
+    finishBlock (stages);
 }
 } // namespace osmira::dsp

@@ -70,8 +70,9 @@ public:
     float getKeyFactor() const noexcept { return keyFactor; }
     float getQCompensationGain() const noexcept { return qCompensationGain; }
     bool isCleared() const noexcept { return cleared; }
-    /** The oversampled block between the two halves of a batched render. */
-    float* getBatchSamples() noexcept { return batchSamples; }
+    /** The oversampled block between the parts of a batched render. */
+    float* getBatchSamples() noexcept { return oversampler.getHighRateSamples(); }
+    VoiceOversampler& getOversampler() noexcept { return oversampler; }
 
 protected:
     VoiceFilterBase (const Model& model, AnalogueEnvelope& envelope, int voiceIndex);
@@ -115,14 +116,14 @@ protected:
         finishOversampled (samples, n, stages);
     }
 
-    /** The batched render's first half: up to the high rate and every input sample's coefficients,
-        kept for the stages that run later over several voices (n at most perSample's size). */
+    /** The batched render's first part: every input sample's coefficients, kept for the stages that
+        run later over several voices (n at most perSample's size); the caller up-samples. */
     template <typename NewCoefficients, typename Coefficients>
-    void beginOversampledBatch (float* samples, int n, int startSample, NewCoefficients&& newCoefficients,
-                                const Coefficients& current, std::vector<Coefficients>& perSample) noexcept
+    void beginOversampledBatch (int n, int startSample, NewCoefficients&& newCoefficients, const Coefficients& current,
+                                std::vector<Coefficients>& perSample) noexcept
     {
         n = std::min (n, static_cast<int> (perSample.size()));
-        batchSamples = startOversampled (samples, n, startSample);
+        beginBlockInputs (startSample, n);
 
         for (int i = 0; i < n; ++i)
         {
@@ -135,18 +136,30 @@ protected:
     /** The render loop's first part: Q compensation, per-block cutoff inputs, up-sampling. */
     float* startOversampled (float* samples, int n, int startSample) noexcept
     {
-        updateQCompensationGain();
-        beginBlock();
-        fillWheelBuffer (startSample, n);
+        beginBlockInputs (startSample, n);
         return oversampler.up (samples, n);
     }
 
-    /** The render loop's last part: down-sampling, then the states a silent input lets decay are
-        stopped before they turn denormal (both models name their stages alike). */
+    void beginBlockInputs (int startSample, int n) noexcept
+    {
+        updateQCompensationGain();
+        beginBlock();
+        fillWheelBuffer (startSample, n);
+    }
+
+    /** The render loop's last part: down-sampling, then finishBlock. */
     template <typename Stages>
     void finishOversampled (float* samples, int n, Stages& stages) noexcept
     {
         oversampler.down (samples, n);
+        finishBlock (stages);
+    }
+
+    /** The states a silent input lets decay are stopped before they turn denormal (both models name
+        their stages alike). */
+    template <typename Stages>
+    void finishBlock (Stages& stages) noexcept
+    {
         cleared = false;
 
         for (auto* state : { &stages.s1, &stages.s2, &stages.s3, &stages.s4, &stages.highPass.state, &stages.highPass.previous })
@@ -174,7 +187,6 @@ protected:
     std::vector<float> envelopeBuffer, wheelBuffer;
     VoiceOversampler oversampler;
     bool cleared = false;
-    float* batchSamples = nullptr;
 
     const PolyModBus* polyMod = nullptr;
     WheelModulationSource* wheel = nullptr;

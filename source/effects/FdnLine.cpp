@@ -34,10 +34,15 @@ float FdnLine::writeAndRead (float a, float t) noexcept
 
     auto i = (int) position;
     const auto f = position - (float) i;
+    // i is within 0 .. length, so the neighbours are at most one length outside the buffer: one
+    // add or subtract wraps them (a division per read was the reverb's largest cost).
     const auto at = [this, length] (int index)
     {
-        index %= length;
-        return buffer[(size_t) (index < 0 ? index + length : index)];
+        if (index >= length)
+            index -= length;
+        else if (index < 0)
+            index += length;
+        return buffer[(size_t) index];
     };
     const auto ym1 = at (i - 1);
     const auto y0 = at (i);

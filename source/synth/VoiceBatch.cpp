@@ -11,19 +11,38 @@ namespace
 {
     constexpr int maximumBatchedVoices = 16;
 
+    /** One filter model's batched voices: up-sampling four voices at a time, the stages together,
+        down-sampling four at a time. */
     template <typename Filter>
-    void processInGroups (std::array<Filter*, maximumBatchedVoices>& filters, int count, int n) noexcept
+    void processInGroups (std::array<Filter*, maximumBatchedVoices>& filters, std::array<float*, maximumBatchedVoices>& signals,
+                          int count, int n) noexcept
     {
+        constexpr int lanes = 4;
+        if (count <= 0)
+            return;
+
+        std::array<dsp::VoiceOversampler*, maximumBatchedVoices> oversamplers; // filled up to count
+        for (int i = 0; i < count; ++i)
+            oversamplers[(size_t) i] = &filters[(size_t) i]->getOversampler();
+
+        for (int first = 0; first < count; first += lanes)
+            dsp::VoiceOversampler::upTogether (oversamplers.data() + first, signals.data() + first, std::min (lanes, count - first), n);
+
         for (int first = 0; first < count; first += dsp::VoiceFilterBatch::width)
             dsp::VoiceFilterBatch::processStages (filters.data() + first, std::min (dsp::VoiceFilterBatch::width, count - first), n);
+
+        for (int first = 0; first < count; first += lanes)
+            dsp::VoiceOversampler::downTogether (oversamplers.data() + first, signals.data() + first, std::min (lanes, count - first), n);
     }
 } // namespace
 
 void VoiceBatch::render (Voice* const* voices, int numVoices, juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
-    std::array<Voice*, maximumBatchedVoices> batched {};
-    std::array<dsp::Rev12Filter*, maximumBatchedVoices> rev12Filters {};
-    std::array<dsp::Rev3Filter*, maximumBatchedVoices> rev3Filters {};
+    // Filled up to their counts only: clearing them would cost more than a block of sleeping voices.
+    std::array<Voice*, maximumBatchedVoices> batched;
+    std::array<dsp::Rev12Filter*, maximumBatchedVoices> rev12Filters;
+    std::array<dsp::Rev3Filter*, maximumBatchedVoices> rev3Filters;
+    std::array<float*, maximumBatchedVoices> rev12Signals, rev3Signals;
     int numBatched = 0, numRev12 = 0, numRev3 = 0;
 
     for (int v = 0; v < numVoices; ++v)
@@ -42,33 +61,34 @@ void VoiceBatch::render (Voice* const* voices, int numVoices, juce::AudioBuffer<
         auto* signal = voice.work.data() + startSample;
         if (voice.rev12Active)
         {
-            voice.rev12Filter.beginBatch (signal, numSamples, startSample);
+            voice.rev12Filter.beginBatch (numSamples, startSample);
+            rev12Signals[(size_t) numRev12] = signal;
             rev12Filters[(size_t) numRev12++] = &voice.rev12Filter;
         }
         else
         {
-            voice.rev3Filter.beginBatch (signal, numSamples, startSample);
+            voice.rev3Filter.beginBatch (numSamples, startSample);
+            rev3Signals[(size_t) numRev3] = signal;
             rev3Filters[(size_t) numRev3++] = &voice.rev3Filter;
         }
         batched[(size_t) numBatched++] = &voice;
     }
 
-    processInGroups (rev12Filters, numRev12, numSamples);
-    processInGroups (rev3Filters, numRev3, numSamples);
+    processInGroups (rev12Filters, rev12Signals, numRev12, numSamples);
+    processInGroups (rev3Filters, rev3Signals, numRev3, numSamples);
 
     for (int b = 0; b < numBatched; ++b)
     {
         auto& voice = *batched[(size_t) b];
-        auto* signal = voice.work.data() + startSample;
         if (voice.rev12Active)
         {
-            voice.rev12Filter.finishBatch (signal, numSamples);
+            voice.rev12Filter.finishBatch();
             voice.rev3Filter.idle (numSamples);
         }
         else
         {
             voice.rev12Filter.idle (numSamples);
-            voice.rev3Filter.finishBatch (signal, numSamples);
+            voice.rev3Filter.finishBatch();
         }
         voice.renderAmplifier (output, startSample, startSample, numSamples);
     }

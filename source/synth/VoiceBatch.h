@@ -6,10 +6,10 @@ namespace osmira::synth
 {
 class Voice;
 
-/** Renders a layer's voices with their filters' stage equations run four voices at a time
-    (dsp::VoiceFilterBatch): first every voice's parameters, oscillators, mixer, noise and filter
-    coefficients in voice order, then the filters together, then every voice's down-sampling,
-    amplifier and pan in voice order. Each voice touches the layer's shared sources (wheel noise,
+/** Renders a layer's voices with their filters' oversamplers and stage equations run several voices
+    at a time (dsp::VoiceOversampler, dsp::VoiceFilterBatch): first every voice's parameters,
+    oscillators, mixer, noise and filter coefficients in voice order, then the filters' up-sampling,
+    stages and down-sampling together, then every voice's amplifier and pan in voice order. Each voice touches the layer's shared sources (wheel noise,
     random draws) in the same order as rendering the voices one by one, so the output is the same,
     sample for sample. Audio thread only. */
 class VoiceBatch

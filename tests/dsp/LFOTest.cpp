@@ -303,6 +303,7 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
                 calledSecond[(size_t) k] = lfo.getWheelModulation (WheelDestination::oscillator1PulseWidth, start + k);
         }
         const auto noiseAfterCalls = state;
+        auto randomAfterCalls = random;
 
         state = noiseBefore;
         random = halvane::RandomSource (1234);
@@ -315,5 +316,6 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
         EXPECT_EQ (state.s1, noiseAfterCalls.s1);
         EXPECT_EQ (state.s4, noiseAfterCalls.s4);
         EXPECT_NE (state.s4, noiseBefore.s4);
+        EXPECT_EQ (random.nextFloat(), randomAfterCalls.nextFloat()); // the random source moved on as far
     }
 }

@@ -10,6 +10,8 @@
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <string>
+#include <tuple>
 
 using osmira::synth::Voice;
 using osmira::synth::VoiceSettings;
@@ -95,7 +97,8 @@ struct Rig
         }
     }
 
-    /** Seven voices play (two batches of four, one of them partly filled), three of them end early. */
+    /** The voices play, three of them end early: seven fill two registers of four lanes partly and then
+        one, ten fill three and then two. */
     juce::AudioBuffer<float> play (int numSamples, int numVoices = 7)
     {
         juce::AudioBuffer<float> out (2, numSamples), block (2, blockSize);
@@ -125,7 +128,8 @@ struct Rig
     std::atomic<float> globalRelease { 1.0f };
 };
 
-class VoiceBatchRender : public ::testing::TestWithParam<float>
+/** Filter model (0: Rev 1/2, 1: Rev 3) and number of voices playing. */
+class VoiceBatchRender : public ::testing::TestWithParam<std::tuple<float, int>>
 {
 };
 } // namespace
@@ -136,14 +140,15 @@ TEST_P (VoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
 {
     const osmira::dsp::NoiseGenerator noise;
     Rig plain (false, noise), batched (true, noise);
-    plain.configure (GetParam());
-    batched.configure (GetParam());
+    const auto [filterRev, numVoices] = GetParam();
+    plain.configure (filterRev);
+    batched.configure (filterRev);
 
     const auto numSamples = (int) sampleRate;
     halvane::RandomSource::forThisThread() = halvane::RandomSource (99);
-    const auto expected = plain.play (numSamples);
+    const auto expected = plain.play (numSamples, numVoices);
     halvane::RandomSource::forThisThread() = halvane::RandomSource (99);
-    const auto actual = batched.play (numSamples);
+    const auto actual = batched.play (numSamples, numVoices);
 
     ASSERT_GT (expected.getMagnitude (0, 0, numSamples), 0.01f) << "the rig must really sound";
     for (int c = 0; c < 2; ++c)
@@ -196,5 +201,8 @@ TEST (VoiceBatchRender, DISABLED_BatchCostBenchmark)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P (FilterModels, VoiceBatchRender, ::testing::Values (0.0f, 1.0f),
-                          [] (const auto& info) { return info.param < 0.5f ? std::string ("Rev12") : std::string ("Rev3"); });
+INSTANTIATE_TEST_SUITE_P (FilterModels, VoiceBatchRender, ::testing::Combine (::testing::Values (0.0f, 1.0f), ::testing::Values (7, 10)),
+                          [] (const auto& info) {
+                              return (std::get<0> (info.param) < 0.5f ? std::string ("Rev12") : std::string ("Rev3")) + "With"
+                                     + std::to_string (std::get<1> (info.param)) + "Voices";
+                          });
