@@ -12,15 +12,16 @@ class BottomBarTest : public ::testing::Test
 public:
     juce::ScopedJuceInitialiser_GUI gui;
     halvane::ptb::AuditionProcessor audition;
-    std::shared_ptr<juce::ValueTree> viewState = std::make_shared<juce::ValueTree> (halvane::ptb::GUIProperties::createDefaults());
+    std::shared_ptr<juce::ValueTree> viewState =
+        std::make_shared<juce::ValueTree> (halvane::ptb::GUIProperties::createDefaults());
 
     static juce::Rectangle<int> bar (int x, int width) { return {x, 20, width, 40}; }
 
     static juce::MouseEvent mouseEventOn (juce::Component& component, juce::ModifierKeys modifiers)
     {
         const auto now = juce::Time::getCurrentTime();
-        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, modifiers, 0.0f, 0.0f, 0.0f, 0.0f,
-                                 0.0f, &component, &component, now, {5.0f, 5.0f}, now, 0, false);
+        return juce::MouseEvent (juce::Desktop::getInstance().getMainMouseSource(), {5.0f, 5.0f}, modifiers, 0.0f, 0.0f, 0.0f,
+                                 0.0f, 0.0f, &component, &component, now, {5.0f, 5.0f}, now, 0, false);
     }
 };
 } // namespace
@@ -55,9 +56,9 @@ TEST_F (BottomBarTest, ThreeLayoutsShowTheirButtons)
     {
         juce::StringArray names;
 
-        for (auto* button : std::initializer_list<juce::Button*>{&bottomBar.prevButton, &bottomBar.nextButton, &bottomBar.initPatchButton,
-                                                                 &bottomBar.randomButton, &bottomBar.progChangeButton,
-                                                                 &bottomBar.closeButton, &bottomBar.saveButton, &bottomBar.clearBoxesButton})
+        for (auto* button : std::initializer_list<juce::Button*>{
+                 &bottomBar.prevButton, &bottomBar.nextButton, &bottomBar.initPatchButton, &bottomBar.randomButton,
+                 &bottomBar.progChangeButton, &bottomBar.closeButton, &bottomBar.saveButton, &bottomBar.clearBoxesButton})
             if (button->isVisible() && button->getParentComponent() == &bottomBar)
                 names.add (button->getButtonText());
 

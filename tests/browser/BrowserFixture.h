@@ -32,9 +32,9 @@ struct TestPatch
     juce::String types;
     juce::String timbres;
     bool favourite = false;
-    int alpha = 0;     // 0: not an alpha patch
-    bool user = false; // in the user folder, else in the factory folder
-    juce::String author{};  // empty: the patch fixtures' author
+    int alpha = 0;         // 0: not an alpha patch
+    bool user = false;     // in the user folder, else in the factory folder
+    juce::String author{}; // empty: the patch fixtures' author
     juce::String notes{};
 };
 

@@ -33,7 +33,8 @@ public:
 
 TEST_F (MetadataDisplayTest, TwentyTagLabelsFromCategoryTypesAndTimbres)
 {
-    juce::ValueTree entry ("Patch", {{"name", "Full"}, {"author", "Mira"}, {"notes", "First line\r\nSecond line"}, {"category", "Pads"}});
+    juce::ValueTree entry ("Patch",
+                           {{"name", "Full"}, {"author", "Mira"}, {"notes", "First line\r\nSecond line"}, {"category", "Pads"}});
 
     for (int i = 0; i < 10; ++i)
     {

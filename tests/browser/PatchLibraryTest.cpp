@@ -15,7 +15,8 @@ class PatchLibraryTest : public BrowserFixture
 public:
     PatchLibraryTest()
     {
-        addPatchesAndRescan ({{"Duo", "Keys & Co", "Keys", "Mono,Poly,Mono,", "Dark,", false, 0, true, "Mira", "Two voices\nsecond line"}});
+        addPatchesAndRescan (
+            {{"Duo", "Keys & Co", "Keys", "Mono,Poly,Mono,", "Dark,", false, 0, true, "Mira", "Two voices\nsecond line"}});
     }
 
     static juce::StringArray shownPatches (PatchLibrary& view) { return rowTexts (view.patchList); }
@@ -317,8 +318,14 @@ TEST_F (PatchLibraryTest, FavouriteAndAlphaChangesReachTheOwner)
     auto view = makeLibraryView();
     std::vector<std::pair<bool, juce::String>> favourites;
     std::vector<int> alphas;
-    view->onFavouriteChanged = [&] (bool on, juce::ValueTree& row) { favourites.push_back ({on, PatchLibrary_List::getListData (row)}); };
-    view->onAlphaChanged = [&] (int alpha, juce::ValueTree& row) { juce::ignoreUnused (row); alphas.push_back (alpha); };
+    view->onFavouriteChanged = [&] (bool on, juce::ValueTree& row) {
+        favourites.push_back ({on, PatchLibrary_List::getListData (row)});
+    };
+    view->onAlphaChanged = [&] (int alpha, juce::ValueTree& row)
+    {
+        juce::ignoreUnused (row);
+        alphas.push_back (alpha);
+    };
 
     auto keys = view->patchList.findRowByPath (pathOf ("Keys"));
     keys.setProperty (PatchLibrary_List::favouriteId, true, nullptr);
@@ -346,7 +353,8 @@ public:
     void refreshAndWait (PatchLibrary& view)
     {
         view.refreshFromPatchFiles();
-        ASSERT_TRUE (pumpUntil ([this] { return dynamic_cast<halvane::gui::AlertWithThread*> (findTopAlert (alerts)) == nullptr; }, 10000));
+        ASSERT_TRUE (pumpUntil (
+            [this] { return dynamic_cast<halvane::gui::AlertWithThread*> (findTopAlert (alerts)) == nullptr; }, 10000));
         pump (50);
     }
 
@@ -384,7 +392,8 @@ TEST_F (RefreshTest, InvalidFilesAreListedAndMovedToTheTrashOnYes)
     ASSERT_EQ (alerts.getNumAlerts(), 1);
     // The scan lists the files in folder order; each name is followed by ", ".
     auto message = topMessage();
-    EXPECT_TRUE (message.startsWith ("3 invalid patch(es) detected.\nWould you like to move these files to trash?\n\n")) << message;
+    EXPECT_TRUE (message.startsWith ("3 invalid patch(es) detected.\nWould you like to move these files to trash?\n\n"))
+        << message;
     for (const auto* name : {"a, ", "b, ", "c, "})
         EXPECT_TRUE (message.contains (name)) << message;
     EXPECT_TRUE (message.endsWith (", "));
@@ -457,7 +466,10 @@ TEST_F (RefreshTest, LegacyPatchesAreOfferedFirstAndNoSkipsTheRest)
     {
         using PatchLibrary::PatchLibrary;
         int getNumLegacyPatches() const override { return 2; }
-        void convertLegacyPatches (halvane::gui::AlertWithThread*, const juce::String& folder) override { convertedInto = folder; }
+        void convertLegacyPatches (halvane::gui::AlertWithThread*, const juce::String& folder) override
+        {
+            convertedInto = folder;
+        }
         juce::String convertedInto;
     };
 

@@ -104,8 +104,9 @@ TEST_F (ProgramChange_ListTest, ADropOnAnAssignedSlotAsksAndEachAnswerDoesWhatIt
         auto* alert = dynamic_cast<halvane::gui::AlertWithButtons*> (findTopAlert (alerts));
         ASSERT_NE (alert, nullptr);
         EXPECT_EQ (alert->getTitle(), "WARNING");
-        EXPECT_EQ (alert->getMessage(), "The current drag operation will overwrite pre-existing slots. Do you want to continue?\nPress "
-                                        "OK & Hide to to not show this message again when this plugin is reopened.");
+        EXPECT_EQ (alert->getMessage(),
+                   "The current drag operation will overwrite pre-existing slots. Do you want to continue?\nPress "
+                   "OK & Hide to to not show this message again when this plugin is reopened.");
         ASSERT_EQ (alert->getNumButtons(), 3);
         EXPECT_EQ (alert->getButton (0)->getButtonText(), "OK");
         EXPECT_EQ (alert->getButton (1)->getButtonText(), "OK & Hide");

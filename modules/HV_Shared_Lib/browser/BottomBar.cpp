@@ -12,7 +12,8 @@ void fillDimmedBackground (juce::Component& component, juce::Graphics& g)
 {
     const auto background = component.getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId);
     const auto dim = [] (juce::uint8 c) { return (juce::uint8) (int)((float)c * 0.8f); };
-    g.setColour (juce::Colour (dim (background.getRed()), dim (background.getGreen()), dim (background.getBlue()), background.getAlpha()));
+    g.setColour (
+        juce::Colour (dim (background.getRed()), dim (background.getGreen()), dim (background.getBlue()), background.getAlpha()));
     g.fillRect (-1, -1, juce::jmax (0, component.getWidth() + 2), juce::jmax (0, component.getHeight() + 2));
 }
 
@@ -27,7 +28,8 @@ BottomBar::AuditionComponent::AuditionComponent (AuditionProcessor* processor) :
     noteButton.setTextBoxStyle (juce::Slider::NoTextBox, true, 0, 0);
     noteButton.setDoubleClickReturnValue (true, (double)AuditionProcessor::defaultNote);
     noteButton.setVelocityModeParameters (1.0, 0, 0.0, false, juce::ModifierKeys::shiftModifier);
-    noteButton.textFromValueFunction = [] (double value) { return juce::MidiMessage::getMidiNoteName ((int)value, true, true, 4); };
+    noteButton.textFromValueFunction = [] (double value)
+    { return juce::MidiMessage::getMidiNoteName ((int)value, true, true, 4); };
 
     for (int octave = -1; octave <= 9; ++octave)
     {

@@ -22,8 +22,8 @@ MetadataDisplay::MetadataDisplay (MDL_Manager* manager) : library (manager)
     notesCaption.setText ("Patch Notes", juce::dontSendNotification);
     tagsCaption.setText ("Patch Tags", juce::dontSendNotification);
 
-    for (auto* label : std::initializer_list<juce::Component*>{&nameCaption, &nameValue, &authorCaption, &authorValue, &notesCaption,
-                                                              &notesValue, &tagsCaption})
+    for (auto* label : std::initializer_list<juce::Component*>{&nameCaption, &nameValue, &authorCaption, &authorValue,
+                                                               &notesCaption, &notesValue, &tagsCaption})
         addAndMakeVisible (label);
 
     for (auto& tag : tagLabels)
@@ -123,8 +123,8 @@ void MetadataDisplay::updateNotesPopup (bool mouseOver)
     if (GUI_Base::lookAndFeel == nullptr)
         return;
 
-    const auto show = mouseOver
-                      && notesValue.getTextWidth() > (float)(notesValue.getWidth() - notesValue.getBorderSize().getRight());
+    const auto show =
+        mouseOver && notesValue.getTextWidth() > (float)(notesValue.getWidth() - notesValue.getBorderSize().getRight());
     notesPopup.setVisible (show);
     notesValue.barOnly = show;
     notesValue.repaint();
@@ -136,8 +136,8 @@ void MetadataDisplay::updateNotesPopup (bool mouseOver)
 
 void MetadataDisplay::repaintAll()
 {
-    for (auto* label : std::initializer_list<juce::Component*>{&nameCaption, &nameValue, &authorCaption, &authorValue, &notesCaption,
-                                                              &notesValue, &notesPopup, &tagsCaption})
+    for (auto* label : std::initializer_list<juce::Component*>{&nameCaption, &nameValue, &authorCaption, &authorValue,
+                                                               &notesCaption, &notesValue, &notesPopup, &tagsCaption})
         label->repaint();
 
     for (auto& tag : tagLabels)

@@ -59,7 +59,8 @@ void addIfNew (juce::StringArray& tags, const juce::String& value)
         tags.add (value);
 }
 
-void collectTags (const juce::ValueTree& entry, juce::StringArray* categories, juce::StringArray* types, juce::StringArray* timbres)
+void collectTags (const juce::ValueTree& entry, juce::StringArray* categories, juce::StringArray* types,
+                  juce::StringArray* timbres)
 {
     if (categories != nullptr)
         addIfNew (*categories, entry["category"].toString());
@@ -155,13 +156,13 @@ PatchLibrary::PatchLibrary (PatchManager& patches, std::shared_ptr<juce::ValueTr
     addAndMakeVisible (refreshButton);
     clearSlotsButton.onClick = [this] { showClearSlotsQuestion(); };
 
-    const auto storedAnd = browserProps != nullptr && browserProps->getChildWithName (PTB_Props::andOrStates)
-                                                              .getProperty (PTB_Props::typeAndFilterState)
-                                                              .toString()
-                                                          == "and";
+    const auto storedAnd =
+        browserProps != nullptr &&
+        browserProps->getChildWithName (PTB_Props::andOrStates).getProperty (PTB_Props::typeAndFilterState).toString() == "and";
 
-    for (auto& [button, mode, list] : {std::tuple<juce::TextButton*, bool*, PatchLibrary_List*>{&typesAndOrButton, &typesAndMode, &typesList},
-                                       {&timbresAndOrButton, &timbresAndMode, &timbresList}})
+    for (auto& [button, mode, list] :
+         {std::tuple<juce::TextButton*, bool*, PatchLibrary_List*>{&typesAndOrButton, &typesAndMode, &typesList},
+          {&timbresAndOrButton, &timbresAndMode, &timbresList}})
     {
         addAndMakeVisible (*button);
         button->setClickingTogglesState (true);
@@ -227,7 +228,8 @@ void PatchLibrary::populatePatchList (bool filtered)
 
     for (const auto& entry : source)
         if (passesSearch (entry))
-            patchList.addPatchItem (entry, entry.hasProperty (PatchLibrary_List::alphaId) ? (int)entry[PatchLibrary_List::alphaId] : -1);
+            patchList.addPatchItem (entry,
+                                    entry.hasProperty (PatchLibrary_List::alphaId) ? (int)entry[PatchLibrary_List::alphaId] : -1);
 
     patchList.sortPatches (patchList.sortType);
     patchList.refreshContent();
@@ -597,7 +599,8 @@ void PatchLibrary::updateListboxesAfterSave (juce::ValueTree savedViewState)
         {
             // Rows are stored by their text ("ALL" by its number), so a changed library never turns
             // a stored selection into another tag.
-            const auto row = value.isString() ? list->getListTree().indexOf (list->findItemByListData (value.toString())) : (int)value;
+            const auto row =
+                value.isString() ? list->getListTree().indexOf (list->findItemByListData (value.toString())) : (int)value;
 
             if (row >= 0 && row < list->getListTree().getNumChildren())
             {
@@ -625,9 +628,11 @@ void PatchLibrary::libraryEntriesRemoved (juce::ValueTree&)
 {
     const auto savedViewState = viewState != nullptr ? viewState->createCopy() : juce::ValueTree();
     auto* viewport = patchList.getViewport();
-    const auto range = [viewport] { return viewport->getViewedComponent() != nullptr
-                                               ? viewport->getViewedComponent()->getHeight() - viewport->getViewHeight()
-                                               : 0; };
+    const auto range = [viewport]
+    {
+        return viewport->getViewedComponent() != nullptr ? viewport->getViewedComponent()->getHeight() - viewport->getViewHeight()
+                                                         : 0;
+    };
     const auto fraction = range() > 0 ? (double)viewport->getViewPositionY() / (double)range() : 0.0;
 
     metadataLibrary->saveLibrary();
@@ -660,19 +665,19 @@ void PatchLibrary::showClearSlotsQuestion()
     if (alertManager == nullptr)
         return;
 
-    alertManager->showAlertWithButtons ("WARNING", clearSlotsQuestion,
-                                        [safeThis = juce::Component::SafePointer<PatchLibrary> (this)] (
-                                            halvane::gui::AlertWithButtons*, juce::TextButton* button)
-                                        {
-                                            if (safeThis == nullptr || button == nullptr || button->getButtonText() != "Clear")
-                                                return;
+    alertManager->showAlertWithButtons (
+        "WARNING", clearSlotsQuestion,
+        [safeThis = juce::Component::SafePointer<PatchLibrary> (this)] (halvane::gui::AlertWithButtons*, juce::TextButton* button)
+        {
+            if (safeThis == nullptr || button == nullptr || button->getButtonText() != "Clear")
+                return;
 
-                                            for (int i = 0; i < PTB_Props::numSlots; ++i)
-                                                safeThis->programChangeList.clearSlot (i);
+            for (int i = 0; i < PTB_Props::numSlots; ++i)
+                safeThis->programChangeList.clearSlot (i);
 
-                                            safeThis->programChangeList.refreshContent();
-                                        },
-                                        {"Clear", "Cancel"});
+            safeThis->programChangeList.refreshContent();
+        },
+        {"Clear", "Cancel"});
 }
 
 //==============================================================================
@@ -735,7 +740,8 @@ void PatchLibrary::refreshFromPatchFiles()
     }
 
     alertManager->showAlertWithThread (
-        "REFRESHING...", [patches = patchManager] (halvane::gui::AlertWithThread* job) { patches->rescanLibrary (&job->getBackgroundJob()); },
+        "REFRESHING...",
+        [patches = patchManager] (halvane::gui::AlertWithThread* job) { patches->rescanLibrary (&job->getBackgroundJob()); },
         std::move (finish));
 }
 
@@ -794,18 +800,19 @@ bool PatchLibrary::launchInvalidPatchesDialogue()
     if (!duplicates.empty())
         alertManager->showAlertWithButtons (
             "WARNING",
-            juce::String ((int)duplicates.size())
-                + " patch(es) with identical Name and Collection detected.\nOnly one version of these patches will be available. "
-                  "Consider renaming the patches or saving them into unique collections.\n\n"
-                + buildNameList (duplicates),
+            juce::String ((int)duplicates.size()) +
+                " patch(es) with identical Name and Collection detected.\nOnly one version of these patches will be available. "
+                "Consider renaming the patches or saving them into unique collections.\n\n" +
+                buildNameList (duplicates),
             [] (halvane::gui::AlertWithButtons*, juce::TextButton*) {}, {"Close"});
 
     if (!invalid.empty())
         alertManager->showAlertWithButtons (
             "WARNING",
-            juce::String ((int)invalid.size()) + " invalid patch(es) detected.\nWould you like to move these files to trash?\n\n"
-                + buildNameList (invalid),
-            [safeThis = juce::Component::SafePointer<PatchLibrary> (this)] (halvane::gui::AlertWithButtons*, juce::TextButton* button)
+            juce::String ((int)invalid.size()) +
+                " invalid patch(es) detected.\nWould you like to move these files to trash?\n\n" + buildNameList (invalid),
+            [safeThis = juce::Component::SafePointer<PatchLibrary> (this)] (halvane::gui::AlertWithButtons*,
+                                                                            juce::TextButton* button)
             {
                 if (safeThis == nullptr || button == nullptr || button->getButtonText() != "Yes")
                     return;

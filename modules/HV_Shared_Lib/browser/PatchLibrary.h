@@ -56,7 +56,8 @@ public:
     static inline const juce::Identifier patchListType{"Patch_VT"};
     static inline const juce::String clearSlotsQuestion{"Clear all Program Change assignments?\nThis action cannot be undone."};
 
-    PatchLibrary (PatchManager& patchManager, std::shared_ptr<juce::ValueTree>& viewState, halvane::gui::AlertManager* alertManager);
+    PatchLibrary (PatchManager& patchManager, std::shared_ptr<juce::ValueTree>& viewState,
+                  halvane::gui::AlertManager* alertManager);
     ~PatchLibrary() override;
 
     /** Refreshes the five lists' contents in column order. */

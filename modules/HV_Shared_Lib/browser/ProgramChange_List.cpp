@@ -48,24 +48,24 @@ void ProgramChange_List::confirmThen (bool overwrites, std::function<void()> app
         return;
     }
 
-    alertManager->showAlertWithButtons (
-        "WARNING", overwriteQuestion,
-        [this, weakAlive = std::weak_ptr<bool> (alive), apply = std::move (apply)] (halvane::gui::AlertWithButtons*,
-                                                                                    juce::TextButton* button)
-        {
-            if (weakAlive.expired() || button == nullptr)
-                return;
+    alertManager->showAlertWithButtons ("WARNING", overwriteQuestion,
+                                        [this, weakAlive = std::weak_ptr<bool> (alive),
+                                         apply = std::move (apply)] (halvane::gui::AlertWithButtons*, juce::TextButton* button)
+                                        {
+                                            if (weakAlive.expired() || button == nullptr)
+                                                return;
 
-            const auto answer = button->getButtonText();
+                                            const auto answer = button->getButtonText();
 
-            if (answer == "OK & Hide" && preferences != nullptr)
-                preferences->getOrCreateChildWithName (PTB_Props::progChangeOverwriteState, nullptr)
-                    .setProperty (PTB_Props::state, false, nullptr);
+                                            if (answer == "OK & Hide" && preferences != nullptr)
+                                                preferences
+                                                    ->getOrCreateChildWithName (PTB_Props::progChangeOverwriteState, nullptr)
+                                                    .setProperty (PTB_Props::state, false, nullptr);
 
-            if (answer == "OK" || answer == "OK & Hide")
-                apply();
-        },
-        {"OK", "OK & Hide", "Cancel"});
+                                            if (answer == "OK" || answer == "OK & Hide")
+                                                apply();
+                                        },
+                                        {"OK", "OK & Hide", "Cancel"});
 }
 
 void ProgramChange_List::writeSlot (int slot, const Assignment& assignment)
@@ -175,7 +175,8 @@ void ProgramChange_List::clearAllSlots()
     refreshContent();
 }
 
-void ProgramChange_List::followRenamedPatch (const juce::String& oldPath, const juce::String& newPath, const juce::String& newName)
+void ProgramChange_List::followRenamedPatch (const juce::String& oldPath, const juce::String& newPath,
+                                             const juce::String& newName)
 {
     if (oldPath.isEmpty())
         return;
