@@ -390,13 +390,7 @@ TEST_F (RefreshTest, InvalidFilesAreListedAndMovedToTheTrashOnYes)
 
     EXPECT_EQ (rebuilt, 1);
     ASSERT_EQ (alerts.getNumAlerts(), 1);
-    // The scan lists the files in folder order; each name is followed by ", ".
-    auto message = topMessage();
-    EXPECT_TRUE (message.startsWith ("3 invalid patch(es) detected.\nWould you like to move these files to trash?\n\n"))
-        << message;
-    for (const auto* name : {"a, ", "b, ", "c, "})
-        EXPECT_TRUE (message.contains (name)) << message;
-    EXPECT_TRUE (message.endsWith (", "));
+    EXPECT_EQ (topMessage(), "3 invalid patch(es) detected.\nWould you like to move these files to trash?\n\na, b, c, ");
 
     ASSERT_TRUE (clickAlertButton (alerts, "Yes"));
     EXPECT_FALSE (a.exists() || b.exists() || c.exists());
@@ -431,14 +425,18 @@ TEST_F (RefreshTest, NoKeepsTheInvalidFiles)
 TEST_F (RefreshTest, NameListsStopAfterElevenNamesAndCountOnTheirOwn)
 {
     auto view = makeLibraryView();
+    const auto copies = folders.user.getChildFile ("copies");
+    copies.createDirectory();
 
+    // Fifteen more files holding "Lead" of "User"; they sort after the original.
     for (int i = 0; i < 15; ++i)
-        library->duplicateFiles.push_back (folders.user.getChildFile ("dup" + juce::String (i) + ".xml"));
+        writePatch (copies, "dup" + juce::String (i).paddedLeft ('0', 2), makePatch ("Lead", "User"));
 
-    library->invalidFiles = {folders.user.getChildFile ("x.xml"), folders.user.getChildFile ("y.xml"),
-                             folders.user.getChildFile ("z.xml")};
+    for (const auto* name : {"x", "y", "z"})
+        writeInvalid (name);
 
-    ASSERT_TRUE (view->launchInvalidPatchesDialogue());
+    refreshAndWait (*view);
+
     ASSERT_EQ (alerts.getNumAlerts(), 2);
 
     // The duplicates warning comes first, the invalid question over it.
@@ -448,7 +446,7 @@ TEST_F (RefreshTest, NameListsStopAfterElevenNamesAndCountOnTheirOwn)
     EXPECT_EQ (duplicates->getMessage(),
                "15 patch(es) with identical Name and Collection detected.\nOnly one version of these patches will be available. "
                "Consider renaming the patches or saving them into unique collections.\n\n"
-               "dup0, dup1, dup2, dup3, dup4, dup5, dup6, dup7, dup8, dup9, dup10, ...");
+               "dup00, dup01, dup02, dup03, dup04, dup05, dup06, dup07, dup08, dup09, dup10, ...");
     EXPECT_EQ (topMessage(), "3 invalid patch(es) detected.\nWould you like to move these files to trash?\n\nx, y, z, ");
 }
 
