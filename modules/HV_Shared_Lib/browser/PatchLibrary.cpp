@@ -5,6 +5,7 @@
 #include "HV_Shared_Lib/ptb/GUIProperties.h"
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
 
+#include <set>
 #include <tuple>
 
 namespace halvane::ptb
@@ -269,7 +270,9 @@ void PatchLibrary::applyTagSelection (const juce::Identifier& listType, const ju
     // selects its "ALL" row, which runs the next step, down to the patch column.
     if (listType == collectionListType)
     {
-        recomputeFilteredSet (getMetadataLibraryTree(), collectionFiltered, collectionList, "collection", false);
+        if (!recomputeFilteredSet (getMetadataLibraryTree(), collectionFiltered, collectionList, "collection", false))
+            return;
+
         categoryTags.clear();
 
         for (const auto& entry : collectionFiltered)
@@ -279,7 +282,9 @@ void PatchLibrary::applyTagSelection (const juce::Identifier& listType, const ju
     }
     else if (listType == categoryListType)
     {
-        recomputeFilteredSet (collectionFiltered, categoryFiltered, categoryList, "category", false);
+        if (!recomputeFilteredSet (collectionFiltered, categoryFiltered, categoryList, "category", false))
+            return;
+
         typesTags.clear();
 
         for (const auto& entry : categoryFiltered)
@@ -289,7 +294,9 @@ void PatchLibrary::applyTagSelection (const juce::Identifier& listType, const ju
     }
     else if (listType == typesListType)
     {
-        recomputeFilteredSet (categoryFiltered, typesFiltered, typesList, "types", typesAndMode);
+        if (!recomputeFilteredSet (categoryFiltered, typesFiltered, typesList, "types", typesAndMode))
+            return;
+
         timbresTags.clear();
 
         for (const auto& entry : typesFiltered)
@@ -299,13 +306,15 @@ void PatchLibrary::applyTagSelection (const juce::Identifier& listType, const ju
     }
     else if (listType == timbresListType)
     {
-        recomputeFilteredSet (typesFiltered, timbresFiltered, timbresList, "timbres", timbresAndMode);
+        if (!recomputeFilteredSet (typesFiltered, timbresFiltered, timbresList, "timbres", timbresAndMode))
+            return;
+
         // A "~" search keeps showing the whole library when the tag columns change.
         populatePatchList (!searchText.startsWith ("~"));
     }
 }
 
-void PatchLibrary::recomputeFilteredSet (const juce::ValueTree& source, juce::ValueTree& target, const PatchLibrary_List& list,
+bool PatchLibrary::recomputeFilteredSet (const juce::ValueTree& source, juce::ValueTree& target, const PatchLibrary_List& list,
                                          const juce::Identifier& key, bool andMode)
 {
     const auto& rows = const_cast<PatchLibrary_List&> (list).getListTree();
@@ -321,13 +330,14 @@ void PatchLibrary::recomputeFilteredSet (const juce::ValueTree& source, juce::Va
                 wanted.add (PatchLibrary_List::getListData (row));
         }
 
-    // No row marked happens only in passing, while a column first unmarks every row.
+    // No row marked happens only in passing, while a column first unmarks every row and then marks
+    // the selected ones: the marking that follows runs the step.
     if (!allSelected && wanted.isEmpty())
-        return;
+        return false;
 
     const auto multiValued = key == juce::Identifier ("types") || key == juce::Identifier ("timbres");
     target.removeAllChildren (nullptr);
-    juce::StringArray pathsTaken;
+    std::set<juce::String> pathsTaken;
 
     for (const auto& entry : source)
     {
@@ -347,12 +357,13 @@ void PatchLibrary::recomputeFilteredSet (const juce::ValueTree& source, juce::Va
 
         const auto path = entry[PatchLibrary_List::pathId].toString();
 
-        if (passes && !pathsTaken.contains (path))
+        if (passes && pathsTaken.insert (path).second)
         {
-            pathsTaken.add (path);
             target.appendChild (entry.createCopy(), nullptr);
         }
     }
+
+    return true;
 }
 
 void PatchLibrary::addEntryTags (const juce::ValueTree& entry)

@@ -172,7 +172,8 @@ private:
     void rebuildAfterRescan();
     /** Restores one tag column's stored selection by text; "ALL" when nothing stored is listed. */
     void restoreListSelection (PatchLibrary_List& list);
-    void recomputeFilteredSet (const juce::ValueTree& source, juce::ValueTree& target, const PatchLibrary_List& list,
+    /** False, changing nothing, while no row of the column is marked. */
+    bool recomputeFilteredSet (const juce::ValueTree& source, juce::ValueTree& target, const PatchLibrary_List& list,
                                const juce::Identifier& key, bool andMode);
     void onAndOrClicked (juce::TextButton& button, bool& andMode, PatchLibrary_List& list);
     void updateAndOrButton (juce::TextButton& button, bool& andMode);
