@@ -489,3 +489,36 @@ TEST_F (RefreshTest, LegacyPatchesAreOfferedFirstAndNoSkipsTheRest)
     pump (50);
     EXPECT_EQ (alerts.getNumAlerts(), 0);
 }
+
+/** Benchmark, not run by default (speed is not a test verdict). Run with
+    --gtest_also_run_disabled_tests --gtest_filter='*Benchmark*'; OSMIRA_LIBRARY_PATCHES (1000)
+    chooses the library size. */
+TEST_F (PatchLibraryTest, DISABLED_FilterBenchmark)
+{
+    const auto* requested = std::getenv ("OSMIRA_LIBRARY_PATCHES");
+    const auto count = requested != nullptr ? juce::jmax (1, juce::String (requested).getIntValue()) : 1000;
+    const char* types[] = {"Bass,", "Lead,Mono,", "Pad,Poly,", "Keys,Poly,", "Fx,"};
+    const char* timbres[] = {"Dark,", "Warm,Bright,", "Bright,", "Soft,Dark,"};
+    std::vector<TestPatch> patches;
+
+    for (int i = 0; i < count; ++i)
+        patches.push_back ({"P" + juce::String (i), "C" + juce::String (i % 8), "Cat" + juce::String (i % 12), types[i % 5],
+                            timbres[i % 4], i % 7 == 0, 0, true});
+
+    addPatchesAndRescan (patches);
+    const auto milliseconds = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    const auto start = milliseconds();
+    auto view = makeLibraryView();
+    const auto built = milliseconds();
+    selectRows (view->collectionList, {"C2"});
+    const auto collection = milliseconds();
+    selectRows (view->typesList, {"Mono", "Poly"});
+    const auto types2 = milliseconds();
+    view->patchHeader.searchBar.setText ("~P1", false);
+    view->textEditorTextChanged (view->patchHeader.searchBar);
+    const auto searched = milliseconds();
+
+    std::cout << library->getLibrary().getNumChildren() << " patches: view built in " << built - start
+              << " ms, a collection chosen in " << collection - built << " ms, two types in " << types2 - collection
+              << " ms, a whole-library search in " << searched - types2 << " ms" << std::endl;
+}
