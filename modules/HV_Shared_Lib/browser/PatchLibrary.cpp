@@ -5,6 +5,7 @@
 #include "HV_Shared_Lib/ptb/GUIProperties.h"
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
 
+#include <map>
 #include <set>
 #include <tuple>
 
@@ -60,19 +61,11 @@ void addIfNew (juce::StringArray& tags, const juce::String& value)
         tags.add (value);
 }
 
-void collectTags (const juce::ValueTree& entry, juce::StringArray* categories, juce::StringArray* types,
-                  juce::StringArray* timbres)
+/** Adds the entry's distinct non-empty values under a key ("category", "types", "timbres"). */
+void collectValues (const juce::ValueTree& entry, const juce::Identifier& key, juce::StringArray& tags)
 {
-    if (categories != nullptr)
-        addIfNew (*categories, entry["category"].toString());
-
-    if (types != nullptr)
-        for (const auto& value : getEntryValues (entry, "types", true))
-            addIfNew (*types, value);
-
-    if (timbres != nullptr)
-        for (const auto& value : getEntryValues (entry, "timbres", true))
-            addIfNew (*timbres, value);
+    for (const auto& value : getEntryValues (entry, key, key != juce::Identifier ("category")))
+        addIfNew (tags, value);
 }
 } // namespace
 
@@ -267,43 +260,31 @@ juce::ValueTree& PatchLibrary::getMetadataLibraryTree()
 void PatchLibrary::applyTagSelection (const juce::Identifier& listType, const juce::String&, bool)
 {
     // Each step recomputes its column's set from the rows selected now; refilling the next column
-    // selects its "ALL" row, which runs the next step, down to the patch column.
+    // with the values left selects its "ALL" row, which runs the next step, down to the patch column.
+    const auto narrowAndRefill = [this] (const juce::ValueTree& source, juce::ValueTree& target, PatchLibrary_List& list,
+                                         const char* key, bool andMode, juce::StringArray& nextTags, PatchLibrary_List& nextList)
+    {
+        static const std::map<juce::String, juce::Identifier> nextKeys{
+            {"collection", "category"}, {"category", "types"}, {"types", "timbres"}};
+
+        if (!recomputeFilteredSet (source, target, list, key, andMode))
+            return;
+
+        nextTags.clear();
+
+        for (const auto& entry : target)
+            collectValues (entry, nextKeys.at (key), nextTags);
+
+        nextList.setItems (nextTags);
+    };
+
     if (listType == collectionListType)
-    {
-        if (!recomputeFilteredSet (getMetadataLibraryTree(), collectionFiltered, collectionList, "collection", false))
-            return;
-
-        categoryTags.clear();
-
-        for (const auto& entry : collectionFiltered)
-            collectTags (entry, &categoryTags, nullptr, nullptr);
-
-        categoryList.setItems (categoryTags);
-    }
+        narrowAndRefill (getMetadataLibraryTree(), collectionFiltered, collectionList, "collection", false, categoryTags,
+                         categoryList);
     else if (listType == categoryListType)
-    {
-        if (!recomputeFilteredSet (collectionFiltered, categoryFiltered, categoryList, "category", false))
-            return;
-
-        typesTags.clear();
-
-        for (const auto& entry : categoryFiltered)
-            collectTags (entry, nullptr, &typesTags, nullptr);
-
-        typesList.setItems (typesTags);
-    }
+        narrowAndRefill (collectionFiltered, categoryFiltered, categoryList, "category", false, typesTags, typesList);
     else if (listType == typesListType)
-    {
-        if (!recomputeFilteredSet (categoryFiltered, typesFiltered, typesList, "types", typesAndMode))
-            return;
-
-        timbresTags.clear();
-
-        for (const auto& entry : typesFiltered)
-            collectTags (entry, nullptr, nullptr, &timbresTags);
-
-        timbresList.setItems (timbresTags);
-    }
+        narrowAndRefill (categoryFiltered, typesFiltered, typesList, "types", typesAndMode, timbresTags, timbresList);
     else if (listType == timbresListType)
     {
         if (!recomputeFilteredSet (typesFiltered, timbresFiltered, timbresList, "timbres", timbresAndMode))
@@ -373,7 +354,9 @@ void PatchLibrary::addEntryTags (const juce::ValueTree& entry)
     if (!collectionList.findItemByListData (collection).isValid())
         collectionList.addItemIfMissing (collection);
 
-    collectTags (entry, &categoryTags, &typesTags, &timbresTags);
+    collectValues (entry, "category", categoryTags);
+    collectValues (entry, "types", typesTags);
+    collectValues (entry, "timbres", timbresTags);
 }
 
 //==============================================================================
