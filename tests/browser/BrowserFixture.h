@@ -9,6 +9,8 @@
 #include "TestHome.h"
 
 #include "HV_Shared_Lib/browser/BrowserDesktop.h"
+#include "HV_Shared_Lib/browser/LookAndFeel.h"
+#include "HV_Shared_Lib/browser/PatchLibrary.h"
 #include "HV_Shared_Lib/browser/PatchLibrary_PatchList.h"
 #include "HV_Shared_Lib/browser/TransformablePopup.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
@@ -31,8 +33,10 @@ struct TestPatch
     juce::String types;
     juce::String timbres;
     bool favourite = false;
-    int alpha = 0;     // 0: not an alpha patch
-    bool user = false; // in the user folder, else in the factory folder
+    int alpha = 0;         // 0: not an alpha patch
+    bool user = false;     // in the user folder, else in the factory folder
+    juce::String author{}; // empty: the patch fixtures' author
+    juce::String notes{};
 };
 
 /** Names, collections and tags chosen for the sort and filter cases: mixed case and numbers
@@ -216,6 +220,12 @@ public:
         metadata.setProperty ("timbres", patch.timbres, nullptr);
         metadata.setProperty ("favourite", patch.favourite, nullptr);
 
+        if (patch.author.isNotEmpty())
+            metadata.setProperty ("author", patch.author, nullptr);
+
+        if (patch.notes.isNotEmpty())
+            metadata.setProperty ("notes", patch.notes, nullptr);
+
         if (patch.alpha > 0)
             metadata.setProperty ("alpha", patch.alpha, nullptr);
 
@@ -253,6 +263,44 @@ public:
     /** The patch manager's directory list: factory, user, then extra folders. */
     juce::Array<juce::File>& directories() { return patchManager->getDirectoryList(); }
 
+    /** Adds patches to the folders and rescans, as the library would find them. */
+    void addPatchesAndRescan (const std::vector<TestPatch>& patches)
+    {
+        for (const auto& patch : patches)
+            writeTestPatch (patch);
+
+        patchManager->rescanLibrary();
+    }
+
+    /** The library view over the library, laid out in the parent with the browser look-and-feel. */
+    std::unique_ptr<halvane::ptb::PatchLibrary> makeLibraryView()
+    {
+        auto view = std::make_unique<halvane::ptb::PatchLibrary> (*patchManager, viewState, &alerts);
+        view->setBrowserLookAndFeel (&browserLookAndFeel);
+        view->propagateToChildren (*view);
+        view->setBounds (0, 0, 1200, 600);
+        parent.addAndMakeVisible (*view);
+        return view;
+    }
+
+    /** The row of a list whose text is this (data rows only), or -1. */
+    static int rowOf (halvane::ptb::PatchLibrary_List& list, const juce::String& text)
+    {
+        return list.getListTree().indexOf (list.findItemByListData (text));
+    }
+
+    /** The texts of a list's rows, in row order. */
+    static juce::StringArray rowTexts (halvane::ptb::PatchLibrary_List& list)
+    {
+        juce::StringArray texts;
+
+        for (const auto& row : list.getListTree())
+            texts.add (halvane::ptb::PatchLibrary_List::getListData (row));
+
+        return texts;
+    }
+
+    halvane::ptb::LookAndFeel browserLookAndFeel;
     ScopedTestHome home;
     halvane::ptb::PatchManager::Folders folders{home.getFolder().getChildFile ("Patches"),
                                                 home.getFolder().getChildFile ("User Patches")};

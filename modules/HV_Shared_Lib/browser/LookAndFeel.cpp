@@ -108,7 +108,7 @@ int LookAndFeel::getRowHeight() const
     return juce::roundToInt (getTextFontSize() * 1.2f * scale);
 }
 
-void LookAndFeel::drawButtonPanel (juce::Graphics& g, juce::Button& button, bool isHighlighted, bool isDown)
+void LookAndFeel::drawButtonPanel (juce::Graphics& g, juce::Component& button, bool isHighlighted, bool isDown)
 {
     const auto w = button.getWidth();
     const auto h = button.getHeight();

@@ -32,7 +32,7 @@ public:
     virtual float getHeaderFontSize() const { return 40.0f; }
     virtual float getCornerSize() const { return 8.0f; }
 
-    virtual void drawButtonPanel (juce::Graphics& g, juce::Button& button, bool isHighlighted, bool isDown);
+    virtual void drawButtonPanel (juce::Graphics& g, juce::Component& button, bool isHighlighted, bool isDown);
     virtual float getInfoLabelPadding() const { return 15.0f; }
     virtual void drawInfoLabel (juce::Graphics& g, juce::Label& label, float maxBarWidth, bool textInLowerPart, bool barOnly);
     virtual void drawListRow (int rowNumber, juce::Graphics& g, int width, int height, const juce::String& text, bool isSelected,

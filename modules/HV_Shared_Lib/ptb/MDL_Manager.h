@@ -108,6 +108,9 @@ public:
         trash (the entry then stays). */
     bool removePatch (juce::String path, bool notify, bool moveToTrash);
 
+    /** Moves a file that is no library entry (an invalid one) to the trash; true when it has left. */
+    bool trashFile (const juce::File& file) { return moveFileToTrash (file); }
+
     /** Fills the export list with the existing files of every entry of that collection. */
     void gatherCollectionFiles (juce::String collection);
     const juce::Array<juce::File>& getExportFiles() const { return exportFiles; }
