@@ -8,19 +8,23 @@ namespace osmira::panels
 {
 namespace
 {
-using components::Slider;
 using components::ToggleButton;
 } // namespace
 
+const std::vector<EffectPanelStyle::KnobSpec>& DelayPanel::getKnobLayout()
+{
+    static const std::vector<EffectPanelStyle::KnobSpec> layout {
+        { "LEFT", "DelayTimeL", 24, 64 },  { "RIGHT", "DelayTimeR", 122, 64 }, { "FREQ", "DelayModFreq", 220, 64 }, { "DEPTH", "DelayModDpth", 318, 64 },
+        { "HPF", "DelayHp", 122, 160 },    { "FB", "DelayFb", 220, 160 },      { "LEVEL", "DelayLevel", 318, 160 },
+    };
+    return layout;
+}
+
 DelayPanel::DelayPanel (Parameters& params, InstanceSettings& settings)
     : FxBasePanel (params, settings, InstanceSettings::lockFx3, "FxDelayEnableA", "FxDelayEnableB", {}),
-      left ("LEFT", 0, "DelayTimeL", Slider::VectorKnob, params),
-      right ("RIGHT", 0, "DelayTimeR", Slider::VectorKnob, params),
-      frequency ("FREQ", 0, "DelayModFreq", Slider::VectorKnob, params),
-      depth ("DEPTH", 0, "DelayModDpth", Slider::VectorKnob, params),
-      highPass ("HPF", 0, "DelayHp", Slider::VectorKnob, params),
-      feedback ("FB", 0, "DelayFb", Slider::VectorKnob, params),
-      level ("LEVEL", 0, "DelayLevel", Slider::VectorKnob, params),
+      knobs (EffectPanelStyle::makeKnobs (getKnobLayout(), params)),
+      left (*knobs[0]),
+      right (*knobs[1]),
       sync ("DelaySync", ToggleButton::SyncSquare, params),
       crossFeed ("DelayXfeed", ToggleButton::Crossfeed, params),
       link ("DelayLink", ToggleButton::Link, params)
@@ -35,9 +39,11 @@ DelayPanel::DelayPanel (Parameters& params, InstanceSettings& settings)
     for (auto* time : { &left, &right })
         time->getControl().setIsTimebaseSlider (true, tables::delaySyncLengths, params.getParameter ("DelaySync", 0));
 
-    for (juce::Component* child : std::initializer_list<juce::Component*> { &firstBindingLine, &secondBindingLine, &timeLabel, &modLabel, &left,
-                                                                            &right, &frequency, &depth, &highPass, &feedback, &level, &sync,
-                                                                            &crossFeed, &link })
+    for (juce::Component* child : std::initializer_list<juce::Component*> { &firstBindingLine, &secondBindingLine, &timeLabel, &modLabel })
+        addAndMakeVisible (child);
+    for (auto& knob : knobs)
+        addAndMakeVisible (*knob);
+    for (juce::Component* child : std::initializer_list<juce::Component*> { &sync, &crossFeed, &link })
         addAndMakeVisible (child);
 
     setupLinking();
@@ -76,13 +82,7 @@ void DelayPanel::setupLinking()
 void DelayPanel::resized()
 {
     layoutHeader();
-    EffectPanelStyle::placeAtAnchor (left, 24, 64);
-    EffectPanelStyle::placeAtAnchor (right, 122, 64);
-    EffectPanelStyle::placeAtAnchor (frequency, 220, 64);
-    EffectPanelStyle::placeAtAnchor (depth, 318, 64);
-    EffectPanelStyle::placeAtAnchor (highPass, 122, 160);
-    EffectPanelStyle::placeAtAnchor (feedback, 220, 160);
-    EffectPanelStyle::placeAtAnchor (level, 318, 160);
+    EffectPanelStyle::placeKnobs (getKnobLayout(), knobs);
     sync.setTopLeftPosition (38, 168);
     crossFeed.setTopLeftPosition (38, 208);
     link.setTopLeftPosition (88, 66);
@@ -90,7 +90,5 @@ void DelayPanel::resized()
     secondBindingLine.setTopLeftPosition (252, 57);
     timeLabel.setBounds (firstBindingLine.getX() + 21, 46, 58, 20);
     modLabel.setBounds (secondBindingLine.getX() + 21, 46, 58, 20);
-    for (auto* knob : { &left, &right, &frequency, &depth, &highPass, &feedback, &level })
-        knob->getControl().updateModulationOverlayBounds();
 }
 } // namespace osmira::panels

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/gui/SliderAttachment.h"
-#include "components/Labeled.h"
+#include "panels/EffectPanelStyle.h"
 #include "panels/FxBasePanel.h"
 
 #include <memory>
@@ -22,8 +22,13 @@ public:
 
     void resized() override;
 
-    using Knob = components::Labeled<components::Slider>;
-    Knob left, right, frequency, depth, highPass, feedback, level;
+    using Knob = EffectPanelStyle::Knob;
+
+    /** The knobs in the order LEFT, RIGHT, FREQ, DEPTH, HPF, FB, LEVEL, and their layout. */
+    static const std::vector<EffectPanelStyle::KnobSpec>& getKnobLayout();
+    std::vector<std::unique_ptr<Knob>> knobs;
+    Knob& left;
+    Knob& right;
     components::ToggleButton sync, crossFeed, link;
     juce::Label timeLabel, modLabel;
     components::Image firstBindingLine { "misc/binding-line.png" }, secondBindingLine { "misc/binding-line.png" };

@@ -9,19 +9,22 @@ namespace osmira::panels
 namespace
 {
 using components::Dropdown;
-using components::Slider;
 } // namespace
+
+const std::vector<EffectPanelStyle::KnobSpec>& ReverbPanel::getKnobLayout()
+{
+    static const std::vector<EffectPanelStyle::KnobSpec> layout {
+        { "PRE", "ReverbPredelay", 24, 64 },   { "SIZE", "ReverbSize", 122, 64 },     { "FREQ", "ReverbModFreq", 220, 64 },
+        { "DEPTH", "ReverbModDpth", 318, 64 }, { "DECAY", "ReverbDecay", 122, 160 }, { "FILTER", "ReverbFilter", 220, 160 },
+        { "LEVEL", "ReverbLevel", 318, 160 },
+    };
+    return layout;
+}
 
 ReverbPanel::ReverbPanel (Parameters& params, InstanceSettings& instanceSettings)
     : FxBasePanel (params, instanceSettings, InstanceSettings::lockFx4, "FxReverbEnableA", "FxReverbEnableB", {}),
-      preDelay ("PRE", 0, "ReverbPredelay", Slider::VectorKnob, params),
-      size ("SIZE", 0, "ReverbSize", Slider::VectorKnob, params),
-      frequency ("FREQ", 0, "ReverbModFreq", Slider::VectorKnob, params),
-      depth ("DEPTH", 0, "ReverbModDpth", Slider::VectorKnob, params),
+      knobs (EffectPanelStyle::makeKnobs (getKnobLayout(), params)),
       preset ("PRESET", 0, {}, Dropdown::ReverbPresetStrip, params),
-      decay ("DECAY", 0, "ReverbDecay", Slider::VectorKnob, params),
-      filter ("FILTER", 0, "ReverbFilter", Slider::VectorKnob, params),
-      level ("LEVEL", 0, "ReverbLevel", Slider::VectorKnob, params),
       settings (instanceSettings.getTree())
 {
     background.setImage (EffectPanelStyle::background);
@@ -37,9 +40,11 @@ ReverbPanel::ReverbPanel (Parameters& params, InstanceSettings& instanceSettings
     showStoredPreset();
     settings.addListener (this);
 
-    for (juce::Component* child : std::initializer_list<juce::Component*> { &bindingLine, &modLabel, &preDelay, &size, &frequency, &depth,
-                                                                            &preset, &decay, &filter, &level })
-        addAndMakeVisible (child);
+    addAndMakeVisible (bindingLine);
+    addAndMakeVisible (modLabel);
+    for (auto& knob : knobs)
+        addAndMakeVisible (*knob);
+    addAndMakeVisible (preset);
 }
 
 ReverbPanel::~ReverbPanel()
@@ -62,17 +67,9 @@ void ReverbPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
 void ReverbPanel::resized()
 {
     layoutHeader();
-    EffectPanelStyle::placeAtAnchor (preDelay, 24, 64);
-    EffectPanelStyle::placeAtAnchor (size, 122, 64);
-    EffectPanelStyle::placeAtAnchor (frequency, 220, 64);
-    EffectPanelStyle::placeAtAnchor (depth, 318, 64);
+    EffectPanelStyle::placeKnobs (getKnobLayout(), knobs);
     EffectPanelStyle::placeAtAnchor (preset, 24, 159);
-    EffectPanelStyle::placeAtAnchor (decay, 122, 160);
-    EffectPanelStyle::placeAtAnchor (filter, 220, 160);
-    EffectPanelStyle::placeAtAnchor (level, 318, 160);
     bindingLine.setTopLeftPosition (252, 57);
     modLabel.setBounds (bindingLine.getX() + 21, 46, 58, 20);
-    for (auto* knob : { &preDelay, &size, &frequency, &depth, &decay, &filter, &level })
-        knob->getControl().updateModulationOverlayBounds();
 }
 } // namespace osmira::panels

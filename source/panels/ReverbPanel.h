@@ -1,6 +1,6 @@
 #pragma once
 
-#include "components/Labeled.h"
+#include "panels/EffectPanelStyle.h"
 #include "panels/FxBasePanel.h"
 
 namespace osmira::panels
@@ -16,10 +16,10 @@ public:
 
     void resized() override;
 
-    using Knob = components::Labeled<components::Slider>;
-    Knob preDelay, size, frequency, depth;
+    /** The knobs in the order PRE, SIZE, FREQ, DEPTH, DECAY, FILTER, LEVEL, and their layout. */
+    static const std::vector<EffectPanelStyle::KnobSpec>& getKnobLayout();
+    std::vector<std::unique_ptr<EffectPanelStyle::Knob>> knobs;
     components::Labeled<components::Dropdown> preset;
-    Knob decay, filter, level;
     juce::Label modLabel;
     components::Image bindingLine { "misc/binding-line.png" };
 

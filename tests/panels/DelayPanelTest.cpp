@@ -108,15 +108,19 @@ TEST_F (DelayTest, TheHeaderIsAFixedTitleAndTheControlsSitAtTheirAnchors)
     EXPECT_EQ (panel->selector.dropdown.getTextFromValue (0.0), "Delay");
     EXPECT_FALSE (panel->selector.button.isVisible());
     EXPECT_EQ (panel->getLocalBounds(), image ("backgrounds/fx-delay-reverb-panel.png").getBounds());
-    const std::vector<std::tuple<panels::DelayPanel::Knob*, const char*, int, int>> knobs {
-        { &panel->left, "LEFT", 24, 64 },      { &panel->right, "RIGHT", 122, 64 },  { &panel->frequency, "FREQ", 220, 64 },
-        { &panel->depth, "DEPTH", 318, 64 },   { &panel->highPass, "HPF", 122, 160 }, { &panel->feedback, "FB", 220, 160 },
-        { &panel->level, "LEVEL", 318, 160 },
+    // Transcribed from the panel's design: caption, parameter, anchor.
+    const std::vector<std::tuple<const char*, const char*, int, int>> expected {
+        { "LEFT", "DelayTimeL", 24, 64 }, { "RIGHT", "DelayTimeR", 122, 64 }, { "FREQ", "DelayModFreq", 220, 64 }, { "DEPTH", "DelayModDpth", 318, 64 },
+        { "HPF", "DelayHp", 122, 160 },   { "FB", "DelayFb", 220, 160 },      { "LEVEL", "DelayLevel", 318, 160 },
     };
-    for (const auto& [knob, caption, x, y] : knobs)
+    ASSERT_EQ (panel->knobs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
     {
-        EXPECT_EQ (knob->getCaption().getText(), caption);
-        EXPECT_EQ (knob->getPosition(), juce::Point<int> (x - knob->getExtraWidth() / 2, y)) << caption;
+        const auto& [caption, id, x, y] = expected[i];
+        auto& knob = *panel->knobs[i];
+        EXPECT_EQ (knob.getCaption().getText(), caption);
+        EXPECT_EQ (knob.getControl().getParameterID(), id);
+        EXPECT_EQ (knob.getPosition(), juce::Point<int> (x - knob.getExtraWidth() / 2, y)) << caption;
     }
     EXPECT_EQ (panel->link.getPosition(), juce::Point<int> (88, 66));
     EXPECT_EQ (panel->timeLabel.getBounds(), juce::Rectangle<int> (56 + 21, 46, 58, 20));

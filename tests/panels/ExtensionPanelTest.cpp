@@ -59,6 +59,19 @@ TEST_F (ExtensionTest, SectionsKeepTheirImageSizesInARowAfterTheCrossModSection)
     }
 }
 
+TEST_F (ExtensionTest, PicturesOfEveryPageForLookingAt)
+{
+    settings().setProperty ("lockFx4", true);
+    for (const auto& [type1, type2] : { std::pair { 1, 2 }, std::pair { 3, 4 }, std::pair { 5, 6 } })
+    {
+        setPlain ("FxSlot2", 0.0f);
+        setPlain ("FxSlot1", (float) type1);
+        setPlain ("FxSlot2", (float) type2);
+        writeSnapshot (*panel, "extension-panel-" + juce::String (type1) + juce::String (type2));
+    }
+    SUCCEED();
+}
+
 TEST_F (ExtensionTest, TheRowFitsTheDesignWidthAndHeight)
 {
     EXPECT_LE (panel->reverbPanel.getRight(), 2600 - 16);

@@ -143,6 +143,14 @@ TEST_F (LayersTest, TheRowFitsBeforeTheLayerModeSwitches)
         EXPECT_LE (child->getBottom(), 182);
 }
 
+TEST_F (LayersTest, PictureForLookingAt)
+{
+    setPlain ("LayerMode", 3.0f);
+    parameters().getOffsetEditManager().toggleOffsetEdit();
+    writeSnapshot (*panel, "layers-panel", "backgrounds/main.png", { panels::LayersPanel::panelX, panels::LayersPanel::panelY });
+    SUCCEED();
+}
+
 TEST_F (LayersTest, TheLayerSelectorCyclesAThroughStackWithOneStripFramePerMode)
 {
     setPlain ("LayerMode", 0.0f);

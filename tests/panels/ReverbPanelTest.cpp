@@ -44,5 +44,30 @@ TEST_F (ReverbTest, TheLockLeavesTheEnablesAndThePresetFree)
     EXPECT_FALSE (locked ("FxReverbEnableB"));
     EXPECT_EQ (panel.selector.dropdown.getTextFromValue (0.0), "Reverb");
 }
+
+TEST_F (ReverbTest, ControlsSitAtTheirAnchors)
+{
+    panels::ReverbPanel panel (parameters(), settings());
+    panel.resized();
+    // Transcribed from the panel's design: caption, parameter, anchor.
+    const std::vector<std::tuple<const char*, const char*, int, int>> expected {
+        { "PRE", "ReverbPredelay", 24, 64 },   { "SIZE", "ReverbSize", 122, 64 },     { "FREQ", "ReverbModFreq", 220, 64 },
+        { "DEPTH", "ReverbModDpth", 318, 64 }, { "DECAY", "ReverbDecay", 122, 160 }, { "FILTER", "ReverbFilter", 220, 160 },
+        { "LEVEL", "ReverbLevel", 318, 160 },
+    };
+    ASSERT_EQ (panel.knobs.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+    {
+        const auto& [caption, id, x, y] = expected[i];
+        auto& knob = *panel.knobs[i];
+        EXPECT_EQ (knob.getCaption().getText(), caption);
+        EXPECT_EQ (knob.getControl().getParameterID(), id);
+        EXPECT_EQ (knob.getPosition(), juce::Point<int> (x - knob.getExtraWidth() / 2, y)) << caption;
+    }
+    EXPECT_EQ (panel.preset.getPosition(), juce::Point<int> (24 - panel.preset.getExtraWidth() / 2, 159));
+    EXPECT_EQ (panel.preset.getCaption().getText(), "PRESET");
+    EXPECT_EQ (panel.modLabel.getBounds(), juce::Rectangle<int> (252 + 21, 46, 58, 20));
+    EXPECT_EQ (panel.getLocalBounds(), image ("backgrounds/fx-delay-reverb-panel.png").getBounds());
+}
 } // namespace
 } // namespace osmira::testing
