@@ -143,6 +143,33 @@ TEST_F (LayersTest, TheRowFitsBeforeTheLayerModeSwitches)
         EXPECT_LE (child->getBottom(), 182);
 }
 
+TEST_F (LayersTest, ANamePlateOpensTheLayerBrowserAndClosesItForTheSelectedLayer)
+{
+    bool showing = false;
+    int refreshes = 0, previous = 0, next = 0;
+    panel->layerBrowser.isShowing = [&] { return showing; };
+    panel->layerBrowser.setShowing = [&] (bool show) { showing = show; };
+    panel->layerBrowser.refresh = [&] { ++refreshes; };
+    panel->layerBrowser.selectPrevious = [&] { ++previous; };
+    panel->layerBrowser.selectNext = [&] { ++next; };
+
+    selectLayer (1);
+    panel->displayB.layerButton.onClick();
+    EXPECT_FLOAT_EQ (plain ("SelectedLayer"), 2.0f);
+    EXPECT_TRUE (showing);
+    EXPECT_GE (refreshes, 1);
+    panel->displayB.layerButton.onClick();
+    EXPECT_FALSE (showing) << "the selected layer's plate closes the open browser";
+    panel->displayB.layerButton.onClick();
+    EXPECT_TRUE (showing);
+
+    panel->displayA.arrowUp.onClick();
+    panel->displayA.arrowDown.onClick();
+    EXPECT_FLOAT_EQ (plain ("SelectedLayer"), 1.0f);
+    EXPECT_EQ (previous, 1);
+    EXPECT_EQ (next, 1);
+}
+
 TEST_F (LayersTest, PictureForLookingAt)
 {
     setPlain ("LayerMode", 3.0f);
