@@ -11,6 +11,7 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
       instanceSettings (owner.getInstanceSettings().getTree()),
       patchBrowser (owner.getPatchManager()),
       frame (owner, [this] { return isAlertStanding(); }, &alertManager),
+      extensionPanel (owner.getParameters(), owner.getInstanceSettings(), owner.getPatchManager(), alertManager, owner.getDawSyncHandler()),
       valueTips (this, &owner.getParameters().getValueTreeState())
 {
     patchBrowser.setName ("patchBrowser");

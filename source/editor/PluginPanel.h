@@ -7,6 +7,7 @@
 #include "editor/PatchBrowserStandIn.h"
 #include "editor/EditorNotice.h"
 #include "editor/PluginFrame.h"
+#include "panels/ExtensionPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -39,7 +40,7 @@ public:
     void resized() override;
 
     components::Image& getBackground() noexcept { return background; }
-    juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
+    ExtensionPanel& getExtensionPanel() noexcept { return extensionPanel; }
     juce::Component& getMainPanel() noexcept { return mainPanel; }
     PatchBrowserStandIn& getPatchBrowser() noexcept { return patchBrowser; }
     ::AlertManager& getAlertManager() noexcept { return alertManager; }
@@ -68,7 +69,7 @@ private:
     components::Image background;
     PatchBrowserStandIn patchBrowser;
     components::PluginFrame frame;
-    juce::Component extensionPanel;
+    ExtensionPanel extensionPanel;
     juce::Component mainPanel;
     halvane::gui::TranslucentOverlay browserOverlay;
     juce::TooltipWindow tooltipWindow{this};

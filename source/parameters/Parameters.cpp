@@ -299,9 +299,9 @@ void Parameters::resetAllParametersToDefault()
     }
 }
 
-void Parameters::setParameterLocked (const juce::String& id, bool locked)
+void Parameters::setParameterLocked (const juce::String& id, bool locked, int layer)
 {
-    auto* parameter = getParameter (id);
+    auto* parameter = getParameter (id, layer);
     if (parameter == nullptr)
         return;
 
@@ -317,10 +317,10 @@ void Parameters::setParameterLocked (const juce::String& id, bool locked)
         return;
 
     for (int index = 0; index < xlfoSuffixes.size(); ++index)
-        lock (getParameter (getXlfoParameterId (id, index)));
+        lock (getParameter (getXlfoParameterId (id, index), layer));
 
     for (int inlet = 0; inlet < xadsrSuffixes.size(); ++inlet)
-        lock (getParameter (getXadsrParameterId (id, inlet)));
+        lock (getParameter (getXadsrParameterId (id, inlet), layer));
 }
 
 //==============================================================================

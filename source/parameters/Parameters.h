@@ -106,7 +106,9 @@ public:
     void resetToDefault (const juce::String& id);
     void resetXmodParametersToDefault();
     void resetAllParametersToDefault();
-    void setParameterLocked (const juce::String& id, bool locked);
+    /** Locks or unlocks a parameter and its cross-mod sub-parameters; layer 0 is the active layer,
+        1 or 2 a layer's own copy (global ids ignore it). */
+    void setParameterLocked (const juce::String& id, bool locked, int layer = 0);
 
     /** Adds a cross-modulated parameter (a synth::Voice::Listener) to every voice of one layer (1 or 2),
         once per voice; supplied by the owner of the synth layers, who holds each synth's voice lock. */

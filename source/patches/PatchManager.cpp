@@ -240,6 +240,8 @@ void PatchManager::restoreFxSlots (const juce::ValueTree& internalParameters)
     if (stored1 < 0 || stored2 < 0 || slot1 == nullptr || slot2 == nullptr)
         return;
 
+    // Links between the slots (the editor's one-effect-per-slot rule) leave these values alone.
+    const ScopedSettingFromPatch fromPatch;
     auto value1 = tree.getParameterAsValue (fxSlot1);
     auto value2 = tree.getParameterAsValue (fxSlot2);
 

@@ -410,10 +410,13 @@ bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
     // The restored reverb values win over the preset that the restored preset choice would apply.
     synthA.getEffects().setReverbLoading (true);
     synthB.getEffects().setReverbLoading (true);
+    // A host state loads exactly as saved; the restored locks apply afterwards.
+    parameterLocks.suspend();
     patchManager.loadPatch (patch);
 
     osmira::copyTreeProperties (instanceSettings.getTree(), state);
     instanceSettings.validate ([this] (const juce::String& id) { return parameters.isXmoddedParameter (id); });
+    parameterLocks.resume();
     synthA.getEffects().setReverbLoading (false);
     synthB.getEffects().setReverbLoading (false);
     dawSyncHandler.setState (state);

@@ -12,6 +12,7 @@
 #include "patches/PatchManager.h"
 #include "processor/GlobalTuningProvider.h"
 #include "processor/InstanceSettings.h"
+#include "processor/ParameterLocks.h"
 #include "processor/PropsFile.h"
 #include "processor/UserSettings.h"
 #include "synth/Synth.h"
@@ -92,6 +93,7 @@ public:
     // Accessors for the editor and the browsers (message thread).
     osmira::Parameters& getParameters() noexcept { return parameters; }
     osmira::PatchManager& getPatchManager() noexcept { return patchManager; }
+    osmira::ParameterLocks& getParameterLocks() noexcept { return parameterLocks; }
 
     /** A finished patch load (or host restore) ends any layer solo, unless a patch is being saved.
         Message thread. */
@@ -145,6 +147,8 @@ private:
     juce::UndoManager undoManager;
     osmira::Parameters parameters { *this, instanceSettings.getTree(), userSettings.getTree(), &undoManager, dawSyncHandler };
     osmira::PatchManager patchManager { parameters };
+    // The stored locks hold with or without an editor.
+    osmira::ParameterLocks parameterLocks { parameters, instanceSettings.getTree() };
     halvane::MidiKeyboardState keyboardState;
     osmira::midi::MidiCCManager ccManager { parameters, parameters.getValueTreeState() };
     GlobalTuningProvider tuningProvider;

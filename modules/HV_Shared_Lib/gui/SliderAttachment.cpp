@@ -62,7 +62,7 @@ SliderAttachment::~SliderAttachment()
 
 void SliderAttachment::setValue (float newValue)
 {
-    if (!connected || getParameterFlag())
+    if (!connected || forwardsUserEditsOnly || getParameterFlag())
         return;
 
     const juce::ScopedValueSetter<bool> guard (ignoreCallbacks, true);
@@ -77,7 +77,7 @@ bool SliderAttachment::getParameterFlag()
 
 void SliderAttachment::sendInitialUpdate()
 {
-    if (!connected)
+    if (!connected || forwardsUserEditsOnly)
         return;
 
     const auto normalised = juce::jlimit (0.0f, 1.0f, parameter->getValue());
@@ -87,7 +87,7 @@ void SliderAttachment::sendInitialUpdate()
 
 void SliderAttachment::sliderValueChanged (juce::Slider*)
 {
-    if (!connected || ignoreCallbacks)
+    if (!connected || ignoreCallbacks || (forwardsUserEditsOnly && !dragging))
         return;
 
     if (dragging)
@@ -98,12 +98,16 @@ void SliderAttachment::sliderValueChanged (juce::Slider*)
 
 void SliderAttachment::sliderDragStarted (juce::Slider*)
 {
+    if (!connected && forwardsUserEditsOnly)
+        return;
     attachment.beginGesture();
     dragging = true;
 }
 
 void SliderAttachment::sliderDragEnded (juce::Slider*)
 {
+    if (!dragging)
+        return;
     attachment.endGesture();
     dragging = false;
 }

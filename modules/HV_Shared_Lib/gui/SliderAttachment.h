@@ -35,6 +35,12 @@ public:
     /** The binding is active; the owner may flip it at any time. */
     bool connected = true;
 
+    /** Forward-only mode, for a second parameter driven from one slider (a link): the slider never
+        follows the parameter, and only the user's own edits of the slider (drags, wheel turns, double
+        clicks, typed values: all come inside the slider's drag notifications) reach it; values set on
+        the slider by anything else are never forwarded. */
+    bool forwardsUserEditsOnly = false;
+
 private:
     void sliderValueChanged (juce::Slider*) override;
     void sliderDragStarted (juce::Slider*) override;

@@ -376,6 +376,16 @@ bool PatchManager::isSettingParameterFromPatch() noexcept
     return settingFromPatchDepth > 0;
 }
 
+PatchManager::ScopedSettingFromPatch::ScopedSettingFromPatch() noexcept
+{
+    ++settingFromPatchDepth;
+}
+
+PatchManager::ScopedSettingFromPatch::~ScopedSettingFromPatch() noexcept
+{
+    --settingFromPatchDepth;
+}
+
 void PatchManager::setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
 {
     auto* parameter = tree.getParameter (id);

@@ -169,6 +169,15 @@ public:
         leave such changes alone, so a restored value is never overridden. */
     static bool isSettingParameterFromPatch() noexcept;
 
+    /** Marks this thread as setting parameters from a patch while it lives (for values a product
+        applies itself, not through setParameterFromPatch). */
+    struct ScopedSettingFromPatch
+    {
+        ScopedSettingFromPatch() noexcept;
+        ~ScopedSettingFromPatch() noexcept;
+        JUCE_DECLARE_NON_COPYABLE (ScopedSettingFromPatch)
+    };
+
     /** A listener is held at most once; removal is safe during a notification. */
     void addListener (Listener* listener);
     void removeListener (Listener* listener);

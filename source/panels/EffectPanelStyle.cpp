@@ -1,0 +1,32 @@
+#include "panels/EffectPanelStyle.h"
+
+#include "lookandfeel/Fonts.h"
+
+namespace osmira::panels
+{
+void EffectPanelStyle::styleGroupLabel (juce::Label& label, const juce::String& text)
+{
+    label.setText (text, juce::dontSendNotification);
+    label.setFont (lookandfeel::makeSmallCaptionFont());
+    label.setColour (juce::Label::textColourId, juce::Colour (0xfff73a3a));
+    label.setJustificationType (juce::Justification::centred);
+    label.setInterceptsMouseClicks (false, false);
+}
+
+std::vector<std::unique_ptr<EffectPanelStyle::Knob>> EffectPanelStyle::makeKnobs (const std::vector<KnobSpec>& specs, Parameters& parameters)
+{
+    std::vector<std::unique_ptr<Knob>> knobs;
+    for (const auto& spec : specs)
+        knobs.push_back (std::make_unique<Knob> (spec.caption, 0, spec.parameterID, components::Slider::VectorKnob, parameters));
+    return knobs;
+}
+
+void EffectPanelStyle::placeKnobs (const std::vector<KnobSpec>& specs, const std::vector<std::unique_ptr<Knob>>& knobs)
+{
+    for (size_t i = 0; i < specs.size() && i < knobs.size(); ++i)
+    {
+        placeAtAnchor (*knobs[i], specs[i].x, specs[i].y);
+        knobs[i]->getControl().updateModulationOverlayBounds();
+    }
+}
+} // namespace osmira::panels

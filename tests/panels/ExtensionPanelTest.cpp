@@ -1,0 +1,83 @@
+#include "PanelTestFixture.h"
+#include "components/AlertManager.h"
+#include "panels/ExtensionPanel.h"
+
+namespace osmira::testing
+{
+namespace
+{
+class ExtensionTest : public PanelFixture
+{
+public:
+    ExtensionTest()
+    {
+        panel = std::make_unique<panels::ExtensionPanel> (parameters(), settings(), patches(), alerts, processor->getDawSyncHandler());
+        panel->setBounds (0, 0, 2600, 283);
+    }
+
+    ~ExtensionTest() override { panel.reset(); }
+
+    std::vector<juce::Component*> sections()
+    {
+        return { &panel->xmodPanel, &panel->slot1, &panel->slot2, &panel->delayPanel, &panel->reverbPanel };
+    }
+
+    juce::Component owner;
+    ::AlertManager alerts { &owner };
+    std::unique_ptr<panels::ExtensionPanel> panel;
+};
+
+TEST_F (ExtensionTest, ChildrenStackFromTheBackgroundToTheReverb)
+{
+    const std::vector<juce::Component*> expected { &panel->background, &panel->separator, &panel->xmodPanel, &panel->slot1,
+                                                   &panel->slot2,      &panel->delayPanel, &panel->reverbPanel };
+    std::vector<juce::Component*> children (panel->getChildren().begin(), panel->getChildren().end());
+    EXPECT_EQ (children, expected);
+    for (auto* child : children)
+        EXPECT_TRUE (child->isVisible());
+}
+
+TEST_F (ExtensionTest, SectionsKeepTheirImageSizesInARowAfterTheCrossModSection)
+{
+    const auto xmod = image ("backgrounds/xmod-panel.png"), fx = image ("backgrounds/fx-panel.png"),
+               sends = image ("backgrounds/fx-delay-reverb-panel.png");
+    const std::vector<juce::Rectangle<int>> sizes { xmod.getBounds(), fx.getBounds(), fx.getBounds(), sends.getBounds(), sends.getBounds() };
+
+    for (const auto& bounds : { juce::Rectangle<int> (0, 0, 2600, 283), juce::Rectangle<int> (0, 0, 900, 100), juce::Rectangle<int> (0, 0, 20, 10) })
+    {
+        panel->setBounds (bounds);
+        auto expectedX = 16;
+        for (size_t i = 0; i < sizes.size(); ++i)
+        {
+            auto* section = sections()[i];
+            EXPECT_EQ (section->getBounds(), sizes[i].withPosition (expectedX, 6)) << i << " in " << bounds.toString();
+            expectedX = section->getRight() + (i == 0 ? 4 : 0);
+        }
+        EXPECT_EQ (panel->separator.getBounds(),
+                   juce::Rectangle<int> (16, 6, std::max (0, bounds.getWidth() - 32), std::max (0, bounds.getHeight() - 12)));
+        EXPECT_EQ (panel->background.getBounds(), image ("backgrounds/extended-panel.png").getBounds());
+    }
+}
+
+TEST_F (ExtensionTest, PicturesOfEveryPageForLookingAt)
+{
+    settings().setProperty ("lockFx4", true);
+    for (const auto& [type1, type2] : { std::pair { 1, 2 }, std::pair { 3, 4 }, std::pair { 5, 6 } })
+    {
+        setPlain ("FxSlot2", 0.0f);
+        setPlain ("FxSlot1", (float) type1);
+        setPlain ("FxSlot2", (float) type2);
+        writeSnapshot (*panel, "extension-panel-" + juce::String (type1) + juce::String (type2));
+    }
+    SUCCEED();
+}
+
+TEST_F (ExtensionTest, TheRowFitsTheDesignWidthAndHeight)
+{
+    EXPECT_LE (panel->reverbPanel.getRight(), 2600 - 16);
+    for (auto* section : sections())
+        EXPECT_LE (section->getBottom(), 283 - 6);
+    EXPECT_GT (panel->xmodPanel.getWidth(), 0);
+}
+} // namespace
+} // namespace osmira::testing
