@@ -219,3 +219,34 @@ TEST_F (XlfoScopeTest, LayerSwitchRebindsThroughTheSection)
 }
 } // namespace
 } // namespace osmira::testing
+
+namespace osmira::testing
+{
+namespace
+{
+TEST_F (XlfoScopeTest, LayerBTargetsShowTheLayerBImagesWhereTheyExist)
+{
+    writeArchive ({ { "buttons/xlfo-left-arrow.png", makeFlatStrip (2, 20, 40, 10) },
+                    { "buttons/xlfo-left-arrow-b.png", makeFlatStrip (2, 20, 40, 20) },
+                    { "buttons/xlfo-right-arrow.png", makeFlatStrip (2, 20, 40, 30) },
+                    { "buttons/xlfo-sine.png", makeFlatStrip (3, 48, 48, 40) },
+                    { "buttons/xlfo-sine-b.png", makeFlatStrip (3, 48, 48, 50) } });
+    XlfoScope scope (parameters());
+    scope.setSize (192, 192);
+    EXPECT_EQ (scope.getLeftArrow().getBounds(), juce::Rectangle<int> (2, 76, 20, 40));
+    EXPECT_EQ (scope.getRightArrow().getBounds(), juce::Rectangle<int> (170, 76, 20, 40));
+    EXPECT_EQ (scope.getLeftArrow().currentImage, "buttons/xlfo-left-arrow.png");
+
+    selectLayer (2);
+    scope.setAttachment ("Osc1Freq");
+    EXPECT_EQ (scope.getLeftArrow().currentImage, "buttons/xlfo-left-arrow-b.png");
+    EXPECT_EQ (scope.getRightArrow().currentImage, "buttons/xlfo-right-arrow.png") << "no layer-B variant";
+    EXPECT_EQ (scope.getWaveformButton (0).currentImage, "buttons/xlfo-sine-b.png");
+    EXPECT_EQ (frameAt (scope.getWaveformButton (0).strip.getImage(), 1, 1), 50);
+
+    selectLayer (1);
+    scope.setAttachment ("Osc1Freq");
+    EXPECT_EQ (scope.getWaveformButton (0).currentImage, "buttons/xlfo-sine.png");
+}
+} // namespace
+} // namespace osmira::testing

@@ -187,3 +187,22 @@ TEST_F (XmodPanelTest, LayoutFollowsTheSectionWidth)
 }
 } // namespace
 } // namespace osmira::testing
+
+namespace osmira::testing
+{
+namespace
+{
+TEST_F (XmodPanelTest, SectionSwitchedOnDuringLearnStaysAtFullOpacityAfterwards)
+{
+    auto& manager = processor->getMidiCCManager();
+    auto& lfoPanel = panel->xlfoPanel;
+    ASSERT_NEAR (lfoPanel.noise.getAlpha(), 0.5f, 0.01f);
+    manager.setLearnEnabled (true);
+    setPlainValue ("Osc1FreqXlfoAmnt", 1, -0.3f);
+    EXPECT_FLOAT_EQ (lfoPanel.noise.getAlpha(), 1.0f);
+    manager.setLearnEnabled (false);
+    EXPECT_FLOAT_EQ (lfoPanel.noise.getAlpha(), 1.0f);
+    EXPECT_FLOAT_EQ (lfoPanel.getStoredAlpha(), 1.0f);
+}
+} // namespace
+} // namespace osmira::testing
