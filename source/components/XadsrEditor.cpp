@@ -207,7 +207,7 @@ XadsrEditor::~XadsrEditor()
 {
     stopTimer();
     dawSync.removeListener (this);
-    attachToFeed (nullptr);
+    feed.show (nullptr);
     for (auto& listener : listeners)
         listener.detach();
 }
@@ -265,7 +265,7 @@ void XadsrEditor::updateAttachment()
     if (target == nullptr)
         return;
 
-    attachToFeed (target);
+    feed.show (target);
 
     for (int i = 0; i < numListeners; ++i)
     {
@@ -278,21 +278,6 @@ void XadsrEditor::updateAttachment()
     updateColour();
 }
 
-void XadsrEditor::attachToFeed (XmoddedParameterBase* source)
-{
-    if (source == feedSource)
-        return;
-    if (feedSource != nullptr)
-        feedSource->setDisplayEnabled (false);
-    feedSource = source;
-    if (feedSource != nullptr)
-    {
-        feedSource->setDisplayEnabled (true);
-        if (auto* ring = feedSource->getEnvelopeDisplayRing())
-            for (float discarded; ring->pop (discarded);) {}
-    }
-}
-
 void XadsrEditor::timerCallback()
 {
     if (tempoPending.exchange (false) || ! juce::approximatelyEqual (tempo.load(), appliedTempo))
@@ -301,7 +286,7 @@ void XadsrEditor::timerCallback()
         redeliverTimes();
     }
 
-    auto* ring = feedSource != nullptr ? feedSource->getEnvelopeDisplayRing() : nullptr;
+    auto* ring = feed.get() != nullptr ? feed.get()->getEnvelopeDisplayRing() : nullptr;
     if (ring == nullptr)
         return;
 

@@ -4,6 +4,7 @@
 #include "components/LineRenderer.h"
 #include "dsp/DawSyncHandler.h"
 #include "helpers/LayeredParameter.h"
+#include "helpers/XmodDisplayView.h"
 #include "xmod/XadsrEnvelope.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -107,7 +108,7 @@ public:
     const std::array<float, LineRenderer::numPoints>& getShape() const noexcept { return shape; }
     ControlPoint& getPoint (int index) noexcept { return points[(size_t) index]; }
     juce::Rectangle<int> getPlotArea() const noexcept;
-    XmoddedParameterBase* getFeedSource() const noexcept { return feedSource; }
+    XmoddedParameterBase* getFeedSource() const noexcept { return feed.get(); }
     bool isSynced() const noexcept { return synced; }
     float getSustain() const noexcept { return sustain; }
     float getAttackValue() const noexcept { return attackValue; }
@@ -134,7 +135,6 @@ private:
     void updateShape();
     void updateColour();
     void redeliverTimes();
-    void attachToFeed (XmoddedParameterBase* source);
     void writeThrough (ListenerIndex listener, float plainValue);
     void mirrorToOtherLayer (int subParameterIndex, float plainValue);
     void dragValue (ListenerIndex listener, int subParameterIndex, float v);
@@ -144,7 +144,7 @@ private:
     dsp::DawSyncHandler& dawSync;
     LineRenderer renderer;
     std::array<float, LineRenderer::numPoints> shape {};
-    XmoddedParameterBase* feedSource = nullptr;
+    helpers::XmodDisplayView feed;
     float delayValue = 0.0f, attackValue = 0.0f, decayValue = 0.0f, releaseValue = 0.0f;
     float delayTime = 0.0f, attackTime = 0.0f, decayTime = 0.0f;
     float sustain = 0.0f;

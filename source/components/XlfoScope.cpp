@@ -216,7 +216,7 @@ XlfoScope::~XlfoScope()
     stopTimer();
     parameters.getActiveLayerManager().removeLayerListener (this);
     // The engine stops writing values nobody reads.
-    attachToFeed (nullptr);
+    feed.show (nullptr);
     shapeAttachment.reset();
     amountAttachment.reset();
     setMidiCCManager (nullptr);
@@ -289,33 +289,14 @@ void XlfoScope::setAttachment (const juce::String& newTargetId)
     }
 
     trace.fill (0.0f);
-    attachToFeed (dynamic_cast<XmoddedParameterBase*> (parameters.getParameter (newTargetId, 0)));
+    feed.show (dynamic_cast<XmoddedParameterBase*> (parameters.getParameter (newTargetId, 0)));
     updateWaveformButtons();
     updateLayerImages();
 }
 
-void XlfoScope::attachToFeed (XmoddedParameterBase* source)
-{
-    if (source == feedSource)
-        return;
-
-    if (feedSource != nullptr)
-        feedSource->setDisplayEnabled (false);
-
-    feedSource = source;
-
-    if (feedSource != nullptr)
-    {
-        feedSource->setDisplayEnabled (true);
-        // Values left from an earlier viewer are stale: start empty.
-        if (auto* ring = feedSource->getLfoDisplayRing())
-            for (float discarded; ring->pop (discarded);) {}
-    }
-}
-
 int XlfoScope::readScopeSamples()
 {
-    auto* ring = feedSource != nullptr ? feedSource->getLfoDisplayRing() : nullptr;
+    auto* ring = feed.get() != nullptr ? feed.get()->getLfoDisplayRing() : nullptr;
     if (ring == nullptr || ! ring->isCaptureEnabled())
         return 0;
 
@@ -437,12 +418,11 @@ void XlfoScope::timerCallback()
     if (targetId.isNotEmpty())
     {
         auto* source = dynamic_cast<XmoddedParameterBase*> (parameters.getParameter (targetId, 0));
-        if (source != feedSource)
-            attachToFeed (source);
+        feed.show (source);
     }
 
     auto received = false;
-    if (feedSource != nullptr)
+    if (feed.get() != nullptr)
     {
         const auto n = readScopeSamples();
         received = n > 0;

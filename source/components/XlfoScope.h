@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/gui/MidiMappable_GUI_Base.h"
 #include "components/FilmStrip.h"
 #include "helpers/GlobalPosition.h"
+#include "helpers/XmodDisplayView.h"
 #include "parameters/ActiveLayerManager.h"
 #include "xmod/Xlfo.h"
 
@@ -108,7 +109,7 @@ public:
     int getWriteIndex() const noexcept { return writeIndex; }
     const juce::String& getTargetId() const noexcept { return targetId; }
     ParameterInt* getShapeParameter() const noexcept { return shapeParameter; }
-    XmoddedParameterBase* getFeedSource() const noexcept { return feedSource; }
+    XmoddedParameterBase* getFeedSource() const noexcept { return feed.get(); }
     bool isHovered() const noexcept { return hovered; }
     bool isShowingShape() const noexcept { return showingShape; }
     bool isFadingToShape() const noexcept { return fadingToShape; }
@@ -129,7 +130,6 @@ private:
     void updateWaveformButtons();
     void updateLayerImages();
     void mirrorToOtherLayer (float normalisedValue);
-    void attachToFeed (XmoddedParameterBase* source);
     int readScopeSamples();
     void handleAmountChange (float amount);
     void updateHoverState();
@@ -143,7 +143,7 @@ private:
     void strokeWithAlpha (juce::Graphics& g, const juce::Path& path, float alpha) const;
 
     Parameters& parameters;
-    XmoddedParameterBase* feedSource = nullptr;
+    helpers::XmodDisplayView feed;
     bool receivedLastTick = true;
     ParameterInt* shapeParameter = nullptr;
     juce::Rectangle<int> plotArea;

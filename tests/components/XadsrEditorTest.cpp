@@ -229,3 +229,30 @@ TEST_F (XadsrEditorTest, FeedIsOffOnceTheEditorCloses)
 }
 } // namespace
 } // namespace osmira::testing
+
+namespace osmira::testing
+{
+namespace
+{
+TEST_F (XadsrEditorTest, FeedStaysOnWhileAnotherViewStillShowsTheTarget)
+{
+    auto& target = *dynamic_cast<XmoddedParameterBase*> (parameters().getParameter ("Osc1Freq", 1));
+    {
+        helpers::XmodDisplayView other;
+        other.show (&target);
+        EXPECT_EQ (target.getNumDisplayViews(), 2);
+        editor.reset();
+        EXPECT_TRUE (target.getEnvelopeDisplayRing()->isCaptureEnabled());
+        EXPECT_TRUE (target.getLfoDisplayRing()->isCaptureEnabled());
+
+        // Switched on again after a pause, the rings start empty.
+        target.getLfoDisplayRing()->offer (0.3f);
+        other.show (nullptr);
+        other.show (&target);
+        EXPECT_EQ (target.getLfoDisplayRing()->getNumReady(), 0);
+    }
+    EXPECT_FALSE (target.getLfoDisplayRing()->isCaptureEnabled());
+    EXPECT_EQ (target.getNumDisplayViews(), 0);
+}
+} // namespace
+} // namespace osmira::testing
