@@ -1,6 +1,5 @@
 #include "panels/XadsrPanel.h"
 
-#include "helpers/MidiLearnLookup.h"
 #include "lookandfeel/Colours.h"
 #include "lookandfeel/Fonts.h"
 #include "parameters/Parameters.h"
@@ -14,7 +13,7 @@ using components::Slider;
 using components::ToggleButton;
 
 XadsrPanel::XadsrPanel (Parameters& params, dsp::DawSyncHandler& dawSync, PatchManager& patches)
-    : MidiLearnAlphaPanel (*helpers::getMidiCCManager (params)), parameters (params), patchManager (patches),
+    : XmodEditorPanel (params), patchManager (patches),
       loop ({}, ToggleButton::Loop, params), sync ({}, ToggleButton::SyncSquare, params),
       amount ("AMOUNT", 0, {}, Slider::VectorKnobBipolar, params), velocity ("VELOCITY", 0, {}, Slider::VectorKnobBipolar, params),
       delay ("DELAY", 1, {}, Dropdown::TextWide, params), attack ("ATTACK", 1, {}, Dropdown::TextWide, params),
@@ -48,7 +47,6 @@ XadsrPanel::~XadsrPanel()
 {
     patchManager.removeListener (this);
     syncListener.detach();
-    amountListener.detach();
 }
 
 std::array<Dropdown*, 4> XadsrPanel::getTimeControls()
@@ -83,11 +81,7 @@ void XadsrPanel::setTargetParameter (juce::String id)
         lastSyncState.reset();
     }
 
-    if (auto* amountParameter = parameters.getParameter (id + "XadsrAmnt", 0))
-    {
-        amountListener.attachToParameter (amountParameter, [this] (float value) { updateAlphaFromAmount (value); });
-        updateAlphaFromAmount (amountParameter->convertFrom0to1 (amountParameter->getValue()));
-    }
+    followAmount (id + "XadsrAmnt");
 }
 
 void XadsrPanel::syncChanged (float value)
@@ -114,17 +108,6 @@ void XadsrPanel::patchLoadStarted (juce::ValueTree&, const juce::String&)
 void XadsrPanel::patchLoadFinished()
 {
     loading = false;
-}
-
-void XadsrPanel::updateAlphaFromAmount (float amountValue)
-{
-    const auto nowActive = ! juce::approximatelyEqual (amountValue, 0.0f);
-    if (nowActive == active)
-        return;
-    active = nowActive;
-    storedAlpha = active ? 1.0f : 0.5f;
-    if (! isLearnModeOn())
-        setControlsAlpha (storedAlpha);
 }
 
 void XadsrPanel::setControlsAlpha (float alpha)

@@ -5,7 +5,7 @@
 #include "components/Labeled.h"
 #include "components/ToggleButton.h"
 #include "components/XadsrEditor.h"
-#include "panels/MidiLearnAlphaPanel.h"
+#include "panels/XmodEditorPanel.h"
 
 #include <array>
 #include <optional>
@@ -22,25 +22,22 @@ namespace osmira::panels
     editor. While the amount is 0 everything but AMOUNT and the title is dimmed. Switching sync by hand
     moves the four times to the nearest note lengths (or back to seconds); a retarget or a patch load
     that changes the sync leaves the times as they are. Message thread. */
-class XadsrPanel : public MidiLearnAlphaPanel, public halvane::ptb::PatchManager::Listener
+class XadsrPanel : public XmodEditorPanel, public halvane::ptb::PatchManager::Listener
 {
 public:
     XadsrPanel (Parameters& parameters, dsp::DawSyncHandler& dawSync, PatchManager& patchManager);
     ~XadsrPanel() override;
 
     void setTargetParameter (juce::String id);
-    void updateAlphaFromAmount (float amount);
     void setControlsAlpha (float alpha) override;
     void resized() override;
 
     void patchLoadStarted (juce::ValueTree& patch, const juce::String& path) override;
     void patchLoadFinished() override;
 
-    bool isActive() const noexcept { return active; }
     /** DELAY, ATTACK, DECAY and RELEASE, in this order. */
     std::array<components::Dropdown*, 4> getTimeControls();
 
-    Parameters& parameters;
     PatchManager& patchManager;
     juce::Label title;
     components::ToggleButton loop;
@@ -61,9 +58,7 @@ private:
     void syncChanged (float value);
 
     halvane::AsyncAudioParameterListener syncListener;
-    halvane::AsyncAudioParameterListener amountListener;
     std::optional<bool> lastSyncState;
-    bool active = true;
     bool loading = false;
 };
 } // namespace osmira::panels

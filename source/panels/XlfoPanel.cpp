@@ -1,6 +1,5 @@
 #include "panels/XlfoPanel.h"
 
-#include "helpers/MidiLearnLookup.h"
 #include "lookandfeel/Colours.h"
 #include "lookandfeel/Fonts.h"
 #include "parameters/Parameters.h"
@@ -13,7 +12,7 @@ using components::Slider;
 using components::ToggleButton;
 
 XlfoPanel::XlfoPanel (Parameters& params)
-    : MidiLearnAlphaPanel (*helpers::getMidiCCManager (params)), parameters (params), retrigger ({}, ToggleButton::Retrigger, params),
+    : XmodEditorPanel (params), retrigger ({}, ToggleButton::Retrigger, params),
       sync ({}, ToggleButton::SyncSquare, params), amount ("AMOUNT", 0, {}, Slider::VectorKnobBipolar, params),
       rate ("RATE", 0, {}, Slider::VectorKnob, params), fadeIn ("FADE IN", 1, {}, Dropdown::TextWide, params),
       sampleAndHold ("S&H", 1, {}, Slider::ValueField, params), noise ("NOISE", 1, {}, Slider::ValueField, params),
@@ -38,7 +37,6 @@ XlfoPanel::XlfoPanel (Parameters& params)
 XlfoPanel::~XlfoPanel()
 {
     syncListener.detach();
-    amountListener.detach();
 }
 
 void XlfoPanel::setTargetParameter (juce::String id)
@@ -60,22 +58,7 @@ void XlfoPanel::setTargetParameter (juce::String id)
         fadeIn.getControl().popupEnabled = synced;
     });
 
-    if (auto* amountParameter = parameters.getParameter (id + "XlfoAmnt", 0))
-    {
-        amountListener.attachToParameter (amountParameter, [this] (float value) { updateAlphaFromAmount (value); });
-        updateAlphaFromAmount (amountParameter->convertFrom0to1 (amountParameter->getValue()));
-    }
-}
-
-void XlfoPanel::updateAlphaFromAmount (float amountValue)
-{
-    const auto nowActive = ! juce::approximatelyEqual (amountValue, 0.0f);
-    if (nowActive == active)
-        return;
-    active = nowActive;
-    storedAlpha = active ? 1.0f : 0.5f;
-    if (! isLearnModeOn())
-        setControlsAlpha (storedAlpha);
+    followAmount (id + "XlfoAmnt");
 }
 
 void XlfoPanel::setControlsAlpha (float alpha)

@@ -4,7 +4,7 @@
 #include "components/Labeled.h"
 #include "components/ToggleButton.h"
 #include "components/XlfoScope.h"
-#include "panels/MidiLearnAlphaPanel.h"
+#include "panels/XmodEditorPanel.h"
 
 namespace osmira::panels
 {
@@ -12,7 +12,7 @@ namespace osmira::panels
     fade-in time, sample and hold, noise, phase and phase lock, and the scope with its waveform selector.
     While the amount is 0 everything but AMOUNT and the title is dimmed. The fade-in menu opens only
     while the LFO is synced. Message thread. */
-class XlfoPanel : public MidiLearnAlphaPanel
+class XlfoPanel : public XmodEditorPanel
 {
 public:
     explicit XlfoPanel (Parameters& parameters);
@@ -20,13 +20,9 @@ public:
 
     /** Rebinds every control to the sub-parameters of the target id. */
     void setTargetParameter (juce::String id);
-    void updateAlphaFromAmount (float amount);
     void setControlsAlpha (float alpha) override;
     void resized() override;
 
-    bool isActive() const noexcept { return active; }
-
-    Parameters& parameters;
     juce::Label title;
     components::ToggleButton retrigger;
     components::ToggleButton sync;
@@ -41,7 +37,5 @@ public:
 
 private:
     halvane::AsyncAudioParameterListener syncListener;
-    halvane::AsyncAudioParameterListener amountListener;
-    bool active = true;
 };
 } // namespace osmira::panels
