@@ -128,7 +128,8 @@ TEST_F (XmodPanelTest, SwitchingEnvelopeSyncSnapsTimesButRetargetsAndLoadsDoNot)
     const auto synced38 = xmod::XadsrTimeRange::toNormalised (3.0f / 8.0f, true);
 
     setPlainValue ("Osc1FreqXadsrAtt", 1, free025);
-    setPlainValue ("Osc1FreqXadsrSync", 1, 1.0f); // what a click on the toggle does
+    panel->xadsrPanel.sync.triggerClick();
+    ASSERT_TRUE (test::pumpMessagesUntil ([this] { return plainValue ("Osc1FreqXadsrSync", 1) > 0.5f; }));
     EXPECT_NEAR (plainValue ("Osc1FreqXadsrAtt", 1), synced38, 1e-5f);
     EXPECT_TRUE (panel->xadsrPanel.attack.getControl().popupEnabled);
 
