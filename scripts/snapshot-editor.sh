@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Renders the whole editor to PNG at scale 0.5 and 1.0 in the normal and the extended layout, with
-# the build's own image archive: build/<preset>/snapshots/editor-<layout>-<scale>.png.
+# the build's own image archive: build/<preset>/snapshots/editor-<layout>-<scale>.png; the
+# cross-modulation section with a note playing: xmod-live-a.png, xmod-live-b.png, editor-extended-live.png.
 # OSMIRA_PRESET selects the build (default release). Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."
@@ -8,5 +9,6 @@ cd "$(dirname "$0")/.."
 preset="${OSMIRA_PRESET:-release}"
 build="build/$preset"
 
-cmake --build "$build" --target osmira-editor-snapshot osmira_factory_archive
+cmake --build "$build" --target osmira-editor-snapshot osmira-xmod-snapshot osmira_factory_archive
 "$build/tools/osmira-editor-snapshot" "$build/share/Halvane/Osmira/data.cpt5" "$build/snapshots"
+"$build/tools/osmira-xmod-snapshot" "$build/share/Halvane/Osmira/data.cpt5" "$build/snapshots"

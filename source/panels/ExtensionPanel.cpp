@@ -1,21 +1,15 @@
 #include "panels/ExtensionPanel.h"
 
-#include "editor/GuiResources.h"
-
 namespace osmira::panels
 {
 ExtensionPanel::ExtensionPanel (Parameters& parameters, InstanceSettings& instanceSettings, PatchManager& patchManager,
                                 ::AlertManager& alertManager, dsp::DawSyncHandler& dawSyncHandler)
-    : slot1 (parameters, instanceSettings, InstanceSettings::lockFx1, "FxSlot1EnableA", "FxSlot1EnableB", "FxSlot1"),
+    : xmodPanel (parameters, instanceSettings, patchManager, alertManager, dawSyncHandler),
+      slot1 (parameters, instanceSettings, InstanceSettings::lockFx1, "FxSlot1EnableA", "FxSlot1EnableB", "FxSlot1"),
       slot2 (parameters, instanceSettings, InstanceSettings::lockFx2, "FxSlot2EnableA", "FxSlot2EnableB", "FxSlot2"),
       delayPanel (parameters, instanceSettings),
       reverbPanel (parameters, instanceSettings)
 {
-    juce::ignoreUnused (patchManager, alertManager, dawSyncHandler);
-    const auto xmodBackground = loadGuiImage ("backgrounds/xmod-panel.png");
-    xmodPanel.setSize (xmodBackground.getWidth(), xmodBackground.getHeight());
-    xmodPanel.setName ("xmodPanel");
-
     for (juce::Component* child : std::initializer_list<juce::Component*> { &background, &separator, &xmodPanel, &slot1, &slot2, &delayPanel, &reverbPanel })
         addAndMakeVisible (child);
 }

@@ -5,6 +5,7 @@
 #include "panels/DelayPanel.h"
 #include "panels/FxSlotPanel.h"
 #include "panels/ReverbPanel.h"
+#include "panels/XmodPanel.h"
 
 namespace osmira
 {
@@ -28,8 +29,7 @@ public:
 
     void resized() override;
 
-    // Stands in for the cross-modulation section until it is built, at the size of its background.
-    juce::Component xmodPanel;
+    XmodPanel xmodPanel;
     FxSlotPanel slot1, slot2;
     DelayPanel delayPanel;
     ReverbPanel reverbPanel;

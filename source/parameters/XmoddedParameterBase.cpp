@@ -119,7 +119,10 @@ namespace
 
 void XmoddedParameterBase::setDisplayEnabled (bool shouldDisplay)
 {
-    if (shouldDisplay && lfoDisplayStorage == nullptr)
+    displayViews = shouldDisplay ? displayViews + 1 : std::max (0, displayViews - 1);
+    const auto on = displayViews > 0;
+
+    if (on && lfoDisplayStorage == nullptr)
     {
         lfoDisplayStorage = std::make_unique<xmod::Xlfo::Ring>();
         envelopeDisplayStorage = std::make_unique<xmod::XadsrEnvelope::Ring>();
@@ -127,11 +130,18 @@ void XmoddedParameterBase::setDisplayEnabled (bool shouldDisplay)
         envelopeDisplayRing.store (envelopeDisplayStorage.get(), std::memory_order_release);
     }
 
-    if (lfoDisplayStorage != nullptr)
+    if (lfoDisplayStorage == nullptr)
+        return;
+
+    // Values left from an earlier capture are stale; the message thread is the rings' only reader.
+    if (on && ! lfoDisplayStorage->isCaptureEnabled())
     {
-        lfoDisplayStorage->setCaptureEnabled (shouldDisplay);
-        envelopeDisplayStorage->setCaptureEnabled (shouldDisplay);
+        for (float stale; lfoDisplayStorage->pop (stale);) {}
+        for (float stale; envelopeDisplayStorage->pop (stale);) {}
     }
+
+    lfoDisplayStorage->setCaptureEnabled (on);
+    envelopeDisplayStorage->setCaptureEnabled (on);
 }
 
 float XmoddedParameterBase::runLfo (int index, int numSamples) noexcept

@@ -63,10 +63,13 @@ public:
     /** Unregisters every modulator from the tempo handler; idempotent. Message thread. */
     void removeTempoListeners();
 
-    /** The editor's view of this target: the first switch-on creates one LFO ring and one envelope ring
-        (message thread; they then live as long as the parameter), and the switch sets their capture.
-        Only the modulators of the current voice write into them; targets never shown hold no ring. */
+    /** The editor's views of this target (scope, envelope editor): each view switches on while it shows
+        the target and off when it moves on or closes; capture stays on while any view is on. The first
+        switch-on creates one LFO ring and one envelope ring (message thread; they then live as long as
+        the parameter); a capture that starts again begins with empty rings. Only the modulators of the
+        current voice write into them; targets never shown hold no ring. Message thread. */
     void setDisplayEnabled (bool shouldDisplay);
+    int getNumDisplayViews() const noexcept { return displayViews; }
     /** Null until the display was first switched on. Message thread reads, audio thread writes. */
     xmod::Xlfo::Ring* getLfoDisplayRing() const noexcept { return lfoDisplayRing.load (std::memory_order_acquire); }
     xmod::XadsrEnvelope::Ring* getEnvelopeDisplayRing() const noexcept { return envelopeDisplayRing.load (std::memory_order_acquire); }
@@ -109,5 +112,6 @@ private:
     std::unique_ptr<xmod::XadsrEnvelope::Ring> envelopeDisplayStorage;
     std::atomic<xmod::Xlfo::Ring*> lfoDisplayRing { nullptr };
     std::atomic<xmod::XadsrEnvelope::Ring*> envelopeDisplayRing { nullptr };
+    int displayViews = 0;
 };
 } // namespace osmira

@@ -101,6 +101,16 @@ void drawIcon (juce::Graphics& g, const juce::String& icon, juce::Rectangle<floa
         }
         g.strokePath (rings, juce::PathStrokeType (s * 0.07f));
     }
+    else if (icon == "retrigger")
+    {
+        // a bar where the cycle starts again, and the wave leaving it
+        path.addRoundedRectangle (c.x - s * 0.3f, c.y - s * 0.26f, s * 0.08f, s * 0.52f, s * 0.03f);
+        juce::Path ramp;
+        ramp.startNewSubPath (c.x - s * 0.14f, c.y + s * 0.22f);
+        ramp.lineTo (c.x + s * 0.3f, c.y - s * 0.22f);
+        ramp.lineTo (c.x + s * 0.3f, c.y + s * 0.22f);
+        g.strokePath (ramp, juce::PathStrokeType (s * 0.07f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+    }
     else if (icon == "copy-a-to-b" || icon == "copy-b-to-a")
     {
         // drawn by the label; the arrow between the letters

@@ -50,6 +50,18 @@ void SectionPanelPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, 
         }
     }
 
+    // engraved rules between areas: [x1, y1, x2, y2], a dark line with a light one beside it
+    if (const auto* rules = options["rules"].getArray())
+        for (const auto& rule : *rules)
+        {
+            const juce::Line<float> line (static_cast<float> (rule[0]), static_cast<float> (rule[1]), static_cast<float> (rule[2]),
+                                          static_cast<float> (rule[3]));
+            g.setColour (juce::Colours::black.withAlpha (0.55f));
+            g.drawLine (line, 1.0f);
+            g.setColour (juce::Colours::white.withAlpha (0.07f));
+            g.drawLine (juce::Line<float> (line.getStart() + juce::Point<float> (1.0f, 1.0f), line.getEnd() + juce::Point<float> (1.0f, 1.0f)), 1.0f);
+        }
+
     if (const auto* insets = options["insets"].getArray())
         for (const auto& inset : *insets)
             PanelDrawing::drawWell (g,
