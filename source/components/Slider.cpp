@@ -73,11 +73,18 @@ void Slider::applyTextEditable()
 
 void Slider::updateAttachment()
 {
-    if (parameters == nullptr || parameterID.isEmpty())
+    if (parameters == nullptr)
         return;
-    auto* bound = parameters->getParameter (parameterID, 0);
+    auto* bound = parameterID.isEmpty() ? nullptr : parameters->getParameter (parameterID, 0);
     if (bound == nullptr)
+    {
+        // Re-targeted to nothing (a destination without an amount): edit nothing.
+        attachment.reset();
+        setParameter (nullptr);
+        modulationOverlay.setParameterID ({});
+        modulationOverlay.setVisible (false);
         return;
+    }
 
     const auto& layers = parameters->getActiveLayerManager();
     const auto newId = parameters->getLayerParameterId (parameterID, layers.getActiveLayer());

@@ -11,6 +11,8 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
       instanceSettings (owner.getInstanceSettings().getTree()),
       patchBrowser (owner.getPatchManager()),
       frame (owner, [this] { return isAlertStanding(); }, &alertManager),
+      mainPanel (owner.getParameters(), owner.getUserSettings(), owner.getInstanceSettings(), owner.getKeyboardState(), owner.getPatchManager(),
+                 patchBrowser),
       valueTips (this, &owner.getParameters().getValueTreeState())
 {
     patchBrowser.setName ("patchBrowser");

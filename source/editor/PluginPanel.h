@@ -7,6 +7,7 @@
 #include "editor/PatchBrowserStandIn.h"
 #include "editor/EditorNotice.h"
 #include "editor/PluginFrame.h"
+#include "panels/MainPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -40,7 +41,7 @@ public:
 
     components::Image& getBackground() noexcept { return background; }
     juce::Component& getExtensionPanel() noexcept { return extensionPanel; }
-    juce::Component& getMainPanel() noexcept { return mainPanel; }
+    MainPanel& getMainPanel() noexcept { return mainPanel; }
     PatchBrowserStandIn& getPatchBrowser() noexcept { return patchBrowser; }
     ::AlertManager& getAlertManager() noexcept { return alertManager; }
     juce::Component& getBrowserOverlay() noexcept { return browserOverlay; }
@@ -69,7 +70,7 @@ private:
     PatchBrowserStandIn patchBrowser;
     components::PluginFrame frame;
     juce::Component extensionPanel;
-    juce::Component mainPanel;
+    MainPanel mainPanel;
     halvane::gui::TranslucentOverlay browserOverlay;
     juce::TooltipWindow tooltipWindow{this};
     components::EditorNotice notice;

@@ -1,0 +1,69 @@
+#pragma once
+
+#include "components/Slider.h"
+#include "components/ToggleButton.h"
+#include "components/TopLevel.h"
+#include "editor/PatchBrowserStandIn.h"
+#include "panels/AmplifierPanel.h"
+#include "panels/FilterPanel.h"
+#include "panels/KeyboardSidePanel.h"
+#include "panels/LfoPanel.h"
+#include "panels/MixerPanel.h"
+#include "panels/ModulationPanel.h"
+#include "panels/Osc1Panel.h"
+#include "panels/Osc2Panel.h"
+#include "panels/PanelPlaceholder.h"
+#include "panels/PolyModPanel.h"
+#include "panels/VoicingPanel.h"
+#include "panels/WheelModPanel.h"
+
+namespace halvane
+{
+class MidiKeyboardState;
+}
+
+namespace osmira
+{
+class InstanceSettings;
+class PatchManager;
+class UserSettings;
+} // namespace osmira
+
+namespace osmira::panels
+{
+/** The synthesizer's front panel: every section, the keyboard with its split thumb and the master
+    controls, each at a fixed place. Its coordinates are the panel space in which every control of the
+    sections is placed, whatever bounds the panel is given. Message thread. */
+class MainPanel : public components::TopLevel, public juce::Component
+{
+public:
+    MainPanel (Parameters& parameters, UserSettings& userSettings, InstanceSettings& instanceSettings,
+               halvane::MidiKeyboardState& keyboardState, osmira::PatchManager& patchManager,
+               components::PatchBrowserStandIn& patchBrowser);
+    ~MainPanel() override;
+
+    void resized() override;
+
+    components::Slider vintage;
+    components::ToggleButton release;
+    components::ToggleButton hold;
+    components::Slider masterVolume;
+    // Stand-in for Keyboard (keyboardState), 2223 x 413 at (352, 698).
+    PanelPlaceholder keyboard { "keyboard", 2223, 413 };
+    // Stand-in for KeyboardSplit ("KeyboardSplitNote", parameters, keyboard), which places itself over the keyboard.
+    PanelPlaceholder splitThumb { "KeyboardSplitNote", 22, 26 };
+    PolyModPanel polyMod;
+    LfoPanel lfo;
+    WheelModPanel wheelMod;
+    Osc1Panel osc1;
+    Osc2Panel osc2;
+    MixerPanel mixer;
+    FilterPanel filter;
+    ModulationPanel modulation;
+    AmplifierPanel amplifier;
+    VoicingPanel voicing;
+    // Stand-in for LayersPanel (parameters, instanceSettings, patchManager, patchBrowser, userSettings).
+    PanelPlaceholder layers { "layers", 822, 682 };
+    KeyboardSidePanel keyboardSide;
+};
+} // namespace osmira::panels

@@ -1,0 +1,23 @@
+#include "panels/PitchModPanel.h"
+
+namespace osmira::panels
+{
+PitchModPanel::PitchModPanel()
+{
+    addAndMakeVisible (pitchWheel);
+    addAndMakeVisible (modWheel);
+}
+
+PitchModPanel::~PitchModPanel() = default;
+
+void PitchModPanel::resized()
+{
+    pitchWheel.setGlobalPosition (2, 781);
+    modWheel.setGlobalPosition (87, 781);
+}
+
+void PitchModPanel::parentHierarchyChanged()
+{
+    resized();
+}
+} // namespace osmira::panels
