@@ -35,22 +35,7 @@ void SliderWithIcon::resized()
 
 void SliderWithIcon::paint (juce::Graphics& g)
 {
-    // The type 7 knob with a narrower inset and no pointer: the icon sits where the pointer would be.
-    const auto w = (float) std::max (getWidth() - 4, 0);
-    const auto h = (float) std::max (getHeight() - 4, 0);
-    const auto r = std::min (w, h) / 2.0f;
-    const juce::Point<float> c (w / 2.0f + 2.0f, h / 2.0f + 2.0f);
-    const juce::PathStrokeType stroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-    const auto arc = getVectorArc();
-
-    juce::Path track;
-    track.addCentredArc (c.x, c.y, r, r, 0.0f, arc.getStart(), -arc.getStart(), true);
-    g.setColour (findColour (juce::Slider::rotarySliderOutlineColourId));
-    g.strokePath (track, stroke);
-
-    juce::Path value;
-    value.addCentredArc (c.x, c.y, r, r, 0.0f, arc.getStart(), arc.getEnd(), true);
-    g.setColour (findColour (juce::Slider::rotarySliderFillColourId));
-    g.strokePath (value, stroke);
+    // The vector knob with a narrower inset and no pointer: the icon sits where the pointer would be.
+    paintVectorKnob (g, 2.0f, false);
 }
 } // namespace osmira::components

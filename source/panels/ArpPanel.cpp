@@ -10,14 +10,19 @@ namespace osmira::panels
 using components::Dropdown;
 using components::Slider;
 
-juce::String ArpPanel::getLayerLetter (int layer)
+void ArpPanel::setUpTitle (juce::Label& title, const juce::String& word)
 {
-    return layer == 1 ? "A" : "B";
+    title.setName (word);
+    title.setFont (lookandfeel::makeTitleFont());
+    title.setJustificationType (juce::Justification::centred);
+    title.setInterceptsMouseClicks (false, false);
+    showLayerInTitle (title, word, 1);
 }
 
-juce::Colour ArpPanel::getLayerColour (int layer)
+void ArpPanel::showLayerInTitle (juce::Label& title, const juce::String& word, int layer)
 {
-    return layer == 2 ? colours::layerB : colours::layerA;
+    title.setText (word + (layer == 1 ? " A" : " B"), juce::dontSendNotification);
+    title.setColour (juce::Label::textColourId, layer == 2 ? colours::layerB : colours::layerA);
 }
 
 ArpPanel::ArpPanel (Parameters& params)
@@ -33,11 +38,7 @@ ArpPanel::ArpPanel (Parameters& params)
       pattern ("PATTERN", 1, "ArpPattern", Dropdown::TextNarrow, params),
       chance ("CHANCE", 1, "ArpChance", Slider::ValueField, params)
 {
-    title.setName ("ARPEGGIO");
-    title.setText ("ARPEGGIO " + getLayerLetter (1), juce::dontSendNotification);
-    title.setFont (lookandfeel::makeTitleFont());
-    title.setJustificationType (juce::Justification::centred);
-    title.setInterceptsMouseClicks (false, false);
+    setUpTitle (title, "ARPEGGIO");
 
     parameters.getActiveLayerManager().addLayerListener (this);
 
@@ -59,8 +60,7 @@ ArpPanel::~ArpPanel()
 
 void ArpPanel::activeLayerChanged (int layer)
 {
-    title.setText ("ARPEGGIO " + getLayerLetter (layer), juce::dontSendNotification);
-    title.setColour (juce::Label::textColourId, getLayerColour (layer));
+    showLayerInTitle (title, "ARPEGGIO", layer);
     repaint();
 
     if (auto* enableParameter = parameters.getParameter ("ArpEnable", layer))

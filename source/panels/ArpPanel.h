@@ -24,9 +24,10 @@ public:
     void setControlsAlpha (float alpha) override;
     void activeLayerChanged (int layer) override;
 
-    /** "A" for layer 1, "B" for any other, and the colour of that layer. */
-    static juce::String getLayerLetter (int layer);
-    static juce::Colour getLayerColour (int layer);
+    /** A page title ("ARPEGGIO", "CHORD") in the title font, named after its word. */
+    static void setUpTitle (juce::Label& title, const juce::String& word);
+    /** The word, a space and "A" for layer 1 or "B" for any other, in that layer's colour. */
+    static void showLayerInTitle (juce::Label& title, const juce::String& word, int layer);
 
 private:
     void onArpEnableChanged (float value);

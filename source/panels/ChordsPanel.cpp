@@ -1,7 +1,6 @@
 #include "panels/ChordsPanel.h"
 
 #include "helpers/MidiLearnLookup.h"
-#include "lookandfeel/Fonts.h"
 #include "panels/ArpPanel.h"
 #include "parameters/Parameters.h"
 
@@ -19,11 +18,7 @@ ChordsPanel::ChordsPanel (Parameters& params)
       strum ("STRUM", 1, "ChordsStrum", Slider::ValueField, params),
       position ("ChordsPosition", Slider::ValueField, params)
 {
-    title.setName ("CHORD");
-    title.setText ("CHORD " + ArpPanel::getLayerLetter (1), juce::dontSendNotification);
-    title.setFont (lookandfeel::makeTitleFont());
-    title.setJustificationType (juce::Justification::centred);
-    title.setInterceptsMouseClicks (false, false);
+    ArpPanel::setUpTitle (title, "CHORD");
 
     parameters.getActiveLayerManager().addLayerListener (this);
 
@@ -46,8 +41,7 @@ ChordsPanel::~ChordsPanel()
 
 void ChordsPanel::activeLayerChanged (int layer)
 {
-    title.setText ("CHORD " + ArpPanel::getLayerLetter (layer), juce::dontSendNotification);
-    title.setColour (juce::Label::textColourId, ArpPanel::getLayerColour (layer));
+    ArpPanel::showLayerInTitle (title, "CHORD", layer);
     repaint();
     bindLayerParameters (layer);
 }

@@ -79,6 +79,18 @@ TEST_F (KeyboardSide, ArpOffDimsItsControlsAndLearnModeShowsThem)
     expectArpAlpha (0.5f);
 }
 
+TEST_F (KeyboardSide, ASectionSwitchedOnDuringLearnModeStaysFullyVisibleAfterIt)
+{
+    openMainPanel();
+    setPlainValue ("ArpEnable", 1, 0.0f);
+    expectArpAlpha (0.5f);
+    auto& learn = processor->getMidiCCManager();
+    learn.setLearnEnabled (true);
+    setPlainValue ("ArpEnable", 1, 1.0f);
+    learn.setLearnEnabled (false);
+    expectArpAlpha (1.0f);
+}
+
 TEST_F (KeyboardSide, ChordStrumIsDisabledWhileTheArpeggiatorRunsFirst)
 {
     auto& chords = openMainPanel().keyboardSide.chordPage;

@@ -270,6 +270,57 @@ TEST_F (MainPanelLayout, LayerBRenamesLayeredControlsMovesNothingAndKeepsGlobalO
     EXPECT_EQ (panel->masterVolume.getName(), "MasterVolume");
 }
 
+/** Width of a control's image as the art manifest draws it. */
+int artWidth (const juce::var& manifest, const juce::String& imageName)
+{
+    if (const auto* entries = manifest["entries"].getArray())
+        for (const auto& entry : *entries)
+            if (entry["name"].toString() == imageName)
+                return (int) entry["frameWidth"];
+    return -1;
+}
+
+juce::String imageOf (const ControlRow& row)
+{
+    switch (row.kind)
+    {
+        case Kind::knob: return Slider::getStripName ((Slider::Type) row.type);
+        case Kind::toggle: return row.type <= 1 ? ToggleButton::Style (row.type).imageName : juce::String();
+        case Kind::stepper: return IncButton::getImageName (row.type);
+        case Kind::display: return juce::String (row.id) == "ControlsPoly" ? "displays/polyphony.png" : "";
+        default: return {};
+    }
+}
+
+TEST (MainPanelArt, EveryKnobSwitchAndDisplayHasItsLegendCentredBelowIt)
+{
+    juce::var manifest;
+    ASSERT_TRUE (juce::JSON::parse (juce::File (OSMIRA_ART_MANIFEST).loadFileAsString(), manifest).wasOk());
+    const auto* legends = manifest["layouts"]["frontPanel"]["legends"].getArray();
+    ASSERT_NE (legends, nullptr);
+
+    int checked = 0;
+    for (const auto& row : controlTable)
+    {
+        const auto image = imageOf (row);
+        // The keyboard side's bend, octave and page controls carry captions of their own.
+        if (image.isEmpty() || juce::String (row.id).startsWith ("Arp") || juce::String (row.id).startsWith ("LfoSh"))
+            continue;
+        const auto width = artWidth (manifest, image);
+        ASSERT_GT (width, 0) << image;
+        const auto centre = row.x + width / 2;
+        bool found = false;
+        for (const auto& legend : *legends)
+        {
+            const auto x = (int) legend["at"][0], y = (int) legend["at"][1];
+            found = found || (std::abs (x - centre) <= 4 && y > row.y && y < row.y + 200);
+        }
+        EXPECT_TRUE (found) << row.id << ": no legend centred on x " << centre;
+        ++checked;
+    }
+    EXPECT_GT (checked, 60);
+}
+
 TEST_F (MainPanelLayout, PositionsDoNotDependOnThePanelsBounds)
 {
     openMainPanel();
