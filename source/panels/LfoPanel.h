@@ -9,6 +9,8 @@
 #include "components/ToggleButton.h"
 #include "components/ToggleButtonWithLed.h"
 
+#include <atomic>
+
 namespace osmira
 {
 class InstanceSettings;
@@ -55,6 +57,6 @@ public:
 private:
     halvane::ValueTreeListener settingsListener;
     halvane::AsyncAudioParameterListener syncListener;
-    bool patchLoading = false;
+    std::atomic<bool> patchLoading { false }; // a load may start off the message thread
 };
 } // namespace osmira::panels
