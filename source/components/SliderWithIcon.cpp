@@ -30,7 +30,8 @@ void SliderWithIcon::resized()
 {
     Slider::resized();
     const auto image = icon.getImage();
-    icon.setBounds ((getWidth() - image.getWidth()) / 2, (getHeight() - image.getHeight()) / 2, image.getWidth(), image.getHeight());
+    icon.setBounds ((getWidth() - image.getWidth()) / 2, (getHeight() - image.getHeight()) / 2, image.getWidth(),
+                    image.getHeight());
 }
 
 void SliderWithIcon::paint (juce::Graphics& g)

@@ -10,7 +10,7 @@ AmplifierPanel::AmplifierPanel (Parameters& parameters)
       sustain ("AmplifierSustain", Slider::KnobBlackRight, parameters),
       release ("AmplifierRelease", Slider::KnobBlackRight, parameters)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &attack, &decay, &sustain, &release })
+    for (auto* control : std::initializer_list<juce::Component*>{&attack, &decay, &sustain, &release})
         addAndMakeVisible (control);
 }
 

@@ -26,15 +26,12 @@ void ArpPanel::showLayerInTitle (juce::Label& title, const juce::String& word, i
 }
 
 ArpPanel::ArpPanel (Parameters& params)
-    : MidiLearnAlphaPanel (helpers::getMidiCCManager (params)),
-      parameters (params),
-      background ("backgrounds/arp-chord.png"),
+    : MidiLearnAlphaPanel (helpers::getMidiCCManager (params)), parameters (params), background ("backgrounds/arp-chord.png"),
       enable ("ArpEnable", components::ToggleButton::ArpChordEnable, params),
       rate ("RATE", 1, "ArpRate", Dropdown::TextNarrow, params),
       octaveRange ("OCTAVE", 1, "ArpOctave", Dropdown::TextNarrow, params),
       gateLength ("GATE", 1, "ArpGateLength", Slider::ValueField, params),
-      swing ("SWING", 1, "ArpSwing", Slider::ValueField, params),
-      mode ("MODE", 1, "ArpMode", Dropdown::ModeStrip, params),
+      swing ("SWING", 1, "ArpSwing", Slider::ValueField, params), mode ("MODE", 1, "ArpMode", Dropdown::ModeStrip, params),
       pattern ("PATTERN", 1, "ArpPattern", Dropdown::TextNarrow, params),
       chance ("CHANCE", 1, "ArpChance", Slider::ValueField, params)
 {
@@ -45,7 +42,8 @@ ArpPanel::ArpPanel (Parameters& params)
     addAndMakeVisible (background);
     addAndMakeVisible (title);
     addAndMakeVisible (enable);
-    for (auto* control : std::initializer_list<juce::Component*> { &rate, &octaveRange, &gateLength, &swing, &mode, &pattern, &chance })
+    for (auto* control :
+         std::initializer_list<juce::Component*>{&rate, &octaveRange, &gateLength, &swing, &mode, &pattern, &chance})
         addAndMakeVisible (control);
 
     enableListener.setCallback ([this] (float value) { onArpEnableChanged (value); });
@@ -78,7 +76,8 @@ void ArpPanel::onArpEnableChanged (float value)
 
 void ArpPanel::setControlsAlpha (float alpha)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &rate, &octaveRange, &gateLength, &swing, &mode, &pattern, &chance })
+    for (auto* control :
+         std::initializer_list<juce::Component*>{&rate, &octaveRange, &gateLength, &swing, &mode, &pattern, &chance})
         control->setAlpha (alpha);
 }
 
@@ -95,8 +94,8 @@ void ArpPanel::resized()
     pattern.setGlobalPosition (44, 1034);
     chance.setGlobalPosition (44, 1068);
 
-    for (auto* control : std::initializer_list<juce::Component*> { &octaveRange.getControl(), &gateLength.getControl(), &swing.getControl(),
-                                                                    &chance.getControl() })
+    for (auto* control : std::initializer_list<juce::Component*>{&octaveRange.getControl(), &gateLength.getControl(),
+                                                                 &swing.getControl(), &chance.getControl()})
         control->setSize (50, 20);
 }
 

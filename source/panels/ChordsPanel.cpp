@@ -10,19 +10,16 @@ using components::Dropdown;
 using components::Slider;
 
 ChordsPanel::ChordsPanel (Parameters& params)
-    : MidiLearnAlphaPanel (helpers::getMidiCCManager (params)),
-      parameters (params),
-      background ("backgrounds/arp-chord.png"),
+    : MidiLearnAlphaPanel (helpers::getMidiCCManager (params)), parameters (params), background ("backgrounds/arp-chord.png"),
       chordType ("CHORD", 1, "ChordsMode", Dropdown::TextNarrow, params),
       enable ("ChordsEnable", components::ToggleButton::ArpChordEnable, params),
-      strum ("STRUM", 1, "ChordsStrum", Slider::ValueField, params),
-      position ("ChordsPosition", Slider::ValueField, params)
+      strum ("STRUM", 1, "ChordsStrum", Slider::ValueField, params), position ("ChordsPosition", Slider::ValueField, params)
 {
     ArpPanel::setUpTitle (title, "CHORD");
 
     parameters.getActiveLayerManager().addLayerListener (this);
 
-    for (auto* child : std::initializer_list<juce::Component*> { &background, &title, &enable, &chordType, &strum, &position })
+    for (auto* child : std::initializer_list<juce::Component*>{&background, &title, &enable, &chordType, &strum, &position})
         addAndMakeVisible (child);
 
     enableListener.setCallback ([this] (float value) { onChordsEnableChanged (value); });
@@ -78,7 +75,7 @@ void ChordsPanel::onArpEnableChanged (float value)
 
 void ChordsPanel::onPositionChanged (float value)
 {
-    const auto atZero = (int) value == 0;
+    const auto atZero = (int)value == 0;
     if (atZero == positionAtZero)
         return;
     positionAtZero = atZero;

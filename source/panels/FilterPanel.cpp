@@ -5,19 +5,18 @@ namespace osmira::panels
 using components::Slider;
 
 FilterPanel::FilterPanel (Parameters& parameters)
-    : revision ("FilterRev", 0, parameters),
-      cutoff ("FilterCutoff", Slider::KnobBlackRight, parameters),
+    : revision ("FilterRev", 0, parameters), cutoff ("FilterCutoff", Slider::KnobBlackRight, parameters),
       resonance ("FilterResonance", Slider::KnobBlackRight, parameters),
       envelopeAmount ("FilterEnvAmount", Slider::KnobBlackRight, parameters),
       keyboardTracking ("FilterKeyboard", Slider::KnobSilver, parameters),
-      attack ("FilterAttack", Slider::KnobBlackRight, parameters),
-      decay ("FilterDecay", Slider::KnobBlackRight, parameters),
+      attack ("FilterAttack", Slider::KnobBlackRight, parameters), decay ("FilterDecay", Slider::KnobBlackRight, parameters),
       sustain ("FilterSustain", Slider::KnobBlackRight, parameters),
       release ("FilterRelease", Slider::KnobBlackRight, parameters),
       qCompensation ("FilterQComp", components::DropButton::QComp, parameters)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &revision, &cutoff, &resonance, &envelopeAmount, &keyboardTracking, &attack,
-                                                                    &decay, &sustain, &release, &qCompensation })
+    for (auto* control :
+         std::initializer_list<juce::Component*>{&revision, &cutoff, &resonance, &envelopeAmount, &keyboardTracking, &attack,
+                                                 &decay, &sustain, &release, &qCompensation})
         addAndMakeVisible (control);
 }
 

@@ -8,20 +8,14 @@ namespace osmira::panels
 using components::ToggleButton;
 
 KeyboardSidePanel::KeyboardSidePanel (Parameters& params, InstanceSettings& instanceSettings)
-    : parameters (params),
-      settings (instanceSettings.getTree()),
+    : parameters (params), settings (instanceSettings.getTree()),
       controlSelector (InstanceSettings::keyboardSideTab, ToggleButton::Control, settings, 0),
-      arpSelector (0, ToggleButton::Arp, settings, 1),
-      chordSelector (1, ToggleButton::Chord, settings, 2),
-      lowerBendRange ("PitchBendLower", 1, params),
-      upperBendRange ("PitchBendUpper", 1, params),
+      arpSelector (0, ToggleButton::Arp, settings, 1), chordSelector (1, ToggleButton::Chord, settings, 2),
+      lowerBendRange ("PitchBendLower", 1, params), upperBendRange ("PitchBendUpper", 1, params),
       lowerLockOverlay (InstanceSettings::pitchBendLock, settings, {}, 4.0f),
       upperLockOverlay (InstanceSettings::pitchBendLock, settings, {}, 4.0f),
-      bendRangeLock (InstanceSettings::pitchBendLock, ToggleButton::Lock, settings),
-      octaveLeds ("OctaveTranspose", params),
-      panMode ("PanMode", 0, params),
-      panSpread ("PanSpread", components::Slider::KnobBlackLeft, params),
-      arpPage (params),
+      bendRangeLock (InstanceSettings::pitchBendLock, ToggleButton::Lock, settings), octaveLeds ("OctaveTranspose", params),
+      panMode ("PanMode", 0, params), panSpread ("PanSpread", components::Slider::KnobBlackLeft, params), arpPage (params),
       chordPage (params)
 {
     settings.addListener (this);
@@ -37,13 +31,13 @@ KeyboardSidePanel::KeyboardSidePanel (Parameters& params, InstanceSettings& inst
     tabs.repaint();
 
     addAndMakeVisible (tabs);
-    for (auto* child : std::initializer_list<juce::Component*> { &controlSelector, &arpSelector, &chordSelector, &lowerBendRange, &upperBendRange,
-                                                                  &lowerLockOverlay, &upperLockOverlay, &bendRangeLock, &octaveLeds, &panMode,
-                                                                  &panSpread })
+    for (auto* child : std::initializer_list<juce::Component*>{&controlSelector, &arpSelector, &chordSelector, &lowerBendRange,
+                                                               &upperBendRange, &lowerLockOverlay, &upperLockOverlay,
+                                                               &bendRangeLock, &octaveLeds, &panMode, &panSpread})
         addAndMakeVisible (child);
 
     // The overlays follow the lock from now on; they start as it stands.
-    const auto locked = (int) settings[InstanceSettings::pitchBendLock] == 1;
+    const auto locked = (int)settings[InstanceSettings::pitchBendLock] == 1;
     lowerLockOverlay.setVisible (locked);
     upperLockOverlay.setVisible (locked);
 }
@@ -76,6 +70,6 @@ void KeyboardSidePanel::valueTreePropertyChanged (juce::ValueTree& tree, const j
     // "pitchBendLock" reaches the parameters through the processor, for both layers and without an
     // editor; here it only moves the overlays and the switch, which follow it by themselves.
     if (tree == settings && property == InstanceSettings::keyboardSideTab)
-        tabs.setCurrentTabIndex ((int) tree[property]);
+        tabs.setCurrentTabIndex ((int)tree[property]);
 }
 } // namespace osmira::panels

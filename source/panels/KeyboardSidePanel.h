@@ -37,7 +37,7 @@ private:
     juce::ValueTree settings;
 
 public:
-    juce::TabbedComponent tabs { juce::TabbedButtonBar::TabsAtTop };
+    juce::TabbedComponent tabs{juce::TabbedButtonBar::TabsAtTop};
     components::ToggleButton controlSelector;
     components::ToggleButtonWithLayerLeds arpSelector;
     components::ToggleButtonWithLayerLeds chordSelector;

@@ -11,26 +11,22 @@ using components::Slider;
 using components::ToggleButton;
 
 LfoPanel::LfoPanel (Parameters& params, InstanceSettings& instanceSettings, osmira::PatchManager& patches)
-    : parameters (params),
-      patchManager (patches),
-      sampleAndHoldBackground ("backgrounds/sample-and-hold.png"),
+    : parameters (params), patchManager (patches), sampleAndHoldBackground ("backgrounds/sample-and-hold.png"),
       sync ("LfoSync", ToggleButton::Sync, params),
       sampleAndHoldView (InstanceSettings::lfoSampleAndHoldVisible, ToggleButton::SampleAndHold, instanceSettings.getTree()),
-      initialAmount ("LfoInitialAmount", Slider::KnobBlackLeft, params),
-      rate ("LfoFrequency", Slider::KnobBlackLeft, params),
-      sawtooth ("LfoSawtooth", 1, params),
-      triangle ("LfoTriangle", ToggleButton::OneLedBlack, params),
-      square ("LfoSquare", ToggleButton::OneLedBlack, params),
-      sampleAndHold ("LfoSh", ToggleButton::OneLedWhite, params),
-      sampleAndHoldRate ("LfoShRate", Slider::KnobBlackLeft, params),
-      settingsListener (instanceSettings.getTree())
+      initialAmount ("LfoInitialAmount", Slider::KnobBlackLeft, params), rate ("LfoFrequency", Slider::KnobBlackLeft, params),
+      sawtooth ("LfoSawtooth", 1, params), triangle ("LfoTriangle", ToggleButton::OneLedBlack, params),
+      square ("LfoSquare", ToggleButton::OneLedBlack, params), sampleAndHold ("LfoSh", ToggleButton::OneLedWhite, params),
+      sampleAndHoldRate ("LfoShRate", Slider::KnobBlackLeft, params), settingsListener (instanceSettings.getTree())
 {
     patchManager.addListener (this);
-    sampleAndHoldView.led.setParameterIds (parameters, { "LfoSh" });
-    syncListener.attachToParameter (parameters.getParameter ("LfoSync", 0), [this] (float value) { setRateKnobsSynced (value != 0.0f); });
+    sampleAndHoldView.led.setParameterIds (parameters, {"LfoSh"});
+    syncListener.attachToParameter (parameters.getParameter ("LfoSync", 0),
+                                    [this] (float value) { setRateKnobsSynced (value != 0.0f); });
 
     addChildComponent (sampleAndHoldBackground);
-    for (auto* control : std::initializer_list<juce::Component*> { &sync, &sampleAndHoldView, &initialAmount, &rate, &sawtooth, &triangle, &square })
+    for (auto* control :
+         std::initializer_list<juce::Component*>{&sync, &sampleAndHoldView, &initialAmount, &rate, &sawtooth, &triangle, &square})
         addAndMakeVisible (control);
     addChildComponent (sampleAndHold);
     addChildComponent (sampleAndHoldRate);
@@ -42,7 +38,8 @@ LfoPanel::LfoPanel (Parameters& params, InstanceSettings& instanceSettings, osmi
     rate.onActiveLayerChanged = followEditedLayer;
     sampleAndHoldRate.onActiveLayerChanged = followEditedLayer;
 
-    settingsListener.onPropertyChanged = [this] (juce::ValueTree& tree, const juce::Identifier& property) { handleSettingChanged (tree, property); };
+    settingsListener.onPropertyChanged = [this] (juce::ValueTree& tree, const juce::Identifier& property)
+    { handleSettingChanged (tree, property); };
 }
 
 LfoPanel::~LfoPanel()
@@ -80,13 +77,13 @@ void LfoPanel::handleSettingChanged (juce::ValueTree& tree, const juce::Identifi
     if (property != InstanceSettings::lfoSampleAndHoldVisible)
         return;
 
-    const auto shown = (bool) tree[property];
+    const auto shown = (bool)tree[property];
     sampleAndHoldBackground.setVisible (shown);
     sampleAndHold.setVisible (shown);
     sampleAndHoldRate.setVisible (shown);
-    sawtooth.setVisible (! shown);
-    triangle.setVisible (! shown);
-    square.setVisible (! shown);
+    sawtooth.setVisible (!shown);
+    triangle.setVisible (!shown);
+    square.setVisible (!shown);
 }
 
 void LfoPanel::setRateKnobsSynced (bool synced)
@@ -94,10 +91,10 @@ void LfoPanel::setRateKnobsSynced (bool synced)
     constexpr auto steps = dsp::LFO::numSyncLengths;
     const juce::NormalisableRange<double> range (0.0, 1.0, synced ? 1.0 / (steps - 1) : 0.0, 1.0);
 
-    for (auto* knob : { &rate, &sampleAndHoldRate })
+    for (auto* knob : {&rate, &sampleAndHoldRate})
     {
         knob->setNormalisableRange (range);
-        if (! patchLoading)
+        if (!patchLoading)
             knob->setValue (knob->snapValue (knob->getValue(), juce::Slider::notDragging), juce::dontSendNotification);
         knob->repaint();
     }

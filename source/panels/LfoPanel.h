@@ -57,6 +57,6 @@ public:
 private:
     halvane::ValueTreeListener settingsListener;
     halvane::AsyncAudioParameterListener syncListener;
-    std::atomic<bool> patchLoading { false }; // a load may start off the message thread
+    std::atomic<bool> patchLoading{false}; // a load may start off the message thread
 };
 } // namespace osmira::panels

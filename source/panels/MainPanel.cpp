@@ -10,20 +10,11 @@ using components::ToggleButton;
 MainPanel::MainPanel (Parameters& parameters, UserSettings&, InstanceSettings& instanceSettings, halvane::MidiKeyboardState&,
                       osmira::PatchManager& patchManager, components::PatchBrowserStandIn&)
     : vintage ("ControlsVintage", Slider::KnobBlackCentre, parameters),
-      release ("GlobalRel", ToggleButton::OneLedWhite, parameters),
-      hold ("GlobalHold", ToggleButton::OneLedWhite, parameters),
-      masterVolume ("MasterVolume", Slider::KnobSilver, parameters),
-      polyMod (parameters),
-      lfo (parameters, instanceSettings, patchManager),
-      wheelMod (parameters),
-      osc1 (parameters),
-      osc2 (parameters),
-      mixer (parameters),
-      filter (parameters),
-      modulation (parameters, instanceSettings),
-      amplifier (parameters),
-      voicing (parameters),
-      keyboardSide (parameters, instanceSettings)
+      release ("GlobalRel", ToggleButton::OneLedWhite, parameters), hold ("GlobalHold", ToggleButton::OneLedWhite, parameters),
+      masterVolume ("MasterVolume", Slider::KnobSilver, parameters), polyMod (parameters),
+      lfo (parameters, instanceSettings, patchManager), wheelMod (parameters), osc1 (parameters), osc2 (parameters),
+      mixer (parameters), filter (parameters), modulation (parameters, instanceSettings), amplifier (parameters),
+      voicing (parameters), keyboardSide (parameters, instanceSettings)
 {
     setName ("mainPanel");
     polyMod.setName ("polyModPanel");
@@ -42,8 +33,9 @@ MainPanel::MainPanel (Parameters& parameters, UserSettings&, InstanceSettings& i
     addAndMakeVisible (vintage);
     addAndMakeVisible (keyboard);
     addChildComponent (splitThumb);
-    for (auto* child : std::initializer_list<juce::Component*> { &keyboardSide, &polyMod, &lfo, &wheelMod, &osc1, &osc2, &mixer, &filter,
-                                                                  &modulation, &amplifier, &voicing, &layers, &release, &hold, &masterVolume })
+    for (auto* child :
+         std::initializer_list<juce::Component*>{&keyboardSide, &polyMod, &lfo, &wheelMod, &osc1, &osc2, &mixer, &filter,
+                                                 &modulation, &amplifier, &voicing, &layers, &release, &hold, &masterVolume})
         addAndMakeVisible (child);
 }
 

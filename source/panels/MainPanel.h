@@ -49,9 +49,9 @@ public:
     components::ToggleButton hold;
     components::Slider masterVolume;
     // Stand-in for Keyboard (keyboardState), 2223 x 413 at (352, 698).
-    PanelPlaceholder keyboard { "keyboard", 2223, 413 };
+    PanelPlaceholder keyboard{"keyboard", 2223, 413};
     // Stand-in for KeyboardSplit ("KeyboardSplitNote", parameters, keyboard), which places itself over the keyboard.
-    PanelPlaceholder splitThumb { "KeyboardSplitNote", 22, 26 };
+    PanelPlaceholder splitThumb{"KeyboardSplitNote", 22, 26};
     PolyModPanel polyMod;
     LfoPanel lfo;
     WheelModPanel wheelMod;
@@ -63,7 +63,7 @@ public:
     AmplifierPanel amplifier;
     VoicingPanel voicing;
     // Stand-in for LayersPanel (parameters, instanceSettings, patchManager, patchBrowser, userSettings).
-    PanelPlaceholder layers { "layers", 822, 682 };
+    PanelPlaceholder layers{"layers", 822, 682};
     KeyboardSidePanel keyboardSide;
 };
 } // namespace osmira::panels

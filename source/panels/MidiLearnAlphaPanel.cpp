@@ -18,14 +18,14 @@ void MidiLearnAlphaPanel::midiLearnModeChanged (bool learnOn)
 {
     if (learnOn)
         setControlsAlpha (1.0f);
-    else if (! isLearning())
+    else if (!isLearning())
         setControlsAlpha (storedAlpha);
 }
 
 void MidiLearnAlphaPanel::applySectionAlpha (float alpha)
 {
     storedAlpha = alpha;
-    if (! isLearning())
+    if (!isLearning())
         setControlsAlpha (alpha);
 }
 } // namespace osmira::panels

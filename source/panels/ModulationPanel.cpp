@@ -21,21 +21,24 @@ struct DestinationList
 
 const std::array<DestinationList, 4>& getDestinationLists()
 {
-    static const std::array<DestinationList, 4> lists { {
-        { "VelocityDestination",
-          Dropdown::ModVelDestStrip,
-          { "VDAmFilterCutoff", "VDAAmp", "VDAFilterEnvAmount", "VDAOsc1Level", "VDAOsc2Level", "VDANoiseLevel", "VDAFilterResonance" } },
-        { "ReleaseVelocityDestination",
-          Dropdown::ModRelVelDestStrip,
-          { "RDAFilterCutoff", "RDAAmpEnvRelease", "RDAFilterEnvAmount", "RDAOsc1Level", "RDAOsc2Level", "RDANoiseLevel", "RDAFilterResonance" } },
-        { "AftertouchTimbreDestination",
-          Dropdown::ModAftDestStrip,
-          { "ADAFilterCutoff", "ADALfo", "ADAPolyModFiltEnv", "ADAPolyModOsc2", "ADALfoFreq", "ADASourceMix", "ADAOsc1PulseWidth",
-            "ADAOsc2PulseWidth", "ADAFilterResonance" } },
-        { "PressureDestination",
-          Dropdown::ModPressDestStrip,
-          { "PDAFilterCutoff", "PDAAmp", "PDAFilterEnvAmount", "PDAOsc1Level", "PDAOsc2Level", "PDANoiseLevel", "PDAFilterResonance" } },
-    } };
+    static const std::array<DestinationList, 4> lists{{
+        {"VelocityDestination",
+         Dropdown::ModVelDestStrip,
+         {"VDAmFilterCutoff", "VDAAmp", "VDAFilterEnvAmount", "VDAOsc1Level", "VDAOsc2Level", "VDANoiseLevel",
+          "VDAFilterResonance"}},
+        {"ReleaseVelocityDestination",
+         Dropdown::ModRelVelDestStrip,
+         {"RDAFilterCutoff", "RDAAmpEnvRelease", "RDAFilterEnvAmount", "RDAOsc1Level", "RDAOsc2Level", "RDANoiseLevel",
+          "RDAFilterResonance"}},
+        {"AftertouchTimbreDestination",
+         Dropdown::ModAftDestStrip,
+         {"ADAFilterCutoff", "ADALfo", "ADAPolyModFiltEnv", "ADAPolyModOsc2", "ADALfoFreq", "ADASourceMix", "ADAOsc1PulseWidth",
+          "ADAOsc2PulseWidth", "ADAFilterResonance"}},
+        {"PressureDestination",
+         Dropdown::ModPressDestStrip,
+         {"PDAFilterCutoff", "PDAAmp", "PDAFilterEnvAmount", "PDAOsc1Level", "PDAOsc2Level", "PDANoiseLevel",
+          "PDAFilterResonance"}},
+    }};
     return lists;
 }
 
@@ -62,15 +65,13 @@ Dropdown::Type ModulationPanel::ModulationTab::getDropdownType (const juce::Stri
 juce::String ModulationPanel::ModulationTab::getAmountParameterID (int index) const
 {
     const auto* list = findList (destinationParameterID);
-    if (list == nullptr || index < 0 || index >= (int) list->amounts.size())
+    if (list == nullptr || index < 0 || index >= (int)list->amounts.size())
         return {};
-    return list->amounts[(size_t) index];
+    return list->amounts[(size_t)index];
 }
 
 ModulationPanel::ModulationTab::ModulationTab (Side pageSide, const juce::String& destinationID, Parameters& params)
-    : side (pageSide),
-      destinationParameterID (destinationID),
-      parameters (params),
+    : side (pageSide), destinationParameterID (destinationID), parameters (params),
       destination (destinationID, getDropdownType (destinationID), params),
       amount (getAmountParameterID (0), components::Slider::KnobBlackRight, params)
 {
@@ -92,7 +93,7 @@ void ModulationPanel::ModulationTab::rebindToActiveLayer()
 
 void ModulationPanel::ModulationTab::onDestinationChanged (float value)
 {
-    amount.setParameterID (getAmountParameterID ((int) value));
+    amount.setParameterID (getAmountParameterID ((int)value));
 }
 
 void ModulationPanel::ModulationTab::resized()
@@ -107,8 +108,7 @@ void ModulationPanel::ModulationTab::parentHierarchyChanged()
 }
 
 ModulationPanel::ModulationPanel (Parameters& parameters, InstanceSettings& instanceSettings)
-    : settings (instanceSettings.getTree()),
-      velocityPage (ModulationTab::left, "VelocityDestination", parameters),
+    : settings (instanceSettings.getTree()), velocityPage (ModulationTab::left, "VelocityDestination", parameters),
       releaseVelocityPage (ModulationTab::left, "ReleaseVelocityDestination", parameters),
       aftertouchPage (ModulationTab::right, "AftertouchTimbreDestination", parameters),
       timbrePage (ModulationTab::right, "AftertouchTimbreDestination", parameters),
@@ -117,8 +117,7 @@ ModulationPanel::ModulationPanel (Parameters& parameters, InstanceSettings& inst
       releaseVelocitySelector (InstanceSettings::velocityTab, ToggleButton::ReleaseVelocity, settings, 1),
       timbreSelector (InstanceSettings::aftertouchTab, ToggleButton::Timbre, settings, 1),
       pressureSelector (InstanceSettings::aftertouchTab, ToggleButton::Pressure, settings, 2),
-      pressureRise ("PressureRise", 0, parameters),
-      pressureFall ("PressureFall", 1, parameters)
+      pressureRise ("PressureRise", 0, parameters), pressureFall ("PressureFall", 1, parameters)
 {
     settings.addListener (this);
 
@@ -128,7 +127,7 @@ ModulationPanel::ModulationPanel (Parameters& parameters, InstanceSettings& inst
     aftertouchTabs.addTab ("Aftertouch", transparent, &aftertouchPage, false);
     aftertouchTabs.addTab ("Timbre", transparent, &timbrePage, false);
     aftertouchTabs.addTab ("Pressure", transparent, &pressurePage, false);
-    for (auto* tabs : { &velocityTabs, &aftertouchTabs })
+    for (auto* tabs : {&velocityTabs, &aftertouchTabs})
     {
         tabs->setTabBarDepth (0);
         tabs->setOutline (0);
@@ -137,7 +136,7 @@ ModulationPanel::ModulationPanel (Parameters& parameters, InstanceSettings& inst
 
     addAndMakeVisible (velocityTabs);
     addAndMakeVisible (aftertouchTabs);
-    for (auto* selector : { &velocitySelector, &releaseVelocitySelector, &timbreSelector, &pressureSelector })
+    for (auto* selector : {&velocitySelector, &releaseVelocitySelector, &timbreSelector, &pressureSelector})
         addChildComponent (selector);
     pressurePage.addAndMakeVisible (pressureRise);
     pressurePage.addAndMakeVisible (pressureFall);
@@ -176,8 +175,8 @@ void ModulationPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juc
 
     if (property == InstanceSettings::enableMpe)
     {
-        const auto on = (bool) tree[property];
-        for (auto* selector : { &velocitySelector, &releaseVelocitySelector, &timbreSelector, &pressureSelector })
+        const auto on = (bool)tree[property];
+        for (auto* selector : {&velocitySelector, &releaseVelocitySelector, &timbreSelector, &pressureSelector})
             selector->setVisible (on);
 
         if (firstMpeNotification)
@@ -189,10 +188,10 @@ void ModulationPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juc
         settings.setProperty (InstanceSettings::aftertouchTab, on ? 1 : 0, nullptr);
     }
     else if (property == InstanceSettings::velocityTab)
-        velocityTabs.setCurrentTabIndex ((int) tree[property]);
+        velocityTabs.setCurrentTabIndex ((int)tree[property]);
     else if (property == InstanceSettings::aftertouchTab)
     {
-        aftertouchTabs.setCurrentTabIndex ((int) tree[property]);
+        aftertouchTabs.setCurrentTabIndex ((int)tree[property]);
         placePressureKnobs();
     }
 }

@@ -74,8 +74,8 @@ private:
     juce::ValueTree settings;
 
 public:
-    juce::TabbedComponent velocityTabs { juce::TabbedButtonBar::TabsAtTop };
-    juce::TabbedComponent aftertouchTabs { juce::TabbedButtonBar::TabsAtTop };
+    juce::TabbedComponent velocityTabs{juce::TabbedButtonBar::TabsAtTop};
+    juce::TabbedComponent aftertouchTabs{juce::TabbedButtonBar::TabsAtTop};
     ModulationTab velocityPage;
     ModulationTab releaseVelocityPage;
     ModulationTab aftertouchPage;

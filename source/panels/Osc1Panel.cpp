@@ -11,18 +11,16 @@ std::vector<float> Osc1Panel::makeFrequencySteps()
 {
     std::vector<float> steps;
     for (int i = 0; i <= 48; ++i)
-        steps.push_back ((float) i / 48.0f);
+        steps.push_back ((float)i / 48.0f);
     return steps;
 }
 
 Osc1Panel::Osc1Panel (Parameters& parameters)
-    : frequency ("Osc1Freq", Slider::KnobBlackLeft, parameters),
-      sawtooth ("Osc1Sawtooth", ToggleButton::OneLedBlack, parameters),
+    : frequency ("Osc1Freq", Slider::KnobBlackLeft, parameters), sawtooth ("Osc1Sawtooth", ToggleButton::OneLedBlack, parameters),
       square ("Osc1Square", ToggleButton::OneLedBlack, parameters),
-      pulseWidth ("Osc1PulseWidth", Slider::KnobBlackLeft, parameters),
-      sync ("Osc1Sync", ToggleButton::OneLedBlack, parameters)
+      pulseWidth ("Osc1PulseWidth", Slider::KnobBlackLeft, parameters), sync ("Osc1Sync", ToggleButton::OneLedBlack, parameters)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &frequency, &sawtooth, &square, &pulseWidth, &sync })
+    for (auto* control : std::initializer_list<juce::Component*>{&frequency, &sawtooth, &square, &pulseWidth, &sync})
         addAndMakeVisible (control);
 
     frequency.setValueTreeState (&parameters.getValueTreeState());

@@ -9,22 +9,18 @@ using components::Slider;
 using components::ToggleButton;
 
 Osc2Panel::Osc2Panel (Parameters& params)
-    : parameters (params),
-      frequency ("Osc2Freq", Slider::KnobBlackLeft, params),
-      fine ("Osc2Fine", Slider::KnobBlackLeft, params),
-      sawtooth ("Osc2Sawtooth", ToggleButton::OneLedBlack, params),
-      triangle ("Osc2Triangle", ToggleButton::OneLedBlack, params),
-      square ("Osc2Square", ToggleButton::OneLedBlack, params),
+    : parameters (params), frequency ("Osc2Freq", Slider::KnobBlackLeft, params),
+      fine ("Osc2Fine", Slider::KnobBlackLeft, params), sawtooth ("Osc2Sawtooth", ToggleButton::OneLedBlack, params),
+      triangle ("Osc2Triangle", ToggleButton::OneLedBlack, params), square ("Osc2Square", ToggleButton::OneLedBlack, params),
       pulseWidth ("Osc2PulseWidth", Slider::KnobBlackCentre, params),
       lowFrequency ("Osc2LowFreq", ToggleButton::OneLedBlack, params),
-      keyboardTracking ("Osc2KeyboardTracking", ToggleButton::OneLedBlack, params),
-      trackedSteps (Osc1Panel::makeFrequencySteps())
+      keyboardTracking ("Osc2KeyboardTracking", ToggleButton::OneLedBlack, params), trackedSteps (Osc1Panel::makeFrequencySteps())
 {
     for (int j = 0; j <= 107; ++j)
-        untrackedSteps.push_back ((float) j / 107.0f);
+        untrackedSteps.push_back ((float)j / 107.0f);
 
-    for (auto* control : std::initializer_list<juce::Component*> { &frequency, &fine, &sawtooth, &triangle, &square, &pulseWidth,
-                                                                    &lowFrequency, &keyboardTracking })
+    for (auto* control : std::initializer_list<juce::Component*>{&frequency, &fine, &sawtooth, &triangle, &square, &pulseWidth,
+                                                                 &lowFrequency, &keyboardTracking})
         addAndMakeVisible (control);
 
     frequency.setValueTreeState (&parameters.getValueTreeState());
@@ -33,7 +29,7 @@ Osc2Panel::Osc2Panel (Parameters& params)
 
     for (size_t i = 0; i < 2; ++i)
     {
-        const auto layer = (int) i + 1;
+        const auto layer = (int)i + 1;
         lowFreqListeners[i].attachToParameter (parameters.getParameter ("Osc2LowFreq", layer), [this] (float) { chooseSteps(); });
         trackingListeners[i].attachToParameter (parameters.getParameter ("Osc2KeyboardTracking", layer),
                                                 [this] (float) { followEditedLayer(); });

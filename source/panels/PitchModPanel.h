@@ -16,7 +16,7 @@ public:
     void parentHierarchyChanged() override;
 
     // Stand-ins for Wheel ("PitchBend", type 0) and Wheel ("ModWheel", type 1), at (2, 781) and (87, 781).
-    PanelPlaceholder pitchWheel { "PitchBend", 86, 300 };
-    PanelPlaceholder modWheel { "ModWheel", 84, 300 };
+    PanelPlaceholder pitchWheel{"PitchBend", 86, 300};
+    PanelPlaceholder modWheel{"ModWheel", 84, 300};
 };
 } // namespace osmira::panels

@@ -12,7 +12,8 @@ PolyModPanel::PolyModPanel (Parameters& parameters)
       pulseWidthA ("PolyModPulseWidth1", ToggleButton::OneLedBlack, parameters),
       filter ("PolyModFilter", ToggleButton::OneLedBlack, parameters)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &filterEnvelopeAmount, &osc2Amount, &frequencyA, &pulseWidthA, &filter })
+    for (auto* control :
+         std::initializer_list<juce::Component*>{&filterEnvelopeAmount, &osc2Amount, &frequencyA, &pulseWidthA, &filter})
         addAndMakeVisible (control);
 }
 

@@ -8,17 +8,14 @@ using components::Slider;
 using components::ToggleButton;
 
 VoicingPanel::VoicingPanel (Parameters& params)
-    : parameters (params),
-      glide ("ControlsGlide", Slider::KnobBlackLeft, params),
-      glideMode ("ControlsPortaGliss", 3, params),
-      voiceCount ("ControlsPoly", 0, params),
-      poly ("ControlsPolyMode", ToggleButton::OneLedWhite, params, 0),
+    : parameters (params), glide ("ControlsGlide", Slider::KnobBlackLeft, params), glideMode ("ControlsPortaGliss", 3, params),
+      voiceCount ("ControlsPoly", 0, params), poly ("ControlsPolyMode", ToggleButton::OneLedWhite, params, 0),
       mono ("ControlsPolyMode", ToggleButton::OneLedWhite, params, 1),
       legato ("ControlsPolyMode", ToggleButton::OneLedWhite, params, 2),
-      unison ("ControlsUnison", ToggleButton::OneLedWhite, params),
-      detune ("ControlsDetune", Slider::KnobSilver, params)
+      unison ("ControlsUnison", ToggleButton::OneLedWhite, params), detune ("ControlsDetune", Slider::KnobSilver, params)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &glide, &glideMode, &voiceCount, &poly, &mono, &legato, &unison, &detune })
+    for (auto* control :
+         std::initializer_list<juce::Component*>{&glide, &glideMode, &voiceCount, &poly, &mono, &legato, &unison, &detune})
         addAndMakeVisible (control);
 
     parameters.getActiveLayerManager().addLayerListener (this);
@@ -38,13 +35,14 @@ void VoicingPanel::activeLayerChanged (int)
 
 void VoicingPanel::attachParameterListeners()
 {
-    polyModeListener.attachToParameter (parameters.getParameter ("ControlsPolyMode", 0), [this] (float v) { onPolyModeChanged (v); });
+    polyModeListener.attachToParameter (parameters.getParameter ("ControlsPolyMode", 0),
+                                        [this] (float v) { onPolyModeChanged (v); });
     unisonListener.attachToParameter (parameters.getParameter ("ControlsUnison", 0), [this] (float v) { onUnisonChanged (v); });
 }
 
 void VoicingPanel::onPolyModeChanged (float value)
 {
-    polyMode = (int) value;
+    polyMode = (int)value;
     updateControlStates();
 }
 
@@ -56,8 +54,8 @@ void VoicingPanel::onUnisonChanged (float value)
 
 void VoicingPanel::updateControlStates()
 {
-    const auto dimmed = ! unisonOn && polyMode != 0;
-    voiceCount.setEnabled (! dimmed);
+    const auto dimmed = !unisonOn && polyMode != 0;
+    voiceCount.setEnabled (!dimmed);
 
     auto& strip = voiceCount.getStrip();
     strip.useFixedProportion = dimmed;

@@ -13,7 +13,8 @@ WheelModPanel::WheelModPanel (Parameters& parameters)
       pulseWidthB ("WheelModPulseWidth2", ToggleButton::OneLedBlack, parameters),
       filter ("WheelModFilter", ToggleButton::OneLedBlack, parameters)
 {
-    for (auto* control : std::initializer_list<juce::Component*> { &sourceMix, &frequencyA, &frequencyB, &pulseWidthA, &pulseWidthB, &filter })
+    for (auto* control :
+         std::initializer_list<juce::Component*>{&sourceMix, &frequencyA, &frequencyB, &pulseWidthA, &pulseWidthB, &filter})
         addAndMakeVisible (control);
 }
 

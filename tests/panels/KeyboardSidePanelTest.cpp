@@ -11,7 +11,7 @@ public:
     std::vector<juce::Component*> arpControls()
     {
         auto& arp = panel->keyboardSide.arpPage;
-        return { &arp.rate, &arp.octaveRange, &arp.gateLength, &arp.swing, &arp.mode, &arp.pattern, &arp.chance };
+        return {&arp.rate, &arp.octaveRange, &arp.gateLength, &arp.swing, &arp.mode, &arp.pattern, &arp.chance};
     }
 
     void expectArpAlpha (float alpha)
@@ -24,19 +24,20 @@ public:
 TEST_F (KeyboardSide, TabsFollowTheStoredPage)
 {
     auto& side = openMainPanel().keyboardSide;
-    const std::vector<juce::Component*> pages { &side.wheelPage, &side.arpPage, &side.chordPage };
-    for (const auto page : { 1, 2, 0, 2 })
+    const std::vector<juce::Component*> pages{&side.wheelPage, &side.arpPage, &side.chordPage};
+    for (const auto page : {1, 2, 0, 2})
     {
         setSetting (InstanceSettings::keyboardSideTab, page);
         EXPECT_EQ (side.tabs.getCurrentTabIndex(), page);
-        EXPECT_EQ (side.tabs.getCurrentContentComponent(), pages[(size_t) page]);
+        EXPECT_EQ (side.tabs.getCurrentContentComponent(), pages[(size_t)page]);
     }
 
     side.arpSelector.toggle.triggerClick();
     test::pumpMessagesFor (10);
-    EXPECT_EQ ((int) settings()[InstanceSettings::keyboardSideTab], 1);
+    EXPECT_EQ ((int)settings()[InstanceSettings::keyboardSideTab], 1);
     EXPECT_EQ (side.tabs.getCurrentTabIndex(), 1);
-    EXPECT_EQ (panelPosition (side.arpPage.enable), juce::Point<int> (86, 815)) << "a page shown later is laid out in panel space";
+    EXPECT_EQ (panelPosition (side.arpPage.enable), juce::Point<int> (86, 815))
+        << "a page shown later is laid out in panel space";
 }
 
 TEST_F (KeyboardSide, ArpAndChordLedsShowBothLayersWhateverTheEditedLayer)
@@ -47,7 +48,7 @@ TEST_F (KeyboardSide, ArpAndChordLedsShowBothLayersWhateverTheEditedLayer)
     setPlainValue ("ChordsEnable", 1, 0.0f);
     setPlainValue ("ChordsEnable", 2, 1.0f);
 
-    for (const auto layer : { 1, 2 })
+    for (const auto layer : {1, 2})
     {
         selectLayer (layer);
         EXPECT_TRUE (side.arpSelector.ledA.isLit());
@@ -123,12 +124,12 @@ TEST_F (KeyboardSide, TitlesCarryTheEditedLayersLetterAndColour)
     EXPECT_EQ (side.chordPage.title.findColour (juce::Label::textColourId), juce::Colour (0xffff8a2d));
 }
 
-TEST_F (KeyboardSide, TheBendLockCoversBothDisplaysAndLocksBothLayers)
+TEST_F (KeyboardSide, TheBendLockSwitchCoversBothDisplays)
 {
     auto& side = openMainPanel().keyboardSide;
     side.bendRangeLock.triggerClick();
     test::pumpMessagesFor (10);
-    EXPECT_EQ ((int) settings()[InstanceSettings::pitchBendLock], 1);
+    EXPECT_EQ ((int)settings()[InstanceSettings::pitchBendLock], 1);
     EXPECT_TRUE (side.lowerLockOverlay.isVisible());
     EXPECT_TRUE (side.upperLockOverlay.isVisible());
 

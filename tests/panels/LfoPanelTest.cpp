@@ -20,13 +20,13 @@ TEST_F (LfoSection, SampleAndHoldViewTakesTheWaveSwitchesPlace)
     EXPECT_TRUE (lfo.sampleAndHoldRate.isVisible());
     EXPECT_EQ (lfo.sampleAndHold.getName(), "L1LfoSh");
     EXPECT_EQ (lfo.sampleAndHoldRate.getName(), "L1LfoShRate");
-    for (auto* wave : std::initializer_list<juce::Component*> { &lfo.sawtooth, &lfo.triangle, &lfo.square })
+    for (auto* wave : std::initializer_list<juce::Component*>{&lfo.sawtooth, &lfo.triangle, &lfo.square})
         EXPECT_FALSE (wave->isVisible());
 
     setSetting (InstanceSettings::lfoSampleAndHoldVisible, false);
     EXPECT_FALSE (lfo.sampleAndHoldBackground.isVisible());
     EXPECT_FALSE (lfo.sampleAndHoldRate.isVisible());
-    for (auto* wave : std::initializer_list<juce::Component*> { &lfo.sawtooth, &lfo.triangle, &lfo.square })
+    for (auto* wave : std::initializer_list<juce::Component*>{&lfo.sawtooth, &lfo.triangle, &lfo.square})
         EXPECT_TRUE (wave->isVisible());
 }
 
@@ -45,7 +45,7 @@ TEST_F (LfoSection, SyncGivesBothRateKnobsEighteenSteps)
     EXPECT_GT (restingValues (lfo.rate).size(), 1000u) << "free running: continuous";
 
     setPlainValue ("LfoSync", 1, 1.0f);
-    for (auto* knob : { &lfo.rate, &lfo.sampleAndHoldRate })
+    for (auto* knob : {&lfo.rate, &lfo.sampleAndHoldRate})
     {
         const auto values = restingValues (*knob);
         ASSERT_EQ (values.size(), 18u);

@@ -27,8 +27,8 @@ TEST_F (ModulationSection, MpeOffShowsVelocityAndAftertouchWithoutSelectors)
     setSetting (InstanceSettings::enableMpe, false);
 
     EXPECT_FALSE (selectorsVisible());
-    EXPECT_EQ ((int) settings()[InstanceSettings::velocityTab], 0);
-    EXPECT_EQ ((int) settings()[InstanceSettings::aftertouchTab], 0);
+    EXPECT_EQ ((int)settings()[InstanceSettings::velocityTab], 0);
+    EXPECT_EQ ((int)settings()[InstanceSettings::aftertouchTab], 0);
     EXPECT_EQ (m.velocityTabs.getCurrentTabIndex(), 0);
     EXPECT_EQ (m.aftertouchTabs.getCurrentTabIndex(), 0);
 }

@@ -14,7 +14,7 @@ TEST_F (OscillatorOne, FrequencyRestsOnFortyEighthsOnly)
     EXPECT_EQ (values.size(), 49u);
     for (const auto v : values)
     {
-        const auto steps = (double) v / 1.0e6 * 48.0;
+        const auto steps = (double)v / 1.0e6 * 48.0;
         EXPECT_NEAR (steps, std::round (steps), 1.0e-3) << v;
     }
     EXPECT_EQ (*values.begin(), 0);

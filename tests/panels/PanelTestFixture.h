@@ -34,10 +34,16 @@ public:
 
     juce::ValueTree& settings() { return processor->getInstanceSettings().getTree(); }
 
-    void setSetting (const juce::Identifier& property, const juce::var& value) { settings().setProperty (property, value, nullptr); }
+    void setSetting (const juce::Identifier& property, const juce::var& value)
+    {
+        settings().setProperty (property, value, nullptr);
+    }
 
     /** Top-left of a component in the front panel's space. */
-    juce::Point<int> panelPosition (const juce::Component& component) const { return panel->getLocalPoint (&component, juce::Point<int>()); }
+    juce::Point<int> panelPosition (const juce::Component& component) const
+    {
+        return panel->getLocalPoint (&component, juce::Point<int>());
+    }
 
     // Destroyed before the processor (the base class resets it in its destructor).
     std::unique_ptr<components::PatchBrowserStandIn> browser;

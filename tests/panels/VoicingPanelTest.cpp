@@ -7,19 +7,19 @@ namespace
 class VoicingSection : public PanelFixture
 {
 public:
-    VoicingSection() { writeArchive ({ { "displays/polyphony.png", makeStrip (10, 8, 6) } }); }
+    VoicingSection() { writeArchive ({{"displays/polyphony.png", makeStrip (10, 8, 6)}}); }
 
     bool countShown()
     {
         auto& display = panel->voicing.voiceCount;
-        return display.isEnabled() && ! display.getStrip().useFixedProportion;
+        return display.isEnabled() && !display.getStrip().useFixedProportion;
     }
 
     bool countBlanked()
     {
         auto& display = panel->voicing.voiceCount;
-        return ! display.isEnabled() && display.getStrip().useFixedProportion && display.getStrip().proportion == 0.0f
-               && display.getStrip().getCurrentFrame() == 0;
+        return !display.isEnabled() && display.getStrip().useFixedProportion && display.getStrip().proportion == 0.0f &&
+               display.getStrip().getCurrentFrame() == 0;
     }
 };
 
