@@ -67,11 +67,7 @@ void ArpPanel::activeLayerChanged (int layer)
 
 void ArpPanel::onArpEnableChanged (float value)
 {
-    const auto on = value != 0.0f;
-    if (on == sectionEnabled)
-        return;
-    sectionEnabled = on;
-    applySectionAlpha (on ? 1.0f : 0.5f);
+    setSectionEnabled (value != 0.0f);
 }
 
 void ArpPanel::setControlsAlpha (float alpha)

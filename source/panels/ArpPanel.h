@@ -48,6 +48,5 @@ public:
 
 private:
     halvane::AsyncAudioParameterListener enableListener;
-    bool sectionEnabled = true;
 };
 } // namespace osmira::panels

@@ -56,12 +56,8 @@ void ChordsPanel::bindLayerParameters (int layer)
 
 void ChordsPanel::onChordsEnableChanged (float value)
 {
-    const auto on = value != 0.0f;
-    if (on == sectionEnabled)
-        return;
-    sectionEnabled = on;
-    applySectionAlpha (on ? 1.0f : 0.5f);
-    refreshStrum();
+    if (setSectionEnabled (value != 0.0f))
+        refreshStrum();
 }
 
 void ChordsPanel::onArpEnableChanged (float value)
@@ -91,7 +87,7 @@ void ChordsPanel::refreshStrum()
         return;
     }
     strum.setEnabled (true);
-    strum.setAlpha (sectionEnabled ? 1.0f : 0.5f);
+    strum.setAlpha (isSectionEnabled() ? 1.0f : 0.5f);
 }
 
 void ChordsPanel::setControlsAlpha (float alpha)

@@ -46,7 +46,6 @@ private:
     halvane::AsyncAudioParameterListener enableListener;
     halvane::AsyncAudioParameterListener arpListener;
     halvane::AsyncAudioParameterListener positionListener;
-    bool sectionEnabled = true;
     bool arpOn = true;
     bool positionAtZero = true;
 };

@@ -28,4 +28,13 @@ void MidiLearnAlphaPanel::applySectionAlpha (float alpha)
     if (!isLearning())
         setControlsAlpha (alpha);
 }
+
+bool MidiLearnAlphaPanel::setSectionEnabled (bool on)
+{
+    if (on == sectionEnabled)
+        return false;
+    sectionEnabled = on;
+    applySectionAlpha (on ? 1.0f : 0.5f);
+    return true;
+}
 } // namespace osmira::panels

@@ -26,9 +26,13 @@ public:
 protected:
     /** Stores the section's alpha and shows it unless learn mode is on. */
     void applySectionAlpha (float alpha);
+    /** Full opacity while the section is on, half while it is off; false when the state is unchanged. */
+    bool setSectionEnabled (bool on);
+    bool isSectionEnabled() const noexcept { return sectionEnabled; }
     bool isLearning() const noexcept { return ccManager != nullptr && ccManager->isLearning(); }
 
     float storedAlpha = 1.0f;
+    bool sectionEnabled = true;
     halvane::MidiCCManager* ccManager;
 };
 } // namespace osmira::panels
