@@ -5,7 +5,9 @@ namespace osmira::components
 DropButton::DropButton (const juce::String& id, Type, Parameters& parameters)
     : juce::ToggleButton (id), dropdown (id, Dropdown::TextWide, parameters), strip (this, "buttons/qcomp.png", 2, false)
 {
-    setName (id);
+    // Named, like every control, by the edited layer's id of its parameter.
+    setName (dropdown.getName().isNotEmpty() ? dropdown.getName() : id);
+    dropdown.onActiveLayerChanged = [this] { setName (dropdown.getName()); };
     setSize (strip.getFrameWidth(), strip.getFrameHeight());
     onClick = [this] {
         if (! ignoreNextClick)

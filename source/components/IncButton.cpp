@@ -22,7 +22,7 @@ int IncButton::getNumStates (int kind)
     return kind >= 0 && kind < 4 ? states[kind] : 1;
 }
 
-IncButton::IncButton (const juce::String& id, int kind, Parameters& params) : Slider (id, Slider::KnobBlackLeft, params)
+IncButton::IncButton (const juce::String& id, int kind, Parameters& params) : Slider (id, Slider::KnobBlackLeft, params), buttonType (kind)
 {
     strip.loadGuiImageIntoStrip (getImageName (kind), getNumStates (kind), true);
     setSize (strip.getFrameWidth(), strip.getFrameHeight());

@@ -18,7 +18,12 @@ public:
 
     virtual int nextValue();
 
+    int getButtonType() const noexcept { return buttonType; }
+
     static juce::String getImageName (int type);
     static int getNumStates (int type);
+
+private:
+    int buttonType;
 };
 } // namespace osmira::components

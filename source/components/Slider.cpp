@@ -73,11 +73,18 @@ void Slider::applyTextEditable()
 
 void Slider::updateAttachment()
 {
-    if (parameters == nullptr || parameterID.isEmpty())
+    if (parameters == nullptr)
         return;
-    auto* bound = parameters->getParameter (parameterID, 0);
+    auto* bound = parameterID.isEmpty() ? nullptr : parameters->getParameter (parameterID, 0);
     if (bound == nullptr)
+    {
+        // Re-targeted to nothing (a destination without an amount): edit nothing.
+        attachment.reset();
+        setParameter (nullptr);
+        modulationOverlay.setParameterID ({});
+        modulationOverlay.setVisible (false);
         return;
+    }
 
     const auto& layers = parameters->getActiveLayerManager();
     const auto newId = parameters->getLayerParameterId (parameterID, layers.getActiveLayer());
@@ -188,33 +195,40 @@ juce::Range<float> Slider::getVectorArc()
     return { -halfSweep, p * sweep - halfSweep };
 }
 
+void Slider::paintVectorKnob (juce::Graphics& g, float inset, bool withPointer)
+{
+    const auto w = std::max ((float) getWidth() - 2.0f * inset, 0.0f);
+    const auto h = std::max ((float) getHeight() - 2.0f * inset, 0.0f);
+    const auto r = std::min (w, h) / 2.0f;
+    const juce::Point<float> c (w / 2.0f + inset, h / 2.0f + inset);
+    const juce::PathStrokeType stroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
+    const auto arc = getVectorArc();
+
+    juce::Path track;
+    track.addCentredArc (c.x, c.y, r, r, 0.0f, -halfSweep, halfSweep, true);
+    g.setColour (findColour (juce::Slider::rotarySliderOutlineColourId));
+    g.strokePath (track, stroke);
+
+    juce::Path value;
+    value.addCentredArc (c.x, c.y, r, r, 0.0f, arc.getStart(), arc.getEnd(), true);
+    g.setColour (findColour (juce::Slider::rotarySliderFillColourId));
+    g.strokePath (value, stroke);
+
+    if (! withPointer)
+        return;
+    const auto pointerAngle = type == VectorKnobBipolar ? (arc.getStart() < 0.0f ? arc.getStart() : arc.getEnd()) : arc.getEnd();
+    juce::Path pointer;
+    pointer.startNewSubPath (c.getPointOnCircumference (r - 20.0f, pointerAngle));
+    pointer.lineTo (c.getPointOnCircumference (r - 8.0f, pointerAngle));
+    g.setColour (findColour (juce::Slider::thumbColourId));
+    g.strokePath (pointer, stroke);
+}
+
 void Slider::paint (juce::Graphics& g)
 {
     if (type == VectorKnob || type == VectorKnobBipolar)
     {
-        const auto w = (float) std::max (getWidth() - 8, 0);
-        const auto h = (float) std::max (getHeight() - 8, 0);
-        const auto r = std::min (w, h) / 2.0f;
-        const juce::Point<float> c (w / 2.0f + 4.0f, h / 2.0f + 4.0f);
-        const juce::PathStrokeType stroke (3.0f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded);
-        const auto arc = getVectorArc();
-        const auto pointerAngle = type == VectorKnobBipolar ? (arc.getStart() < 0.0f ? arc.getStart() : arc.getEnd()) : arc.getEnd();
-
-        juce::Path track;
-        track.addCentredArc (c.x, c.y, r, r, 0.0f, -halfSweep, halfSweep, true);
-        g.setColour (findColour (juce::Slider::rotarySliderOutlineColourId));
-        g.strokePath (track, stroke);
-
-        juce::Path value;
-        value.addCentredArc (c.x, c.y, r, r, 0.0f, arc.getStart(), arc.getEnd(), true);
-        g.setColour (findColour (juce::Slider::rotarySliderFillColourId));
-        g.strokePath (value, stroke);
-
-        juce::Path pointer;
-        pointer.startNewSubPath (c.getPointOnCircumference (r - 20.0f, pointerAngle));
-        pointer.lineTo (c.getPointOnCircumference (r - 8.0f, pointerAngle));
-        g.setColour (findColour (juce::Slider::thumbColourId));
-        g.strokePath (pointer, stroke);
+        paintVectorKnob (g, 4.0f, true);
         return;
     }
     if (strip.hasImage())

@@ -74,6 +74,8 @@ public:
 
 protected:
     void applyTextEditable();
+    /** The vector knob: track and value arcs inside a square inset by `inset`, and the pointer if asked. */
+    void paintVectorKnob (juce::Graphics& g, float inset, bool withPointer);
 
     Type type;
     FilmStrip strip;

@@ -76,6 +76,7 @@ public:
     void paintOverChildren (juce::Graphics& g) override;
 
     const juce::String& getCurrentImageName() const noexcept { return currentImageName; }
+    int getStyleType() const noexcept { return style.type; }
     FilmStrip& getStrip() noexcept { return strip; }
 
 protected:

@@ -12,6 +12,8 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
       patchBrowser (owner.getPatchManager()),
       frame (owner, [this] { return isAlertStanding(); }, &alertManager),
       extensionPanel (owner.getParameters(), owner.getInstanceSettings(), owner.getPatchManager(), alertManager, owner.getDawSyncHandler()),
+      mainPanel (owner.getParameters(), owner.getUserSettings(), owner.getInstanceSettings(), owner.getKeyboardState(), owner.getPatchManager(),
+                 patchBrowser),
       valueTips (this, &owner.getParameters().getValueTreeState())
 {
     patchBrowser.setName ("patchBrowser");

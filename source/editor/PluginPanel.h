@@ -8,6 +8,7 @@
 #include "editor/EditorNotice.h"
 #include "editor/PluginFrame.h"
 #include "panels/ExtensionPanel.h"
+#include "panels/MainPanel.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -41,7 +42,7 @@ public:
 
     components::Image& getBackground() noexcept { return background; }
     ExtensionPanel& getExtensionPanel() noexcept { return extensionPanel; }
-    juce::Component& getMainPanel() noexcept { return mainPanel; }
+    MainPanel& getMainPanel() noexcept { return mainPanel; }
     PatchBrowserStandIn& getPatchBrowser() noexcept { return patchBrowser; }
     ::AlertManager& getAlertManager() noexcept { return alertManager; }
     juce::Component& getBrowserOverlay() noexcept { return browserOverlay; }
@@ -70,7 +71,7 @@ private:
     PatchBrowserStandIn patchBrowser;
     components::PluginFrame frame;
     ExtensionPanel extensionPanel;
-    juce::Component mainPanel;
+    MainPanel mainPanel;
     halvane::gui::TranslucentOverlay browserOverlay;
     juce::TooltipWindow tooltipWindow{this};
     components::EditorNotice notice;

@@ -6,16 +6,17 @@
 
 namespace osmira::panels
 {
-/** Base of section panels whose controls are dimmed while their section is off: the derived panel keeps
-    the alpha its state asks for (1.0 active, 0.5 inactive), and while MIDI learn is on every control is
-    shown at full opacity so it can be seen and assigned. Message thread. */
+/** Base of a section whose controls are dimmed while the section is switched off. It keeps the alpha
+    the section asks for and shows every control fully while MIDI learn is on, so each can be seen and
+    assigned. Message thread. */
 class MidiLearnAlphaPanel : public juce::Component, public halvane::MidiCCManager::Listener
 {
 public:
-    explicit MidiLearnAlphaPanel (halvane::MidiCCManager& manager);
+    /** Without a manager (a processor of another kind) learn mode never comes. */
+    explicit MidiLearnAlphaPanel (halvane::MidiCCManager* manager);
     ~MidiLearnAlphaPanel() override;
 
-    /** Sets the opacity of the derived panel's own controls. */
+    /** Sets the opacity of the section's own controls. */
     virtual void setControlsAlpha (float alpha) = 0;
 
     void midiLearnModeChanged (bool learnOn) override;
@@ -23,9 +24,15 @@ public:
     float getStoredAlpha() const noexcept { return storedAlpha; }
 
 protected:
-    bool isLearnModeOn() const noexcept { return midiCCManager.isLearning(); }
+    /** Stores the section's alpha and shows it unless learn mode is on. */
+    void applySectionAlpha (float alpha);
+    /** Full opacity while the section is on, half while it is off; false when the state is unchanged. */
+    bool setSectionEnabled (bool on);
+    bool isSectionEnabled() const noexcept { return sectionEnabled; }
+    bool isLearning() const noexcept { return ccManager != nullptr && ccManager->isLearning(); }
 
     float storedAlpha = 1.0f;
-    halvane::MidiCCManager& midiCCManager;
+    bool sectionEnabled = true;
+    halvane::MidiCCManager* ccManager;
 };
 } // namespace osmira::panels

@@ -5,7 +5,7 @@
 
 namespace osmira::panels
 {
-XmodEditorPanel::XmodEditorPanel (Parameters& params) : MidiLearnAlphaPanel (*helpers::getMidiCCManager (params)), parameters (params) {}
+XmodEditorPanel::XmodEditorPanel (Parameters& params) : MidiLearnAlphaPanel (helpers::getMidiCCManager (params)), parameters (params) {}
 
 XmodEditorPanel::~XmodEditorPanel()
 {
@@ -28,7 +28,7 @@ void XmodEditorPanel::updateAlphaFromAmount (float amount)
         return;
     active = nowActive;
     storedAlpha = active ? 1.0f : 0.5f;
-    if (! isLearnModeOn())
+    if (! isLearning())
         setControlsAlpha (storedAlpha);
 }
 } // namespace osmira::panels

@@ -1,4 +1,5 @@
-// Renders the whole editor to PNG files (both layouts, scale 0.5 and 1.0), and with --measure
+// Renders the whole editor to PNG files (both layouts, scale 0.5 and 1.0, and the normal layout with
+// layer B and the other pages shown), and with --measure
 // reports what opening the editor costs: time, memory, idle message-thread CPU and growth over
 // many open/close cycles. Runs without a display; --window puts the editor in a real window
 // (start it under xvfb-run for that).
@@ -57,19 +58,32 @@ std::unique_ptr<PluginEditor> openEditor (PluginProcessor& processor, bool inWin
     return editor;
 }
 
+/** Layer A with the first pages, or layer B with the other pages of the front panel (MPE selectors,
+    sample-and-hold view, arpeggiator page at 1.0 and chord page at 0.5). */
+void showPages (PluginProcessor& processor, bool layerB, double scale)
+{
+    auto* layer = processor.getParameters().getParameter ("SelectedLayer");
+    layer->setValueNotifyingHost (layer->convertTo0to1 (layerB ? 2.0f : 1.0f));
+    auto& settings = processor.getInstanceSettings().getTree();
+    settings.setProperty ("keyboardSideTab", layerB ? (scale < 1.0 ? 2 : 1) : 0, nullptr);
+    settings.setProperty ("enableMpe", layerB, nullptr);
+    settings.setProperty ("lfoSampleAndHoldVisible", layerB, nullptr);
+}
+
 int writeSnapshots (PluginProcessor& processor, const juce::File& folder)
 {
     folder.createDirectory();
 
-    for (const bool extended : {false, true})
+    for (const auto& [extended, layerB] : {std::pair (false, false), std::pair (true, false), std::pair (false, true)})
     {
         for (const double scale : {0.5, 1.0})
         {
             configure (processor, extended, scale);
+            showPages (processor, layerB, scale);
             auto editor = openEditor (processor, false);
             const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
             const auto file = folder.getChildFile (juce::String ("editor-") + (extended ? "extended" : "normal") + "-" +
-                                                   juce::String (scale, 1) + ".png");
+                                                   juce::String (scale, 1) + (layerB ? "-layerb" : "") + ".png");
             file.deleteFile();
             juce::FileOutputStream stream (file);
             if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (picture, stream))

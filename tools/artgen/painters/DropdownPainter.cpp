@@ -20,32 +20,45 @@ void DropdownPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, cons
     const auto bounds = juce::Rectangle<float> (static_cast<float> (entry.frameWidth), static_cast<float> (entry.frameHeight));
     PanelDrawing::drawWell (g, bounds.reduced (1.0f), 4.0f, ArtStyle::display);
 
-    // the menu mark: a small downward chevron in the clickable corner
+    // the menu mark: a small downward chevron in the clickable corner (narrow windows go without)
+    const auto withChevron = static_cast<bool> (options.getProperty ("chevron", true));
     const auto corner = bounds.withLeft (bounds.getRight() - juce::jmin (20.0f, bounds.getWidth()))
                             .withHeight (juce::jmin (20.0f, bounds.getHeight()));
-    const auto markCentre = juce::Point<float> (corner.getCentreX() - 1.0f, bounds.getCentreY() + 1.0f);
-    juce::Path chevron;
-    chevron.addTriangle (markCentre.x - 4.0f, markCentre.y - 2.5f, markCentre.x + 4.0f, markCentre.y - 2.5f, markCentre.x,
-                         markCentre.y + 2.5f);
-    g.setColour (ArtStyle::secondaryText.withAlpha (0.8f));
-    g.fillPath (chevron);
-    g.setColour (juce::Colours::black.withAlpha (0.5f));
-    g.fillRect (corner.getX() - 1.0f, bounds.getY() + 6.0f, 1.0f, bounds.getHeight() - 12.0f);
-    g.setColour (juce::Colours::white.withAlpha (0.06f));
-    g.fillRect (corner.getX(), bounds.getY() + 6.0f, 1.0f, bounds.getHeight() - 12.0f);
+    if (withChevron)
+    {
+        const auto markCentre = juce::Point<float> (corner.getCentreX() - 1.0f, bounds.getCentreY() + 1.0f);
+        juce::Path chevron;
+        chevron.addTriangle (markCentre.x - 4.0f, markCentre.y - 2.5f, markCentre.x + 4.0f, markCentre.y - 2.5f, markCentre.x,
+                             markCentre.y + 2.5f);
+        g.setColour (ArtStyle::secondaryText.withAlpha (0.8f));
+        g.fillPath (chevron);
+        g.setColour (juce::Colours::black.withAlpha (0.5f));
+        g.fillRect (corner.getX() - 1.0f, bounds.getY() + 6.0f, 1.0f, bounds.getHeight() - 12.0f);
+        g.setColour (juce::Colours::white.withAlpha (0.06f));
+        g.fillRect (corner.getX(), bounds.getY() + 6.0f, 1.0f, bounds.getHeight() - 12.0f);
+    }
 
-    // the choice text, shrunk to fit the window
+    // the choice text, shrunk to fit the window; narrow windows may break it over `lines` lines
     const auto text = (*texts)[frame.index].toString().toUpperCase();
-    const auto area = bounds.withRight (corner.getX() - 2.0f).reduced (7.0f, 2.0f);
+    const auto area = withChevron ? bounds.withRight (corner.getX() - 2.0f).reduced (7.0f, 2.0f) : bounds.reduced (4.0f, 2.0f);
+    const auto lines = juce::jmax (1, static_cast<int> (options.getProperty ("lines", 1)));
     auto size = static_cast<float> (options.getProperty ("fontSize", 15));
     auto font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.05f);
-    while (size > 9.0f && font.getStringWidthFloat (text) > area.getWidth())
+    // a text too long for one line takes more lines of a smaller size (a break loses a little width)
+    if (lines > 1 && font.getStringWidthFloat (text) > area.getWidth())
+    {
+        size = juce::jmin (size, area.getHeight() / (float) lines);
+        font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.05f);
+    }
+    const auto fits = [&] { return font.getStringWidthFloat (text) <= area.getWidth() * (lines == 1 ? 1.0f : 0.85f * (float) lines); };
+    while (size > 9.0f && ! fits())
     {
         size -= 0.5f;
         font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.05f);
     }
     g.setFont (font);
     g.setColour (ArtStyle::getColour (options.getProperty ("colour", "text").toString()));
-    g.drawFittedText (text, area.toNearestInt(), juce::Justification::centredLeft, 1, 1.0f);
+    const auto oneLine = font.getStringWidthFloat (text) <= area.getWidth();
+    g.drawFittedText (text, area.toNearestInt(), juce::Justification::centredLeft, oneLine ? 1 : lines, 1.0f);
 }
 } // namespace osmira::artgen

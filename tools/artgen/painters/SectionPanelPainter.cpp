@@ -61,6 +61,12 @@ void SectionPanelPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, 
             g.setColour (juce::Colours::white.withAlpha (0.07f));
             g.drawLine (juce::Line<float> (line.getStart() + juce::Point<float> (1.0f, 1.0f), line.getEnd() + juce::Point<float> (1.0f, 1.0f)), 1.0f);
         }
+    // legends of the controls that stand on this panel, in its own coordinates (text centred on x)
+    if (const auto* legends = options["legends"].getArray())
+        for (const auto& legend : *legends)
+            PanelDrawing::drawLegend (g, PanelDrawing::tracked (context.style.getFont ("legend", static_cast<float> (legend.getProperty ("size", 19))), 0.05f),
+                                      legend["text"].toString(), static_cast<float> (legend["at"][0]), static_cast<float> (legend["at"][1]),
+                                      ArtStyle::getColour ("text"));
 
     if (const auto* insets = options["insets"].getArray())
         for (const auto& inset : *insets)
