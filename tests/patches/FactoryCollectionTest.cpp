@@ -156,10 +156,18 @@ TEST (FactoryCollection, OffersTaggedPatchesInEveryCategoryAMusicianLooksFor)
         EXPECT_TRUE (category.isNotEmpty());
         categories.insert (category);
 
-        // The layer library lists each sounding layer under the patch's category.
-        for (const auto& layer : patch.getChildWithName ("parameter_data"))
-            if (layer.hasType ("parameter_layer"))
-                EXPECT_EQ (layer["category"].toString(), category);
+        // The layer library lists each layer the layer mode lets sound, under the patch's category.
+        const auto parameterData = patch.getChildWithName ("parameter_data");
+        const auto layerMode = (int) osmira::testing::collectParameterValues (parameterData)["LayerMode"];
+        for (const auto& layer : parameterData)
+        {
+            if (! layer.hasType ("parameter_layer"))
+                continue;
+
+            const auto silent = ((int) layer["id"] == 1 && layerMode == 1) || ((int) layer["id"] == 2 && layerMode == 0);
+            EXPECT_EQ ((bool) layer["empty"], silent) << "layer " << layer["id"].toString();
+            EXPECT_EQ (layer["category"].toString(), category);
+        }
     }
 
     for (const auto* wanted : {"Bass", "Lead", "Pad", "Keys", "Brass", "Strings", "Arpeggio", "Effects"})
