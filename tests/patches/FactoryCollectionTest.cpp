@@ -15,7 +15,7 @@
 
 namespace
 {
-const juce::File collectionFolder{OSMIRA_FACTORY_COLLECTION};
+const juce::File collectionFolder { OSMIRA_FACTORY_COLLECTION };
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 512;
@@ -48,17 +48,17 @@ juce::StringArray splitTags (const juce::String& text)
 std::vector<int> auditionNotes (const juce::String& category)
 {
     if (category == "Pad" || category == "Strings")
-        return {48, 55, 60, 64};
+        return { 48, 55, 60, 64 };
     if (category == "Bass")
-        return {36};
-    return {60};
+        return { 36 };
+    return { 60 };
 }
 
 struct Rendering
 {
     std::vector<float> left, right;
 
-    size_t heldEnd() const { return (size_t)(heldSeconds * sampleRate); }
+    size_t heldEnd() const { return (size_t) (heldSeconds * sampleRate); }
 };
 
 /** Plays the notes for heldSeconds and lets them ring for releasedSeconds, after the fade that a
@@ -70,20 +70,20 @@ Rendering render (PluginProcessor& processor, const std::vector<int>& notes)
 
     const auto layersOpen = [&processor]
     {
-        for (const auto layer : {osmira::Enums::layerA, osmira::Enums::layerB})
+        for (const auto layer : { osmira::Enums::layerA, osmira::Enums::layerB })
             if (processor.getSynth (layer).getLayerFade().getState() != osmira::synth::LayerFade::open)
                 return false;
         return true;
     };
 
-    for (int settled = 0; settled < (int)(2.0 * sampleRate / blockSize) && (settled < 10 || !layersOpen()); ++settled)
+    for (int settled = 0; settled < (int) (2.0 * sampleRate / blockSize) && (settled < 10 || ! layersOpen()); ++settled)
     {
         block.clear();
         processor.processBlock (block, midi);
     }
 
     Rendering result;
-    const auto total = (size_t)((heldSeconds + releasedSeconds) * sampleRate);
+    const auto total = (size_t) ((heldSeconds + releasedSeconds) * sampleRate);
 
     for (size_t position = 0; position < total; position += blockSize)
     {
@@ -93,7 +93,7 @@ Rendering render (PluginProcessor& processor, const std::vector<int>& notes)
                 midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.8f), 0);
         if (position <= result.heldEnd() && result.heldEnd() < position + blockSize)
             for (auto note : notes)
-                midi.addEvent (juce::MidiMessage::noteOff (1, note), (int)(result.heldEnd() - position));
+                midi.addEvent (juce::MidiMessage::noteOff (1, note), (int) (result.heldEnd() - position));
 
         block.clear();
         processor.processBlock (block, midi);
@@ -119,7 +119,7 @@ double spectralCentroid (const std::vector<float>& samples)
     double weighted = 0.0, sum = 0.0;
     for (int bin = 1; bin < size / 2; ++bin)
     {
-        const auto power = (double)data[(size_t)bin] * data[(size_t)bin];
+        const auto power = (double) data[(size_t) bin] * data[(size_t) bin];
         weighted += bin * sampleRate / size * power;
         sum += power;
     }
@@ -170,7 +170,7 @@ TEST (FactoryCollection, OffersTaggedPatchesInEveryCategoryAMusicianLooksFor)
         }
     }
 
-    for (const auto* wanted : {"Bass", "Lead", "Pad", "Keys", "Brass", "Strings", "Arpeggio", "Effects"})
+    for (const auto* wanted : { "Bass", "Lead", "Pad", "Keys", "Brass", "Strings", "Arpeggio", "Effects" })
         EXPECT_EQ (categories.count (wanted), 1u) << "no " << wanted << " patch";
 }
 
@@ -212,7 +212,7 @@ TEST (FactoryCollection, EveryPatchSoundsBelowFullScaleAndStoresBackWhatItLoaded
         }
 
         const auto sound = render (processor, auditionNotes (category));
-        for (const auto* channel : {&sound.left, &sound.right})
+        for (const auto* channel : { &sound.left, &sound.right })
         {
             EXPECT_TRUE (osmira::test::isHealthy (*channel)) << "NaN, infinity or denormal";
             EXPECT_LT (osmira::test::toDecibels (osmira::test::peak (*channel)), -1.0) << "leaves headroom below full scale";
@@ -222,7 +222,7 @@ TEST (FactoryCollection, EveryPatchSoundsBelowFullScaleAndStoresBackWhatItLoaded
 
         // A bass sits low: on C2 (65 Hz) its power centres below 500 Hz.
         if (category == "Bass")
-            EXPECT_LT (spectralCentroid (osmira::test::slice (sound.left, (size_t)(0.1 * sampleRate), sound.heldEnd())), 500.0);
+            EXPECT_LT (spectralCentroid (osmira::test::slice (sound.left, (size_t) (0.1 * sampleRate), sound.heldEnd())), 500.0);
     }
 
     processor.releaseResources();

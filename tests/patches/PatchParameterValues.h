@@ -15,7 +15,7 @@ inline std::map<juce::String, double> collectParameterValues (const juce::ValueT
     {
         for (const auto& child : tree)
             if (child.hasType ("PARAM"))
-                values[prefix + child["id"].toString()] = (double)child["value"];
+                values[prefix + child["id"].toString()] = (double) child["value"];
     };
 
     addAll (parameterData, {});

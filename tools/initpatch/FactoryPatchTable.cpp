@@ -5,7 +5,7 @@ std::optional<std::vector<FactoryPatchTable::Patch>> FactoryPatchTable::parse (c
     juce::var root;
     const auto result = juce::JSON::parse (json, root);
 
-    if (result.failed() || !root.isArray())
+    if (result.failed() || ! root.isArray())
     {
         error = result.failed() ? "not JSON: " + result.getErrorMessage() : juce::String ("the table is not a JSON array");
         return std::nullopt;
@@ -17,7 +17,7 @@ std::optional<std::vector<FactoryPatchTable::Patch>> FactoryPatchTable::parse (c
     for (int index = 0; index < root.size(); ++index)
     {
         auto patch = parsePatch (root[index], index, error);
-        if (!patch)
+        if (! patch)
             return std::nullopt;
 
         if (names.contains (patch->name, true))
@@ -55,7 +55,7 @@ std::optional<FactoryPatchTable::Patch> FactoryPatchTable::parsePatch (const juc
         return std::nullopt;
     }
 
-    if (!readTags (object->getProperty ("types"), patch.types) || !readTags (object->getProperty ("timbres"), patch.timbres))
+    if (! readTags (object->getProperty ("types"), patch.types) || ! readTags (object->getProperty ("timbres"), patch.timbres))
     {
         error = patch.name + ": types and timbres are lists of 1 to " + juce::String (maximumTags) + " texts without commas";
         return std::nullopt;
@@ -70,7 +70,7 @@ std::optional<FactoryPatchTable::Patch> FactoryPatchTable::parsePatch (const juc
 
     for (const auto& [id, value] : settings->getProperties())
     {
-        if (!value.isString())
+        if (! value.isString())
         {
             error = patch.name + ": the value of " + id.toString() + " is not a text";
             return std::nullopt;
@@ -84,14 +84,14 @@ std::optional<FactoryPatchTable::Patch> FactoryPatchTable::parsePatch (const juc
 
 bool FactoryPatchTable::readTags (const juce::var& list, juce::StringArray& tags)
 {
-    if (!list.isArray() || list.size() < 1 || list.size() > maximumTags)
+    if (! list.isArray() || list.size() < 1 || list.size() > maximumTags)
         return false;
 
     for (int i = 0; i < list.size(); ++i)
     {
         // The patch file joins the tags with commas.
         const auto tag = list[i].toString().trim();
-        if (!list[i].isString() || tag.isEmpty() || tag.containsChar (','))
+        if (! list[i].isString() || tag.isEmpty() || tag.containsChar (','))
             return false;
 
         tags.add (tag);

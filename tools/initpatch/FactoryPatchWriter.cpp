@@ -38,7 +38,7 @@ std::optional<float> readValue (const juce::RangedAudioParameter& parameter, con
 bool FactoryPatchWriter::writeAll (const std::vector<FactoryPatchTable::Patch>& patches, const juce::File& folder,
                                    juce::String& error)
 {
-    if (!folder.createDirectory())
+    if (! folder.createDirectory())
     {
         error = "cannot create " + folder.getFullPathName();
         return false;
@@ -47,7 +47,7 @@ bool FactoryPatchWriter::writeAll (const std::vector<FactoryPatchTable::Patch>& 
     // A patch dropped from the table leaves no file behind.
     for (const auto& stale : folder.findChildFiles (juce::File::findFiles, false, halvane::ptb::PatchFile::wildcard))
     {
-        if (!stale.deleteFile())
+        if (! stale.deleteFile())
         {
             error = "cannot remove " + stale.getFullPathName();
             return false;
@@ -55,7 +55,7 @@ bool FactoryPatchWriter::writeAll (const std::vector<FactoryPatchTable::Patch>& 
     }
 
     for (const auto& patch : patches)
-        if (!write (patch, folder, error))
+        if (! write (patch, folder, error))
             return false;
 
     return true;
@@ -65,13 +65,13 @@ bool FactoryPatchWriter::write (const FactoryPatchTable::Patch& patch, const juc
 {
     PluginProcessor processor;
 
-    if (!apply (processor, patch, error))
+    if (! apply (processor, patch, error))
     {
         error = patch.name + ": " + error;
         return false;
     }
 
-    if (!processor.getPatchManager().savePatch (createMetadata (patch), folder.getFullPathName(), false))
+    if (! processor.getPatchManager().savePatch (createMetadata (patch), folder.getFullPathName(), false))
     {
         error = patch.name + ": cannot write it into " + folder.getFullPathName();
         return false;
@@ -94,7 +94,7 @@ bool FactoryPatchWriter::apply (PluginProcessor& processor, const FactoryPatchTa
         }
 
         const auto value = readValue (*parameter, text, error);
-        if (!value)
+        if (! value)
             return false;
 
         parameter->setValueNotifyingHost (*value);

@@ -14,8 +14,8 @@ class FactoryPatchWriter
 {
 public:
     /** The collection every factory patch belongs to. */
-    static inline const juce::String collection{"Factory"};
-    static inline const juce::String author{"Halvane"};
+    static inline const juce::String collection { "Factory" };
+    static inline const juce::String author { "Halvane" };
 
     /** Removes the patch files ("*.xml") folder holds, then writes one file per patch. Returns false
         at the first patch that cannot be made (unknown parameter, unreadable value, a value another
