@@ -220,8 +220,9 @@ bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::Strin
 {
     const juce::ScopedLock sl (getLoadLock());
     const auto target = halvane::ptb::PatchFile::getFileForName (juce::File (folder), metadata[halvane::ptb::ids::name].toString());
-    const auto layerMode = parameters.getValueTreeState().getParameterAsValue ("LayerMode");
-    const int mode = (int) (float) layerMode.getValue();
+    // The parameter's own value: the tree lags behind a change made through the parameter (host,
+    // controller) until its next flush.
+    const int mode = (int) parameters.getValueTreeState().getRawParameterValue ("LayerMode")->load();
 
     std::array<juce::ValueTree, numLayers> before;
 

@@ -1,4 +1,5 @@
 #include "HV_Shared_Lib/ptb/PatchFile.h"
+#include "PatchParameterValues.h"
 #include "TestHome.h"
 #include "patches/PatchFormat.h"
 #include "processor/PluginProcessor.h"
@@ -9,28 +10,6 @@
 namespace
 {
 const juce::File builtInitPatch { OSMIRA_FACTORY_INIT_PATCH };
-
-/** Every PARAM of a `parameter_data` tree with its full id ("L1" + base id inside layer 1). */
-std::map<juce::String, double> collectValues (const juce::ValueTree& parameterData)
-{
-    std::map<juce::String, double> values;
-
-    const auto addAll = [&values] (const juce::ValueTree& tree, const juce::String& prefix)
-    {
-        for (const auto& child : tree)
-            if (child.hasType ("PARAM"))
-                values[prefix + child["id"].toString()] = (double) child["value"];
-    };
-
-    addAll (parameterData, {});
-    addAll (parameterData.getChildWithName ("internal_parameters"), {});
-
-    for (const auto& child : parameterData)
-        if (child.hasType ("parameter_layer"))
-            addAll (child, "L" + child["id"].toString());
-
-    return values;
-}
 
 double defaultOf (PluginProcessor& processor, const juce::String& id)
 {
@@ -56,7 +35,7 @@ TEST (FactoryInitPatch, HoldsEveryParameterAtItsDefaultAndIsTheAlphaPatch)
 
     osmira::testing::ScopedTestHome home;
     PluginProcessor processor;
-    const auto values = collectValues (patch.getChildWithName ("parameter_data"));
+    const auto values = osmira::testing::collectParameterValues (patch.getChildWithName ("parameter_data"));
     const auto expectedCount = processor.getParameters().getValueTreeState().state.getNumChildren()
                                + processor.getParameters().getInternalValueTreeState().state.getNumChildren();
 

@@ -238,6 +238,28 @@ TEST_F (PatchManagerLayersTest, UnusableLayerSourcesChangeNothingAndNotifyNobody
     EXPECT_FLOAT_EQ (mainPlain ("L1Osc1Freq"), before);
 }
 
+TEST_F (PatchManagerLayersTest, ASaveRightAfterTheLayerModeChangesMarksOnlyTheSilentLayerEmpty)
+{
+    // Changed through the parameter, as a host or a controller does, and saved before anything else runs.
+    const std::pair<const char*, std::array<bool, 2>> cases[] = { { "A", { false, true } }, { "B", { true, false } },
+                                                                   { "Stack", { false, false } }, { "Split", { false, false } } };
+    auto* layerMode = parameters().getValueTreeState().getParameter ("LayerMode");
+
+    for (const auto& [mode, empty] : cases)
+    {
+        SCOPED_TRACE (mode);
+        layerMode->setValueNotifyingHost (layerMode->getValueForText (mode));
+        const juce::String name = juce::String ("Mode ") + mode;
+        ASSERT_TRUE (manager().savePatch (juce::ValueTree ("metadata", { { "name", name }, { "collection", "User" } }),
+                                          folder.getFullPathName(), false));
+
+        const auto entries = osmira::LibraryManager::buildLayerEntries (folder.getChildFile (name + ".xml").getFullPathName(), {});
+        ASSERT_EQ (entries.getNumChildren(), 2);
+        EXPECT_EQ ((bool) entries.getChild (0)["empty"], empty[0]);
+        EXPECT_EQ ((bool) entries.getChild (1)["empty"], empty[1]);
+    }
+}
+
 TEST_F (PatchManagerLayersTest, SavingStampsTheLayersAndAFailedSaveKeepsTheirSources)
 {
     const auto source = save ("Origin");

@@ -1,7 +1,9 @@
 // Writes the factory "Init.xml": the patch of a freshly built processor, every parameter at its
-// default, marked alpha so a fresh install starts from it. Run at build time, so the patch always
-// matches the parameter layout it was built with.
+// default, marked alpha so a fresh install starts from it; with --factory, the factory collection
+// from its table (see FactoryPatchTable). Run at build time, so the patches always match the
+// parameter layout they were built with.
 
+#include "FactoryPatchWriter.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "processor/PluginProcessor.h"
@@ -37,9 +39,8 @@ private:
     juce::File folder;
 };
 
-int run (const juce::File& output)
+int writeInitPatch (const juce::File& output)
 {
-    const ScopedEmptyHome home (osmira::getDataFolders().getHomeOverrideVariable());
     PluginProcessor processor;
     auto& manager = processor.getPatchManager();
 
@@ -60,16 +61,37 @@ int run (const juce::File& output)
 
     return 0;
 }
+
+int writeFactoryPatches (const juce::File& table, const juce::File& folder)
+{
+    juce::String error;
+    const auto patches = FactoryPatchTable::parse (table.loadFileAsString(), error);
+
+    if (! patches || ! FactoryPatchWriter::writeAll (*patches, folder, error))
+    {
+        std::fprintf (stderr, "osmira-initpatch: %s: %s\n", table.getFullPathName().toRawUTF8(), error.toRawUTF8());
+        return 1;
+    }
+
+    return 0;
+}
 } // namespace
 
 int main (int argc, char* argv[])
 {
-    if (argc != 2 || ! juce::File::isAbsolutePath (argv[1]))
+    const auto isAbsolute = [] (const char* path) { return juce::File::isAbsolutePath (juce::String::fromUTF8 (path)); };
+    const auto file = [] (const char* path) { return juce::File (juce::String::fromUTF8 (path)); };
+    const bool initPatch = argc == 2 && isAbsolute (argv[1]);
+    const bool factory = argc == 4 && juce::String (argv[1]) == "--factory" && isAbsolute (argv[2]) && isAbsolute (argv[3]);
+
+    if (! initPatch && ! factory)
     {
-        std::fprintf (stderr, "usage: osmira-initpatch /absolute/path/Init.xml\n");
+        std::fprintf (stderr, "usage: osmira-initpatch /absolute/path/Init.xml\n"
+                              "       osmira-initpatch --factory /absolute/table.json /absolute/patch/folder\n");
         return 2;
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    return run (juce::File (juce::String::fromUTF8 (argv[1])));
+    const ScopedEmptyHome home (osmira::getDataFolders().getHomeOverrideVariable());
+    return initPatch ? writeInitPatch (file (argv[1])) : writeFactoryPatches (file (argv[2]), file (argv[3]));
 }
