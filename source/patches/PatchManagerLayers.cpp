@@ -216,10 +216,9 @@ void PatchManager::libraryEntryChanged (juce::ValueTree& entry)
     halvane::ptb::PatchManager::libraryEntryChanged (entry);
 }
 
-bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting)
+bool PatchManager::savePatchToFile (const juce::ValueTree& metadata, const juce::File& target, bool replaceExisting)
 {
     const juce::ScopedLock sl (getLoadLock());
-    const auto target = halvane::ptb::PatchFile::getFileForName (juce::File (folder), metadata[halvane::ptb::ids::name].toString());
     const auto layerMode = parameters.getValueTreeState().getParameterAsValue ("LayerMode");
     const int mode = (int) (float) layerMode.getValue();
 
@@ -245,7 +244,7 @@ bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::Strin
 
     {
         const juce::ScopedValueSetter<bool> saving (isSaving, true);
-        saved = halvane::ptb::PatchManager::savePatch (metadata, folder, replaceExisting);
+        saved = halvane::ptb::PatchManager::savePatchToFile (metadata, target, replaceExisting);
     }
 
     if (! saved)
