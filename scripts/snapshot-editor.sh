@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Renders the whole editor to PNG at scale 0.5 and 1.0 in the normal and the extended layout, with
+# Renders the whole editor to PNG at scale 0.5 and 1.0 in the normal and the extended layout, and the
+# patch browser's pages (browser-<page>-<scale>.png), with
 # the build's own image archive: build/<preset>/snapshots/editor-<layout>-<scale>.png.
 # OSMIRA_PRESET selects the build (default release). Needs no display.
 set -euo pipefail
