@@ -298,3 +298,50 @@ TEST_F (PatchBrowserTest, PagesFollowTheViewStateAndAnotherBrowserSharesIt)
     EXPECT_FALSE ((bool) (*viewState)["addCollectionVisible"]);
     EXPECT_FALSE (browser->isSaveMenuVisible());
 }
+
+TEST_F (PatchBrowserTest, AlphaMarksAreStoredAndRemoved)
+{
+    const juce::File keys (pathOf ("Keys"));
+    browser->setPatchAlphaState (0, entryNamed ("Keys"));
+    EXPECT_EQ ((int) metadataOf (keys, "alpha"), 0);
+    EXPECT_TRUE (entryNamed ("Keys").hasProperty ("alpha"));
+
+    browser->setPatchAlphaState (-1, entryNamed ("Keys"));
+    EXPECT_TRUE (metadataOf (keys, "alpha").isVoid());
+    EXPECT_FALSE (entryNamed ("Keys").hasProperty ("alpha"));
+}
+
+TEST_F (PatchBrowserTest, ACollectionRenameRewritesItsFilesAndSelectsTheNewName)
+{
+    const juce::File keys (pathOf ("Keys"));
+    browser->renameMetadataValue ("Keys Two", "Keys & Co");
+
+    ASSERT_TRUE (pumpUntil ([&] { return entryNamed ("Keys")["collection"].toString() == "Keys Two"; }));
+    pump (50);
+    EXPECT_EQ (metadataOf (keys, "collection").toString(), "Keys Two");
+    EXPECT_TRUE (keys.existsAsFile());
+    auto& collections = browser->library.collectionList;
+    EXPECT_EQ (collections.getSelectedRow(), rowOf (collections, "Keys Two"));
+}
+
+TEST_F (PatchBrowserTest, ACollectionNameThatIsEmptyReservedOrHoldsACommaIsRefused)
+{
+    for (const auto* name : {"", "  ", "ALL", "NO TAG", "User", "a,b"})
+    {
+        SCOPED_TRACE (name);
+        browser->renameMetadataValue (name, "Keys & Co");
+        EXPECT_TRUE (alertText().startsWith ("WARNING: Please choose another collection name."));
+        click ("Close");
+        EXPECT_EQ (entryNamed ("Keys")["collection"].toString(), "Keys & Co");
+    }
+}
+
+TEST_F (PatchBrowserTest, PopupsFollowTheEditorScaleAndTheFontScale)
+{
+    browser->setBrowserTransform (juce::AffineTransform::scale (0.5f));
+    EXPECT_FLOAT_EQ (browser->library.sortPopup.popupScale, 25.0f);
+
+    browser->setBrowserScale (1.4f);
+    EXPECT_FLOAT_EQ (browser->library.sortPopup.popupScale, 35.0f);
+    EXPECT_FLOAT_EQ (browser->saveMenu.authorAutoFill.popup.popupScale, 35.0f);
+}
