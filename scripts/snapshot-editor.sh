@@ -1,8 +1,9 @@
 #!/usr/bin/env bash
 # Renders the whole editor to PNG at scale 0.5 and 1.0 in the normal and the extended layout (and the
 # normal one again with layer B and the other pages shown), with the build's own image archive:
-# build/<preset>/snapshots/editor-<layout>-<scale>.png; the cross-modulation section with a note
-# playing: xmod-live-a.png, xmod-live-b.png, editor-extended-live.png.
+# build/<preset>/snapshots/editor-<layout>-<scale>.png; the patch browser's pages
+# (browser-<page>-<scale>.png); the cross-modulation section with a note playing: xmod-live-a.png,
+# xmod-live-b.png, editor-extended-live.png.
 # OSMIRA_PRESET selects the build (default release). Needs no display.
 set -euo pipefail
 cd "$(dirname "$0")/.."

@@ -191,6 +191,6 @@ void PluginEditor::resized()
     const auto c = (int)(s * 32.0f);
     cornerResizer.setBounds (getWidth() - c, getHeight() - c, c, c);
     panel.setTransform (juce::AffineTransform::scale (s));
-    // The patch and layer browsers get the same transform here once they exist.
+    panel.getPatchBrowser().setBrowserTransform (juce::AffineTransform::scale (s));
     osmira::setScaleFactor (userSettings, s);
 }

@@ -1,7 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/gui/PluginHeaderComponent.h"
-#include "editor/PatchBrowserStandIn.h"
+#include "browser/PatchBrowser.h"
 #include "editor/PresetDisplay.h"
 
 #include <memory>
@@ -11,7 +11,7 @@ namespace osmira::components
 /** The instrument's header: the toolkit header plus the Collapse/Extend toggle of the extended
     layout and two invisible buttons over the arrows, bound to the parameters "PreviousPreset" and
     "NextPreset", so automation and MIDI learn can step through the patches. Message thread. */
-class PluginHeader : public halvane::gui::PluginHeaderComponent<PresetDisplay, PatchBrowserStandIn>
+class PluginHeader : public halvane::gui::PluginHeaderComponent<PresetDisplay, PatchBrowser>
 {
 public:
     static inline const juce::Identifier extendedModeId { "extendedMode" };

@@ -4,7 +4,7 @@
 #include "HV_Shared_Lib/gui/TranslucentOverlay.h"
 #include "components/AlertManager.h"
 #include "components/Image.h"
-#include "editor/PatchBrowserStandIn.h"
+#include "browser/PatchBrowser.h"
 #include "editor/EditorNotice.h"
 #include "editor/PluginFrame.h"
 #include "panels/ExtensionPanel.h"
@@ -16,7 +16,7 @@ class PluginProcessor;
 
 namespace osmira::panels
 {
-using components::PatchBrowserStandIn;
+using components::PatchBrowser;
 
 /** Everything the editor shows, laid out at the design width of 2600 pixels and scaled as a whole by
     the editor: from back to front the background picture, the extension panel (extended layout
@@ -43,7 +43,7 @@ public:
     components::Image& getBackground() noexcept { return background; }
     ExtensionPanel& getExtensionPanel() noexcept { return extensionPanel; }
     MainPanel& getMainPanel() noexcept { return mainPanel; }
-    PatchBrowserStandIn& getPatchBrowser() noexcept { return patchBrowser; }
+    PatchBrowser& getPatchBrowser() noexcept { return patchBrowser; }
     ::AlertManager& getAlertManager() noexcept { return alertManager; }
     juce::Component& getBrowserOverlay() noexcept { return browserOverlay; }
     components::PluginFrame& getFrame() noexcept { return frame; }
@@ -68,7 +68,7 @@ private:
     // First, so panels still find it while they are destroyed.
     ::AlertManager alertManager { this };
     components::Image background;
-    PatchBrowserStandIn patchBrowser;
+    PatchBrowser patchBrowser;
     components::PluginFrame frame;
     ExtensionPanel extensionPanel;
     MainPanel mainPanel;

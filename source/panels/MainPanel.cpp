@@ -8,7 +8,7 @@ using components::Slider;
 using components::ToggleButton;
 
 MainPanel::MainPanel (Parameters& parameters, UserSettings&, InstanceSettings& instanceSettings, halvane::MidiKeyboardState& keyboardState,
-                      osmira::PatchManager& patchManager, components::PatchBrowserStandIn&)
+                      osmira::PatchManager& patchManager, components::PatchBrowser&)
     : vintage ("ControlsVintage", Slider::KnobBlackCentre, parameters),
       release ("GlobalRel", ToggleButton::OneLedWhite, parameters), hold ("GlobalHold", ToggleButton::OneLedWhite, parameters),
       masterVolume ("MasterVolume", Slider::KnobSilver, parameters), keyboard (keyboardState),

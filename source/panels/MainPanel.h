@@ -5,7 +5,7 @@
 #include "components/Slider.h"
 #include "components/ToggleButton.h"
 #include "components/TopLevel.h"
-#include "editor/PatchBrowserStandIn.h"
+#include "browser/PatchBrowser.h"
 #include "panels/AmplifierPanel.h"
 #include "panels/FilterPanel.h"
 #include "panels/KeyboardSidePanel.h"
@@ -41,7 +41,7 @@ class MainPanel : public components::TopLevel, public juce::Component
 public:
     MainPanel (Parameters& parameters, UserSettings& userSettings, InstanceSettings& instanceSettings,
                halvane::MidiKeyboardState& keyboardState, osmira::PatchManager& patchManager,
-               components::PatchBrowserStandIn& patchBrowser);
+               components::PatchBrowser& patchBrowser);
     ~MainPanel() override;
 
     void resized() override;

@@ -57,7 +57,7 @@ public:
     /** Saves as the base does, with both layers stamped as layers of the saved patch (the patch's
         category, `empty` from "LayerMode", no source), then refreshes the layer library's entries of
         the saved file. A failed save leaves the layer metadata as it was. */
-    bool savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting) override;
+    bool savePatchToFile (const juce::ValueTree& metadata, const juce::File& target, bool replaceExisting) override;
 
     /** A library entry was chosen: with `load_layer_id` n, the patch layer marked for layer n is
         loaded into layer n; otherwise the whole patch is loaded. */

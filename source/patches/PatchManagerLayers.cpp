@@ -216,10 +216,9 @@ void PatchManager::libraryEntryChanged (juce::ValueTree& entry)
     halvane::ptb::PatchManager::libraryEntryChanged (entry);
 }
 
-bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting)
+bool PatchManager::savePatchToFile (const juce::ValueTree& metadata, const juce::File& target, bool replaceExisting)
 {
     const juce::ScopedLock sl (getLoadLock());
-    const auto target = halvane::ptb::PatchFile::getFileForName (juce::File (folder), metadata[halvane::ptb::ids::name].toString());
     // The parameter's own value: the tree lags behind a change made through the parameter (host,
     // controller) until its next flush.
     const int mode = (int) parameters.getValueTreeState().getRawParameterValue ("LayerMode")->load();
@@ -246,7 +245,7 @@ bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::Strin
 
     {
         const juce::ScopedValueSetter<bool> saving (isSaving, true);
-        saved = halvane::ptb::PatchManager::savePatch (metadata, folder, replaceExisting);
+        saved = halvane::ptb::PatchManager::savePatchToFile (metadata, target, replaceExisting);
     }
 
     if (! saved)

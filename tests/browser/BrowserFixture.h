@@ -8,7 +8,12 @@
 #include "../ptb/PatchFixtures.h"
 #include "TestHome.h"
 
+#include "HV_Shared_Lib/browser/BottomBar.h"
 #include "HV_Shared_Lib/browser/BrowserDesktop.h"
+#include "HV_Shared_Lib/browser/DirectoryMenu.h"
+#include "HV_Shared_Lib/browser/MetadataDisplay.h"
+#include "HV_Shared_Lib/browser/PatchBrowser.h"
+#include "HV_Shared_Lib/browser/SaveMenu.h"
 #include "HV_Shared_Lib/browser/LookAndFeel.h"
 #include "HV_Shared_Lib/browser/PatchLibrary.h"
 #include "HV_Shared_Lib/browser/PatchLibrary_PatchList.h"
@@ -100,6 +105,46 @@ public:
     void injectChooserResult (juce::Array<juce::File> files) { halvane::ptb::BrowserDesktop::injectedChoice = std::move (files); }
 
     juce::Array<juce::File> revealed;
+};
+
+/** Keeps a folder from being written to while alive, for root too (the immutable flag); `isActive`
+    tells whether that could be arranged here. */
+class ScopedReadOnlyFolder
+{
+public:
+    explicit ScopedReadOnlyFolder (juce::File folderToLock) : folder (std::move (folderToLock))
+    {
+        if (runChattr ("+i"))
+            viaChattr = true;
+        else
+            folder.setReadOnly (true);
+
+        const auto probe = folder.getChildFile (".probe");
+        active = ! probe.create().wasOk();
+        probe.deleteFile();
+    }
+
+    ~ScopedReadOnlyFolder()
+    {
+        if (viaChattr)
+            runChattr ("-i");
+        else
+            folder.setReadOnly (false);
+    }
+
+    bool isActive() const { return active; }
+
+private:
+    bool runChattr (const juce::String& flag)
+    {
+        juce::ChildProcess process;
+        return process.start (juce::StringArray{"chattr", flag, folder.getFullPathName()}) && process.waitForProcessToFinish (5000)
+            && process.getExitCode() == 0;
+    }
+
+    juce::File folder;
+    bool viaChattr = false;
+    bool active = false;
 };
 
 inline void pump (int milliseconds = 20)
@@ -281,6 +326,27 @@ public:
         view->setBounds (0, 0, 1200, 600);
         parent.addAndMakeVisible (*view);
         return view;
+    }
+
+    using TestBrowser = halvane::ptb::PatchBrowser<halvane::ptb::PatchLibrary, halvane::ptb::BottomBar, halvane::ptb::MetadataDisplay,
+                                                   halvane::ptb::DirectoryMenu, halvane::ptb::SaveMenu>;
+
+    /** The whole browser in the parent, its lists filled from the library. */
+    std::unique_ptr<TestBrowser> makeBrowser()
+    {
+        auto browser = std::make_unique<TestBrowser> (*patchManager, viewState);
+        parent.addAndMakeVisible (*browser);
+        browser->setBounds (0, 0, 1200, 800);
+        browser->library.reloadLibraryAndSelectAll();
+        return browser;
+    }
+
+    /** Loads a library patch the way a click on its row does. */
+    void loadPatchNamed (const juce::String& name)
+    {
+        library->setSelected (pathOf (name), true);
+        pumpUntil ([&] { return patchManager->getCurrentPatchFile().getFullPathName() == pathOf (name); });
+        pump();
     }
 
     /** The row of a list whose text is this (data rows only), or -1. */

@@ -4,10 +4,12 @@ using osmira::testing::EditorFixture;
 
 namespace
 {
+// The front-most component of that name (children later in the list lie on top).
 juce::Component* findChildNamed (juce::Component& parent, const juce::String& name)
 {
-    for (auto* child : parent.getChildren())
+    for (int i = parent.getNumChildComponents(); --i >= 0;)
     {
+        auto* child = parent.getChildComponent (i);
         if (child->getName() == name)
             return child;
         if (auto* found = findChildNamed (*child, name))

@@ -1,4 +1,5 @@
 #include "EditorTestFixture.h"
+#include "../ptb/PatchFixtures.h"
 
 using osmira::testing::click;
 using osmira::testing::EditorFixture;
@@ -15,9 +16,24 @@ struct HeaderTest : EditorFixture
 
     osmira::panels::PluginPanel& panel() { return editor->getPanel(); }
     osmira::components::PluginHeader& header() { return panel().getFrame().header; }
-    osmira::components::PatchBrowserStandIn& browser() { return panel().getPatchBrowser(); }
+    osmira::components::PatchBrowser& browser() { return panel().getPatchBrowser(); }
     bool browseOn() { return header().browseButton.getToggleState(); }
     bool saveOn() { return header().saveButton.getToggleState(); }
+
+    /** Three patches in the factory folder, found by a rescan and listed by the browser. */
+    void addLibraryPatches()
+    {
+        auto& manager = processor->getPatchManager();
+        manager.getFolders().factory.createDirectory();
+
+        for (auto name : { "Alpha", "Beta", "Gamma" })
+            osmira::testing::writePatch (manager.getFolders().factory, name, "Factory");
+
+        manager.rescanLibrary();
+        browser().library.reloadLibraryAndSelectAll();
+    }
+
+    juce::String currentPatchName() { return processor->getPatchManager().getCurrentPatchFile().getFileNameWithoutExtension(); }
 
     std::unique_ptr<PluginEditor> editor;
 };
@@ -75,9 +91,19 @@ TEST_F (HeaderTest, SaveOpensTheSavePageBrowseSwitchesToTheListThenCloses)
 
 TEST_F (HeaderTest, CtrlSaveOnlyQuickSaves)
 {
+    // Without a loaded patch file the quick save becomes a save-as, which asks for a file.
+    int chooserRequests = 0;
+    browser().saveMenu.setSaveDirectory (processor->getPatchManager().getFolders().user.getFullPathName());
+    processor->getPatchManager().getFolders().user.createDirectory();
+    browser().saveMenu.metadataTree.setProperty ("name", "Fresh", nullptr);
+    browser().chooserOverride = [&]
+    {
+        ++chooserRequests;
+        return juce::File();
+    };
     header().forceQuickSave = true;
     click (header().saveButton);
-    EXPECT_EQ (browser().quickSaveCount, 1);
+    EXPECT_EQ (chooserRequests, 1);
     EXPECT_FALSE (browser().isVisible());
     EXPECT_FALSE (browser().isSaveMenuVisible());
 }
@@ -111,16 +137,19 @@ TEST_F (HeaderTest, PreviousAndNextStepOncePerRisingEdgeOfTheirParameters)
         return condition();
     };
 
+    addLibraryPatches();
+    processor->getPatchManager().getLibrary()->setSelected (processor->getPatchManager().getFolders().factory.getChildFile ("Alpha.xml").getFullPathName(), true);
+    ASSERT_TRUE (waitFor ([&] { return currentPatchName() == "Alpha"; }));
+
     // A momentary controller: 127 then 0 steps once.
     next->setValueNotifyingHost (1.0f);
     next->setValueNotifyingHost (0.0f);
-    EXPECT_TRUE (waitFor ([&] { return browser().nextPatchCount >= 1; }));
+    EXPECT_TRUE (waitFor ([&] { return currentPatchName() != "Alpha"; }));
     juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
-    EXPECT_EQ (browser().nextPatchCount, 1);
-    EXPECT_EQ (browser().previousPatchCount, 0);
+    EXPECT_EQ (currentPatchName(), "Beta");
 
     click (header().previousPresetButton);
-    EXPECT_TRUE (waitFor ([&] { return browser().previousPatchCount == 1; }));
+    EXPECT_TRUE (waitFor ([&] { return currentPatchName() == "Alpha"; }));
 }
 
 TEST_F (HeaderTest, BrowserScaleFollowsTheFontSetting)

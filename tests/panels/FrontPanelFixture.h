@@ -1,7 +1,7 @@
 #pragma once
 
 #include "ComponentTestFixture.h"
-#include "editor/PatchBrowserStandIn.h"
+#include "browser/PatchBrowser.h"
 #include "panels/MainPanel.h"
 #include "processor/PluginProcessor.h"
 
@@ -16,7 +16,7 @@ class FrontPanelFixture : public ComponentFixture
 public:
     panels::MainPanel& openMainPanel()
     {
-        browser = std::make_unique<components::PatchBrowserStandIn> (processor->getPatchManager());
+        browser = std::make_unique<components::PatchBrowser> (processor->getPatchManager());
         panel = std::make_unique<panels::MainPanel> (parameters(), processor->getUserSettings(), processor->getInstanceSettings(),
                                                      processor->getKeyboardState(), processor->getPatchManager(), *browser);
         panel->setBounds (0, 0, 2600, 1110);
@@ -46,7 +46,7 @@ public:
     }
 
     // Destroyed before the processor (the base class resets it in its destructor).
-    std::unique_ptr<components::PatchBrowserStandIn> browser;
+    std::unique_ptr<components::PatchBrowser> browser;
     std::unique_ptr<panels::MainPanel> panel;
 };
 } // namespace osmira::testing

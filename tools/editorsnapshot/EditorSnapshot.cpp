@@ -4,6 +4,7 @@
 // many open/close cycles. Runs without a display; --window puts the editor in a real window
 // (start it under xvfb-run for that).
 
+#include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
@@ -93,6 +94,75 @@ int writeSnapshots (PluginProcessor& processor, const juce::File& folder)
             }
             std::cout << file.getFullPathName() << " (" << picture.getWidth() << " x " << picture.getHeight() << ")\n";
         }
+    }
+    return 0;
+}
+
+bool writePicture (const juce::Image& picture, const juce::File& file)
+{
+    file.deleteFile();
+    juce::FileOutputStream stream (file);
+    if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (picture, stream))
+    {
+        std::cerr << "cannot write " << file.getFullPathName() << "\n";
+        return false;
+    }
+    std::cout << file.getFullPathName() << " (" << picture.getWidth() << " x " << picture.getHeight() << ")\n";
+    return true;
+}
+
+// The patch browser over the editor, on each of its pages: browser-<page>-<scale>.png.
+int writeBrowserSnapshots (PluginProcessor& processor, const juce::File& folder)
+{
+    // A small library to show: a few patches in two collections.
+    auto& manager = processor.getPatchManager();
+    const struct { const char* name; const char* collection; const char* category; const char* types; const char* timbres; } patches[] = {
+        {"Deep Bass", "Factory", "Bass", "Bass,Mono,", "Dark,"}, {"Glass Keys", "Factory", "Keys", "Poly,", "Bright,"},
+        {"Slow Pad", "Factory", "Pad", "Pad,", "Warm,Wide,"},    {"Brass Stab", "Studio", "Brass", "Poly,", "Bright,"},
+        {"Solo Lead", "Studio", "Lead", "Lead,Mono,", "Bright,"}, {"Night Arp", "Studio", "Arpeggio", "Arp,", "Dark,"}};
+    manager.getFolders().factory.createDirectory();
+
+    for (const auto& p : patches)
+    {
+        auto tree = halvane::ptb::PatchFile::createPatchTree (manager.getInstrumentIdentity());
+        auto metadata = tree.getChildWithName ("metadata");
+        metadata.setProperty ("name", p.name, nullptr);
+        metadata.setProperty ("author", "Osmira", nullptr);
+        metadata.setProperty ("collection", p.collection, nullptr);
+        metadata.setProperty ("category", p.category, nullptr);
+        metadata.setProperty ("types", p.types, nullptr);
+        metadata.setProperty ("timbres", p.timbres, nullptr);
+        metadata.setProperty ("notes", "A patch to look at.", nullptr);
+        tree.getChildWithName ("parameter_data").copyPropertiesAndChildrenFrom (manager.getState(), nullptr);
+        halvane::ptb::PatchFile::write (tree, manager.getFolders().factory.getChildFile (juce::String (p.name) + ".xml"));
+    }
+
+    manager.rescanLibrary();
+
+    for (const double scale : {0.5, 1.0})
+    {
+        configure (processor, false, scale);
+        auto editor = openEditor (processor, false);
+        auto& browser = editor->getPanel().getPatchBrowser();
+        browser.setVisible (true);
+
+        const std::pair<const char*, std::function<void()>> pages[] = {
+            {"library", [&] { browser.hideSaveMenu(); }},
+            {"save", [&] { browser.showSaveMenu(); }},
+            {"directories", [&] { browser.hideSaveMenu(); browser.showDirectoryMenu(); }},
+        };
+
+        for (const auto& [name, show] : pages)
+        {
+            show();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+            const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            if (!writePicture (picture, folder.getChildFile (juce::String ("browser-") + name + "-" + juce::String (scale, 1) + ".png")))
+                return 1;
+        }
+
+        browser.hideSaveMenu();
+        browser.setVisible (false);
     }
     return 0;
 }
@@ -202,8 +272,11 @@ int main (int argc, char** argv)
     {
         juce::ScopedJuceInitialiser_GUI juce;
         auto processor = std::make_unique<PluginProcessor>();
-        result = measuring ? measure (*processor, inWindow, batches)
-                           : writeSnapshots (*processor, juce::File::getCurrentWorkingDirectory().getChildFile (args[1]));
+        const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
+        result = measuring ? measure (*processor, inWindow, batches) : writeSnapshots (*processor, output);
+
+        if (! measuring && result == 0)
+            result = writeBrowserSnapshots (*processor, output);
     }
     home.deleteRecursively();
     return result;

@@ -310,7 +310,7 @@ protected:
         if (patchBrowser == nullptr || patchManager == nullptr)
             return;
         const auto path = patchManager->getCurrentPatchFile().getFullPathName();
-        patchBrowser->setPatchFavState (patchBrowser->findLibraryEntry (path), favouriteButton.getToggleState());
+        patchBrowser->setPatchFavState (favouriteButton.getToggleState(), patchBrowser->findLibraryEntry (path));
     }
 
     std::unique_ptr<PresetDisplay> presetDisplay;

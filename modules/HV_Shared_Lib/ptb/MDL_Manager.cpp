@@ -238,7 +238,12 @@ void MDL_Manager::splitTagList (juce::ValueTree& entry, juce::String text, juce:
 
 bool MDL_Manager::isValidPatchName (juce::String name) { return PatchFile::isValidPatchName (name); }
 
-bool MDL_Manager::saveTreeToFile (juce::ValueTree tree, juce::File file) { return PatchFile::write (tree, file); }
+bool MDL_Manager::saveTreeToFile (juce::ValueTree tree, juce::File file)
+{
+    // A rewrite within the same second and of the same size would look unchanged to the next scan.
+    scanCache.erase (file.getFullPathName().toStdString());
+    return PatchFile::write (tree, file);
+}
 
 std::unique_ptr<juce::XmlElement> MDL_Manager::loadTreeFromFile (juce::File file) { return PatchFile::readXml (file); }
 

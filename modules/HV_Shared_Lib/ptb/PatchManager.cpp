@@ -206,6 +206,16 @@ bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::Strin
     if (target == juce::File())
         return false;
 
+    return savePatchToFile (metadata, target, replaceExisting);
+}
+
+bool PatchManager::savePatchToFile (const juce::ValueTree& metadata, const juce::File& target, bool replaceExisting)
+{
+    const juce::ScopedLock sl (loadLock);
+
+    if (target == juce::File() || target.isDirectory())
+        return false;
+
     const bool isQuickSave = target == currentPatchFile;
 
     auto patch = PatchFile::createPatchTree (identity);

@@ -80,6 +80,10 @@ public:
         Returns false, changing no state, when the name is not usable or the write failed. */
     virtual bool savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting);
 
+    /** savePatch into exactly this file, whatever the metadata's name (a quick save replaces the
+        loaded file itself). */
+    virtual bool savePatchToFile (const juce::ValueTree& metadata, const juce::File& target, bool replaceExisting);
+
     /** Called by savePatch just before the file is written. */
     virtual void aboutToSavePatch (juce::ValueTree& patch, const juce::ValueTree& metadata) { juce::ignoreUnused (patch, metadata); }
 

@@ -1,0 +1,76 @@
+#pragma once
+
+#include <juce_data_structures/juce_data_structures.h>
+
+#include <utility>
+
+namespace halvane::ptb
+{
+/** The patch browser's messages, word for word as the user sees them. */
+struct PatchBrowserTexts
+{
+    static inline const juce::String initPatchMissing{
+        "Could not find Init patch in the factory directory. Please make sure your chosen factory directory includes "
+        "the Init patch. If you are unsure, please contact support."};
+    static inline const juce::String patchFileUnreadable{"Could not load patch file. Please contact support."};
+    static inline const juce::String patchFileNotWritten{"Could not write the patch file. The change was not saved:\n"};
+    static inline const juce::String quickSaveQuestion{
+        "This action will overwrite the currently selected patch. Do you want to continue?\n"
+        "Select OK & Hide to not show this message again when this plugin is reopened."};
+    static inline const juce::String invalidCharacter{
+        "Use of invalid character detected in patch name. Please edit your patch name."};
+    static inline const juce::String addDirectoryQuestion{
+        "Could not find the directory for your newly saved patch. Would you like to add this directory now?\n"
+        " This process will rescan all patches."};
+    static inline const juce::String saveFailed{"Could not write the patch file. Nothing was saved."};
+    static inline const juce::String collectionNameRefused{
+        "Please choose another collection name.\nIt may not be empty, contain a comma or read \"ALL\", \"NO TAG\" or \"User\"."};
+    static inline const juce::String filesNotWritten{"These patch files could not be rewritten and keep their collection:\n"};
+
+    static juce::String nameClash (const juce::ValueTree& metadata)
+    {
+        return "A patch with name '" + metadata["name"].toString() + "' already exists in the Collection '"
+             + metadata["collection"].toString() + "'.\nPlease choose another name";
+    }
+
+    static juce::String nameMismatch (const juce::String& currentName, const juce::String& newName, const juce::String& modifier)
+    {
+        return "Could not overwrite file.\nThe current patch '" + currentName + "' does not match '" + newName + "'"
+             + "\nIf you want to create a new patch, press Save without the " + modifier + " key.";
+    }
+
+    static juce::String alreadyExists (const juce::String& modifier)
+    {
+        return "This patch already exists. To overwrite a patch, please " + modifier
+             + "-click on the save button/icon to Quick Save";
+    }
+
+    static juce::String fileExists (const juce::File& file)
+    {
+        return "The file '" + file.getFileName() + "' already exists in this folder.\nPlease choose another name";
+    }
+
+    static juce::String renameFailed (const juce::File& file)
+    {
+        return "Could not rename the patch file '" + file.getFileName() + "'. Nothing was changed.";
+    }
+
+    static juce::String collectionMergeQuestion (const juce::String& name)
+    {
+        return "The Collection '" + name + "' already exists. Move these patches into it?";
+    }
+
+    /** Title and message of the import report. */
+    static std::pair<juce::String, juce::String> importReport (int imported, int invalid, int duplicate)
+    {
+        auto title = imported > 0 ? juce::String ("SUCCESS") : juce::String ("WARNING");
+        auto text = imported > 0 ? "Imported " + juce::String (imported) + " patches.\n" : juce::String ("No valid patches found.\n");
+
+        if (invalid > 0 || duplicate > 0)
+            text += juce::String (invalid) + " invalid patches found.\n" + juce::String (duplicate)
+                  + " duplicate patches found.\nInvalid and Duplicate patches have not been imported.";
+
+        return {title, text};
+    }
+};
+} // namespace halvane::ptb

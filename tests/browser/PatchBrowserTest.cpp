@@ -1,0 +1,347 @@
+#include "BrowserFixture.h"
+
+#include "HV_Shared_Lib/ptb/PatchFile.h"
+
+using namespace osmira::testing;
+
+namespace
+{
+class PatchBrowserTest : public BrowserFixture
+{
+public:
+    PatchBrowserTest() { browser = makeBrowser(); }
+
+    halvane::gui::AlertManager& browserAlerts() { return browser->getAlertManager(); }
+    juce::String alertText() { return topAlertText (browserAlerts()); }
+    bool click (const juce::String& button) { return clickAlertButton (browserAlerts(), button); }
+
+    static juce::MemoryBlock bytesOf (const juce::File& file)
+    {
+        juce::MemoryBlock block;
+        file.loadFileAsData (block);
+        return block;
+    }
+
+    static juce::var metadataOf (const juce::File& file, const juce::Identifier& key)
+    {
+        const auto xml = halvane::ptb::PatchFile::readXml (file);
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml).getChildWithName ("metadata")[key] : juce::var();
+    }
+
+    void changeSound (float value) { parameterTree.getParameter ("Plain")->setValueNotifyingHost (value); }
+
+    std::unique_ptr<TestBrowser> browser;
+};
+} // namespace
+
+//==============================================================================
+TEST_F (PatchBrowserTest, QuickSaveAsksCancelKeepsTheFileOkRewritesItOkAndHideStopsAsking)
+{
+    loadPatchNamed ("Lead");
+    const juce::File file (pathOf ("Lead"));
+    const auto original = bytesOf (file);
+    changeSound (0.9f);
+
+    browser->doQuickSave();
+    EXPECT_EQ (alertText(), "WARNING: This action will overwrite the currently selected patch. Do you want to continue?\n"
+                            "Select OK & Hide to not show this message again when this plugin is reopened.");
+    ASSERT_TRUE (click ("Cancel"));
+    EXPECT_EQ (bytesOf (file), original);
+
+    browser->doQuickSave();
+    ASSERT_TRUE (click ("OK"));
+    EXPECT_NE (bytesOf (file), original);
+    EXPECT_EQ (file.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.xml").size(), 3);
+
+    browser->doQuickSave();
+    ASSERT_TRUE (click ("OK & Hide"));
+    const auto afterHide = bytesOf (file);
+    changeSound (0.1f);
+    browser->doQuickSave();
+    EXPECT_EQ (browserAlerts().getNumAlerts(), 0);
+    EXPECT_NE (bytesOf (file), afterHide);
+    EXPECT_FALSE ((bool) patchManager->getGuiProperties()->getChildWithName ("QsConfimationState")["state"]);
+}
+
+TEST_F (PatchBrowserTest, QuickSaveRewritesTheLoadedFileEvenWhenItsNameDiffersFromThePatchName)
+{
+    const auto odd = writePatch (folders.user, "Odd File", makePatch ("Odd", "Misc"));
+    patchManager->rescanLibrary();
+    browser->library.reloadLibraryAndSelectAll();
+    loadPatchNamed ("Odd");
+    const auto original = bytesOf (odd);
+    changeSound (0.8f);
+
+    browser->handleQuickSaveConfirmation ("OK");
+
+    EXPECT_NE (bytesOf (odd), original);
+    EXPECT_FALSE (folders.user.getChildFile ("Odd.xml").exists());
+    EXPECT_EQ (patchManager->getCurrentPatchFile(), odd);
+}
+
+TEST_F (PatchBrowserTest, QuickSaveRefusesANameThatDiffersFromTheLoadedPatch)
+{
+    loadPatchNamed ("Lead");
+    browser->saveMenu.metadataTree.setProperty ("name", "", nullptr);
+    browser->doQuickSave();
+    EXPECT_EQ (alertText(), "WARNING: Could not overwrite file.\nThe current patch 'Lead' does not match ' '\n"
+                            "If you want to create a new patch, press Save without the Ctrl key.");
+}
+
+//==============================================================================
+TEST_F (PatchBrowserTest, SaveAsRefusalsShowTheirTexts)
+{
+    loadPatchNamed ("Lead");
+    const struct
+    {
+        juce::String name, collection, folder, expected;
+    } cases[] = {
+        {"a/b", "User", folders.user.getFullPathName(),
+         "WARNING: Use of invalid character detected in patch name. Please edit your patch name."},
+        {"New", "User", folders.user.getChildFile ("missing").getFullPathName(), "WARNING: Invalid save location!"},
+        {"bass 2", "Factory", folders.user.getFullPathName(),
+         "WARNING: A patch with name 'bass 2' already exists in the Collection 'Factory'.\nPlease choose another name"},
+        {"Lead", "User", folders.user.getFullPathName(),
+         "WARNING: This patch already exists. To overwrite a patch, please Ctrl-click on the save button/icon to Quick Save"},
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        int chooserRequests = 0;
+        browser->chooserOverride = [&]
+        {
+            ++chooserRequests;
+            return juce::File();
+        };
+        browser->saveMenu.metadataTree.setProperty ("name", c.name, nullptr);
+        browser->saveMenu.metadataTree.setProperty ("collection", c.collection, nullptr);
+        browser->saveMenu.setSaveDirectory (c.folder);
+
+        browser->doSaveAs();
+
+        EXPECT_EQ (alertText(), c.expected);
+        EXPECT_EQ (chooserRequests, 0);
+        click ("Close");
+    }
+}
+
+TEST_F (PatchBrowserTest, TheChoosersNameIsCheckedAndAFolderOutsideTheListIsOfferedForAdding)
+{
+    loadPatchNamed ("Lead");
+    browser->saveMenu.metadataTree.setProperty ("collection", "Factory", nullptr);
+
+    // A chosen name that clashes is refused like a typed one.
+    browser->handleSaveAsFileChosen (folders.user.getChildFile ("bass 2.xml"));
+    EXPECT_TRUE (alertText().startsWith ("WARNING: A patch with name 'bass 2' already exists"));
+    EXPECT_FALSE (folders.user.getChildFile ("bass 2.xml").exists());
+    click ("Close");
+
+    const auto outside = home.getFolder().getChildFile ("Elsewhere");
+    outside.createDirectory();
+    browser->handleSaveAsFileChosen (outside.getChildFile ("Far Away.txt"));
+
+    EXPECT_TRUE (outside.getChildFile ("Far Away.xml").existsAsFile());
+    EXPECT_FALSE (browser->isSaveMenuVisible());
+    EXPECT_EQ (alertText(), "WARNING: Could not find the directory for your newly saved patch. Would you like to add this directory now?\n"
+                            " This process will rescan all patches.");
+    ASSERT_TRUE (click ("Yes"));
+    EXPECT_TRUE (directories().contains (outside));
+}
+
+TEST_F (PatchBrowserTest, TheTagFilterSurvivesASave)
+{
+    auto& categories = browser->library.categoryList;
+    const auto bassRow = rowOf (categories, "Bass");
+    ASSERT_GE (bassRow, 0);
+    categories.selectRow (bassRow);
+    pump();
+
+    loadPatchNamed ("bass 2");
+    browser->saveMenu.metadataTree.setProperty ("name", "bass 3", nullptr);
+    browser->saveMenu.setSaveDirectory (folders.user.getFullPathName());
+    ASSERT_TRUE (browser->saveStateAsPatch (folders.user.getFullPathName(), false));
+
+    EXPECT_TRUE (folders.user.getChildFile ("bass 3.xml").existsAsFile());
+    EXPECT_EQ (categories.getSelectedRow(), rowOf (categories, "Bass"));
+}
+
+//==============================================================================
+TEST_F (PatchBrowserTest, RenameMovesTheFileThenTheEntryAndReloadsThePatch)
+{
+    addPatchesAndRescan ({{"Alpha Bass", "User", "Bass", "Bass,", "Dark,", false, 0, true}});
+    browser->library.reloadLibraryAndSelectAll();
+    const auto oldPath = pathOf ("Alpha Bass");
+
+    browser->library.patchList.onRenamePatch (folders.user.getChildFile ("Alpha Sub.xml").getFullPathName(), oldPath);
+    pump (50);
+
+    const auto newFile = folders.user.getChildFile ("Alpha Sub.xml");
+    EXPECT_TRUE (newFile.existsAsFile());
+    EXPECT_FALSE (juce::File (oldPath).exists());
+    EXPECT_EQ (metadataOf (newFile, "name").toString(), "Alpha Sub");
+    EXPECT_EQ (pathOf ("Alpha Sub"), newFile.getFullPathName());
+    EXPECT_FALSE (entryNamed ("Alpha Bass").isValid());
+    EXPECT_TRUE (pumpUntil ([&] { return patchManager->getCurrentPatchFile() == newFile; }));
+}
+
+TEST_F (PatchBrowserTest, RenameOntoAnExistingNameChangesNoFile)
+{
+    const auto bass2 = juce::File (pathOf ("bass 2")), bass10 = juce::File (pathOf ("Bass 10"));
+    const auto before2 = bytesOf (bass2), before10 = bytesOf (bass10);
+
+    browser->renameLibraryPatch (bass2.getFullPathName(), bass2.getSiblingFile ("Bass 10.xml").getFullPathName());
+
+    EXPECT_EQ (alertText(), "WARNING: A patch with name 'Bass 10' already exists in the Collection 'Factory'.\nPlease choose another name");
+    EXPECT_EQ (bytesOf (bass2), before2);
+    EXPECT_EQ (bytesOf (bass10), before10);
+}
+
+TEST_F (PatchBrowserTest, RenameInAReadOnlyFolderReportsAnErrorAndChangesNothing)
+{
+    const auto lead = juce::File (pathOf ("Lead"));
+    ScopedReadOnlyFolder locked (folders.user);
+
+    if (! locked.isActive())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+
+    browser->renameLibraryPatch (lead.getFullPathName(), lead.getSiblingFile ("Lead 2.xml").getFullPathName());
+
+    EXPECT_TRUE (alertText().startsWith ("ERROR: "));
+    EXPECT_TRUE (lead.existsAsFile());
+    EXPECT_FALSE (lead.getSiblingFile ("Lead 2.xml").exists());
+    EXPECT_EQ (pathOf ("Lead"), lead.getFullPathName());
+}
+
+//==============================================================================
+TEST_F (PatchBrowserTest, ImportReportTextsAndClosingRescans)
+{
+    browser->showImportAlert (3, 1, 2);
+    EXPECT_EQ (alertText(), "SUCCESS: Imported 3 patches.\n1 invalid patches found.\n2 duplicate patches found.\n"
+                            "Invalid and Duplicate patches have not been imported.");
+    click ("Close");
+
+    browser->showImportAlert (0, 0, 0);
+    EXPECT_EQ (alertText(), "WARNING: No valid patches found.\n");
+
+    // A patch that arrived on disk is in the library once the report is closed.
+    writeTestPatch ({"Imported One", "Incoming", "Pads", "Pad,", "Warm,", false, 0, true});
+    click ("Close");
+    EXPECT_TRUE (pumpUntil ([&] { return entryNamed ("Imported One").isValid() && browserAlerts().getNumAlerts() == 0; }));
+    EXPECT_EQ (library->getLibrary().getNumChildren(), (int) defaultTestPatches().size() + 1);
+}
+
+//==============================================================================
+TEST_F (PatchBrowserTest, AFavouritePersistsInTheFileTheLibraryTheViewsAndAfterRebuilding)
+{
+    const juce::File lead (pathOf ("Lead"));
+    auto row = browser->library.patchList.findRowByPath (lead.getFullPathName());
+    ASSERT_TRUE (row.isValid());
+
+    row.setProperty ("favourite", true, nullptr); // as the row's heart does
+
+    EXPECT_TRUE ((bool) metadataOf (lead, "favourite"));
+    EXPECT_TRUE ((bool) entryNamed ("Lead")["favourite"]);
+
+    browser.reset();
+    ASSERT_TRUE (library->saveLibrary());
+    patchManager->rescanLibrary();
+    browser = makeBrowser();
+    EXPECT_TRUE ((bool) entryNamed ("Lead")["favourite"]);
+    EXPECT_TRUE ((bool) browser->library.patchList.findRowByPath (lead.getFullPathName())["favourite"]);
+}
+
+TEST_F (PatchBrowserTest, AFavouriteThatCannotBeWrittenShowsAnErrorAndTheHeartReverts)
+{
+    const juce::File lead (pathOf ("Lead"));
+    auto row = browser->library.patchList.findRowByPath (lead.getFullPathName());
+    ASSERT_TRUE (row.isValid());
+    ScopedReadOnlyFolder locked (folders.user);
+
+    if (! locked.isActive())
+        GTEST_SKIP() << "no way to make a folder read-only here";
+
+    row.setProperty ("favourite", true, nullptr);
+
+    EXPECT_TRUE (alertText().startsWith ("ERROR: "));
+    EXPECT_FALSE ((bool) row["favourite"]);
+    EXPECT_FALSE ((bool) entryNamed ("Lead")["favourite"]);
+    EXPECT_FALSE ((bool) metadataOf (lead, "favourite"));
+}
+
+//==============================================================================
+TEST_F (PatchBrowserTest, InitPatchLoadsWhenPresentAndWarnsWhenMissing)
+{
+    EXPECT_FALSE (browser->loadInitPatch());
+    EXPECT_EQ (alertText(), "WARNING: Could not find Init patch in the factory directory. Please make sure your chosen factory "
+                            "directory includes the Init patch. If you are unsure, please contact support.");
+    click ("Close");
+
+    const auto init = writePatch (folders.factory, "Init", makePatch ("Init", "Factory"));
+    patchManager->rescanLibrary();
+    EXPECT_TRUE (browser->loadInitPatch());
+    EXPECT_TRUE (pumpUntil ([&] { return patchManager->getCurrentPatchFile() == init; }));
+    EXPECT_EQ (browser->saveMenu.metadataTree["favourite"].toString(), "0");
+}
+
+TEST_F (PatchBrowserTest, PagesFollowTheViewStateAndAnotherBrowserSharesIt)
+{
+    browser->showSaveMenu();
+    EXPECT_TRUE (browser->saveMenu.isVisible());
+    viewState->setProperty ("addCollectionVisible", true, nullptr);
+
+    auto second = std::make_unique<TestBrowser> (*patchManager, viewState);
+    EXPECT_TRUE (second->saveMenu.isVisible());
+    EXPECT_FALSE (second->directoryMenu.isVisible());
+
+    browser->hideSaveMenu();
+    EXPECT_FALSE ((bool) (*viewState)["addCollectionVisible"]);
+    EXPECT_FALSE (browser->isSaveMenuVisible());
+}
+
+TEST_F (PatchBrowserTest, AlphaMarksAreStoredAndRemoved)
+{
+    const juce::File keys (pathOf ("Keys"));
+    browser->setPatchAlphaState (0, entryNamed ("Keys"));
+    EXPECT_EQ ((int) metadataOf (keys, "alpha"), 0);
+    EXPECT_TRUE (entryNamed ("Keys").hasProperty ("alpha"));
+
+    browser->setPatchAlphaState (-1, entryNamed ("Keys"));
+    EXPECT_TRUE (metadataOf (keys, "alpha").isVoid());
+    EXPECT_FALSE (entryNamed ("Keys").hasProperty ("alpha"));
+}
+
+TEST_F (PatchBrowserTest, ACollectionRenameRewritesItsFilesAndSelectsTheNewName)
+{
+    const juce::File keys (pathOf ("Keys"));
+    browser->renameMetadataValue ("Keys Two", "Keys & Co");
+
+    ASSERT_TRUE (pumpUntil ([&] { return entryNamed ("Keys")["collection"].toString() == "Keys Two"; }));
+    pump (50);
+    EXPECT_EQ (metadataOf (keys, "collection").toString(), "Keys Two");
+    EXPECT_TRUE (keys.existsAsFile());
+    auto& collections = browser->library.collectionList;
+    EXPECT_EQ (collections.getSelectedRow(), rowOf (collections, "Keys Two"));
+}
+
+TEST_F (PatchBrowserTest, ACollectionNameThatIsEmptyReservedOrHoldsACommaIsRefused)
+{
+    for (const auto* name : {"", "  ", "ALL", "NO TAG", "User", "a,b"})
+    {
+        SCOPED_TRACE (name);
+        browser->renameMetadataValue (name, "Keys & Co");
+        EXPECT_TRUE (alertText().startsWith ("WARNING: Please choose another collection name."));
+        click ("Close");
+        EXPECT_EQ (entryNamed ("Keys")["collection"].toString(), "Keys & Co");
+    }
+}
+
+TEST_F (PatchBrowserTest, PopupsFollowTheEditorScaleAndTheFontScale)
+{
+    browser->setBrowserTransform (juce::AffineTransform::scale (0.5f));
+    EXPECT_FLOAT_EQ (browser->library.sortPopup.popupScale, 25.0f);
+
+    browser->setBrowserScale (1.4f);
+    EXPECT_FLOAT_EQ (browser->library.sortPopup.popupScale, 35.0f);
+    EXPECT_FLOAT_EQ (browser->saveMenu.authorAutoFill.popup.popupScale, 35.0f);
+}
