@@ -9,8 +9,7 @@ namespace osmira::dsp
 namespace
 {
 /** Base line lengths in seconds (mutually prime in milliseconds). */
-constexpr std::array<float, ReverbChannel::numLines> baseLengths { 0.007f, 0.011f, 0.013f, 0.017f,
-                                                                   0.019f, 0.023f, 0.029f, 0.031f };
+constexpr std::array<float, ReverbChannel::numLines> baseLengths{0.007f, 0.011f, 0.013f, 0.017f, 0.019f, 0.023f, 0.029f, 0.031f};
 
 /** The feedback mix: line k's input takes sum_j H[k][j] x_j with the Sylvester Hadamard signs
     H[k][j] = (-1)^popcount(k & j) (row 1: + - + - ..., row 2: + + - - ..., row 4: + + + + - - - -),
@@ -29,14 +28,15 @@ void mixHadamard (std::array<float, ReverbChannel::numLines>& values) noexcept
 }
 
 constexpr float outputGain = 0.35f;
+constexpr float largestLengthScale = 10.0f; // at size 1
 } // namespace
 
 void ReverbChannel::prepare (float sampleRate)
 {
-    for (auto& line : lines)
-        line.prepare (sampleRate);
+    // Each line holds what it can be read at with size, bias and modulation in their ranges.
+    for (size_t k = 0; k < lines.size(); ++k)
+        lines[k].prepare (sampleRate, largestLengthScale * baseLengths[k] + maximumTimeOffsetSeconds);
     twoPiOverSampleRate = 2.0f * std::numbers::pi_v<float> / sampleRate;
-    sizeScale = std::min (1.0f, (float) lines[0].getCapacity() / sampleRate * 0.1f / 0.031f);
     clear();
 }
 
@@ -57,7 +57,7 @@ void ReverbChannel::process (float* io, int numSamples, float size, const float*
     const auto lowPassAmount = std::min (1.0f, clampedFilter + 1.0f);
     const auto highCutoff = 20.0f + 1980.0f * highPassAmount * highPassAmount;
     const auto lowCutoff = 20.0f + 19980.0f * lowPassAmount * lowPassAmount;
-    const auto lengthScale = 1.0f + 9.0f * sizeScale * size;
+    const auto lengthScale = 1.0f + (largestLengthScale - 1.0f) * size;
 
     if (highCutoff != highPassCutoff)
     {
@@ -77,9 +77,9 @@ void ReverbChannel::process (float* io, int numSamples, float size, const float*
         const auto offset = bias + modulation[n];
         auto mixed = state; // every line input uses the previous sample's outputs
         mixHadamard (mixed);
-        std::array<float, numLines> outputs {};
+        std::array<float, numLines> outputs{};
 
-        for (size_t k = 0; k < (size_t) numLines; ++k)
+        for (size_t k = 0; k < (size_t)numLines; ++k)
         {
             const auto sign = (k % 2 == 0) ? 1.0f : -1.0f;
             const auto time = lengthScale * baseLengths[k] + sign * offset;
