@@ -9,7 +9,8 @@ namespace osmira::dsp
 namespace
 {
 /** Base line lengths in seconds (mutually prime in milliseconds). */
-constexpr std::array<float, ReverbChannel::numLines> baseLengths{0.007f, 0.011f, 0.013f, 0.017f, 0.019f, 0.023f, 0.029f, 0.031f};
+constexpr std::array<float, ReverbChannel::numLines> baseLengths { 0.007f, 0.011f, 0.013f, 0.017f,
+                                                                   0.019f, 0.023f, 0.029f, 0.031f };
 
 /** The feedback mix: line k's input takes sum_j H[k][j] x_j with the Sylvester Hadamard signs
     H[k][j] = (-1)^popcount(k & j) (row 1: + - + - ..., row 2: + + - - ..., row 4: + + + + - - - -),
@@ -77,9 +78,9 @@ void ReverbChannel::process (float* io, int numSamples, float size, const float*
         const auto offset = bias + modulation[n];
         auto mixed = state; // every line input uses the previous sample's outputs
         mixHadamard (mixed);
-        std::array<float, numLines> outputs{};
+        std::array<float, numLines> outputs {};
 
-        for (size_t k = 0; k < (size_t)numLines; ++k)
+        for (size_t k = 0; k < (size_t) numLines; ++k)
         {
             const auto sign = (k % 2 == 0) ? 1.0f : -1.0f;
             const auto time = lengthScale * baseLengths[k] + sign * offset;

@@ -26,7 +26,7 @@ public:
 
 private:
     std::array<FdnLine, numLines> lines;
-    std::array<float, numLines> state{};
+    std::array<float, numLines> state {};
     float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCutoff = -1.0f;
     float lowPassState = 0.0f, lowPassCoefficient = 0.0f, lowPassCutoff = -1.0f;
     float twoPiOverSampleRate = 0.0f;

@@ -7,17 +7,17 @@ namespace osmira::dsp
 {
 namespace
 {
-constexpr float channelBiasSeconds = 0.0005f;     // opposite line-length tilt of the two channels
+constexpr float channelBiasSeconds = 0.0005f;   // opposite line-length tilt of the two channels
 constexpr float modulationSecondsAtFull = 0.001f; // line-length swing at full depth
 static_assert (channelBiasSeconds + modulationSecondsAtFull <= ReverbChannel::maximumTimeOffsetSeconds,
                "the lines must hold the longest read");
-constexpr float maximumFeedbackGain = 0.35f; // times sqrt(8) from the sign matrix: loop gain 0.99
+constexpr float maximumFeedbackGain = 0.35f;      // times sqrt(8) from the sign matrix: loop gain 0.99
 } // namespace
 
 ReverbCore::ReverbCore()
 {
     for (int k = 0; k < sineTableSize; ++k)
-        sineTable[(size_t)k] = (float)std::sin (2.0 * std::numbers::pi * k / sineTableSize);
+        sineTable[(size_t) k] = (float) std::sin (2.0 * std::numbers::pi * k / sineTableSize);
     prepare (44100.0f, blockLimit);
 }
 
@@ -29,8 +29,8 @@ void ReverbCore::prepare (float newSampleRate, int newBlockLimit)
     channelR.prepare (sampleRate);
     preDelayL.prepare (sampleRate);
     preDelayR.prepare (sampleRate);
-    feedbackGains.assign ((size_t)blockLimit, 0.0f);
-    modulation.assign ((size_t)blockLimit, 0.0f);
+    feedbackGains.assign ((size_t) blockLimit, 0.0f);
+    modulation.assign ((size_t) blockLimit, 0.0f);
     clear();
 }
 
@@ -48,7 +48,7 @@ void ReverbCore::process (const float* inL, const float* inR, float preDelay, fl
     if (numSamples > blockLimit || numSamples <= 0)
         return;
 
-    const auto preDelaySamples = (int)(preDelay * sampleRate);
+    const auto preDelaySamples = (int) (preDelay * sampleRate);
     preDelayL.process (inL, outL, numSamples, preDelaySamples);
     const auto stereo = inR != nullptr && outR != nullptr;
     if (stereo)
@@ -57,17 +57,17 @@ void ReverbCore::process (const float* inL, const float* inR, float preDelay, fl
     const auto remaining = 1.0f - decay;
     const auto gain = (1.0f - remaining * remaining * remaining) * maximumFeedbackGain;
 
-    const auto phaseIncrement = (double)modFreq / sampleRate;
+    const auto phaseIncrement = (double) modFreq / sampleRate;
     const auto depthSeconds = modDepth * modulationSecondsAtFull;
     for (int n = 0; n < numSamples; ++n)
     {
         const auto position = modulationPhase * sineTableSize;
-        const auto i = (int)position;
-        const auto f = (float)(position - i);
-        const auto a = sineTable[(size_t)(i % sineTableSize)];
-        const auto b = sineTable[(size_t)((i + 1) % sineTableSize)];
-        modulation[(size_t)n] = (a + (b - a) * f) * depthSeconds;
-        feedbackGains[(size_t)n] = gain;
+        const auto i = (int) position;
+        const auto f = (float) (position - i);
+        const auto a = sineTable[(size_t) (i % sineTableSize)];
+        const auto b = sineTable[(size_t) ((i + 1) % sineTableSize)];
+        modulation[(size_t) n] = (a + (b - a) * f) * depthSeconds;
+        feedbackGains[(size_t) n] = gain;
 
         modulationPhase += phaseIncrement;
         if (modulationPhase >= 1.0)
