@@ -16,7 +16,7 @@ constexpr double cutoffHz = 17500.0;
 void Oversampler4x::prepare (double sampleRate)
 {
     coefficient = (float) (2.0 * std::sin (std::numbers::pi * cutoffHz / (2.0 * factor * sampleRate)));
-    oversampled.assign ((size_t) (maximumInputSamples * factor), 0.0f);
+    oversampled.assign ((size_t) (chunkSamples * factor), 0.0f);
     reset();
 }
 

@@ -14,6 +14,8 @@ class Oversampler4x
 public:
     static constexpr int factor = 4;
     static constexpr int maximumInputSamples = 16384;
+    /** Input samples taken through the four-times buffer at a time (keeps the buffer small). */
+    static constexpr int chunkSamples = 1024;
 
     /** Message thread (prepare): coefficients for this rate, states cleared, buffers allocated. */
     void prepare (double sampleRate);
@@ -32,13 +34,18 @@ public:
         if (shaper (0.0f) == 0.0f && isSilent (samples, numSamples) && up.settle() && down.settle())
             return;
 
-        const auto total = numSamples * factor;
-        stuff (samples, drive, numSamples);
-        up.process (oversampled.data(), total, coefficient);
-        for (int i = 0; i < total; ++i)
-            oversampled[(std::size_t) i] = shaper (oversampled[(std::size_t) i]);
-        down.process (oversampled.data(), total, coefficient);
-        decimate (samples, numSamples);
+        // Every step runs sample after sample, so chunks give exactly what one pass over the block gives.
+        for (int start = 0; start < numSamples; start += chunkSamples)
+        {
+            const auto count = std::min (chunkSamples, numSamples - start);
+            const auto total = count * factor;
+            stuff (samples + start, drive + start, count);
+            up.process (oversampled.data(), total, coefficient);
+            for (int i = 0; i < total; ++i)
+                oversampled[(std::size_t) i] = shaper (oversampled[(std::size_t) i]);
+            down.process (oversampled.data(), total, coefficient);
+            decimate (samples + start, count);
+        }
     }
 
     /** Two channels at once (left in a, right in b), their filters run side by side in SIMD lanes:
@@ -55,18 +62,22 @@ public:
             return;
 
         // A resting channel in the pair computes exact zeros from its cleared states, as skipping it would give.
-        const auto total = numSamples * factor;
-        a.stuff (left, driveLeft, numSamples);
-        b.stuff (right, driveRight, numSamples);
-        LowPassCascade::processPair (a.up, b.up, a.oversampled.data(), b.oversampled.data(), total, a.coefficient);
-        for (int i = 0; i < total; ++i)
+        for (int start = 0; start < numSamples; start += chunkSamples)
         {
-            a.oversampled[(std::size_t) i] = shaper (a.oversampled[(std::size_t) i]);
-            b.oversampled[(std::size_t) i] = shaper (b.oversampled[(std::size_t) i]);
+            const auto count = std::min (chunkSamples, numSamples - start);
+            const auto total = count * factor;
+            a.stuff (left + start, driveLeft + start, count);
+            b.stuff (right + start, driveRight + start, count);
+            LowPassCascade::processPair (a.up, b.up, a.oversampled.data(), b.oversampled.data(), total, a.coefficient);
+            for (int i = 0; i < total; ++i)
+            {
+                a.oversampled[(std::size_t) i] = shaper (a.oversampled[(std::size_t) i]);
+                b.oversampled[(std::size_t) i] = shaper (b.oversampled[(std::size_t) i]);
+            }
+            LowPassCascade::processPair (a.down, b.down, a.oversampled.data(), b.oversampled.data(), total, a.coefficient);
+            a.decimate (left + start, count);
+            b.decimate (right + start, count);
         }
-        LowPassCascade::processPair (a.down, b.down, a.oversampled.data(), b.oversampled.data(), total, a.coefficient);
-        a.decimate (left, numSamples);
-        b.decimate (right, numSamples);
     }
 
     float getCoefficient() const noexcept { return coefficient; }

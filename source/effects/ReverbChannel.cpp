@@ -29,14 +29,15 @@ void mixHadamard (std::array<float, ReverbChannel::numLines>& values) noexcept
 }
 
 constexpr float outputGain = 0.35f;
+constexpr float largestLengthScale = 10.0f; // at size 1
 } // namespace
 
 void ReverbChannel::prepare (float sampleRate)
 {
-    for (auto& line : lines)
-        line.prepare (sampleRate);
+    // Each line holds what it can be read at with size, bias and modulation in their ranges.
+    for (size_t k = 0; k < lines.size(); ++k)
+        lines[k].prepare (sampleRate, largestLengthScale * baseLengths[k] + maximumTimeOffsetSeconds);
     twoPiOverSampleRate = 2.0f * std::numbers::pi_v<float> / sampleRate;
-    sizeScale = std::min (1.0f, (float) lines[0].getCapacity() / sampleRate * 0.1f / 0.031f);
     clear();
 }
 
@@ -57,7 +58,7 @@ void ReverbChannel::process (float* io, int numSamples, float size, const float*
     const auto lowPassAmount = std::min (1.0f, clampedFilter + 1.0f);
     const auto highCutoff = 20.0f + 1980.0f * highPassAmount * highPassAmount;
     const auto lowCutoff = 20.0f + 19980.0f * lowPassAmount * lowPassAmount;
-    const auto lengthScale = 1.0f + 9.0f * sizeScale * size;
+    const auto lengthScale = 1.0f + (largestLengthScale - 1.0f) * size;
 
     if (highCutoff != highPassCutoff)
     {

@@ -12,8 +12,10 @@ class ReverbChannel
 {
 public:
     static constexpr int numLines = 8;
+    /** The largest channel bias plus modulation swing (seconds) that process is given. */
+    static constexpr float maximumTimeOffsetSeconds = 0.0015f;
 
-    /** Message thread (prepare): lines of one second at this rate, states cleared. */
+    /** Message thread (prepare): lines as long as the largest size reads at this rate, states cleared. */
     void prepare (float sampleRate);
     void clear();
 
@@ -28,6 +30,5 @@ private:
     float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCutoff = -1.0f;
     float lowPassState = 0.0f, lowPassCoefficient = 0.0f, lowPassCutoff = -1.0f;
     float twoPiOverSampleRate = 0.0f;
-    float sizeScale = 1.0f;
 };
 } // namespace osmira::dsp

@@ -9,6 +9,8 @@ namespace
 {
 constexpr float channelBiasSeconds = 0.0005f;   // opposite line-length tilt of the two channels
 constexpr float modulationSecondsAtFull = 0.001f; // line-length swing at full depth
+static_assert (channelBiasSeconds + modulationSecondsAtFull <= ReverbChannel::maximumTimeOffsetSeconds,
+               "the lines must hold the longest read");
 constexpr float maximumFeedbackGain = 0.35f;      // times sqrt(8) from the sign matrix: loop gain 0.99
 } // namespace
 

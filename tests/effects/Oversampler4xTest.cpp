@@ -120,4 +120,51 @@ TEST (Oversampler4x, PairOfChannelsMatchesTwoSingleChannels)
         ASSERT_EQ (actualRight[i], expectedRight[i]) << i;
     }
 }
+
+// A host block longer than the oversampler's internal buffer is taken through it piece by piece: the
+// output is bit for bit what short blocks give, for one channel and for a pair, at block lengths that
+// end inside, on and just past a piece's end.
+TEST (Oversampler4x, LongBlocksGiveExactlyWhatShortBlocksGive)
+{
+    constexpr int length = 12000;
+    std::vector<float> left ((size_t) length), right ((size_t) length), drive ((size_t) length);
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = 0.6f * std::sin (0.021f * (float) i);
+        right[(size_t) i] = 0.3f * std::sin (0.17f * (float) i) + 0.01f;
+        drive[(size_t) i] = 0.5f + 0.5f * std::sin (0.002f * (float) i);
+    }
+    const auto shaper = [] (float x) { return std::tanh (x); };
+
+    constexpr auto piece = Oversampler4x::chunkSamples;
+    for (const int longBlock : { piece - 1, piece, piece + 1, 4000 })
+    {
+        Oversampler4x shortSingle, longSingle, shortLeft, shortRight, longLeft, longRight;
+        for (auto* o : { &shortSingle, &longSingle, &shortLeft, &shortRight, &longLeft, &longRight })
+            o->prepare (48000.0);
+
+        auto shortMono = left, longMono = left, shortL = left, shortR = right, longL = left, longR = right;
+        for (int start = 0; start < length; start += 50)
+        {
+            const auto n = std::min (50, length - start);
+            shortSingle.process (shortMono.data() + start, drive.data() + start, n, shaper);
+            Oversampler4x::processPair (shortLeft, shortRight, shortL.data() + start, shortR.data() + start,
+                                        drive.data() + start, drive.data() + start, n, shaper);
+        }
+        for (int start = 0; start < length; start += longBlock)
+        {
+            const auto n = std::min (longBlock, length - start);
+            longSingle.process (longMono.data() + start, drive.data() + start, n, shaper);
+            Oversampler4x::processPair (longLeft, longRight, longL.data() + start, longR.data() + start,
+                                        drive.data() + start, drive.data() + start, n, shaper);
+        }
+
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            ASSERT_EQ (longMono[i], shortMono[i]) << "block " << longBlock << ", sample " << i;
+            ASSERT_EQ (longL[i], shortL[i]) << "block " << longBlock << ", sample " << i;
+            ASSERT_EQ (longR[i], shortR[i]) << "block " << longBlock << ", sample " << i;
+        }
+    }
+}
 } // namespace osmira::dsp::test
