@@ -1,6 +1,7 @@
 #include "BrowserFixture.h"
 
 #include "browser/LayerLibraryList.h"
+#include "browser/LayerLibraryListRow.h"
 
 namespace osmira::testing
 {
@@ -164,5 +165,54 @@ TEST_F (LayerLibraryFixture, RandomWithOneRowDoesNothingAndWithTwoPicksTheOther)
     list.selectRandom();
     EXPECT_EQ (list.getLastRowSelected(), 1);
     EXPECT_EQ (manager().getLayerSourceId (1), 2);
+}
+} // namespace osmira::testing
+
+namespace osmira::testing
+{
+TEST_F (LayerLibraryFixture, AnEmptyLayerOfTheLoadedPatchGetsARowOfItsOwnWhileItIsTheActiveLayersSource)
+{
+    savePatches ({{"Solo", "User", "Lead", 0.2f, 0.8f, 0}, {"Duo", "User", "Pad"}});
+    auto page = makeLayerLibrary();
+    auto& list = page->layerList;
+    ASSERT_FALSE (list.findLayerItem (pathOf ("Solo"), 2).isValid());
+
+    ASSERT_TRUE (manager().loadPatchFile (pathOf ("Solo")));
+    pump();
+    setActiveLayer (2);
+    page->patchLoadFinished();
+
+    const auto item = list.findLayerItem (pathOf ("Solo"), 2);
+    ASSERT_TRUE (item.isValid()) << layerRows (list).joinIntoString (", ");
+    EXPECT_EQ (item["ListData"].toString(), "Solo");
+    EXPECT_EQ (item["source_path"].toString(), pathOf ("Solo"));
+    EXPECT_TRUE (list.isRowSelected (list.getListTree().indexOf (item)));
+    EXPECT_TRUE (list.hasCurrentLayerSource);
+
+    // Layer A is taken from a listed layer: the extra row goes, the listed row is selected.
+    setActiveLayer (1);
+    list.selectCurrentPatchRow();
+    EXPECT_FALSE (list.findLayerItem (pathOf ("Solo"), 2).isValid());
+    EXPECT_TRUE (list.isRowSelected (list.getListTree().indexOf (list.findLayerItem (pathOf ("Solo"), 1))));
+}
+
+TEST_F (LayerLibraryFixture, TheHeartOfALayerRowWritesItsMarkAsTextAndTheRowKeepsItsPlace)
+{
+    savePatches ({{"Alpha", "User", "Pad"}, {"Beta", "User", "Pad"}});
+    auto page = makeLayerLibrary();
+    auto& list = page->layerList;
+    ASSERT_TRUE (runPopupItem (page->sortPopup, "Favourites"));
+    int heard = 0;
+    page->onFavouriteChanged = [&] (bool favourite, juce::ValueTree&) { heard += favourite ? 1 : 0; };
+
+    auto* row = dynamic_cast<osmira::components::LayerLibraryListRow*> (list.getComponentForRowNumber (3));
+    ASSERT_NE (row, nullptr);
+    EXPECT_EQ (row->menuButton.getParentComponent(), nullptr) << "layer rows have no menu";
+    row->favouriteButton.triggerClick();
+    pump();
+
+    EXPECT_EQ (list.getListTree().getChild (3)["favourite"].toString(), "1");
+    EXPECT_EQ (layerRows (list).getReference (3), "Beta/2") << "the row keeps its place until the next sort";
+    EXPECT_EQ (heard, 1);
 }
 } // namespace osmira::testing
