@@ -80,5 +80,15 @@ TEST_F (LayerLibraryFixture, ThePageShowsThreeColumnsAndHidesTheRest)
     EXPECT_EQ (page->categoryList.getWidth(), 240);
     EXPECT_EQ (page->layerList.getBounds(), juce::Rectangle<int> (440, 70, 460, 530));
     EXPECT_EQ (page->sortButton.getBounds(), juce::Rectangle<int> (856, 8, 36, 53));
+
+    // The layer search field sits in the header's middle half, its clear button against its right edge.
+    auto& search = page->layerHeader.layerSearchBar;
+    EXPECT_EQ (search.getBounds(), juce::Rectangle<int> (115, 14, 230, 42));
+    EXPECT_EQ (search.clearButton.getRight(), search.getWidth());
+    EXPECT_EQ (search.clearButton.getY(), 8);
+    EXPECT_EQ (search.clearButton.getHeight(), 26);
+    EXPECT_NEAR (search.clearButton.getWidth(), 39, 1);
+    EXPECT_FALSE (search.optionsButton.isVisible());
+    EXPECT_TRUE (page->patchHeader.searchBar.getBounds().isEmpty());
 }
 } // namespace osmira::testing
