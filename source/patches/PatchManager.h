@@ -106,6 +106,12 @@ public:
 
     bool isLayerFromCurrentPatch (int layer) const;
 
+    /** The library patch last loaded or saved as a whole ("" before any). */
+    const juce::String& getLoadedPatchPath() const noexcept { return lastPatchPath; }
+
+    /** The parameter model, for the layer being edited. */
+    Parameters& getParameters() const noexcept { return parameters; }
+
 private:
     void loadInternalParameters (const juce::ValueTree& internalParameters);
     void restoreFxSlots (const juce::ValueTree& internalParameters);

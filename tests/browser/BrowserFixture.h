@@ -386,3 +386,103 @@ public:
     ScopedDesktopFakes desktop;
 };
 } // namespace osmira::testing
+
+// The layer browser's ground: the instrument's own processor, whose patch manager keeps a layer
+// library beside the metadata library.
+#include "browser/LayerLibrary.h"
+#include "parameters/Parameters.h"
+#include "patches/LibraryManager.h"
+#include "patches/PatchManager.h"
+#include "processor/PluginProcessor.h"
+
+namespace osmira::testing
+{
+/** One saved patch of the layer tests; its layers get distinct "Osc1Freq" positions. */
+struct TestLayeredPatch
+{
+    juce::String name;
+    juce::String collection;
+    juce::String category;
+    float layerAPosition = 0.2f;
+    float layerBPosition = 0.8f;
+    int layerMode = 2; // both layers sound; 0 leaves layer B empty
+};
+
+class LayerLibraryFixture : public ::testing::Test
+{
+public:
+    LayerLibraryFixture() { parent.setBounds (0, 0, 1200, 800); }
+
+    osmira::PatchManager& manager() { return processor.getPatchManager(); }
+    osmira::LibraryManager& library() { return *manager().getLibraryManager(); }
+    juce::AudioProcessorValueTreeState& tree() { return processor.getParameters().getValueTreeState(); }
+
+    void setNormalised (const juce::String& id, float position)
+    {
+        auto* parameter = tree().getParameter (id);
+        ASSERT_NE (parameter, nullptr) << id;
+        parameter->setValueNotifyingHost (position);
+        tree().getParameterAsValue (id).setValue (parameter->convertFrom0to1 (parameter->getValue()));
+    }
+
+    float normalised (const juce::String& id) { return tree().getParameter (id)->getValue(); }
+
+    /** Makes layer 1 (A) or 2 (B) the layer being edited. */
+    void setActiveLayer (int layer)
+    {
+        auto* selectedLayer = processor.getParameters().getParameter ("SelectedLayer");
+        ASSERT_NE (selectedLayer, nullptr);
+        selectedLayer->setValueNotifyingHost (selectedLayer->convertTo0to1 ((float)layer));
+        pumpUntil ([&] { return processor.getParameters().getActiveLayerManager().getActiveLayer() == layer; });
+    }
+
+    /** Saves each patch into the user folder, then rescans as the library view's refresh does. */
+    void savePatches (const std::vector<TestLayeredPatch>& patches)
+    {
+        for (const auto& patch : patches)
+        {
+            setNormalised ("L1Osc1Freq", patch.layerAPosition);
+            setNormalised ("L2Osc1Freq", patch.layerBPosition);
+            setNormalised ("LayerMode", tree().getParameter ("LayerMode")->convertTo0to1 ((float)patch.layerMode));
+            const juce::ValueTree metadata ("metadata", {{"name", patch.name}, {"collection", patch.collection}, {"category", patch.category}});
+            ASSERT_TRUE (manager().savePatch (metadata, manager().getFolders().user.getFullPathName(), false)) << patch.name;
+        }
+
+        manager().rescanLibrary();
+    }
+
+    juce::String pathOf (const juce::String& name)
+    {
+        return manager().getFolders().user.getChildFile (name + ".xml").getFullPathName();
+    }
+
+    std::unique_ptr<osmira::components::LayerLibrary> makeLayerLibrary()
+    {
+        auto page = std::make_unique<osmira::components::LayerLibrary> (manager(), viewState, &alerts);
+        page->setBrowserLookAndFeel (&browserLookAndFeel);
+        page->propagateToChildren (*page);
+        page->setBounds (0, 0, 900, 600);
+        parent.addAndMakeVisible (*page);
+        return page;
+    }
+
+    /** The Layer column's rows as "name/layer", in row order. */
+    static juce::StringArray layerRows (osmira::components::LayerLibraryList& list)
+    {
+        juce::StringArray rows;
+
+        for (const auto& item : list.getListTree())
+            rows.add (item["ListData"].toString() + "/" + item["id"].toString());
+
+        return rows;
+    }
+
+    ScopedTestHome home;
+    PluginProcessor processor;
+    halvane::ptb::LookAndFeel browserLookAndFeel;
+    std::shared_ptr<juce::ValueTree> viewState =
+        std::make_shared<juce::ValueTree> (halvane::ptb::GUIProperties::createDefaults());
+    juce::Component parent;
+    halvane::gui::AlertManager alerts{&parent};
+};
+} // namespace osmira::testing

@@ -336,9 +336,7 @@ bool PatchLibrary::recomputeFilteredSet (const juce::ValueTree& source, juce::Va
             }
         }
 
-        const auto path = entry[PatchLibrary_List::pathId].toString();
-
-        if (passes && pathsTaken.insert (path).second)
+        if (passes && pathsTaken.insert (getEntryIdentity (entry)).second)
         {
             target.appendChild (entry.createCopy(), nullptr);
         }
@@ -471,6 +469,11 @@ juce::String PatchLibrary::getSearchProperty() const
 {
     const auto id = browserProps != nullptr ? (int)browserProps->getChildWithName (PTB_Props::searchBarState)[PTB_Props::id] : 1;
     return id == 2 ? "author" : (id == 3 ? "notes" : "name");
+}
+
+juce::String PatchLibrary::getEntryIdentity (const juce::ValueTree& entry) const
+{
+    return entry[PatchLibrary_List::pathId].toString();
 }
 
 bool PatchLibrary::passesSearch (const juce::ValueTree& entry) const

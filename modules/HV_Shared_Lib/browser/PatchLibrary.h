@@ -167,6 +167,9 @@ protected:
     /** The entry property the search looks at: "name", "author" or "notes". */
     juce::String getSearchProperty() const;
     bool passesSearch (const juce::ValueTree& entry) const;
+    /** What makes an entry one entry when the filters drop duplicates: its patch file here; a view
+        listing several entries per file (one per layer) adds what tells them apart. */
+    virtual juce::String getEntryIdentity (const juce::ValueTree& entry) const;
 
 private:
     void rebuildAfterRescan();
