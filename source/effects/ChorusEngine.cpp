@@ -22,9 +22,18 @@ constexpr std::array<ModeConstants, 4> modeTable { {
 constexpr float rampSeconds = 0.1f;
 } // namespace
 
-Chorus::Chorus()
-    : ring ((size_t) ringSize + 4)
+Chorus::Chorus() = default;
+
+void Chorus::sizeRing (int minimumEntries)
 {
+    auto size = 1;
+    while (size < minimumEntries && size < maximumRingSize)
+        size *= 2;
+    if (getRingSize() == size && ! ring.empty())
+        return;
+    std::vector<Entry> (static_cast<size_t> (size)).swap (ring); // exact capacity, all silent
+    ringMask = static_cast<uint32_t> (size - 1);
+    writeIndex = 1;
 }
 
 void Chorus::HighPass::setCoefficients (float frequency, float q, float rate) noexcept
@@ -117,6 +126,10 @@ void Chorus::setMixPercent (int percent)
 void Chorus::setSampleRate (float newSampleRate)
 {
     sampleRate = newSampleRate;
+    // The longest tap in ring entries (two per sample), the entries a block writes ahead of its reads,
+    // the cubic read's three neighbours, and room for a sweep passing its bound until the block ends.
+    const auto longestTap = (longestCentreMs + longestDepthMs) * 2.0f * std::max (sampleRate, 1.0f) / 1000.0f;
+    sizeRing ((int) std::ceil (longestTap) + 2 * maximumFramesPerBlock + 4 + 256);
     rampLength = std::max (1, (int) (sampleRate * rampSeconds));
     updateFilters();
     positionSmoothCoefficient = 1.0f - std::exp (-2.0f * std::numbers::pi_v<float> * 1.5f / sampleRate);

@@ -5,15 +5,18 @@
 #include <vector>
 
 /** The chorus delay engine (bucket-brigade style): works on frames of four floats (left and right of two
-    two-times-oversampled sub-samples), writes a 65536-entry ring backwards and reads it with sweeping
-    taps. This base holds the ring, the filters, the mix ramps and the mode constants; ChorusIntIndex adds
-    the tap sweep and ChorusIntReference the processing kernels. Allocation only at construction; all
-    else on the audio thread (setters also at prepare). */
+    two-times-oversampled sub-samples), writes a ring backwards and reads it with sweeping taps. The ring
+    is a power of two long enough for the longest tap at the set rate; indices wrap with its mask. This
+    base holds the ring, the filters, the mix ramps and the mode constants; ChorusIntIndex adds the tap
+    sweep and ChorusIntReference the processing kernels. Allocation only at construction and in
+    setSampleRate (prepare); all else on the audio thread (other setters also at prepare). */
 class Chorus
 {
 public:
-    static constexpr int ringSize = 65536;
+    static constexpr int maximumRingSize = 65536; // tap positions are 16.16 fixed point
     static constexpr int maximumFramesPerBlock = 128;
+    static constexpr float longestCentreMs = 9.5f;
+    static constexpr float longestDepthMs = 2.0f;
 
     Chorus();
     virtual ~Chorus() = default;
@@ -31,7 +34,8 @@ public:
     /** Starts the 0.1 s gain ramps towards a mix of 0..100 %. */
     virtual void setMixPercent (int percent);
 
-    /** Stores the rate (base rate, not oversampled), derives the ramp length and the filters. */
+    /** Stores the rate (base rate, not oversampled), derives the ramp length and the filters, and sizes
+        the ring for the longest tap at that rate (a new ring starts silent). */
     virtual void setSampleRate (float newSampleRate);
 
     /** Sweep depth (milliseconds either side of the centre). */
@@ -55,6 +59,7 @@ public:
     void setMode (int newMode);
 
     bool isActive() const noexcept { return active; }
+    int getRingSize() const noexcept { return static_cast<int> (ringMask) + 1; }
     int getMode() const noexcept { return mode; }
     float getSampleRate() const noexcept { return sampleRate; }
 
@@ -85,8 +90,13 @@ protected:
         }
     };
 
+    /** Replaces the ring with a silent one of the smallest power of two holding minimumEntries (at most
+        maximumRingSize), unless it already has that size. */
+    void sizeRing (int minimumEntries);
+
     std::vector<Entry> ring;
-    uint16_t writeIndex = 1;
+    uint32_t ringMask = 0;
+    uint32_t writeIndex = 1;
 
     float dryGain = 1.0f, dryIncrement = 0.0f;
     float dryFeedGain = 0.0f, dryFeedIncrement = 0.0f;

@@ -1,5 +1,6 @@
 #include "effects/ChorusIntIndex.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace
@@ -16,7 +17,8 @@ int32_t withSignOf (int32_t previous, double magnitude)
 
 void ChorusIntIndex::setDepthMs (float milliseconds)
 {
-    depth = 2.0 * milliseconds * sampleRate / 1000.0;
+    // Deeper sweeps would reach past the ring.
+    depth = 2.0 * std::min (milliseconds, longestDepthMs) * sampleRate / 1000.0;
     upperBound = centre + (int32_t) (depth * fixedOne);
     updateIncrements();
 }

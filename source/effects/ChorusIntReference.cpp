@@ -32,13 +32,17 @@ bool ChorusIntReference::processFrames (const float* in, float* out, int frames)
 
 float ChorusIntReference::readTap (uint32_t position, bool leftData) const noexcept
 {
-    const auto index = (uint16_t) (position >> 16);
+    const auto index = position >> 16;
     const auto f = (float) (position & 0xFFFF) / 65536.0f;
-    const auto at = [this, leftData] (uint16_t i) { return leftData ? ring[i].left : ring[i].right; };
+    const auto at = [this, leftData] (uint32_t i)
+    {
+        const auto& entry = ring[i & ringMask];
+        return leftData ? entry.left : entry.right;
+    };
     const auto ym1 = at (index);
-    const auto y0 = at ((uint16_t) (index + 1));
-    const auto y1 = at ((uint16_t) (index + 2));
-    const auto y2 = at ((uint16_t) (index + 3));
+    const auto y0 = at (index + 1);
+    const auto y1 = at (index + 2);
+    const auto y2 = at (index + 3);
     return y0 + 0.5f * f * (y1 - ym1 + f * (2.0f * ym1 - 5.0f * y0 + 4.0f * y1 - y2 + f * (3.0f * (y0 - y1) + y2 - ym1)));
 }
 
@@ -63,7 +67,7 @@ void ChorusIntReference::processBlock128 (const float* in, float* out, int frame
             dryBuffer[(size_t) (i * 4 + sub * 2 + 1)] = (xR + smoothR * dryFeedGain) * dryGain;
             ring[writeIndex].left = inputHighPassL.process (xL) + tiny;
             ring[writeIndex].right = inputHighPassR.process (xR) + tiny;
-            --writeIndex;
+            writeIndex = (writeIndex - 1) & ringMask;
         }
         dryGain += dryIncrement;
         dryFeedGain += dryFeedIncrement;
