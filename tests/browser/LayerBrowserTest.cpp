@@ -98,6 +98,27 @@ TEST_F (LayerBrowserFixture, ALayerFavouriteIsWrittenIntoThatLayersElementOfTheP
     EXPECT_NE (components::LayerBrowser::findLayerEntry (library().getLayerLibrary(), path, 1)["favourite"].toString(), "1");
 }
 
+TEST_F (LayerBrowserFixture, APatchLibraryRefreshPutsEachLayersMarkBackWithoutLoading)
+{
+    savePatches ({{"Source", "User", "Pad", 0.3f, 0.9f}, {"Other", "User", "Pad"}});
+    auto browser = makeBrowser();
+    setActiveLayer (2);
+    auto& list = browser->library.layerList;
+    list.selectRow (list.getListTree().indexOf (list.findLayerItem (pathOf ("Source"), 1)));
+    ASSERT_EQ (manager().getLayerSourcePath (2), pathOf ("Source"));
+    library().setLayerSelection (2, "", 0, false);
+    ASSERT_FALSE (library().findEntrySelectedInLayer (2).isValid());
+    setNormalised ("L2Osc1Freq", 0.6f);
+    const auto layerBBefore = normalised ("L2Osc1Freq");
+
+    patchBrowser->library.refreshAllLists();
+
+    const auto marked = library().findEntrySelectedInLayer (2);
+    EXPECT_EQ (marked["path"].toString(), pathOf ("Source"));
+    EXPECT_EQ ((int)marked["selected_patch_layer_id_2"], 1);
+    EXPECT_FLOAT_EQ (normalised ("L2Osc1Freq"), layerBBefore) << "nothing is loaded";
+}
+
 TEST_F (LayerBrowserFixture, TheCompactLayoutShowsTheLibraryOverTheBottomBar)
 {
     auto browser = makeBrowser();
