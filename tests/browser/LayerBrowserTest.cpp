@@ -98,6 +98,20 @@ TEST_F (LayerBrowserFixture, ALayerFavouriteIsWrittenIntoThatLayersElementOfTheP
     EXPECT_NE (components::LayerBrowser::findLayerEntry (library().getLayerLibrary(), path, 1)["favourite"].toString(), "1");
 }
 
+TEST_F (LayerBrowserFixture, ARowsFavouriteButtonWritesTheMarkIntoItsLayer)
+{
+    savePatches ({{"Keys", "User", "Pad"}});
+    auto browser = makeBrowser();
+    const auto path = pathOf ("Keys");
+    auto row = browser->library.layerList.findLayerItem (path, 1);
+    ASSERT_TRUE (row.isValid());
+
+    row.setProperty ("favourite", "1", nullptr);
+
+    EXPECT_EQ (layerElement (path, 1)["favourite"].toString(), "1");
+    EXPECT_NE (layerElement (path, 2)["favourite"].toString(), "1");
+}
+
 TEST_F (LayerBrowserFixture, APatchLibraryRefreshPutsEachLayersMarkBackWithoutLoading)
 {
     savePatches ({{"Source", "User", "Pad", 0.3f, 0.9f}, {"Other", "User", "Pad"}});
