@@ -1,5 +1,6 @@
 #pragma once
 
+#include "browser/LayerBrowserBottomBar.h"
 #include "browser/LayerLibrary.h"
 #include "browser/PatchBrowser.h"
 
@@ -10,7 +11,7 @@ class PatchManager;
 
 namespace osmira::components
 {
-using LayerBrowserBase = halvane::ptb::PatchBrowser<LayerLibrary, halvane::ptb::BottomBar, halvane::ptb::MetadataDisplay,
+using LayerBrowserBase = halvane::ptb::PatchBrowser<LayerLibrary, LayerBrowserBottomBar, halvane::ptb::MetadataDisplay,
                                                     halvane::ptb::DirectoryMenu, halvane::ptb::SaveMenu>;
 
 /** The browser of single layers inside the layers section: the layer library page over a short

@@ -140,5 +140,13 @@ TEST_F (LayerBrowserFixture, TheCompactLayoutShowsTheLibraryOverTheBottomBar)
     EXPECT_EQ (browser->library.getBounds(), juce::Rectangle<int> (10, 10, 280, 20));
     EXPECT_EQ (browser->bottomBar.getBounds(), juce::Rectangle<int> (10, 30, 280, 60));
     EXPECT_FALSE (browser->bottomBar.progChangeButton.isVisible());
+
+    auto& bar = browser->bottomBar;
+    bar.setSize (1000, 60);
+    EXPECT_EQ (bar.initPatchButton.getBounds(), juce::Rectangle<int> (25, 6, 150, 48));
+    EXPECT_EQ (bar.prevButton.getBounds(), juce::Rectangle<int> (200, 6, 90, 48));
+    EXPECT_EQ (bar.nextButton.getBounds(), juce::Rectangle<int> (290, 6, 90, 48));
+    EXPECT_EQ (bar.closeButton.getBounds(), juce::Rectangle<int> (400, 6, 200, 48));
+    EXPECT_EQ (bar.randomButton.getBounds(), juce::Rectangle<int> (825, 6, 150, 48));
 }
 } // namespace osmira::testing
