@@ -69,10 +69,32 @@ LayersPanel::LayersPanel (Parameters& params, InstanceSettings& settings, PatchM
 
 LayersPanel::~LayersPanel()
 {
+    layerBrowser = {};
+    layerBrowserView.reset();
     layerModeListener.detach();
     patchManager.removeListener (this);
     parameters.getOffsetEditManager().removeOffsetEditListener (this);
     parameters.getActiveLayerManager().removeLayerListener (this);
+}
+
+void LayersPanel::attachLayerBrowser (components::PatchBrowser& patchBrowser)
+{
+    layerBrowser = {};
+    layerBrowserView = std::make_unique<components::LayerBrowser> (patchManager, patchBrowser);
+    addChildComponent (*layerBrowserView);
+
+    auto* view = layerBrowserView.get();
+    layerBrowser.isShowing = [view] { return view->isVisible(); };
+    layerBrowser.setShowing = [view] (bool show) { view->setVisible (show); };
+    layerBrowser.refresh = [view]
+    {
+        view->library.refreshListBoxes();
+        view->library.layerList.selectCurrentPatchRow();
+    };
+    layerBrowser.selectCurrentRow = [view] { view->library.layerList.selectCurrentPatchRow(); };
+    layerBrowser.selectPrevious = [view] { view->library.selectPreviousPatch(); };
+    layerBrowser.selectNext = [view] { view->library.selectNextPatch(); };
+    resized();
 }
 
 void LayersPanel::resized()
@@ -106,6 +128,8 @@ void LayersPanel::resized()
     placeInPanelSpace (splitButton, 2042, 476);
     placeInPanelSpace (alternateButton, 2106, 476);
     placeInPanelSpace (background, 1448, 444);
+    if (layerBrowserView != nullptr)
+        layerBrowserView->setBounds (0, 184, 822, 500);
 }
 
 void LayersPanel::activeLayerChanged (int layer)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/parameters/AsyncAudioParameterListener.h"
+#include "browser/LayerBrowser.h"
 #include "components/Button.h"
 #include "components/Image.h"
 #include "components/Slider.h"
@@ -35,8 +36,12 @@ public:
     void layerPatchChanged (int layer) override;
     void onLayerModeChanged (float value);
 
+    /** Builds the layer browser, hidden, over the patch browser's library, and fills the hooks. */
+    void attachLayerBrowser (components::PatchBrowser& patchBrowser);
+
     /** The layer browser hooks; the browser sets them when it is built. */
     LayerBrowserAccess layerBrowser;
+    std::unique_ptr<components::LayerBrowser> layerBrowserView;
 
     components::Image background { "backgrounds/layers-glass.png" };
     components::ToggleButton selectA, selectB;

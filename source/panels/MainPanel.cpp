@@ -8,7 +8,7 @@ using components::Slider;
 using components::ToggleButton;
 
 MainPanel::MainPanel (Parameters& parameters, UserSettings&, InstanceSettings& instanceSettings, halvane::MidiKeyboardState& keyboardState,
-                      osmira::PatchManager& patchManager, components::PatchBrowser&)
+                      osmira::PatchManager& patchManager, components::PatchBrowser& patchBrowser)
     : vintage ("ControlsVintage", Slider::KnobBlackCentre, parameters),
       release ("GlobalRel", ToggleButton::OneLedWhite, parameters), hold ("GlobalHold", ToggleButton::OneLedWhite, parameters),
       masterVolume ("MasterVolume", Slider::KnobSilver, parameters), keyboard (keyboardState),
@@ -18,6 +18,7 @@ MainPanel::MainPanel (Parameters& parameters, UserSettings&, InstanceSettings& i
       voicing (parameters), layers (parameters, instanceSettings, patchManager), keyboardSide (parameters, instanceSettings)
 {
     setName ("mainPanel");
+    layers.attachLayerBrowser (patchBrowser);
     polyMod.setName ("polyModPanel");
     lfo.setName ("lfoPanel");
     wheelMod.setName ("wheelModPanel");

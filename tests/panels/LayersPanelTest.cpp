@@ -1,4 +1,5 @@
 #include "PanelTestFixture.h"
+#include "browser/PatchBrowser.h"
 #include "panels/LayersPanel.h"
 
 namespace osmira::testing
@@ -168,6 +169,30 @@ TEST_F (LayersTest, ANamePlateOpensTheLayerBrowserAndClosesItForTheSelectedLayer
     EXPECT_FLOAT_EQ (plain ("SelectedLayer"), 1.0f);
     EXPECT_EQ (previous, 1);
     EXPECT_EQ (next, 1);
+}
+
+TEST_F (LayersTest, TheNamePlateShowsAndHidesTheLayerBrowserBelowTheRow)
+{
+    components::PatchBrowser patchBrowser (patches());
+    panel->attachLayerBrowser (patchBrowser);
+    ASSERT_NE (panel->layerBrowserView, nullptr);
+    auto& browser = *panel->layerBrowserView;
+    EXPECT_FALSE (browser.isVisible());
+    EXPECT_EQ (browser.getBounds(), juce::Rectangle<int> (0, 184, 822, 500));
+
+    selectLayer (1);
+    panel->displayB.layerButton.onClick();
+    EXPECT_FLOAT_EQ (plain ("SelectedLayer"), 2.0f);
+    EXPECT_TRUE (browser.isVisible());
+    panel->displayB.layerButton.onClick();
+    EXPECT_FALSE (browser.isVisible());
+    panel->displayA.layerButton.onClick();
+    EXPECT_TRUE (browser.isVisible());
+    browser.bottomBar.closeButton.onClick();
+    EXPECT_FALSE (browser.isVisible());
+
+    // The browser leaves before the patch browser it listens to.
+    panel.reset();
 }
 
 TEST_F (LayersTest, PictureForLookingAt)

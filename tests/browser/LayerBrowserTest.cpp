@@ -1,0 +1,152 @@
+#include "BrowserFixture.h"
+
+#include "HV_Shared_Lib/ptb/PatchFile.h"
+#include "browser/LayerBrowser.h"
+
+namespace osmira::testing
+{
+class LayerBrowserFixture : public LayerLibraryFixture
+{
+public:
+    std::unique_ptr<components::LayerBrowser> makeBrowser()
+    {
+        patchBrowser = std::make_unique<components::PatchBrowser> (manager());
+        auto browser = std::make_unique<components::LayerBrowser> (manager(), *patchBrowser);
+        browser->setBounds (0, 0, 822, 500);
+        parent.addAndMakeVisible (*browser);
+        return browser;
+    }
+
+    juce::ValueTree layerElement (const juce::String& path, int layer)
+    {
+        const auto xml = halvane::ptb::PatchFile::readXml (juce::File (path));
+        if (xml == nullptr)
+            return {};
+        for (auto child : juce::ValueTree::fromXml (*xml).getChildWithName ("parameter_data"))
+            if (child.hasType ("parameter_layer") && (int)child["id"] == layer)
+                return child;
+        return {};
+    }
+
+    std::unique_ptr<components::PatchBrowser> patchBrowser;
+};
+
+TEST_F (LayerBrowserFixture, ChoosingLayer1WithLayerBActiveLoadsLayerBOnlyAsOneUndoStep)
+{
+    savePatches ({{"Source", "User", "Pad", 0.3f, 0.9f}});
+    auto browser = makeBrowser();
+    setNormalised ("L1Osc1Freq", 0.5f);
+    setNormalised ("L2Osc1Freq", 0.6f);
+    const auto layerABefore = normalised ("L1Osc1Freq");
+    const auto layerBBefore = normalised ("L2Osc1Freq");
+    setActiveLayer (2);
+    auto& undo = *tree().undoManager;
+    undo.beginNewTransaction();
+    const auto stepsBefore = undo.getNumberOfUnitsTakenUpByStoredCommands();
+
+    auto& list = browser->library.layerList;
+    const auto row = list.getListTree().indexOf (list.findLayerItem (pathOf ("Source"), 1));
+    ASSERT_GE (row, 0);
+    list.selectRow (row);
+
+    EXPECT_NEAR (normalised ("L2Osc1Freq"), 0.3f, 0.01f);
+    EXPECT_FLOAT_EQ (normalised ("L1Osc1Freq"), layerABefore);
+    EXPECT_GT (undo.getNumberOfUnitsTakenUpByStoredCommands(), stepsBefore);
+    ASSERT_TRUE (undo.undo());
+    EXPECT_NEAR (normalised ("L2Osc1Freq"), layerBBefore, 0.01f) << "one undo step takes the whole load back";
+    EXPECT_FLOAT_EQ (normalised ("L1Osc1Freq"), layerABefore);
+}
+
+TEST_F (LayerBrowserFixture, InitLayerLoadsTheInitPatchsLayerIntoTheActiveLayerAndWarnsWhenItIsMissing)
+{
+    auto browser = makeBrowser();
+    EXPECT_EQ (browser->bottomBar.initPatchButton.getButtonText(), "Init Layer");
+    EXPECT_FALSE (browser->loadInitLayer()) << "no Init patch yet";
+
+    setNormalised ("L1Osc1Freq", 0.2f);
+    setNormalised ("L2Osc1Freq", 0.8f);
+    const juce::ValueTree metadata ("metadata", {{"name", "Init"}, {"collection", "Factory"}, {"category", ""}});
+    ASSERT_TRUE (manager().savePatch (metadata, manager().getFolders().factory.getFullPathName(), false));
+    manager().rescanLibrary();
+    ASSERT_TRUE (manager().getInitPatchFile().existsAsFile());
+
+    setNormalised ("L1Osc1Freq", 0.5f);
+    setNormalised ("L2Osc1Freq", 0.5f);
+    setActiveLayer (2);
+    EXPECT_TRUE (browser->loadInitLayer());
+    EXPECT_NEAR (normalised ("L2Osc1Freq"), 0.8f, 0.01f) << "layer B takes the Init patch's layer 2";
+    EXPECT_NEAR (normalised ("L1Osc1Freq"), 0.5f, 0.01f) << "layer A is untouched";
+}
+
+TEST_F (LayerBrowserFixture, ALayerFavouriteIsWrittenIntoThatLayersElementOfThePatchFileOnly)
+{
+    savePatches ({{"Keys", "User", "Pad"}});
+    auto browser = makeBrowser();
+    const auto path = pathOf ("Keys");
+    const auto metadataBefore = juce::ValueTree::fromXml (*halvane::ptb::PatchFile::readXml (juce::File (path))).getChildWithName ("metadata").createCopy();
+    const auto layer1Before = layerElement (path, 1).createCopy();
+
+    auto entry = components::LayerBrowser::findLayerEntry (library().getLayerLibrary(), path, 2);
+    ASSERT_TRUE (entry.isValid());
+    browser->setPatchFavState (true, entry);
+
+    EXPECT_EQ (layerElement (path, 2)["favourite"].toString(), "1");
+    EXPECT_TRUE (layerElement (path, 1).isEquivalentTo (layer1Before));
+    const auto metadataAfter = juce::ValueTree::fromXml (*halvane::ptb::PatchFile::readXml (juce::File (path))).getChildWithName ("metadata");
+    EXPECT_TRUE (metadataAfter.isEquivalentTo (metadataBefore));
+    EXPECT_EQ (entry["favourite"].toString(), "1");
+    EXPECT_NE (components::LayerBrowser::findLayerEntry (library().getLayerLibrary(), path, 1)["favourite"].toString(), "1");
+}
+
+TEST_F (LayerBrowserFixture, ARowsFavouriteButtonWritesTheMarkIntoItsLayer)
+{
+    savePatches ({{"Keys", "User", "Pad"}});
+    auto browser = makeBrowser();
+    const auto path = pathOf ("Keys");
+    auto row = browser->library.layerList.findLayerItem (path, 1);
+    ASSERT_TRUE (row.isValid());
+
+    row.setProperty ("favourite", "1", nullptr);
+
+    EXPECT_EQ (layerElement (path, 1)["favourite"].toString(), "1");
+    EXPECT_NE (layerElement (path, 2)["favourite"].toString(), "1");
+}
+
+TEST_F (LayerBrowserFixture, APatchLibraryRefreshPutsEachLayersMarkBackWithoutLoading)
+{
+    savePatches ({{"Source", "User", "Pad", 0.3f, 0.9f}, {"Other", "User", "Pad"}});
+    auto browser = makeBrowser();
+    setActiveLayer (2);
+    auto& list = browser->library.layerList;
+    list.selectRow (list.getListTree().indexOf (list.findLayerItem (pathOf ("Source"), 1)));
+    ASSERT_EQ (manager().getLayerSourcePath (2), pathOf ("Source"));
+    library().setLayerSelection (2, "", 0, false);
+    ASSERT_FALSE (library().findEntrySelectedInLayer (2).isValid());
+    setNormalised ("L2Osc1Freq", 0.6f);
+    const auto layerBBefore = normalised ("L2Osc1Freq");
+
+    patchBrowser->library.refreshAllLists();
+
+    const auto marked = library().findEntrySelectedInLayer (2);
+    EXPECT_EQ (marked["path"].toString(), pathOf ("Source"));
+    EXPECT_EQ ((int)marked["selected_patch_layer_id_2"], 1);
+    EXPECT_FLOAT_EQ (normalised ("L2Osc1Freq"), layerBBefore) << "nothing is loaded";
+}
+
+TEST_F (LayerBrowserFixture, TheCompactLayoutShowsTheLibraryOverTheBottomBar)
+{
+    auto browser = makeBrowser();
+    browser->setSize (300, 100);
+    EXPECT_EQ (browser->library.getBounds(), juce::Rectangle<int> (10, 10, 280, 20));
+    EXPECT_EQ (browser->bottomBar.getBounds(), juce::Rectangle<int> (10, 30, 280, 60));
+    EXPECT_FALSE (browser->bottomBar.progChangeButton.isVisible());
+
+    auto& bar = browser->bottomBar;
+    bar.setSize (1000, 60);
+    EXPECT_EQ (bar.initPatchButton.getBounds(), juce::Rectangle<int> (25, 6, 150, 48));
+    EXPECT_EQ (bar.prevButton.getBounds(), juce::Rectangle<int> (200, 6, 90, 48));
+    EXPECT_EQ (bar.nextButton.getBounds(), juce::Rectangle<int> (290, 6, 90, 48));
+    EXPECT_EQ (bar.closeButton.getBounds(), juce::Rectangle<int> (400, 6, 200, 48));
+    EXPECT_EQ (bar.randomButton.getBounds(), juce::Rectangle<int> (825, 6, 150, 48));
+}
+} // namespace osmira::testing
