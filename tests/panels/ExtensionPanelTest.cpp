@@ -67,9 +67,11 @@ TEST_F (ExtensionTest, PicturesOfEveryPageForLookingAt)
         setPlain ("FxSlot2", 0.0f);
         setPlain ("FxSlot1", (float) type1);
         setPlain ("FxSlot2", (float) type2);
+        // Two different effects stand side by side: the user-only duplicate rule leaves both.
+        EXPECT_EQ ((int) plain ("FxSlot1"), type1);
+        EXPECT_EQ ((int) plain ("FxSlot2"), type2);
         writeSnapshot (*panel, "extension-panel-" + juce::String (type1) + juce::String (type2));
     }
-    SUCCEED();
 }
 
 TEST_F (ExtensionTest, TheRowFitsTheDesignWidthAndHeight)

@@ -197,10 +197,11 @@ TEST_F (LayersTest, TheNamePlateShowsAndHidesTheLayerBrowserBelowTheRow)
 
 TEST_F (LayersTest, PictureForLookingAt)
 {
+    if (juce::SystemStats::getEnvironmentVariable ("OSMIRA_PANEL_SNAPSHOTS", {}).isEmpty())
+        GTEST_SKIP() << "pictures only when OSMIRA_PANEL_SNAPSHOTS names a folder";
     setPlain ("LayerMode", 3.0f);
     parameters().getOffsetEditManager().toggleOffsetEdit();
     writeSnapshot (*panel, "layers-panel", "backgrounds/main.png", { panels::LayersPanel::panelX, panels::LayersPanel::panelY });
-    SUCCEED();
 }
 
 TEST_F (LayersTest, TheLayerSelectorCyclesAThroughStackWithOneStripFramePerMode)
