@@ -1,5 +1,6 @@
 #include "BrowserFixture.h"
 
+#include "HV_Shared_Lib/browser/PatchLibrary_Patch_ListRowComponent.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 
 using namespace osmira::testing;
@@ -29,6 +30,47 @@ public:
     }
 
     void changeSound (float value) { parameterTree.getParameter ("Plain")->setValueNotifyingHost (value); }
+
+    /** The sound a patch file holds: its stored "Plain" value, or -1 when it has none. */
+    static float soundIn (const juce::File& file)
+    {
+        const auto xml = halvane::ptb::PatchFile::readXml (file);
+        if (xml == nullptr)
+            return -1.0f;
+        const auto parameters = juce::ValueTree::fromXml (*xml).getChildWithName ("parameter_data");
+        const auto plain = parameters.getChildWithProperty ("id", "Plain");
+        return plain.isValid() ? (float) plain["value"] : -1.0f;
+    }
+
+    /** The favourite mark of a patch as the library file on disk holds it. */
+    juce::var favouriteInLibraryFile (const juce::String& name)
+    {
+        const auto stored = halvane::loadCompressedValueTree (home.getFolder().getChildFile ("Data/library.halvane"));
+        for (const auto& entry : stored)
+            if (entry["name"].toString() == name)
+                return entry["favourite"];
+        return {};
+    }
+
+    /** The heart of the patch column's row showing this file, or null when the row has no component. */
+    juce::ImageButton* heartOf (const juce::File& file)
+    {
+        auto& list = browser->library.patchList;
+        const auto row = list.getListTree().indexOf (list.findRowByPath (file.getFullPathName()));
+        list.scrollToEnsureRowIsOnscreen (row);
+        auto* component = dynamic_cast<halvane::ptb::PatchLibrary_Patch_ListRowComponent*> (list.getComponentForRowNumber (row));
+        return component != nullptr ? &component->favouriteButton : nullptr;
+    }
+
+    /** The *.xml files of a folder, by name. */
+    static juce::StringArray patchFilesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            names.add (file.getFileName());
+        names.sort (false);
+        return names;
+    }
 
     std::unique_ptr<TestBrowser> browser;
 };
@@ -69,14 +111,36 @@ TEST_F (PatchBrowserTest, QuickSaveRewritesTheLoadedFileEvenWhenItsNameDiffersFr
     patchManager->rescanLibrary();
     browser->library.reloadLibraryAndSelectAll();
     loadPatchNamed ("Odd");
-    const auto original = bytesOf (odd);
+    const auto filesBefore = patchFilesIn (folders.user);
     changeSound (0.8f);
 
-    browser->handleQuickSaveConfirmation ("OK");
+    browser->doQuickSave();
+    EXPECT_TRUE (alertText().startsWith ("WARNING: This action will overwrite the currently selected patch."));
+    ASSERT_TRUE (click ("OK"));
 
-    EXPECT_NE (bytesOf (odd), original);
-    EXPECT_FALSE (folders.user.getChildFile ("Odd.xml").exists());
+    EXPECT_NEAR (soundIn (odd), 0.8f, 1.0e-4f) << "the loaded file holds the new sound";
+    EXPECT_EQ ((juce::String) metadataOf (odd, "name"), "Odd");
+    EXPECT_EQ (patchFilesIn (folders.user), filesBefore) << "no \"Odd.xml\" beside it, nothing else touched";
     EXPECT_EQ (patchManager->getCurrentPatchFile(), odd);
+}
+
+TEST_F (PatchBrowserTest, AQuickSaveThatCannotBeWrittenShowsAnErrorAndLeavesTheFileWhole)
+{
+    loadPatchNamed ("Lead");
+    const juce::File file (pathOf ("Lead"));
+    const auto original = bytesOf (file);
+    const auto filesBefore = patchFilesIn (folders.user);
+    changeSound (0.9f);
+    browser->doQuickSave();
+    {
+        ScopedFailingWrites failing;
+        ASSERT_TRUE (failing.isActive());
+        ASSERT_TRUE (click ("OK"));
+    }
+
+    EXPECT_EQ (alertText(), "ERROR: Could not write the patch file. Nothing was saved.");
+    EXPECT_EQ (bytesOf (file), original);
+    EXPECT_EQ (patchFilesIn (folders.user), filesBefore) << "no temporary file is left behind";
 }
 
 TEST_F (PatchBrowserTest, QuickSaveRefusesANameThatDiffersFromTheLoadedPatch)
@@ -99,6 +163,8 @@ TEST_F (PatchBrowserTest, SaveAsRefusalsShowTheirTexts)
         {"a/b", "User", folders.user.getFullPathName(),
          "WARNING: Use of invalid character detected in patch name. Please edit your patch name."},
         {"New", "User", folders.user.getChildFile ("missing").getFullPathName(), "WARNING: Invalid save location!"},
+        {"New", "User", juce::File (pathOf ("Lead")).getChildFile ("inside a file").getFullPathName(), "WARNING: Invalid save location!"},
+        {"New", "User", "", "WARNING: Invalid save location!"},
         {"bass 2", "Factory", folders.user.getFullPathName(),
          "WARNING: A patch with name 'bass 2' already exists in the Collection 'Factory'.\nPlease choose another name"},
         {"Lead", "User", folders.user.getFullPathName(),
@@ -166,6 +232,32 @@ TEST_F (PatchBrowserTest, TheTagFilterSurvivesASave)
     EXPECT_EQ (categories.getSelectedRow(), rowOf (categories, "Bass"));
 }
 
+TEST_F (PatchBrowserTest, TheTagFilterSurvivesASaveAsThroughTheChooser)
+{
+    auto& categories = browser->library.categoryList;
+    auto& types = browser->library.typesList;
+    categories.selectRow (rowOf (categories, "Bass"));
+    pump();
+    types.selectRow (rowOf (types, "Mono"));
+    pump();
+    ASSERT_EQ (rowTexts (browser->library.patchList), (juce::StringArray{"bass 2"}));
+
+    loadPatchNamed ("bass 2");
+    browser->showSaveMenu();
+    browser->saveMenu.metadataTree.setProperty ("name", "bass 3", nullptr);
+    browser->saveMenu.metadataTree.setProperty ("collection", "User", nullptr);
+    browser->saveMenu.setSaveDirectory (folders.user.getFullPathName());
+    browser->chooserOverride = [&] { return folders.user.getChildFile ("bass 3.xml"); };
+    browser->doSaveAs();
+
+    EXPECT_TRUE (folders.user.getChildFile ("bass 3.xml").existsAsFile());
+    EXPECT_EQ (browserAlerts().getNumAlerts(), 0) << alertText();
+    EXPECT_FALSE (browser->isSaveMenuVisible());
+    EXPECT_EQ (categories.getSelectedRow(), rowOf (categories, "Bass"));
+    EXPECT_EQ (types.getSelectedRow(), rowOf (types, "Mono"));
+    EXPECT_EQ (rowTexts (browser->library.patchList), (juce::StringArray{"bass 2", "bass 3"})) << "the new patch passes the same filter";
+}
+
 //==============================================================================
 TEST_F (PatchBrowserTest, RenameMovesTheFileThenTheEntryAndReloadsThePatch)
 {
@@ -213,6 +305,27 @@ TEST_F (PatchBrowserTest, RenameInAReadOnlyFolderReportsAnErrorAndChangesNothing
     EXPECT_EQ (pathOf ("Lead"), lead.getFullPathName());
 }
 
+TEST_F (PatchBrowserTest, ARenameThatCannotBeWrittenReportsAnErrorAndChangesNothing)
+{
+    loadPatchNamed ("Lead");
+    const juce::File lead (pathOf ("Lead"));
+    const auto original = bytesOf (lead);
+    const auto filesBefore = patchFilesIn (folders.user);
+    {
+        ScopedFailingWrites failing;
+        ASSERT_TRUE (failing.isActive());
+        browser->library.patchList.onRenamePatch (lead.getSiblingFile ("Lead 2.xml").getFullPathName(), lead.getFullPathName());
+    }
+
+    EXPECT_EQ (alertText(), "ERROR: Could not rename the patch file 'Lead.xml'. Nothing was changed.");
+    EXPECT_EQ (bytesOf (lead), original);
+    EXPECT_EQ (patchFilesIn (folders.user), filesBefore);
+    EXPECT_EQ (pathOf ("Lead"), lead.getFullPathName());
+    EXPECT_FALSE (entryNamed ("Lead 2").isValid());
+    EXPECT_TRUE (browser->library.patchList.findRowByPath (lead.getFullPathName()).isValid());
+    EXPECT_EQ (patchManager->getCurrentPatchFile(), lead);
+}
+
 //==============================================================================
 TEST_F (PatchBrowserTest, ImportReportTextsAndClosingRescans)
 {
@@ -226,9 +339,13 @@ TEST_F (PatchBrowserTest, ImportReportTextsAndClosingRescans)
 
     // A patch that arrived on disk is in the library once the report is closed.
     writeTestPatch ({"Imported One", "Incoming", "Pads", "Pad,", "Warm,", false, 0, true});
+    const int rescansBefore = library->rescans;
     click ("Close");
     EXPECT_TRUE (pumpUntil ([&] { return entryNamed ("Imported One").isValid() && browserAlerts().getNumAlerts() == 0; }));
     EXPECT_EQ (library->getLibrary().getNumChildren(), (int) defaultTestPatches().size() + 1);
+    pump (300);
+    EXPECT_EQ (library->rescans - rescansBefore, 1) << "closing the report rescans once";
+    EXPECT_TRUE (browser->library.patchList.findRowByPath (pathOf ("Imported One")).isValid()) << "and the views show the result";
 }
 
 //==============================================================================
@@ -267,6 +384,58 @@ TEST_F (PatchBrowserTest, AFavouriteThatCannotBeWrittenShowsAnErrorAndTheHeartRe
     EXPECT_FALSE ((bool) row["favourite"]);
     EXPECT_FALSE ((bool) entryNamed ("Lead")["favourite"]);
     EXPECT_FALSE ((bool) metadataOf (lead, "favourite"));
+}
+
+TEST_F (PatchBrowserTest, AHeartClickedOnARowReachesTheFileTheLibraryFileAndEveryView)
+{
+    loadPatchNamed ("Lead");
+    const juce::File lead (pathOf ("Lead"));
+    auto* heart = heartOf (lead);
+    ASSERT_NE (heart, nullptr);
+    ASSERT_FALSE (heart->getToggleState());
+
+    heart->triggerClick();
+    pump();
+
+    EXPECT_TRUE ((bool) metadataOf (lead, "favourite"));
+    EXPECT_TRUE ((bool) favouriteInLibraryFile ("Lead")) << "the library file is saved by the change itself";
+    EXPECT_TRUE ((bool) entryNamed ("Lead")["favourite"]);
+    EXPECT_TRUE ((bool) browser->library.patchList.findRowByPath (lead.getFullPathName())["favourite"]);
+    EXPECT_TRUE ((bool) browser->saveMenu.metadataTree["favourite"]);
+    EXPECT_TRUE ((bool) patchManager->getCurrentPatch().getChildWithName ("metadata")["favourite"]) << "the loaded patch's own state";
+    for (auto* filtered : {&browser->library.collectionFiltered, &browser->library.timbresFiltered})
+        EXPECT_TRUE ((bool) filtered->getChildWithProperty ("path", lead.getFullPathName())["favourite"]);
+
+    // A new browser after a rescan of the files shows the heart on.
+    browser.reset();
+    patchManager->rescanLibrary();
+    browser = makeBrowser();
+    pump();
+    ASSERT_NE (heartOf (lead), nullptr);
+    EXPECT_TRUE (heartOf (lead)->getToggleState());
+}
+
+TEST_F (PatchBrowserTest, AHeartWhoseFileCannotBeWrittenShowsAnErrorAndTurnsBackOff)
+{
+    const juce::File lead (pathOf ("Lead"));
+    const auto original = bytesOf (lead);
+    ASSERT_TRUE (library->saveLibrary());
+    auto* heart = heartOf (lead);
+    ASSERT_NE (heart, nullptr);
+    {
+        ScopedFailingWrites failing;
+        ASSERT_TRUE (failing.isActive());
+        heart->triggerClick(); // delivered as a message, like a real click
+        pump();
+    }
+
+    EXPECT_EQ (alertText(), "ERROR: Could not write the patch file. The change was not saved:\n" + lead.getFullPathName());
+    ASSERT_NE (heartOf (lead), nullptr);
+    EXPECT_FALSE (heartOf (lead)->getToggleState()) << "the heart shows what the file holds";
+    EXPECT_FALSE ((bool) browser->library.patchList.findRowByPath (lead.getFullPathName())["favourite"]);
+    EXPECT_FALSE ((bool) entryNamed ("Lead")["favourite"]);
+    EXPECT_FALSE ((bool) favouriteInLibraryFile ("Lead"));
+    EXPECT_EQ (bytesOf (lead), original);
 }
 
 //==============================================================================
