@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/browser/PatchLibrary_Patch_ListRowComponent.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
+#include "browser/PatchBrowser.h"
 
 using namespace osmira::testing;
 
@@ -493,6 +494,49 @@ TEST_F (PatchBrowserTest, ACollectionRenameRewritesItsFilesAndSelectsTheNewName)
     EXPECT_EQ (collections.getSelectedRow(), rowOf (collections, "Keys Two"));
 }
 
+TEST_F (PatchBrowserTest, ACollectionRenameChangesTheLibraryOnlyOnTheMessageThread)
+{
+    // Every change the views could hear is recorded with the thread it came on.
+    struct ThreadRecorder : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            ++changes;
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++offMessageThread;
+        }
+        std::atomic<int> changes{0}, offMessageThread{0};
+    } recorder;
+    library->getLibrary().addListener (&recorder);
+
+    browser->renameMetadataValue ("Keys Two", "Keys & Co");
+    ASSERT_TRUE (pumpUntil ([&] { return entryNamed ("Keys")["collection"].toString() == "Keys Two" && browserAlerts().getNumAlerts() == 0; }));
+    pump (50);
+    library->getLibrary().removeListener (&recorder);
+
+    EXPECT_GT (recorder.changes, 0);
+    EXPECT_EQ (recorder.offMessageThread, 0);
+    EXPECT_EQ (metadataOf (juce::File (pathOf ("Keys")), "collection").toString(), "Keys Two");
+}
+
+TEST_F (PatchBrowserTest, ACollectionRenameWhoseFilesCannotBeWrittenListsThemAndKeepsTheirCollection)
+{
+    const juce::File keys (pathOf ("Keys"));
+    const auto original = bytesOf (keys);
+    {
+        ScopedFailingWrites failing;
+        ASSERT_TRUE (failing.isActive());
+        browser->renameMetadataValue ("Keys Two", "Keys & Co");
+        ASSERT_TRUE (pumpUntil ([&] { return alertText().startsWith ("ERROR"); }, 5000)) << alertText();
+    }
+
+    EXPECT_EQ (alertText(), "ERROR: These patch files could not be rewritten and keep their collection:\n" + keys.getFullPathName());
+    EXPECT_EQ (entryNamed ("Keys")["collection"].toString(), "Keys & Co");
+    EXPECT_EQ (bytesOf (keys), original);
+    EXPECT_EQ (rowOf (browser->library.collectionList, "Keys Two"), -1);
+    EXPECT_GE (rowOf (browser->library.collectionList, "Keys & Co"), 0);
+}
+
 TEST_F (PatchBrowserTest, ACollectionNameThatIsEmptyReservedOrHoldsACommaIsRefused)
 {
     for (const auto* name : {"", "  ", "ALL", "NO TAG", "User", "a,b"})
@@ -513,4 +557,70 @@ TEST_F (PatchBrowserTest, PopupsFollowTheEditorScaleAndTheFontScale)
     browser->setBrowserScale (1.4f);
     EXPECT_FLOAT_EQ (browser->library.sortPopup.popupScale, 35.0f);
     EXPECT_FLOAT_EQ (browser->saveMenu.authorAutoFill.popup.popupScale, 35.0f);
+}
+
+//==============================================================================
+// The instrument's own browser over its own processor: what the user chose outlives the plug-in.
+namespace
+{
+class ProductPatchBrowserTest : public ::testing::Test
+{
+public:
+    ProductPatchBrowserTest() { parent.setBounds (0, 0, 1600, 1000); }
+
+    std::unique_ptr<osmira::components::PatchBrowser> openBrowser (PluginProcessor& processor)
+    {
+        auto browser = std::make_unique<osmira::components::PatchBrowser> (processor.getPatchManager());
+        parent.addAndMakeVisible (*browser);
+        browser->setBounds (parent.getLocalBounds());
+        return browser;
+    }
+
+    ScopedTestHome home;
+    juce::Component parent;
+};
+} // namespace
+
+TEST_F (ProductPatchBrowserTest, OkAndHideIsRememberedWhenThePlugInIsOpenedAgain)
+{
+    juce::File file;
+    {
+        PluginProcessor processor;
+        auto& manager = processor.getPatchManager();
+        const auto folder = manager.getFolders().user;
+        folder.createDirectory();
+        ASSERT_TRUE (manager.savePatch (juce::ValueTree ("metadata", {{"name", "Mine"}, {"collection", "User"}}), folder.getFullPathName(), false));
+        file = folder.getChildFile ("Mine.xml");
+        manager.rescanLibrary();
+        ASSERT_TRUE (manager.loadPatchFile (file.getFullPathName()));
+
+        auto browser = openBrowser (processor);
+        browser->doQuickSave();
+        ASSERT_EQ (topAlertText (browser->getAlertManager()),
+                   "WARNING: This action will overwrite the currently selected patch. Do you want to continue?\n"
+                   "Select OK & Hide to not show this message again when this plugin is reopened.");
+        ASSERT_TRUE (clickAlertButton (browser->getAlertManager(), "OK & Hide"));
+    }
+
+    // The plug-in opened again: the quick save writes at once.
+    PluginProcessor processor;
+    auto& manager = processor.getPatchManager();
+    ASSERT_TRUE (manager.loadPatchFile (file.getFullPathName()));
+    auto browser = openBrowser (processor);
+    auto& parameters = processor.getParameters();
+    auto* volume = parameters.getParameter ("MasterVolume");
+    ASSERT_NE (volume, nullptr);
+    const auto stored = [&file] {
+        const auto xml = juce::parseXML (file);
+        const auto* data = xml != nullptr ? xml->getChildByName ("parameter_data") : nullptr;
+        const auto* parameter = data != nullptr ? data->getChildByAttribute ("id", "MasterVolume") : nullptr;
+        return parameter != nullptr ? (float) parameter->getDoubleAttribute ("value") : -1.0f;
+    };
+    const auto newVolume = std::abs (stored() - volume->convertFrom0to1 (0.3f)) > 0.05f ? 0.3f : 0.7f;
+    volume->setValueNotifyingHost (newVolume);
+    parameters.getValueTreeState().getParameterAsValue ("MasterVolume").setValue (volume->convertFrom0to1 (newVolume));
+
+    browser->doQuickSave();
+    EXPECT_EQ (browser->getAlertManager().getNumAlerts(), 0) << topAlertText (browser->getAlertManager());
+    EXPECT_NEAR (stored(), volume->convertFrom0to1 (newVolume), 1.0e-4f) << "written without asking";
 }
