@@ -216,6 +216,46 @@ TEST_F (PatchBrowserTest, TheChoosersNameIsCheckedAndAFolderOutsideTheListIsOffe
     EXPECT_TRUE (directories().contains (outside));
 }
 
+TEST_F (PatchBrowserTest, AChooserResultIsCheckedLikeATypedNameAndNeverOverwritesAFile)
+{
+    loadPatchNamed ("Lead");
+    const auto outside = home.getFolder().getChildFile ("Elsewhere");
+    outside.createDirectory();
+    const auto existing = outside.getChildFile ("Taken.xml");
+    ASSERT_TRUE (existing.replaceWithText ("not a patch"));
+
+    const struct
+    {
+        juce::File chosen;
+        juce::String expected;
+    } cases[] = {
+        {existing, "WARNING: The file 'Taken.xml' already exists in this folder.\nPlease choose another name"},
+        {outside.getChildFile ("Taken.txt"), "WARNING: The file 'Taken.xml' already exists in this folder.\nPlease choose another name"},
+        {outside.getChildFile ("a:b.xml"), "WARNING: Use of invalid character detected in patch name. Please edit your patch name."},
+        {folders.user.getChildFile ("Lead.xml"),
+         "WARNING: This patch already exists. To overwrite a patch, please Ctrl-click on the save button/icon to Quick Save"},
+        {juce::File(), ""}, // cancelled
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen.getFullPathName());
+        const auto filesOutside = patchFilesIn (outside);
+        const auto filesUser = patchFilesIn (folders.user);
+        const auto leadBytes = bytesOf (juce::File (pathOf ("Lead")));
+        browser->saveMenu.metadataTree.setProperty ("collection", "User", nullptr);
+
+        browser->handleSaveAsFileChosen (c.chosen);
+
+        EXPECT_EQ (alertText(), c.expected);
+        EXPECT_EQ (existing.loadFileAsString(), "not a patch");
+        EXPECT_EQ (patchFilesIn (outside), filesOutside);
+        EXPECT_EQ (patchFilesIn (folders.user), filesUser);
+        EXPECT_EQ (bytesOf (juce::File (pathOf ("Lead"))), leadBytes);
+        click ("Close");
+    }
+}
+
 TEST_F (PatchBrowserTest, TheTagFilterSurvivesASave)
 {
     auto& categories = browser->library.categoryList;
