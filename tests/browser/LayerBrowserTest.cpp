@@ -102,6 +102,23 @@ TEST_F (LayerBrowserFixture, ALayerFavouriteIsWrittenIntoThatLayersElementOfTheP
     EXPECT_NE (components::LayerBrowser::findLayerEntry (library().getLayerLibrary(), path, 1)["favourite"].toString(), "1");
 }
 
+TEST_F (LayerBrowserFixture, ALayerFavouriteReachesTheLayerLibraryFileAndSortsFirstUnderFavourites)
+{
+    savePatches ({{"Alpha", "User", "Pad"}, {"Zeta", "User", "Pad"}});
+    auto browser = makeBrowser();
+    auto& list = browser->library.layerList;
+    auto row = list.findLayerItem (pathOf ("Zeta"), 2);
+    ASSERT_TRUE (row.isValid());
+
+    row.setProperty ("favourite", "1", nullptr); // as the row's heart does
+
+    const auto stored = halvane::loadCompressedValueTree (library().getLayerLibraryFile());
+    EXPECT_EQ (components::LayerBrowser::findLayerEntry (stored, pathOf ("Zeta"), 2)["favourite"].toString(), "1");
+    EXPECT_NE (components::LayerBrowser::findLayerEntry (stored, pathOf ("Zeta"), 1)["favourite"].toString(), "1");
+    ASSERT_TRUE (runPopupItem (browser->library.sortPopup, "Favourites"));
+    EXPECT_EQ (LayerLibraryFixture::layerRows (list), (juce::StringArray{"Zeta/2", "Alpha/1", "Alpha/2", "Zeta/1"}));
+}
+
 TEST_F (LayerBrowserFixture, ARowsFavouriteButtonWritesTheMarkIntoItsLayer)
 {
     savePatches ({{"Keys", "User", "Pad"}});
