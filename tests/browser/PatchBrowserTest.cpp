@@ -340,7 +340,7 @@ TEST_F (PatchBrowserTest, RenameInAReadOnlyFolderReportsAnErrorAndChangesNothing
 
     browser->renameLibraryPatch (lead.getFullPathName(), lead.getSiblingFile ("Lead 2.xml").getFullPathName());
 
-    EXPECT_TRUE (alertText().startsWith ("ERROR: "));
+    EXPECT_EQ (alertText(), "ERROR: Could not rename the patch file 'Lead.xml'. Nothing was changed.");
     EXPECT_TRUE (lead.existsAsFile());
     EXPECT_FALSE (lead.getSiblingFile ("Lead 2.xml").exists());
     EXPECT_EQ (pathOf ("Lead"), lead.getFullPathName());
@@ -421,7 +421,7 @@ TEST_F (PatchBrowserTest, AFavouriteThatCannotBeWrittenShowsAnErrorAndTheHeartRe
 
     row.setProperty ("favourite", true, nullptr);
 
-    EXPECT_TRUE (alertText().startsWith ("ERROR: "));
+    EXPECT_EQ (alertText(), "ERROR: Could not write the patch file. The change was not saved:\n" + lead.getFullPathName());
     EXPECT_FALSE ((bool) row["favourite"]);
     EXPECT_FALSE ((bool) entryNamed ("Lead")["favourite"]);
     EXPECT_FALSE ((bool) metadataOf (lead, "favourite"));
