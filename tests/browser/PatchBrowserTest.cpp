@@ -330,6 +330,37 @@ TEST_F (PatchBrowserTest, RenameOntoAnExistingNameChangesNoFile)
     EXPECT_EQ (bytesOf (bass10), before10);
 }
 
+TEST_F (PatchBrowserTest, ARenameNeverOverwritesAFileAndRefusesForbiddenNames)
+{
+    const juce::File lead (pathOf ("Lead"));
+    const auto stranger = folders.user.getChildFile ("Lead 2.xml"); // a file the library does not list
+    ASSERT_TRUE (stranger.replaceWithText ("keep me"));
+    const struct
+    {
+        juce::String newName, expected;
+    } cases[] = {
+        {"Lead 2", "WARNING: A patch with name 'Lead 2' already exists in the Collection 'User'.\nPlease choose another name"},
+        {"a:b", "WARNING: Use of invalid character detected in patch name. Please edit your patch name."},
+        {"Lead", ""}, // its own name: nothing to do
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.newName);
+        const auto leadBytes = bytesOf (lead);
+        const auto files = patchFilesIn (folders.user);
+
+        browser->renameLibraryPatch (lead.getFullPathName(), lead.getSiblingFile (c.newName + ".xml").getFullPathName());
+
+        EXPECT_EQ (alertText(), c.expected);
+        EXPECT_EQ (bytesOf (lead), leadBytes);
+        EXPECT_EQ (stranger.loadFileAsString(), "keep me");
+        EXPECT_EQ (patchFilesIn (folders.user), files);
+        EXPECT_EQ (pathOf ("Lead"), lead.getFullPathName());
+        click ("Close");
+    }
+}
+
 TEST_F (PatchBrowserTest, RenameInAReadOnlyFolderReportsAnErrorAndChangesNothing)
 {
     const auto lead = juce::File (pathOf ("Lead"));
