@@ -7,30 +7,17 @@
 namespace osmira::helpers
 {
 /** An undoable action made of two functions: what doing it does and what undoing it does. Each
-    returns nothing; the action always reports success. Message thread. */
+    reports whether it worked; a missing function does nothing and reports failure, so the undo
+    manager never believes a step was taken that was not. Message thread. */
 class LambdaUndoableAction : public juce::UndoableAction
 {
 public:
-    LambdaUndoableAction (std::function<void()> doAction, std::function<void()> undoAction)
-        : doFunction (std::move (doAction)), undoFunction (std::move (undoAction))
-    {
-    }
+    LambdaUndoableAction (std::function<bool()> perform, std::function<bool()> undo);
 
-    bool perform() override
-    {
-        if (doFunction)
-            doFunction();
-        return true;
-    }
-
-    bool undo() override
-    {
-        if (undoFunction)
-            undoFunction();
-        return true;
-    }
+    bool perform() override;
+    bool undo() override;
 
 private:
-    std::function<void()> doFunction, undoFunction;
+    std::function<bool()> performFunction, undoFunction;
 };
 } // namespace osmira::helpers

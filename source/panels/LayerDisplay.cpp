@@ -110,14 +110,18 @@ void LayerDisplay::layerPatchChanged (int changedLayer)
         ++editGeneration;
     }
 
+    // A display closed with its editor has nothing left to show, which is no failure: the undo
+    // manager drops the whole history when one action of a step reports one.
     juce::Component::SafePointer<LayerDisplay> self (this);
     auto perform = [self, newSourceId, newText] {
         if (self != nullptr)
             self->show (newSourceId, newText, false);
+        return true;
     };
     auto undo = [self, oldSourceId, oldText, oldEdited] {
         if (self != nullptr)
             self->show (oldSourceId, oldText, oldEdited);
+        return true;
     };
 
     // A layer change that is itself part of an undo or redo is not a step of its own.

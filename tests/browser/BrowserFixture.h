@@ -27,6 +27,10 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <csignal>
+#include <sys/resource.h>
+
 namespace osmira::testing
 {
 /** One patch of the test library. */
@@ -73,8 +77,15 @@ public:
         MDL_Manager::setSelected (path, notify);
     }
 
+    void rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip) override
+    {
+        ++rescans;
+        MDL_Manager::rescanFromPatchFiles (job, files, skip);
+    }
+
     bool trashWorks = true;
     juce::StringArray selections;
+    std::atomic<int> rescans{0};
 
 protected:
     bool moveFileToTrash (const juce::File& file) override
@@ -144,6 +155,36 @@ private:
 
     juce::File folder;
     bool viaChattr = false;
+    bool active = false;
+};
+
+/** Makes every write of file content by this process fail while alive, as a full disk does, for
+    root too: a file-size limit of zero bytes. Files can still be created empty, renamed and deleted,
+    so what fails is exactly the writing of their content. */
+class ScopedFailingWrites
+{
+public:
+    ScopedFailingWrites()
+    {
+        // Past the limit the kernel also sends SIGXFSZ, which would end the test process.
+        previousHandler = std::signal (SIGXFSZ, SIG_IGN);
+        getrlimit (RLIMIT_FSIZE, &previous);
+        auto limit = previous;
+        limit.rlim_cur = 0;
+        active = setrlimit (RLIMIT_FSIZE, &limit) == 0;
+    }
+
+    ~ScopedFailingWrites()
+    {
+        setrlimit (RLIMIT_FSIZE, &previous);
+        std::signal (SIGXFSZ, previousHandler);
+    }
+
+    bool isActive() const { return active; }
+
+private:
+    rlimit previous{};
+    void (*previousHandler) (int) = nullptr;
     bool active = false;
 };
 

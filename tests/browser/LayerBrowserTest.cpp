@@ -62,6 +62,10 @@ TEST_F (LayerBrowserFixture, InitLayerLoadsTheInitPatchsLayerIntoTheActiveLayerA
     auto browser = makeBrowser();
     EXPECT_EQ (browser->bottomBar.initPatchButton.getButtonText(), "Init Layer");
     EXPECT_FALSE (browser->loadInitLayer()) << "no Init patch yet";
+    EXPECT_EQ (topAlertText (browser->getAlertManager()),
+               "WARNING: Could not find Init patch in the factory directory. Please make sure your chosen factory directory "
+               "includes the Init patch. If you are unsure, please contact support.");
+    ASSERT_TRUE (clickAlertButton (browser->getAlertManager(), "Close"));
 
     setNormalised ("L1Osc1Freq", 0.2f);
     setNormalised ("L2Osc1Freq", 0.8f);
@@ -98,6 +102,23 @@ TEST_F (LayerBrowserFixture, ALayerFavouriteIsWrittenIntoThatLayersElementOfTheP
     EXPECT_NE (components::LayerBrowser::findLayerEntry (library().getLayerLibrary(), path, 1)["favourite"].toString(), "1");
 }
 
+TEST_F (LayerBrowserFixture, ALayerFavouriteReachesTheLayerLibraryFileAndSortsFirstUnderFavourites)
+{
+    savePatches ({{"Alpha", "User", "Pad"}, {"Zeta", "User", "Pad"}});
+    auto browser = makeBrowser();
+    auto& list = browser->library.layerList;
+    auto row = list.findLayerItem (pathOf ("Zeta"), 2);
+    ASSERT_TRUE (row.isValid());
+
+    row.setProperty ("favourite", "1", nullptr); // as the row's heart does
+
+    const auto stored = halvane::loadCompressedValueTree (library().getLayerLibraryFile());
+    EXPECT_EQ (components::LayerBrowser::findLayerEntry (stored, pathOf ("Zeta"), 2)["favourite"].toString(), "1");
+    EXPECT_NE (components::LayerBrowser::findLayerEntry (stored, pathOf ("Zeta"), 1)["favourite"].toString(), "1");
+    ASSERT_TRUE (runPopupItem (browser->library.sortPopup, "Favourites"));
+    EXPECT_EQ (LayerLibraryFixture::layerRows (list), (juce::StringArray{"Zeta/2", "Alpha/1", "Alpha/2", "Zeta/1"}));
+}
+
 TEST_F (LayerBrowserFixture, ARowsFavouriteButtonWritesTheMarkIntoItsLayer)
 {
     savePatches ({{"Keys", "User", "Pad"}});
@@ -110,6 +131,32 @@ TEST_F (LayerBrowserFixture, ARowsFavouriteButtonWritesTheMarkIntoItsLayer)
 
     EXPECT_EQ (layerElement (path, 1)["favourite"].toString(), "1");
     EXPECT_NE (layerElement (path, 2)["favourite"].toString(), "1");
+}
+
+TEST_F (LayerBrowserFixture, ALayerHeartWhoseFileCannotBeWrittenShowsAnErrorAndTheRowKeepsItsMark)
+{
+    savePatches ({{"Keys", "User", "Pad"}});
+    auto browser = makeBrowser();
+    const auto path = pathOf ("Keys");
+    juce::MemoryBlock original;
+    ASSERT_TRUE (juce::File (path).loadFileAsData (original));
+    auto row = browser->library.layerList.findLayerItem (path, 2);
+    ASSERT_TRUE (row.isValid());
+    const auto entry = components::LayerBrowser::findLayerEntry (library().getLayerLibrary(), path, 2);
+    ASSERT_NE (entry["favourite"].toString(), "1");
+    {
+        ScopedFailingWrites failing;
+        ASSERT_TRUE (failing.isActive());
+        row.setProperty ("favourite", "1", nullptr); // as the row's heart does
+    }
+
+    EXPECT_EQ (topAlertText (browser->getAlertManager()), "ERROR: Could not write the patch file. The change was not saved:\n" + path);
+    EXPECT_NE (row["favourite"].toString(), "1") << "the row goes back to what the file holds";
+    EXPECT_NE (entry["favourite"].toString(), "1");
+    juce::MemoryBlock after;
+    ASSERT_TRUE (juce::File (path).loadFileAsData (after));
+    EXPECT_EQ (after, original);
+    EXPECT_EQ (juce::File (path).getParentDirectory().findChildFiles (juce::File::findFiles, false).size(), 1) << "no temporary file left";
 }
 
 TEST_F (LayerBrowserFixture, APatchLibraryRefreshPutsEachLayersMarkBackWithoutLoading)

@@ -63,6 +63,31 @@ TEST_F (LayerLibraryFixture, TheLayerSortOrderIsStoredApartFromThePatchSortOrder
     EXPECT_EQ (layerRows (second->layerList).getReference (0), "Zeta/2") << "a new page starts with the stored layer order";
 }
 
+TEST (LayerLibrarySortOrder, TheLayerSortOrderChosenIsThereWhenThePlugInIsOpenedAgain)
+{
+    ScopedTestHome home;
+    halvane::ptb::LookAndFeel lookAndFeel;
+    juce::Component parent;
+    halvane::gui::AlertManager alerts{&parent};
+    auto viewState = std::make_shared<juce::ValueTree> (halvane::ptb::GUIProperties::createDefaults());
+    juce::var patchSortBefore;
+    {
+        PluginProcessor processor;
+        auto props = processor.getPatchManager().getGuiProperties();
+        patchSortBefore = props->getChildWithName (halvane::ptb::PTB_Props::patchSortState)[halvane::ptb::PTB_Props::id];
+        osmira::components::LayerLibrary page (processor.getPatchManager(), viewState, &alerts);
+        ASSERT_TRUE (runPopupItem (page.sortPopup, "Alpha Patches"));
+    }
+
+    PluginProcessor processor;
+    osmira::components::LayerLibrary page (processor.getPatchManager(), viewState, &alerts);
+    auto props = processor.getPatchManager().getGuiProperties();
+    EXPECT_EQ ((int)props->getChildWithName ("layer_sort_state")["id"], 4);
+    EXPECT_EQ (page.layerList.sortType, 4);
+    EXPECT_EQ (page.sortPopup.selectedItemId, 4);
+    EXPECT_EQ (props->getChildWithName (halvane::ptb::PTB_Props::patchSortState)[halvane::ptb::PTB_Props::id], patchSortBefore);
+}
+
 TEST_F (LayerLibraryFixture, ThePageShowsThreeColumnsAndHidesTheRest)
 {
     auto page = makeLayerLibrary();

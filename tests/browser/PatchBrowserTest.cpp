@@ -1,6 +1,8 @@
 #include "BrowserFixture.h"
 
+#include "HV_Shared_Lib/browser/PatchLibrary_Patch_ListRowComponent.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
+#include "browser/PatchBrowser.h"
 
 using namespace osmira::testing;
 
@@ -29,6 +31,47 @@ public:
     }
 
     void changeSound (float value) { parameterTree.getParameter ("Plain")->setValueNotifyingHost (value); }
+
+    /** The sound a patch file holds: its stored "Plain" value, or -1 when it has none. */
+    static float soundIn (const juce::File& file)
+    {
+        const auto xml = halvane::ptb::PatchFile::readXml (file);
+        if (xml == nullptr)
+            return -1.0f;
+        const auto parameters = juce::ValueTree::fromXml (*xml).getChildWithName ("parameter_data");
+        const auto plain = parameters.getChildWithProperty ("id", "Plain");
+        return plain.isValid() ? (float) plain["value"] : -1.0f;
+    }
+
+    /** The favourite mark of a patch as the library file on disk holds it. */
+    juce::var favouriteInLibraryFile (const juce::String& name)
+    {
+        const auto stored = halvane::loadCompressedValueTree (home.getFolder().getChildFile ("Data/library.halvane"));
+        for (const auto& entry : stored)
+            if (entry["name"].toString() == name)
+                return entry["favourite"];
+        return {};
+    }
+
+    /** The heart of the patch column's row showing this file, or null when the row has no component. */
+    juce::ImageButton* heartOf (const juce::File& file)
+    {
+        auto& list = browser->library.patchList;
+        const auto row = list.getListTree().indexOf (list.findRowByPath (file.getFullPathName()));
+        list.scrollToEnsureRowIsOnscreen (row);
+        auto* component = dynamic_cast<halvane::ptb::PatchLibrary_Patch_ListRowComponent*> (list.getComponentForRowNumber (row));
+        return component != nullptr ? &component->favouriteButton : nullptr;
+    }
+
+    /** The *.xml files of a folder, by name. */
+    static juce::StringArray patchFilesIn (const juce::File& folder)
+    {
+        juce::StringArray names;
+        for (const auto& file : folder.findChildFiles (juce::File::findFiles, false))
+            names.add (file.getFileName());
+        names.sort (false);
+        return names;
+    }
 
     std::unique_ptr<TestBrowser> browser;
 };
@@ -69,14 +112,36 @@ TEST_F (PatchBrowserTest, QuickSaveRewritesTheLoadedFileEvenWhenItsNameDiffersFr
     patchManager->rescanLibrary();
     browser->library.reloadLibraryAndSelectAll();
     loadPatchNamed ("Odd");
-    const auto original = bytesOf (odd);
+    const auto filesBefore = patchFilesIn (folders.user);
     changeSound (0.8f);
 
-    browser->handleQuickSaveConfirmation ("OK");
+    browser->doQuickSave();
+    EXPECT_TRUE (alertText().startsWith ("WARNING: This action will overwrite the currently selected patch."));
+    ASSERT_TRUE (click ("OK"));
 
-    EXPECT_NE (bytesOf (odd), original);
-    EXPECT_FALSE (folders.user.getChildFile ("Odd.xml").exists());
+    EXPECT_NEAR (soundIn (odd), 0.8f, 1.0e-4f) << "the loaded file holds the new sound";
+    EXPECT_EQ ((juce::String) metadataOf (odd, "name"), "Odd");
+    EXPECT_EQ (patchFilesIn (folders.user), filesBefore) << "no \"Odd.xml\" beside it, nothing else touched";
     EXPECT_EQ (patchManager->getCurrentPatchFile(), odd);
+}
+
+TEST_F (PatchBrowserTest, AQuickSaveThatCannotBeWrittenShowsAnErrorAndLeavesTheFileWhole)
+{
+    loadPatchNamed ("Lead");
+    const juce::File file (pathOf ("Lead"));
+    const auto original = bytesOf (file);
+    const auto filesBefore = patchFilesIn (folders.user);
+    changeSound (0.9f);
+    browser->doQuickSave();
+    {
+        ScopedFailingWrites failing;
+        ASSERT_TRUE (failing.isActive());
+        ASSERT_TRUE (click ("OK"));
+    }
+
+    EXPECT_EQ (alertText(), "ERROR: Could not write the patch file. Nothing was saved.");
+    EXPECT_EQ (bytesOf (file), original);
+    EXPECT_EQ (patchFilesIn (folders.user), filesBefore) << "no temporary file is left behind";
 }
 
 TEST_F (PatchBrowserTest, QuickSaveRefusesANameThatDiffersFromTheLoadedPatch)
@@ -99,6 +164,8 @@ TEST_F (PatchBrowserTest, SaveAsRefusalsShowTheirTexts)
         {"a/b", "User", folders.user.getFullPathName(),
          "WARNING: Use of invalid character detected in patch name. Please edit your patch name."},
         {"New", "User", folders.user.getChildFile ("missing").getFullPathName(), "WARNING: Invalid save location!"},
+        {"New", "User", juce::File (pathOf ("Lead")).getChildFile ("inside a file").getFullPathName(), "WARNING: Invalid save location!"},
+        {"New", "User", "", "WARNING: Invalid save location!"},
         {"bass 2", "Factory", folders.user.getFullPathName(),
          "WARNING: A patch with name 'bass 2' already exists in the Collection 'Factory'.\nPlease choose another name"},
         {"Lead", "User", folders.user.getFullPathName(),
@@ -149,6 +216,46 @@ TEST_F (PatchBrowserTest, TheChoosersNameIsCheckedAndAFolderOutsideTheListIsOffe
     EXPECT_TRUE (directories().contains (outside));
 }
 
+TEST_F (PatchBrowserTest, AChooserResultIsCheckedLikeATypedNameAndNeverOverwritesAFile)
+{
+    loadPatchNamed ("Lead");
+    const auto outside = home.getFolder().getChildFile ("Elsewhere");
+    outside.createDirectory();
+    const auto existing = outside.getChildFile ("Taken.xml");
+    ASSERT_TRUE (existing.replaceWithText ("not a patch"));
+
+    const struct
+    {
+        juce::File chosen;
+        juce::String expected;
+    } cases[] = {
+        {existing, "WARNING: The file 'Taken.xml' already exists in this folder.\nPlease choose another name"},
+        {outside.getChildFile ("Taken.txt"), "WARNING: The file 'Taken.xml' already exists in this folder.\nPlease choose another name"},
+        {outside.getChildFile ("a:b.xml"), "WARNING: Use of invalid character detected in patch name. Please edit your patch name."},
+        {folders.user.getChildFile ("Lead.xml"),
+         "WARNING: This patch already exists. To overwrite a patch, please Ctrl-click on the save button/icon to Quick Save"},
+        {juce::File(), ""}, // cancelled
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.chosen.getFullPathName());
+        const auto filesOutside = patchFilesIn (outside);
+        const auto filesUser = patchFilesIn (folders.user);
+        const auto leadBytes = bytesOf (juce::File (pathOf ("Lead")));
+        browser->saveMenu.metadataTree.setProperty ("collection", "User", nullptr);
+
+        browser->handleSaveAsFileChosen (c.chosen);
+
+        EXPECT_EQ (alertText(), c.expected);
+        EXPECT_EQ (existing.loadFileAsString(), "not a patch");
+        EXPECT_EQ (patchFilesIn (outside), filesOutside);
+        EXPECT_EQ (patchFilesIn (folders.user), filesUser);
+        EXPECT_EQ (bytesOf (juce::File (pathOf ("Lead"))), leadBytes);
+        click ("Close");
+    }
+}
+
 TEST_F (PatchBrowserTest, TheTagFilterSurvivesASave)
 {
     auto& categories = browser->library.categoryList;
@@ -164,6 +271,32 @@ TEST_F (PatchBrowserTest, TheTagFilterSurvivesASave)
 
     EXPECT_TRUE (folders.user.getChildFile ("bass 3.xml").existsAsFile());
     EXPECT_EQ (categories.getSelectedRow(), rowOf (categories, "Bass"));
+}
+
+TEST_F (PatchBrowserTest, TheTagFilterSurvivesASaveAsThroughTheChooser)
+{
+    auto& categories = browser->library.categoryList;
+    auto& types = browser->library.typesList;
+    categories.selectRow (rowOf (categories, "Bass"));
+    pump();
+    types.selectRow (rowOf (types, "Mono"));
+    pump();
+    ASSERT_EQ (rowTexts (browser->library.patchList), (juce::StringArray{"bass 2"}));
+
+    loadPatchNamed ("bass 2");
+    browser->showSaveMenu();
+    browser->saveMenu.metadataTree.setProperty ("name", "bass 3", nullptr);
+    browser->saveMenu.metadataTree.setProperty ("collection", "User", nullptr);
+    browser->saveMenu.setSaveDirectory (folders.user.getFullPathName());
+    browser->chooserOverride = [&] { return folders.user.getChildFile ("bass 3.xml"); };
+    browser->doSaveAs();
+
+    EXPECT_TRUE (folders.user.getChildFile ("bass 3.xml").existsAsFile());
+    EXPECT_EQ (browserAlerts().getNumAlerts(), 0) << alertText();
+    EXPECT_FALSE (browser->isSaveMenuVisible());
+    EXPECT_EQ (categories.getSelectedRow(), rowOf (categories, "Bass"));
+    EXPECT_EQ (types.getSelectedRow(), rowOf (types, "Mono"));
+    EXPECT_EQ (rowTexts (browser->library.patchList), (juce::StringArray{"bass 2", "bass 3"})) << "the new patch passes the same filter";
 }
 
 //==============================================================================
@@ -197,6 +330,37 @@ TEST_F (PatchBrowserTest, RenameOntoAnExistingNameChangesNoFile)
     EXPECT_EQ (bytesOf (bass10), before10);
 }
 
+TEST_F (PatchBrowserTest, ARenameNeverOverwritesAFileAndRefusesForbiddenNames)
+{
+    const juce::File lead (pathOf ("Lead"));
+    const auto stranger = folders.user.getChildFile ("Lead 2.xml"); // a file the library does not list
+    ASSERT_TRUE (stranger.replaceWithText ("keep me"));
+    const struct
+    {
+        juce::String newName, expected;
+    } cases[] = {
+        {"Lead 2", "WARNING: A patch with name 'Lead 2' already exists in the Collection 'User'.\nPlease choose another name"},
+        {"a:b", "WARNING: Use of invalid character detected in patch name. Please edit your patch name."},
+        {"Lead", ""}, // its own name: nothing to do
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.newName);
+        const auto leadBytes = bytesOf (lead);
+        const auto files = patchFilesIn (folders.user);
+
+        browser->renameLibraryPatch (lead.getFullPathName(), lead.getSiblingFile (c.newName + ".xml").getFullPathName());
+
+        EXPECT_EQ (alertText(), c.expected);
+        EXPECT_EQ (bytesOf (lead), leadBytes);
+        EXPECT_EQ (stranger.loadFileAsString(), "keep me");
+        EXPECT_EQ (patchFilesIn (folders.user), files);
+        EXPECT_EQ (pathOf ("Lead"), lead.getFullPathName());
+        click ("Close");
+    }
+}
+
 TEST_F (PatchBrowserTest, RenameInAReadOnlyFolderReportsAnErrorAndChangesNothing)
 {
     const auto lead = juce::File (pathOf ("Lead"));
@@ -207,10 +371,31 @@ TEST_F (PatchBrowserTest, RenameInAReadOnlyFolderReportsAnErrorAndChangesNothing
 
     browser->renameLibraryPatch (lead.getFullPathName(), lead.getSiblingFile ("Lead 2.xml").getFullPathName());
 
-    EXPECT_TRUE (alertText().startsWith ("ERROR: "));
+    EXPECT_EQ (alertText(), "ERROR: Could not rename the patch file 'Lead.xml'. Nothing was changed.");
     EXPECT_TRUE (lead.existsAsFile());
     EXPECT_FALSE (lead.getSiblingFile ("Lead 2.xml").exists());
     EXPECT_EQ (pathOf ("Lead"), lead.getFullPathName());
+}
+
+TEST_F (PatchBrowserTest, ARenameThatCannotBeWrittenReportsAnErrorAndChangesNothing)
+{
+    loadPatchNamed ("Lead");
+    const juce::File lead (pathOf ("Lead"));
+    const auto original = bytesOf (lead);
+    const auto filesBefore = patchFilesIn (folders.user);
+    {
+        ScopedFailingWrites failing;
+        ASSERT_TRUE (failing.isActive());
+        browser->library.patchList.onRenamePatch (lead.getSiblingFile ("Lead 2.xml").getFullPathName(), lead.getFullPathName());
+    }
+
+    EXPECT_EQ (alertText(), "ERROR: Could not rename the patch file 'Lead.xml'. Nothing was changed.");
+    EXPECT_EQ (bytesOf (lead), original);
+    EXPECT_EQ (patchFilesIn (folders.user), filesBefore);
+    EXPECT_EQ (pathOf ("Lead"), lead.getFullPathName());
+    EXPECT_FALSE (entryNamed ("Lead 2").isValid());
+    EXPECT_TRUE (browser->library.patchList.findRowByPath (lead.getFullPathName()).isValid());
+    EXPECT_EQ (patchManager->getCurrentPatchFile(), lead);
 }
 
 //==============================================================================
@@ -226,9 +411,13 @@ TEST_F (PatchBrowserTest, ImportReportTextsAndClosingRescans)
 
     // A patch that arrived on disk is in the library once the report is closed.
     writeTestPatch ({"Imported One", "Incoming", "Pads", "Pad,", "Warm,", false, 0, true});
+    const int rescansBefore = library->rescans;
     click ("Close");
     EXPECT_TRUE (pumpUntil ([&] { return entryNamed ("Imported One").isValid() && browserAlerts().getNumAlerts() == 0; }));
     EXPECT_EQ (library->getLibrary().getNumChildren(), (int) defaultTestPatches().size() + 1);
+    pump (300);
+    EXPECT_EQ (library->rescans - rescansBefore, 1) << "closing the report rescans once";
+    EXPECT_TRUE (browser->library.patchList.findRowByPath (pathOf ("Imported One")).isValid()) << "and the views show the result";
 }
 
 //==============================================================================
@@ -263,10 +452,62 @@ TEST_F (PatchBrowserTest, AFavouriteThatCannotBeWrittenShowsAnErrorAndTheHeartRe
 
     row.setProperty ("favourite", true, nullptr);
 
-    EXPECT_TRUE (alertText().startsWith ("ERROR: "));
+    EXPECT_EQ (alertText(), "ERROR: Could not write the patch file. The change was not saved:\n" + lead.getFullPathName());
     EXPECT_FALSE ((bool) row["favourite"]);
     EXPECT_FALSE ((bool) entryNamed ("Lead")["favourite"]);
     EXPECT_FALSE ((bool) metadataOf (lead, "favourite"));
+}
+
+TEST_F (PatchBrowserTest, AHeartClickedOnARowReachesTheFileTheLibraryFileAndEveryView)
+{
+    loadPatchNamed ("Lead");
+    const juce::File lead (pathOf ("Lead"));
+    auto* heart = heartOf (lead);
+    ASSERT_NE (heart, nullptr);
+    ASSERT_FALSE (heart->getToggleState());
+
+    heart->triggerClick();
+    pump();
+
+    EXPECT_TRUE ((bool) metadataOf (lead, "favourite"));
+    EXPECT_TRUE ((bool) favouriteInLibraryFile ("Lead")) << "the library file is saved by the change itself";
+    EXPECT_TRUE ((bool) entryNamed ("Lead")["favourite"]);
+    EXPECT_TRUE ((bool) browser->library.patchList.findRowByPath (lead.getFullPathName())["favourite"]);
+    EXPECT_TRUE ((bool) browser->saveMenu.metadataTree["favourite"]);
+    EXPECT_TRUE ((bool) patchManager->getCurrentPatch().getChildWithName ("metadata")["favourite"]) << "the loaded patch's own state";
+    for (auto* filtered : {&browser->library.collectionFiltered, &browser->library.timbresFiltered})
+        EXPECT_TRUE ((bool) filtered->getChildWithProperty ("path", lead.getFullPathName())["favourite"]);
+
+    // A new browser after a rescan of the files shows the heart on.
+    browser.reset();
+    patchManager->rescanLibrary();
+    browser = makeBrowser();
+    pump();
+    ASSERT_NE (heartOf (lead), nullptr);
+    EXPECT_TRUE (heartOf (lead)->getToggleState());
+}
+
+TEST_F (PatchBrowserTest, AHeartWhoseFileCannotBeWrittenShowsAnErrorAndTurnsBackOff)
+{
+    const juce::File lead (pathOf ("Lead"));
+    const auto original = bytesOf (lead);
+    ASSERT_TRUE (library->saveLibrary());
+    auto* heart = heartOf (lead);
+    ASSERT_NE (heart, nullptr);
+    {
+        ScopedFailingWrites failing;
+        ASSERT_TRUE (failing.isActive());
+        heart->triggerClick(); // delivered as a message, like a real click
+        pump();
+    }
+
+    EXPECT_EQ (alertText(), "ERROR: Could not write the patch file. The change was not saved:\n" + lead.getFullPathName());
+    ASSERT_NE (heartOf (lead), nullptr);
+    EXPECT_FALSE (heartOf (lead)->getToggleState()) << "the heart shows what the file holds";
+    EXPECT_FALSE ((bool) browser->library.patchList.findRowByPath (lead.getFullPathName())["favourite"]);
+    EXPECT_FALSE ((bool) entryNamed ("Lead")["favourite"]);
+    EXPECT_FALSE ((bool) favouriteInLibraryFile ("Lead"));
+    EXPECT_EQ (bytesOf (lead), original);
 }
 
 //==============================================================================
@@ -324,6 +565,49 @@ TEST_F (PatchBrowserTest, ACollectionRenameRewritesItsFilesAndSelectsTheNewName)
     EXPECT_EQ (collections.getSelectedRow(), rowOf (collections, "Keys Two"));
 }
 
+TEST_F (PatchBrowserTest, ACollectionRenameChangesTheLibraryOnlyOnTheMessageThread)
+{
+    // Every change the views could hear is recorded with the thread it came on.
+    struct ThreadRecorder : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier&) override
+        {
+            ++changes;
+            if (! juce::MessageManager::getInstance()->isThisTheMessageThread())
+                ++offMessageThread;
+        }
+        std::atomic<int> changes{0}, offMessageThread{0};
+    } recorder;
+    library->getLibrary().addListener (&recorder);
+
+    browser->renameMetadataValue ("Keys Two", "Keys & Co");
+    ASSERT_TRUE (pumpUntil ([&] { return entryNamed ("Keys")["collection"].toString() == "Keys Two" && browserAlerts().getNumAlerts() == 0; }));
+    pump (50);
+    library->getLibrary().removeListener (&recorder);
+
+    EXPECT_GT (recorder.changes, 0);
+    EXPECT_EQ (recorder.offMessageThread, 0);
+    EXPECT_EQ (metadataOf (juce::File (pathOf ("Keys")), "collection").toString(), "Keys Two");
+}
+
+TEST_F (PatchBrowserTest, ACollectionRenameWhoseFilesCannotBeWrittenListsThemAndKeepsTheirCollection)
+{
+    const juce::File keys (pathOf ("Keys"));
+    const auto original = bytesOf (keys);
+    {
+        ScopedFailingWrites failing;
+        ASSERT_TRUE (failing.isActive());
+        browser->renameMetadataValue ("Keys Two", "Keys & Co");
+        ASSERT_TRUE (pumpUntil ([&] { return alertText().startsWith ("ERROR"); }, 5000)) << alertText();
+    }
+
+    EXPECT_EQ (alertText(), "ERROR: These patch files could not be rewritten and keep their collection:\n" + keys.getFullPathName());
+    EXPECT_EQ (entryNamed ("Keys")["collection"].toString(), "Keys & Co");
+    EXPECT_EQ (bytesOf (keys), original);
+    EXPECT_EQ (rowOf (browser->library.collectionList, "Keys Two"), -1);
+    EXPECT_GE (rowOf (browser->library.collectionList, "Keys & Co"), 0);
+}
+
 TEST_F (PatchBrowserTest, ACollectionNameThatIsEmptyReservedOrHoldsACommaIsRefused)
 {
     for (const auto* name : {"", "  ", "ALL", "NO TAG", "User", "a,b"})
@@ -344,4 +628,70 @@ TEST_F (PatchBrowserTest, PopupsFollowTheEditorScaleAndTheFontScale)
     browser->setBrowserScale (1.4f);
     EXPECT_FLOAT_EQ (browser->library.sortPopup.popupScale, 35.0f);
     EXPECT_FLOAT_EQ (browser->saveMenu.authorAutoFill.popup.popupScale, 35.0f);
+}
+
+//==============================================================================
+// The instrument's own browser over its own processor: what the user chose outlives the plug-in.
+namespace
+{
+class ProductPatchBrowserTest : public ::testing::Test
+{
+public:
+    ProductPatchBrowserTest() { parent.setBounds (0, 0, 1600, 1000); }
+
+    std::unique_ptr<osmira::components::PatchBrowser> openBrowser (PluginProcessor& processor)
+    {
+        auto browser = std::make_unique<osmira::components::PatchBrowser> (processor.getPatchManager());
+        parent.addAndMakeVisible (*browser);
+        browser->setBounds (parent.getLocalBounds());
+        return browser;
+    }
+
+    ScopedTestHome home;
+    juce::Component parent;
+};
+} // namespace
+
+TEST_F (ProductPatchBrowserTest, OkAndHideIsRememberedWhenThePlugInIsOpenedAgain)
+{
+    juce::File file;
+    {
+        PluginProcessor processor;
+        auto& manager = processor.getPatchManager();
+        const auto folder = manager.getFolders().user;
+        folder.createDirectory();
+        ASSERT_TRUE (manager.savePatch (juce::ValueTree ("metadata", {{"name", "Mine"}, {"collection", "User"}}), folder.getFullPathName(), false));
+        file = folder.getChildFile ("Mine.xml");
+        manager.rescanLibrary();
+        ASSERT_TRUE (manager.loadPatchFile (file.getFullPathName()));
+
+        auto browser = openBrowser (processor);
+        browser->doQuickSave();
+        ASSERT_EQ (topAlertText (browser->getAlertManager()),
+                   "WARNING: This action will overwrite the currently selected patch. Do you want to continue?\n"
+                   "Select OK & Hide to not show this message again when this plugin is reopened.");
+        ASSERT_TRUE (clickAlertButton (browser->getAlertManager(), "OK & Hide"));
+    }
+
+    // The plug-in opened again: the quick save writes at once.
+    PluginProcessor processor;
+    auto& manager = processor.getPatchManager();
+    ASSERT_TRUE (manager.loadPatchFile (file.getFullPathName()));
+    auto browser = openBrowser (processor);
+    auto& parameters = processor.getParameters();
+    auto* volume = parameters.getParameter ("MasterVolume");
+    ASSERT_NE (volume, nullptr);
+    const auto stored = [&file] {
+        const auto xml = juce::parseXML (file);
+        const auto* data = xml != nullptr ? xml->getChildByName ("parameter_data") : nullptr;
+        const auto* parameter = data != nullptr ? data->getChildByAttribute ("id", "MasterVolume") : nullptr;
+        return parameter != nullptr ? (float) parameter->getDoubleAttribute ("value") : -1.0f;
+    };
+    const auto newVolume = std::abs (stored() - volume->convertFrom0to1 (0.3f)) > 0.05f ? 0.3f : 0.7f;
+    volume->setValueNotifyingHost (newVolume);
+    parameters.getValueTreeState().getParameterAsValue ("MasterVolume").setValue (volume->convertFrom0to1 (newVolume));
+
+    browser->doQuickSave();
+    EXPECT_EQ (browser->getAlertManager().getNumAlerts(), 0) << topAlertText (browser->getAlertManager());
+    EXPECT_NEAR (stored(), volume->convertFrom0to1 (newVolume), 1.0e-4f) << "written without asking";
 }

@@ -195,6 +195,67 @@ TEST_F (LayersTest, TheNamePlateShowsAndHidesTheLayerBrowserBelowTheRow)
     panel.reset();
 }
 
+TEST_F (LayersTest, ALayerLoadedFromTheLayerBrowserWithLayerBActiveIsOneUndoStepThatRestoresLayerBOnly)
+{
+    auto position = [this] (int layer) { return parameters().getParameter ("Osc1Freq", layer)->getValue(); };
+    auto setPosition = [this] (int layer, float value) {
+        setPlain ("Osc1Freq", parameters().getParameter ("Osc1Freq", layer)->convertFrom0to1 (value), layer);
+    };
+
+    // "Source" holds a layer A and a layer B of their own: its layer 1 must land in layer B.
+    setPlain ("LayerMode", 2.0f);
+    setPosition (1, 0.25f);
+    setPosition (2, 0.75f);
+    const auto userFolder = patches().getFolders().user;
+    userFolder.createDirectory();
+    ASSERT_TRUE (patches().savePatch (juce::ValueTree ("metadata", { { "name", "Source" }, { "collection", "User" } }),
+                                      userFolder.getFullPathName(), false));
+    const auto sourcePath = userFolder.getChildFile ("Source.xml").getFullPathName();
+    patches().rescanLibrary();
+
+    components::PatchBrowser patchBrowser (patches());
+    panel->attachLayerBrowser (patchBrowser);
+    ASSERT_NE (panel->layerBrowserView, nullptr);
+
+    // The sound before the load, set as edits that can be undone too.
+    setPosition (1, 0.4f);
+    setPosition (2, 0.6f);
+    const auto nameA = panel->displayA.getNameLabel().getText(), nameB = panel->displayB.getNameLabel().getText();
+    selectLayer (2);
+    panel->displayB.layerButton.onClick();
+    ASSERT_TRUE (panel->layerBrowserView->isVisible());
+
+    auto& list = panel->layerBrowserView->library.layerList;
+    const auto row = list.getListTree().indexOf (list.findLayerItem (sourcePath, 1));
+    ASSERT_GE (row, 0);
+    list.selectRow (row);
+    test::pumpMessagesFor (30);
+    EXPECT_NEAR (position (2), 0.25f, 0.01f) << "layer B holds the patch's layer A";
+    EXPECT_NEAR (position (1), 0.4f, 0.01f) << "layer A is untouched";
+    EXPECT_EQ (panel->displayB.getNameLabel().getText(), "Source");
+    EXPECT_EQ (panel->displayA.getNameLabel().getText(), nameA);
+
+    auto& undoManager = *parameters().getUndoManager();
+    ASSERT_TRUE (undoManager.undo());
+    EXPECT_NEAR (position (2), 0.6f, 0.01f) << "one undo takes back the whole load and nothing before it";
+    EXPECT_NEAR (position (1), 0.4f, 0.01f);
+    EXPECT_EQ (panel->displayB.getNameLabel().getText(), nameB);
+    EXPECT_EQ (panel->displayA.getNameLabel().getText(), nameA);
+
+    ASSERT_TRUE (undoManager.redo());
+    EXPECT_NEAR (position (2), 0.25f, 0.01f);
+    EXPECT_NEAR (position (1), 0.4f, 0.01f);
+    EXPECT_EQ (panel->displayB.getNameLabel().getText(), "Source");
+
+    // With the panel gone (the editor closed) the step still undoes, and the history is kept.
+    panel.reset();
+    ASSERT_TRUE (undoManager.undo());
+    EXPECT_NEAR (position (2), 0.6f, 0.01f);
+    EXPECT_NEAR (position (1), 0.4f, 0.01f);
+    EXPECT_TRUE (undoManager.canRedo());
+    EXPECT_TRUE (undoManager.canUndo()) << "the edits before the load can still be undone";
+}
+
 TEST_F (LayersTest, PictureForLookingAt)
 {
     if (juce::SystemStats::getEnvironmentVariable ("OSMIRA_PANEL_SNAPSHOTS", {}).isEmpty())
