@@ -80,6 +80,20 @@ std::unique_ptr<juce::Drawable> LayerDisplay::makeBadge (const juce::String& nam
     return drawable;
 }
 
+juce::String LayerDisplay::plateText() const
+{
+    if (patchManager.isLayerEmpty (layer))
+        return {};
+
+    if (const auto name = patchManager.getLayerSourceName (layer); name.isNotEmpty())
+        return name;
+
+    // A layer without a source holds the Init sound: the factory Init patch's layer, or the
+    // defaults an instrument starts with before any patch is loaded.
+    const auto initName = PatchManager::readPatchNameFromFile (patchManager.getInitPatchFile().getFullPathName());
+    return initName.isNotEmpty() ? initName : juce::String ("Init");
+}
+
 void LayerDisplay::selectThisLayer()
 {
     parameters.setParameterValue ("SelectedLayer", (float) layer);
@@ -101,7 +115,7 @@ void LayerDisplay::layerPatchChanged (int changedLayer)
     const auto oldSourceId = previous > 0 ? previous : patchManager.getLayerSourceId (layer);
     const auto newSourceId = patchManager.getLayerSourceId (layer);
     const auto oldText = nameLabel.getText();
-    const auto newText = patchManager.isLayerEmpty (layer) ? juce::String() : patchManager.getLayerSourceName (layer);
+    const auto newText = plateText();
     const auto oldEdited = edited.get();
 
     if (trackEdits)
