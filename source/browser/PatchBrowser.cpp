@@ -1,12 +1,16 @@
 #include "browser/PatchBrowser.h"
 
 #include "browser/BrowserViewState.h"
+#include "editor/GuiResources.h"
 
 namespace osmira::components
 {
 PatchBrowser::PatchBrowser (halvane::ptb::PatchManager& manager) : PatchBrowserBase (manager, BrowserViewState::obtain (manager))
 {
     setLookAndFeelEverywhere (productLookAndFeel);
+
+    if (const auto image = loadGuiImage ("misc/logo-halvane-large.png"); image.isValid())
+        logo.setImage (image, juce::RectanglePlacement::centred);
 
     bottomBar.closeButton.onClick = [this]
     {
