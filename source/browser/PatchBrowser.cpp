@@ -52,6 +52,16 @@ void PatchBrowser::paint (juce::Graphics& g)
     g.fillRect (10.0f, 10.0f, juce::jmax (w - 20.0f, 0.0f), juce::jmax (h - 20.0f, 0.0f));
 }
 
+void PatchBrowser::visibilityChanged()
+{
+    PatchBrowserBase::visibilityChanged();
+    if (! isVisible())
+        return;
+    // The list may have scrolled while it had no size; the chosen patch is what the player looks for.
+    if (const auto row = library.patchList.getSelectedRow(); row >= 0)
+        library.patchList.scrollToEnsureRowIsOnscreen (row);
+}
+
 void PatchBrowser::resized()
 {
     const int W = juce::jmax (getWidth() - 20, 0), H = juce::jmax (getHeight() - 20, 0);

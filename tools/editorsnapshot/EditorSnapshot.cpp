@@ -149,9 +149,38 @@ void fillLibrary (PluginProcessor& processor, const juce::File& factoryPatches)
     manager.rescanLibrary();
 }
 
-// The patch browser over the editor, on each of its pages: browser-<page>-<scale>.png.
+/** The first library patch whose two layers both sound, so both name plates and the layer list's
+    current row have something to show; any library patch when none has. */
+juce::String pickTwoLayerPatch (PluginProcessor& processor)
+{
+    juce::String any;
+    for (const auto& entry : processor.getPatchManager().getLibrary()->getLibrary())
+    {
+        const auto path = entry["path"].toString();
+        if (path.isEmpty() || juce::File (path).getFileName() == "Init.xml")
+            continue;
+        if (any.isEmpty())
+            any = path;
+        if (const auto xml = juce::parseXML (juce::File (path)))
+        {
+            int sounding = 0;
+            if (auto* data = xml->getChildByName ("parameter_data"))
+                for (auto* layer : data->getChildWithTagNameIterator ("parameter_layer"))
+                    sounding += layer->getIntAttribute ("empty", 0) == 0 ? 1 : 0;
+            if (sounding >= 2)
+                return path;
+        }
+    }
+    return any;
+}
+
+// The patch browser over the editor, on each of its pages, with a patch chosen in its list as a
+// click chooses it: browser-<page>-<scale>.png.
 int writeBrowserSnapshots (PluginProcessor& processor, const juce::File& folder)
 {
+    if (const auto patch = pickTwoLayerPatch (processor); patch.isNotEmpty())
+        processor.getPatchManager().getLibrary()->setSelected (patch, true);
+
     for (const double scale : {0.5, 1.0})
     {
         configure (processor, false, scale);
@@ -180,38 +209,10 @@ int writeBrowserSnapshots (PluginProcessor& processor, const juce::File& folder)
     return 0;
 }
 
-/** The first library patch whose two layers both sound, so both name plates and the layer list's
-    current row have something to show; any library patch when none has. */
-juce::String pickTwoLayerPatch (PluginProcessor& processor)
-{
-    juce::String any;
-    for (const auto& entry : processor.getPatchManager().getLibrary()->getLibrary())
-    {
-        const auto path = entry["path"].toString();
-        if (path.isEmpty() || juce::File (path).getFileName() == "Init.xml")
-            continue;
-        if (any.isEmpty())
-            any = path;
-        if (const auto xml = juce::parseXML (juce::File (path)))
-        {
-            int sounding = 0;
-            if (auto* data = xml->getChildByName ("parameter_data"))
-                for (auto* layer : data->getChildWithTagNameIterator ("parameter_layer"))
-                    sounding += layer->getIntAttribute ("empty", 0) == 0 ? 1 : 0;
-            if (sounding >= 2)
-                return path;
-        }
-    }
-    return any;
-}
-
-// The layer browser open in the layers section over a loaded two-layer patch: layer-browser-<scale>.png
+// The layer browser open in the layers section over the patch the browser pictures loaded: layer-browser-<scale>.png
 // (layer A active) and layer-browser-<scale>-layerb.png.
 int writeLayerBrowserSnapshots (PluginProcessor& processor, const juce::File& folder)
 {
-    if (const auto patch = pickTwoLayerPatch (processor); patch.isNotEmpty())
-        processor.getPatchManager().loadPatchFile (patch);
-
     for (const bool layerB : {false, true})
     {
         for (const double scale : {0.5, 1.0})
