@@ -4,6 +4,7 @@
 #include "HV_Shared_Lib/browser/PatchSortComparators.h"
 #include "browser/BrowserIdentifiers.h"
 #include "browser/LayerLibraryListRow.h"
+#include "browser/PatchBrowserLookAndFeel.h"
 #include "parameters/Parameters.h"
 #include "patches/LibraryManager.h"
 #include "patches/PatchManager.h"
@@ -404,11 +405,10 @@ void LayerLibraryList::paintLayerRow (int row, int id, juce::Graphics& g, int wi
 
     g.setColour (isSelected ? juce::Colour (selectedRowTextColour) : isCurrent ? juce::Colour (0xffa0a6a7) : findColour (juce::ListBox::textColourId));
 
-    if (browserLookAndFeel != nullptr)
-        g.setFont (browserLookAndFeel->getTextFont());
-
-    g.drawText (text, h2 + juce::roundToInt ((float)width * 0.015f), 0, juce::roundToInt ((float)width * 0.87f) - h2, height,
-                juce::Justification::left, true);
+    const auto font = browserLookAndFeel != nullptr ? browserLookAndFeel->getTextFont() : g.getCurrentFont();
+    lookandfeel::PatchBrowser::drawRowText (g, font, text,
+                                            { (float)(h2 + juce::roundToInt ((float)width * 0.015f)), 0.0f,
+                                              (float)juce::jmax (0, juce::roundToInt ((float)width * 0.87f) - h2), (float)height });
 }
 
 void LayerLibraryList::lookAndFeelChanged()

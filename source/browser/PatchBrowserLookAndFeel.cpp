@@ -90,4 +90,53 @@ void PatchBrowser::drawButtonText (juce::Graphics& g, juce::TextButton& button, 
     g.setFont (fitted.value_or (font.withHeight (font.getHeight() * 0.6f)));
     g.drawFittedText (text, area.translated (0, shift), juce::Justification::centred, 1, 0.85f);
 }
+
+void PatchBrowser::drawRowText (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area)
+{
+    if (text.isEmpty() || area.getWidth() <= 0.0f)
+        return;
+
+    // The visible extent of capitals and descenders around the baseline, whatever the face's metrics say.
+    juce::GlyphArrangement probe;
+    probe.addLineOfText (font, "Hgy", 0.0f, 0.0f);
+    juce::Path outlines;
+    probe.createPath (outlines);
+    const auto ink = outlines.getBounds();
+    const auto baseline = area.getCentreY() - (ink.getY() + ink.getBottom()) * 0.5f;
+
+    juce::GlyphArrangement glyphs;
+    glyphs.addCurtailedLineOfText (font, text, area.getX(), baseline, area.getWidth(), true);
+    glyphs.draw (g);
+}
+
+void PatchBrowser::drawListRow (int rowNumber, juce::Graphics& g, int width, int height, const juce::String& text, bool isSelected,
+                                bool showCornerMark)
+{
+    halvane::ptb::LookAndFeel::drawListRow (rowNumber, g, width, height, {}, isSelected, showCornerMark);
+    g.setColour (findColour (juce::ListBox::textColourId));
+    drawRowText (g, getTextFont(), text,
+                 { (float) juce::roundToInt ((float) width * textIndent), 0.0f,
+                   (float) juce::roundToInt ((float) width * (1.0f - 2.0f * textIndent) - 0.025f * (float) width), (float) juce::jmax (0, height) });
+}
+
+void PatchBrowser::drawPatchRow (int rowNumber, juce::Graphics& g, int width, int height, int textWidth, const juce::String& text,
+                                 bool isSelected)
+{
+    halvane::ptb::LookAndFeel::drawPatchRow (rowNumber, g, width, height, textWidth, {}, isSelected);
+    g.setColour (isSelected ? juce::Colour (0xff000000) : findColour (juce::ListBox::textColourId));
+    drawRowText (g, getTextFont(), text,
+                 { (float) juce::roundToInt ((float) textWidth * textIndent), 0.0f,
+                   (float) juce::jmax (0, juce::roundToInt ((float) textWidth * (1.0f - textIndent))), (float) juce::jmax (0, height) });
+}
+
+void PatchBrowser::drawPatchRowComponent (juce::Graphics& g, int width, int height, bool drawText, bool isSelected, const juce::String& text,
+                                          juce::Rectangle<int>)
+{
+    g.setColour (isSelected ? juce::Colour (0xff000000) : findColour (juce::ListBox::textColourId));
+    if (! drawText)
+        return;
+    drawRowText (g, getTextFont(), text,
+                 { (float) juce::roundToInt ((float) width * textIndent), 0.0f,
+                   (float) juce::jmax (0, juce::roundToInt ((float) width * (1.0f - textIndent - 0.2f))), (float) juce::jmax (0, height) });
+}
 } // namespace osmira::lookandfeel

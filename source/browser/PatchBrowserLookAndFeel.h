@@ -24,6 +24,17 @@ public:
         a "Prev" or "Next" caption that still does not fit becomes a left or right arrow. */
     void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown) override;
 
+    /** Row text centred on its visible glyphs, so capitals sit in the middle of the row and
+        descenders are not cut; the text ends in an ellipsis when it is too wide. */
+    static void drawRowText (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area);
+
+    void drawListRow (int rowNumber, juce::Graphics& g, int width, int height, const juce::String& text, bool isSelected,
+                      bool showCornerMark) override;
+    void drawPatchRow (int rowNumber, juce::Graphics& g, int width, int height, int textWidth, const juce::String& text,
+                       bool isSelected) override;
+    void drawPatchRowComponent (juce::Graphics& g, int width, int height, bool drawText, bool isSelected, const juce::String& text,
+                                juce::Rectangle<int> bounds) override;
+
     /** Where a caption is drawn: inside the frame that drawButtonPanel draws. */
     static juce::Rectangle<int> getCaptionArea (const juce::Component& button);
     /** The caption font for an area: `font`, shrunk to fit the area's width down to 0.6 of its

@@ -292,5 +292,38 @@ TEST_F (BrowsersInEditorTest, TheSelectedLayerRowTheLayerTitleAndLongLayerNamesS
     }
     juce::ignoreUnused (opened);
 }
+
+TEST_F (BrowsersInEditorTest, RowTextSitsInTheMiddleOfItsRowWithItsDescenders)
+{
+    auto& browser = openEditor (1.0).getPanel().getPatchBrowser();
+    auto* look = dynamic_cast<lookandfeel::PatchBrowser*> (browser.getBrowserLookAndFeel());
+    ASSERT_NE (look, nullptr);
+
+    for (const auto scale : { 1.0f, 1.5f })
+    {
+        look->scale = scale;
+        const auto width = 400, height = look->getRowHeight();
+        juce::Image row (juce::Image::ARGB, width, height, true);
+        {
+            juce::Graphics g (row);
+            look->drawListRow (1, g, width, height, "Arpeggio", false, false);
+        }
+        const auto ground = row.getPixelAt (width - 30, height / 2);
+        int top = height, bottom = -1;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width / 2; ++x)
+                if (contrast (row.getPixelAt (x, y), ground) > 2.0)
+                {
+                    top = std::min (top, y);
+                    bottom = std::max (bottom, y);
+                }
+        SCOPED_TRACE (scale);
+        ASSERT_GE (bottom, top) << "the text is drawn";
+        EXPECT_GT (top, 0) << "nothing cut at the top";
+        EXPECT_LT (bottom, height - 1) << "the descenders are not cut";
+        EXPECT_NEAR ((top + bottom) * 0.5, (height - 1) * 0.5, 2.0) << "ink from " << top << " to " << bottom << " in " << height;
+    }
+    look->scale = 1.0f;
+}
 } // namespace
 } // namespace osmira::testing
