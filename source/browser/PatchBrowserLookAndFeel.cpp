@@ -87,8 +87,9 @@ void PatchBrowser::drawButtonText (juce::Graphics& g, juce::TextButton& button, 
         return;
     }
 
-    g.setFont (fitted.value_or (font.withHeight (font.getHeight() * 0.6f)));
-    g.drawFittedText (text, area.translated (0, shift), juce::Justification::centred, 1, 0.85f);
+    const auto captionFont = fitted.value_or (font.withHeight (font.getHeight() * 0.6f));
+    const auto width = juce::jmin ((float) area.getWidth(), captionFont.getStringWidthFloat (text));
+    drawRowText (g, captionFont, text, area.toFloat().withSizeKeepingCentre (width + 1.0f, (float) area.getHeight()).translated (0.0f, (float) shift));
 }
 
 void PatchBrowser::drawRowText (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area)

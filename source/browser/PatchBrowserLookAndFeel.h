@@ -24,8 +24,8 @@ public:
         a "Prev" or "Next" caption that still does not fit becomes a left or right arrow. */
     void drawButtonText (juce::Graphics& g, juce::TextButton& button, bool isHighlighted, bool isDown) override;
 
-    /** Row text centred on its visible glyphs, so capitals sit in the middle of the row and
-        descenders are not cut; the text ends in an ellipsis when it is too wide. */
+    /** Row and caption text centred on its visible glyphs, so capitals sit in the middle of the
+        row and descenders are not cut; the text ends in an ellipsis when it is too wide. */
     static void drawRowText (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area);
 
     void drawListRow (int rowNumber, juce::Graphics& g, int width, int height, const juce::String& text, bool isSelected,
