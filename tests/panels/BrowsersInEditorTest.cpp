@@ -325,5 +325,24 @@ TEST_F (BrowsersInEditorTest, RowTextSitsInTheMiddleOfItsRowWithItsDescenders)
     }
     look->scale = 1.0f;
 }
+
+TEST_F (BrowsersInEditorTest, OpeningThePatchBrowserShowsTheChosenPatchsRow)
+{
+    juce::File last;
+    for (int i = 0; i < 30; ++i)
+        last = savePatch ("Patch " + juce::String (i).paddedLeft ('0', 2), "Saved");
+    patches().rescanLibrary();
+    patches().getLibrary()->setSelected (last.getFullPathName(), true);
+
+    auto& browser = openEditor (1.0).getPanel().getPatchBrowser();
+    browser.setVisible (false);
+    browser.setVisible (true);
+
+    auto& list = browser.library.patchList;
+    const auto row = list.getSelectedRow();
+    ASSERT_GE (row, 20) << "the chosen patch is far down the list";
+    const auto shown = list.getRowPosition (row, true);
+    EXPECT_TRUE (list.getLocalBounds().contains (shown)) << shown.toString() << " in " << list.getLocalBounds().toString();
+}
 } // namespace
 } // namespace osmira::testing
