@@ -4,6 +4,7 @@
 #include "HV_Shared_Lib/browser/PatchSortComparators.h"
 #include "browser/BrowserIdentifiers.h"
 #include "browser/LayerLibraryListRow.h"
+#include "browser/PatchBrowserLookAndFeel.h"
 #include "parameters/Parameters.h"
 #include "patches/LibraryManager.h"
 #include "patches/PatchManager.h"
@@ -68,8 +69,13 @@ bool LayerLibraryList::LayerSortOrder::operator() (const juce::ValueTree& a, con
 
 LayerLibraryList::LayerLibraryList (const juce::String& name, osmira::PatchManager* patches, osmira::LibraryManager* library)
     : PatchLibrary_PatchList (name), layerPatchManager (patches), layerLibraryManager (library),
-      layerAIcon (makeIcon (layerAIconSvg)), layerBIcon (makeIcon (layerBIconSvg))
+      layerAIcon (makeIcon (layerAIconSvg)), layerBIcon (makeIcon (layerBIconSvg)),
+      layerAIconOnLight (makeIcon (layerAIconSvg)), layerBIconOnLight (makeIcon (layerBIconSvg))
 {
+    for (auto* icon : {layerAIconOnLight.get(), layerBIconOnLight.get()})
+        if (icon != nullptr)
+            icon->replaceColour (juce::Colours::black, juce::Colour (selectedRowTextColour));
+
     setMultipleSelectionEnabled (false);
 
     if (layerLibraryManager != nullptr)
@@ -366,7 +372,9 @@ void LayerLibraryList::paintLayerRow (int row, int id, juce::Graphics& g, int wi
                       : (row % 2 != 0)              ? browserLookAndFeel->getBackgroundColour()
                                                     : browserLookAndFeel->getPanelColour();
 
-    if (isSelected || isCurrent)
+    // Only the selected row is lit; the active layer's source, when another row is selected, keeps
+    // the dark ground with an outline, where its grey text reads well.
+    if (isSelected)
     {
         const auto lighten = [] (juce::uint8 c) { return (juce::uint8) (255 - (int)((float)(255 - c) * 0.5714286f)); };
         background = juce::Colour (lighten (background.getRed()), lighten (background.getGreen()), lighten (background.getBlue()),
@@ -386,20 +394,21 @@ void LayerLibraryList::paintLayerRow (int row, int id, juce::Graphics& g, int wi
         g.drawRect (-1, -1, w2 - strip, h2, 2);
     }
 
-    if (auto* icon = (id == 1 ? layerAIcon : layerBIcon).get())
+    // A selected row is light: its badge and text turn dark so they stay readable on it.
+    const auto& icons = isSelected ? (id == 1 ? layerAIconOnLight : layerBIconOnLight) : (id == 1 ? layerAIcon : layerBIcon);
+    if (auto* icon = icons.get())
     {
         const auto q = juce::jmax (0, h2 - 16);
         icon->drawWithin (g, juce::Rectangle<float> (8.0f, 8.0f, (float)q, (float)q), juce::RectanglePlacement::fillDestination,
                           1.0f);
     }
 
-    g.setColour (isCurrent ? juce::Colour (0xffa0a6a7) : findColour (juce::ListBox::textColourId));
+    g.setColour (isSelected ? juce::Colour (selectedRowTextColour) : isCurrent ? juce::Colour (0xffa0a6a7) : findColour (juce::ListBox::textColourId));
 
-    if (browserLookAndFeel != nullptr)
-        g.setFont (browserLookAndFeel->getTextFont());
-
-    g.drawText (text, h2 + juce::roundToInt ((float)width * 0.015f), 0, juce::roundToInt ((float)width * 0.87f) - h2, height,
-                juce::Justification::left, true);
+    const auto font = browserLookAndFeel != nullptr ? browserLookAndFeel->getTextFont() : g.getCurrentFont();
+    lookandfeel::PatchBrowser::drawRowText (g, font, text,
+                                            { (float)(h2 + juce::roundToInt ((float)width * 0.015f)), 0.0f,
+                                              (float)juce::jmax (0, juce::roundToInt ((float)width * 0.87f) - h2), (float)height });
 }
 
 void LayerLibraryList::lookAndFeelChanged()

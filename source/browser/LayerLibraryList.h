@@ -21,6 +21,8 @@ class LayerLibraryList : public halvane::ptb::PatchLibrary_PatchList
 {
 public:
     static inline const juce::Identifier itemType{"layer_library_list_item"};
+    /** Text and badges on a selected row, which is drawn light. */
+    static constexpr juce::uint32 selectedRowTextColour = 0xff1a1a1a;
 
     /** Orders by name, favourites or alpha rank first, then by the layer number (ascending; for
         "Z - A" descending, so both rows of one patch stay together in either direction). */
@@ -69,6 +71,8 @@ private:
     osmira::PatchManager* layerPatchManager = nullptr;
     osmira::LibraryManager* layerLibraryManager = nullptr;
     std::unique_ptr<juce::Drawable> layerAIcon, layerBIcon;
+    /** The same icons in the dark colour of text on a selected (light) row. */
+    std::unique_ptr<juce::Drawable> layerAIconOnLight, layerBIconOnLight;
     std::array<juce::ValueTree, 2> currentLayerItems;
 
     JUCE_DECLARE_NON_COPYABLE (LayerLibraryList)

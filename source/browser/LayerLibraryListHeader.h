@@ -12,6 +12,10 @@ public:
     explicit LayerLibraryListHeader (const juce::String& title);
 
     void resized() override;
+    /** The title in the room left of the search field, smaller when that room is narrow. */
+    void paint (juce::Graphics& g) override;
+    /** Where the title is drawn. */
+    juce::Rectangle<int> getTitleArea() const;
 
     SearchBar layerSearchBar;
 };

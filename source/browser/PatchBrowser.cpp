@@ -1,12 +1,16 @@
 #include "browser/PatchBrowser.h"
 
 #include "browser/BrowserViewState.h"
+#include "editor/GuiResources.h"
 
 namespace osmira::components
 {
 PatchBrowser::PatchBrowser (halvane::ptb::PatchManager& manager) : PatchBrowserBase (manager, BrowserViewState::obtain (manager))
 {
     setLookAndFeelEverywhere (productLookAndFeel);
+
+    if (const auto image = loadGuiImage ("misc/logo-halvane-large.png"); image.isValid())
+        logo.setImage (image, juce::RectanglePlacement::centred);
 
     bottomBar.closeButton.onClick = [this]
     {
@@ -46,6 +50,16 @@ void PatchBrowser::paint (juce::Graphics& g)
     g.fillRoundedRectangle (5.0f, 5.0f, juce::jmax (w - 10.0f, 0.0f), juce::jmax (h - 10.0f, 0.0f), 3.0f);
     g.setColour (findColour (juce::ResizableWindow::backgroundColourId));
     g.fillRect (10.0f, 10.0f, juce::jmax (w - 20.0f, 0.0f), juce::jmax (h - 20.0f, 0.0f));
+}
+
+void PatchBrowser::visibilityChanged()
+{
+    PatchBrowserBase::visibilityChanged();
+    if (! isVisible())
+        return;
+    // The list may have scrolled while it had no size; the chosen patch is what the player looks for.
+    if (const auto row = library.patchList.getSelectedRow(); row >= 0)
+        library.patchList.scrollToEnsureRowIsOnscreen (row);
 }
 
 void PatchBrowser::resized()

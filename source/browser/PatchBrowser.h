@@ -32,6 +32,8 @@ public:
 
     void paint (juce::Graphics& g) override;
     void resized() override;
+    /** Brings the chosen patch's row into view whenever the browser is shown. */
+    void visibilityChanged() override;
 
     /** Set by the editor header: "Close" and "Init Patch" of the bottom bar. */
     std::function<void()> onCloseRequest;

@@ -38,6 +38,8 @@ LayerDisplay::LayerDisplay (Parameters& params, InstanceSettings& settings, Patc
     nameLabel.setInterceptsMouseClicks (false, false);
     nameLabel.setColour (juce::Label::textColourId, colours::foreground);
     nameLabel.setFont (lookandfeel::makeBodyFont());
+    nameLabel.setBorderSize ({ 1, 2, 1, 2 });
+    nameLabel.setMinimumHorizontalScale (0.75f);
     badgeA = makeBadge ("misc/layer-a.svg");
     badgeB = makeBadge ("misc/layer-b.svg");
 
@@ -80,6 +82,20 @@ std::unique_ptr<juce::Drawable> LayerDisplay::makeBadge (const juce::String& nam
     return drawable;
 }
 
+juce::String LayerDisplay::plateText() const
+{
+    if (patchManager.isLayerEmpty (layer))
+        return {};
+
+    if (const auto name = patchManager.getLayerSourceName (layer); name.isNotEmpty())
+        return name;
+
+    // A layer without a source holds the Init sound: the factory Init patch's layer, or the
+    // defaults an instrument starts with before any patch is loaded.
+    const auto initName = PatchManager::readPatchNameFromFile (patchManager.getInitPatchFile().getFullPathName());
+    return initName.isNotEmpty() ? initName : juce::String ("Init");
+}
+
 void LayerDisplay::selectThisLayer()
 {
     parameters.setParameterValue ("SelectedLayer", (float) layer);
@@ -101,7 +117,7 @@ void LayerDisplay::layerPatchChanged (int changedLayer)
     const auto oldSourceId = previous > 0 ? previous : patchManager.getLayerSourceId (layer);
     const auto newSourceId = patchManager.getLayerSourceId (layer);
     const auto oldText = nameLabel.getText();
-    const auto newText = patchManager.isLayerEmpty (layer) ? juce::String() : patchManager.getLayerSourceName (layer);
+    const auto newText = plateText();
     const auto oldEdited = edited.get();
 
     if (trackEdits)
@@ -170,6 +186,7 @@ void LayerDisplay::show (int sourceId, const juce::String& text, bool isEdited)
 {
     edited = isEdited;
     nameLabel.setText (text, juce::dontSendNotification);
+    layerButton.setTooltip (text);
     updateLabelFont();
     if (badgeA != nullptr)
         badgeA->setVisible (text.isNotEmpty() && sourceId == 1);
@@ -210,7 +227,25 @@ void LayerDisplay::resized()
     const auto badgeShown = isBadgeShown (1) || isBadgeShown (2);
     const auto x = (badgeShown ? h : 4) - (edited.get() ? 3 : 0);
     nameLabel.setBounds (x, 0, std::max (0, arrowUp.getX() - x), h);
-    if (! juce::approximatelyEqual (nameLabel.getFont().getHeight(), 0.6f * (float) h))
-        nameLabel.setFont (nameLabel.getFont().withHeight (0.6f * (float) h));
+
+    // The largest size at which the whole name shows, on one line or two, so a long name is read
+    // whole rather than cut after its first letters; a name too long even then ends in an ellipsis
+    // and the plate's tooltip holds it whole.
+    const auto area = nameLabel.getBorderSize().subtractedFrom (nameLabel.getLocalBounds()).toFloat();
+    const auto text = nameLabel.getText();
+    auto height = 0.5f * (float) h;
+    for (const auto share : { 0.5f, 0.42f, 0.36f })
+    {
+        height = share * (float) h;
+        const auto font = nameLabel.getFont().withHeight (height);
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), nameLabel.getJustificationType(),
+                              juce::jmax (1, (int) (area.getHeight() / height)), nameLabel.getMinimumHorizontalScale());
+        const auto shown = glyphs.getNumGlyphs();
+        if (shown == 0 || glyphs.getGlyph (shown - 1).getCharacter() == text.getLastCharacter())
+            break;
+    }
+    if (! juce::approximatelyEqual (nameLabel.getFont().getHeight(), height))
+        nameLabel.setFont (nameLabel.getFont().withHeight (height));
 }
 } // namespace osmira::panels

@@ -46,6 +46,8 @@ public:
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void show (int sourceId, const juce::String& text, bool isEdited);
+    /** The name the plate shows for the layer's current sound. */
+    juce::String plateText() const;
     void updateLabelFont();
     void selectThisLayer();
     std::unique_ptr<juce::Drawable> makeBadge (const juce::String& name);

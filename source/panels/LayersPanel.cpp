@@ -128,8 +128,9 @@ void LayersPanel::resized()
     placeInPanelSpace (splitButton, 2042, 476);
     placeInPanelSpace (alternateButton, 2106, 476);
     placeInPanelSpace (background, 1448, 444);
+    // The browser fills the section from front-panel row 598 down to the section's bottom edge.
     if (layerBrowserView != nullptr)
-        layerBrowserView->setBounds (0, 184, 822, 500);
+        layerBrowserView->setBounds (0, layerBrowserY - panelY, panelWidth, panelHeight - (layerBrowserY - panelY));
 }
 
 void LayersPanel::activeLayerChanged (int layer)

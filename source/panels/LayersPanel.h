@@ -25,6 +25,8 @@ class LayersPanel : public juce::Component,
 {
 public:
     static constexpr int panelX = 1432, panelY = 414, panelWidth = 822, panelHeight = 682;
+    /** Front-panel row at which the layer browser opens, under the row of layer controls. */
+    static constexpr int layerBrowserY = 598;
 
     LayersPanel (Parameters& parameters, InstanceSettings& instanceSettings, PatchManager& patchManager);
     ~LayersPanel() override;

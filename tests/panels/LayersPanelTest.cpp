@@ -178,7 +178,7 @@ TEST_F (LayersTest, TheNamePlateShowsAndHidesTheLayerBrowserBelowTheRow)
     ASSERT_NE (panel->layerBrowserView, nullptr);
     auto& browser = *panel->layerBrowserView;
     EXPECT_FALSE (browser.isVisible());
-    EXPECT_EQ (browser.getBounds(), juce::Rectangle<int> (0, 184, 822, 500));
+    EXPECT_EQ (browser.getBounds(), juce::Rectangle<int> (0, 184, 822, 498));
 
     selectLayer (1);
     panel->displayB.layerButton.onClick();

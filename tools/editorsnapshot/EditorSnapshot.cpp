@@ -1,5 +1,6 @@
 // Renders the whole editor to PNG files (both layouts, scale 0.5 and 1.0, and the normal layout with
-// layer B and the other pages shown), and with --measure
+// layer B and the other pages shown), the patch browser's pages and the layer browser over it, with the
+// library filled from the factory patches beside the archive when there are any; with --measure
 // reports what opening the editor costs: time, memory, idle message-thread CPU and growth over
 // many open/close cycles. Runs without a display; --window puts the editor in a real window
 // (start it under xvfb-run for that).
@@ -111,33 +112,74 @@ bool writePicture (const juce::Image& picture, const juce::File& file)
     return true;
 }
 
-// The patch browser over the editor, on each of its pages: browser-<page>-<scale>.png.
-int writeBrowserSnapshots (PluginProcessor& processor, const juce::File& folder)
+/** Fills the library: the factory patches copied beside the archive when the build made them, else
+    a few patches written here in two collections. */
+void fillLibrary (PluginProcessor& processor, const juce::File& factoryPatches)
 {
-    // A small library to show: a few patches in two collections.
     auto& manager = processor.getPatchManager();
-    const struct { const char* name; const char* collection; const char* category; const char* types; const char* timbres; } patches[] = {
-        {"Deep Bass", "Factory", "Bass", "Bass,Mono,", "Dark,"}, {"Glass Keys", "Factory", "Keys", "Poly,", "Bright,"},
-        {"Slow Pad", "Factory", "Pad", "Pad,", "Warm,Wide,"},    {"Brass Stab", "Studio", "Brass", "Poly,", "Bright,"},
-        {"Solo Lead", "Studio", "Lead", "Lead,Mono,", "Bright,"}, {"Night Arp", "Studio", "Arpeggio", "Arp,", "Dark,"}};
     manager.getFolders().factory.createDirectory();
 
-    for (const auto& p : patches)
+    if (factoryPatches.isDirectory())
     {
-        auto tree = halvane::ptb::PatchFile::createPatchTree (manager.getInstrumentIdentity());
-        auto metadata = tree.getChildWithName ("metadata");
-        metadata.setProperty ("name", p.name, nullptr);
-        metadata.setProperty ("author", "Osmira", nullptr);
-        metadata.setProperty ("collection", p.collection, nullptr);
-        metadata.setProperty ("category", p.category, nullptr);
-        metadata.setProperty ("types", p.types, nullptr);
-        metadata.setProperty ("timbres", p.timbres, nullptr);
-        metadata.setProperty ("notes", "A patch to look at.", nullptr);
-        tree.getChildWithName ("parameter_data").copyPropertiesAndChildrenFrom (manager.getState(), nullptr);
-        halvane::ptb::PatchFile::write (tree, manager.getFolders().factory.getChildFile (juce::String (p.name) + ".xml"));
+        factoryPatches.copyDirectoryTo (manager.getFolders().factory);
+    }
+    else
+    {
+        const struct { const char* name; const char* collection; const char* category; const char* types; const char* timbres; } patches[] = {
+            {"Deep Bass", "Factory", "Bass", "Bass,Mono,", "Dark,"}, {"Glass Keys", "Factory", "Keys", "Poly,", "Bright,"},
+            {"Slow Pad", "Factory", "Pad", "Pad,", "Warm,Wide,"},    {"Brass Stab", "Studio", "Brass", "Poly,", "Bright,"},
+            {"Solo Lead", "Studio", "Lead", "Lead,Mono,", "Bright,"}, {"Night Arp", "Studio", "Arpeggio", "Arp,", "Dark,"}};
+
+        for (const auto& p : patches)
+        {
+            auto tree = halvane::ptb::PatchFile::createPatchTree (manager.getInstrumentIdentity());
+            auto metadata = tree.getChildWithName ("metadata");
+            metadata.setProperty ("name", p.name, nullptr);
+            metadata.setProperty ("author", "Osmira", nullptr);
+            metadata.setProperty ("collection", p.collection, nullptr);
+            metadata.setProperty ("category", p.category, nullptr);
+            metadata.setProperty ("types", p.types, nullptr);
+            metadata.setProperty ("timbres", p.timbres, nullptr);
+            metadata.setProperty ("notes", "A patch to look at.", nullptr);
+            tree.getChildWithName ("parameter_data").copyPropertiesAndChildrenFrom (manager.getState(), nullptr);
+            halvane::ptb::PatchFile::write (tree, manager.getFolders().factory.getChildFile (juce::String (p.name) + ".xml"));
+        }
     }
 
     manager.rescanLibrary();
+}
+
+/** The first library patch whose two layers both sound, so both name plates and the layer list's
+    current row have something to show; any library patch when none has. */
+juce::String pickTwoLayerPatch (PluginProcessor& processor)
+{
+    juce::String any;
+    for (const auto& entry : processor.getPatchManager().getLibrary()->getLibrary())
+    {
+        const auto path = entry["path"].toString();
+        if (path.isEmpty() || juce::File (path).getFileName() == "Init.xml")
+            continue;
+        if (any.isEmpty())
+            any = path;
+        if (const auto xml = juce::parseXML (juce::File (path)))
+        {
+            int sounding = 0;
+            if (auto* data = xml->getChildByName ("parameter_data"))
+                for (auto* layer : data->getChildWithTagNameIterator ("parameter_layer"))
+                    sounding += layer->getIntAttribute ("empty", 0) == 0 ? 1 : 0;
+            if (sounding >= 2)
+                return path;
+        }
+    }
+    return any;
+}
+
+// The patch browser over the editor, on each of its pages, with a patch chosen in its list as a
+// click chooses it: browser-<page>-<scale>.png.
+int writeBrowserSnapshots (PluginProcessor& processor, const juce::File& folder)
+{
+    if (const auto patch = pickTwoLayerPatch (processor); patch.isNotEmpty())
+        processor.getPatchManager().getLibrary()->setSelected (patch, true);
 
     for (const double scale : {0.5, 1.0})
     {
@@ -164,6 +206,32 @@ int writeBrowserSnapshots (PluginProcessor& processor, const juce::File& folder)
         browser.hideSaveMenu();
         browser.setVisible (false);
     }
+    return 0;
+}
+
+// The layer browser open in the layers section over the patch the browser pictures loaded: layer-browser-<scale>.png
+// (layer A active) and layer-browser-<scale>-layerb.png.
+int writeLayerBrowserSnapshots (PluginProcessor& processor, const juce::File& folder)
+{
+    for (const bool layerB : {false, true})
+    {
+        for (const double scale : {0.5, 1.0})
+        {
+            configure (processor, false, scale);
+            showPages (processor, layerB, scale);
+            auto editor = openEditor (processor, false);
+            auto& layers = editor->getPanel().getMainPanel().layers;
+            layers.layerBrowser.bringUpToDate();
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (30);
+
+            const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+            const auto name = juce::String ("layer-browser-") + juce::String (scale, 1) + (layerB ? "-layerb" : "") + ".png";
+            if (!writePicture (picture, folder.getChildFile (name)))
+                return 1;
+            layers.layerBrowser.show (false);
+        }
+    }
+    showPages (processor, false, 1.0);
     return 0;
 }
 
@@ -262,7 +330,8 @@ int main (int argc, char** argv)
         juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-snapshot-", {}, false);
     const auto factory = home.getChildFile ("share/Halvane/Osmira");
     factory.createDirectory();
-    juce::File (juce::File::getCurrentWorkingDirectory().getChildFile (args[0])).copyFileTo (factory.getChildFile ("data.cpt5"));
+    const auto archive = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
+    archive.copyFileTo (factory.getChildFile ("data.cpt5"));
     setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
 
     if (inWindow)
@@ -276,7 +345,12 @@ int main (int argc, char** argv)
         result = measuring ? measure (*processor, inWindow, batches) : writeSnapshots (*processor, output);
 
         if (! measuring && result == 0)
+        {
+            fillLibrary (*processor, archive.getParentDirectory().getChildFile ("Patches"));
             result = writeBrowserSnapshots (*processor, output);
+        }
+        if (! measuring && result == 0)
+            result = writeLayerBrowserSnapshots (*processor, output);
     }
     home.deleteRecursively();
     return result;

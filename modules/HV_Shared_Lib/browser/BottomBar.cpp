@@ -73,14 +73,20 @@ void BottomBar::AuditionComponent::paint (juce::Graphics& g)
     const auto h = getHeight();
     g.setColour (juce::Colours::white);
 
+    const auto captionWidth = juce::jmin (w, (int)(0.5f * (float)w));
+    auto font = g.getCurrentFont();
+
     if (GUI_Base::lookAndFeel != nullptr)
     {
-        auto font = GUI_Base::lookAndFeel->getHeaderFont();
+        font = GUI_Base::lookAndFeel->getHeaderFont();
         font.setHeight (juce::jmin ((float)h, (float)juce::roundToInt (0.8f * (float)h) * GUI_Base::lookAndFeel->scale));
-        g.setFont (font);
     }
 
-    g.drawFittedText ("Audition", 0, 0, juce::jmin (w, (int)(0.5f * (float)w)), h, juce::Justification::centredRight, 1);
+    // The whole word, smaller when its half of the component is narrow, rather than a cut one.
+    const auto captionFont = font.withHeight (juce::jmin (font.getHeight(), font.getHeight() * 0.95f * (float)captionWidth
+                                                                              / juce::jmax (1.0f, font.getStringWidthFloat ("Audition"))));
+    g.setFont (captionFont);
+    g.drawFittedText ("Audition", 0, 0, captionWidth, h, juce::Justification::centredRight, 1);
 }
 
 void BottomBar::AuditionComponent::resized()

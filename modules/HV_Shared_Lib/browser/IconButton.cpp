@@ -7,6 +7,8 @@ namespace halvane::ptb
 IconButton::IconButton (const char* svgData, size_t svgSize, const juce::String& tooltip)
     : halvane::gui::DrawableButton (svgData, svgSize, juce::Colours::white, juce::Colour (0xffcccccc), juce::Colours::black)
 {
+    // Only the icon shows, as large as the button allows less the framework's edge indent.
+    setButtonStyle (juce::DrawableButton::ImageFitted);
     setTooltip (tooltip);
 }
 
