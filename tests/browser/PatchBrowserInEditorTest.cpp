@@ -42,6 +42,10 @@ public:
             return;
         for (auto key : heldKeys)
             XTestFakeKeyEvent (display, key, False, CurrentTime);
+        // Later tests in this process send their own events: leave no button down and the pointer
+        // off their windows, in the screen's corner.
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XTestFakeMotionEvent (display, -1, 0, 0, CurrentTime);
         XFlush (display);
         XCloseDisplay (display);
     }
