@@ -91,42 +91,180 @@ namespace
                 state[(size_t) s] = 0.0f;
     }
 
-    /** Four lanes' states of one stage direction, loaded into registers and stored back. */
-    struct LaneStates
+    /** Up to three registers of four voices, run side by side: a path's sections are one chain of
+        dependent steps per sample, and independent chains fill the processor where one alone waits.
+        Each register's arithmetic is what a single register of four gives. */
+    template <int groups>
+    struct Wide
     {
-        std::array<Float4, VoiceOversampler::maximumSections> state;
+        std::array<Float4, (size_t) groups> v;
 
-        template <typename Get>
-        LaneStates (int count, Get&& get) noexcept
+        forcedinline static Wide fill (float x) noexcept
         {
-            for (int s = 0; s < count; ++s)
-                state[(size_t) s] = Float4::lanes (get (0)[s], get (1)[s], get (2)[s], get (3)[s]);
+            Wide result;
+            result.v.fill (Float4::fill (x));
+            return result;
+        }
+    };
+
+    /** allPass on every register: each section's step on all registers before the next section. */
+    template <int groups>
+    forcedinline Wide<groups> allPass (Wide<groups> input, Wide<groups>* state, const VoiceOversampler::Sections& sections, int from, int to) noexcept
+    {
+        for (int s = from; s < to; ++s)
+        {
+            const auto alpha = Float4::fill (sections.alpha[(size_t) s]);
+            for (size_t g = 0; g < (size_t) groups; ++g)
+            {
+                const auto output = alpha * input.v[g] + state[s].v[g];
+                state[s].v[g] = input.v[g] - alpha * output;
+                input.v[g] = output;
+            }
+        }
+        return input;
+    }
+
+    /** The lanes of one pass: up to 4 x groups voices' buffers; unused lanes repeat lane 0 (the same
+        inputs and states give the same values, written to the same places). Samples move between the
+        voices' buffers and the registers four at a time through transposes. */
+    template <int groups>
+    struct LaneBuffers
+    {
+        static constexpr int count = 4 * groups;
+        std::array<const float*, (size_t) count> input {};
+        std::array<float*, (size_t) count> output {};
+
+        /** Four consecutive samples from index i of every lane: x[t] holds sample i + t of each lane. */
+        forcedinline void load4 (int i, Wide<groups> (&x)[4]) const noexcept
+        {
+            for (size_t g = 0; g < (size_t) groups; ++g)
+            {
+                Float4 rows[4];
+                for (size_t l = 0; l < 4; ++l)
+                    rows[l] = Float4::load (input[4 * g + l] + i);
+                Float4::transpose (rows[0], rows[1], rows[2], rows[3]);
+                for (size_t t = 0; t < 4; ++t)
+                    x[t].v[g] = rows[t];
+            }
         }
 
-        template <typename Get>
-        void storeTo (int count, Get&& get) const noexcept
+        forcedinline void store4 (int i, const Wide<groups> (&y)[4]) const noexcept
         {
-            for (int s = 0; s < count; ++s)
+            for (size_t g = 0; g < (size_t) groups; ++g)
+            {
+                Float4 rows[4] { y[0].v[g], y[1].v[g], y[2].v[g], y[3].v[g] };
+                Float4::transpose (rows[0], rows[1], rows[2], rows[3]);
+                for (size_t l = 0; l < 4; ++l)
+                    rows[l].store (output[4 * g + l] + i);
+            }
+        }
+
+        forcedinline Wide<groups> gather (int i) const noexcept
+        {
+            Wide<groups> result;
+            for (size_t g = 0; g < (size_t) groups; ++g)
+                result.v[g] = Float4::lanes (input[4 * g][i], input[4 * g + 1][i], input[4 * g + 2][i], input[4 * g + 3][i]);
+            return result;
+        }
+
+        forcedinline void scatter (int i, const Wide<groups>& values) const noexcept
+        {
+            for (size_t g = 0; g < (size_t) groups; ++g)
             {
                 float lanes[4];
-                state[(size_t) s].store (lanes);
-                for (int l = 0; l < 4; ++l)
-                    get (l)[s] = lanes[l];
+                values.v[g].store (lanes);
+                for (size_t l = 0; l < 4; ++l)
+                    output[4 * g + l][i] = lanes[l];
             }
         }
     };
 
-    Float4 gather (const float* const* sources, int index) noexcept
+    /** One 2x stage up over the lanes, n input samples: four at a time, the rest one by one. */
+    template <int groups>
+    void stageUpLanes (const VoiceOversampler::Sections& sections, Wide<groups>* state, int n, const LaneBuffers<groups>& buffers) noexcept
     {
-        return Float4::lanes (sources[0][index], sources[1][index], sources[2][index], sources[3][index]);
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            Wide<groups> x[4], even[4], odd[4];
+            buffers.load4 (i, x);
+            for (int t = 0; t < 4; ++t)
+            {
+                even[t] = allPass (x[t], state, sections, 0, sections.direct);
+                odd[t] = allPass (x[t], state, sections, sections.direct, sections.total);
+            }
+            const Wide<groups> first[4] { even[0], odd[0], even[1], odd[1] };
+            const Wide<groups> second[4] { even[2], odd[2], even[3], odd[3] };
+            buffers.store4 (2 * i, first);
+            buffers.store4 (2 * i + 4, second);
+        }
+        for (; i < n; ++i)
+        {
+            const auto x = buffers.gather (i);
+            buffers.scatter (2 * i, allPass (x, state, sections, 0, sections.direct));
+            buffers.scatter (2 * i + 1, allPass (x, state, sections, sections.direct, sections.total));
+        }
     }
 
-    void scatter (float* const* destinations, int index, Float4 values) noexcept
+    /** One 2x stage down over the lanes, n output samples: four at a time, the rest one by one. */
+    template <int groups>
+    void stageDownLanes (const VoiceOversampler::Sections& sections, Wide<groups>* state, Wide<groups>& delay, int n,
+                         const LaneBuffers<groups>& buffers) noexcept
     {
-        float lanes[4];
-        values.store (lanes);
-        for (int l = 0; l < 4; ++l)
-            destinations[l][index] = lanes[l];
+        const auto half = Float4::fill (0.5f);
+        const auto mean = [&] (const Wide<groups>& direct) {
+            Wide<groups> result;
+            for (size_t g = 0; g < (size_t) groups; ++g)
+                result.v[g] = (delay.v[g] + direct.v[g]) * half;
+            return result;
+        };
+
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            Wide<groups> first[4], second[4], y[4];
+            buffers.load4 (2 * i, first);
+            buffers.load4 (2 * i + 4, second);
+            const Wide<groups>* pairs[2] { first, second };
+            for (int t = 0; t < 4; ++t)
+            {
+                const auto* pair = pairs[t / 2] + 2 * (t % 2);
+                const auto direct = allPass (pair[0], state, sections, 0, sections.direct);
+                const auto delayed = allPass (pair[1], state, sections, sections.direct, sections.total);
+                y[t] = mean (direct);
+                delay = delayed;
+            }
+            buffers.store4 (i, y);
+        }
+        for (; i < n; ++i)
+        {
+            const auto direct = allPass (buffers.gather (2 * i), state, sections, 0, sections.direct);
+            const auto delayed = allPass (buffers.gather (2 * i + 1), state, sections, sections.direct, sections.total);
+            buffers.scatter (i, mean (direct));
+            delay = delayed;
+        }
+    }
+
+    /** The lanes' states of one stage direction in registers, and back. */
+    template <int groups, typename Get>
+    void loadStates (Wide<groups>* state, int sections, Get&& get) noexcept
+    {
+        for (int s = 0; s < sections; ++s)
+            for (size_t g = 0; g < (size_t) groups; ++g)
+                state[s].v[g] = Float4::lanes (get (4 * (int) g)[s], get (4 * (int) g + 1)[s], get (4 * (int) g + 2)[s], get (4 * (int) g + 3)[s]);
+    }
+
+    template <int groups, typename Get>
+    void storeStates (const Wide<groups>* state, int sections, Get&& get) noexcept
+    {
+        for (int s = 0; s < sections; ++s)
+            for (size_t g = 0; g < (size_t) groups; ++g)
+            {
+                float lanes[4];
+                state[s].v[g].store (lanes);
+                for (int l = 0; l < 4; ++l)
+                    get (4 * (int) g + l)[s] = lanes[l];
+            }
     }
 } // namespace
 
@@ -193,83 +331,105 @@ void VoiceOversampler::upTogether (VoiceOversampler* const* oversamplers, const 
 {
     if (count <= 0)
         return;
-
-    // Unused lanes repeat the first lane: the same inputs and states give the same values, written to
-    // the same places.
-    std::array<VoiceOversampler*, 4> lanes {};
-    std::array<const float*, 4> inputs {};
-    for (int l = 0; l < 4; ++l)
-    {
-        lanes[(size_t) l] = oversamplers[l < count ? l : 0];
-        inputs[(size_t) l] = samples[l < count ? l : 0];
-        jassert (n <= lanes[(size_t) l]->capacity);
-        n = std::min (n, lanes[(size_t) l]->capacity);
-    }
-
-    const auto& designs = getDesigns();
-    for (size_t s = 0; s < 2; ++s)
-    {
-        const auto& sections = designs[s].up;
-        LaneStates states (sections.total, [&] (int l) { return lanes[(size_t) l]->stages[s].upState.data(); });
-        std::array<float*, 4> outputs {};
-        for (int l = 0; l < 4; ++l)
-            outputs[(size_t) l] = lanes[(size_t) l]->stages[s].buffer.data();
-
-        stageUp<Float4> (sections, states.state.data(), n << s, [&] (int i) { return gather (inputs.data(), i); },
-                         [&] (int i, Float4 x) { scatter (outputs.data(), i, x); });
-
-        states.storeTo (sections.total, [&] (int l) { return lanes[(size_t) l]->stages[s].upState.data(); });
-        for (int l = 0; l < count; ++l)
-        {
-            snapToZero (lanes[(size_t) l]->stages[s].upState, sections.total);
-            inputs[(size_t) l] = lanes[(size_t) l]->stages[s].buffer.data();
-        }
-        for (int l = count; l < 4; ++l)
-            inputs[(size_t) l] = inputs[0];
-    }
+    if (count <= 4)
+        return upLanes<1> (oversamplers, samples, count, n);
+    if (count <= 8)
+        return upLanes<2> (oversamplers, samples, count, n);
+    upLanes<3> (oversamplers, samples, std::min (count, maximumLanes), n);
 }
 
 void VoiceOversampler::downTogether (VoiceOversampler* const* oversamplers, float* const* samples, int count, int n) noexcept
 {
     if (count <= 0)
         return;
+    if (count <= 4)
+        return downLanes<1> (oversamplers, samples, count, n);
+    if (count <= 8)
+        return downLanes<2> (oversamplers, samples, count, n);
+    downLanes<3> (oversamplers, samples, std::min (count, maximumLanes), n);
+}
 
-    std::array<VoiceOversampler*, 4> lanes {};
-    std::array<float*, 4> finalOutputs {};
-    for (int l = 0; l < 4; ++l)
+template <int groups>
+void VoiceOversampler::upLanes (VoiceOversampler* const* oversamplers, const float* const* samples, int count, int n) noexcept
+{
+    constexpr int lanes = 4 * groups;
+    std::array<VoiceOversampler*, (size_t) lanes> voices {};
+    LaneBuffers<groups> buffers;
+    for (int l = 0; l < lanes; ++l)
     {
-        lanes[(size_t) l] = oversamplers[l < count ? l : 0];
+        voices[(size_t) l] = oversamplers[l < count ? l : 0];
+        buffers.input[(size_t) l] = samples[l < count ? l : 0];
+        jassert (n <= voices[(size_t) l]->capacity);
+        n = std::min (n, voices[(size_t) l]->capacity);
+    }
+
+    const auto& designs = getDesigns();
+    for (size_t s = 0; s < 2; ++s)
+    {
+        const auto& sections = designs[s].up;
+        const auto stateOf = [&] (int l) { return voices[(size_t) l]->stages[s].upState.data(); };
+        std::array<Wide<groups>, maximumSections> state;
+        loadStates<groups> (state.data(), sections.total, stateOf);
+        for (int l = 0; l < lanes; ++l)
+            buffers.output[(size_t) l] = voices[(size_t) l]->stages[s].buffer.data();
+
+        stageUpLanes<groups> (sections, state.data(), n << s, buffers);
+
+        storeStates<groups> (state.data(), sections.total, stateOf);
+        for (int l = 0; l < count; ++l)
+            snapToZero (voices[(size_t) l]->stages[s].upState, sections.total);
+        for (int l = 0; l < lanes; ++l)
+            buffers.input[(size_t) l] = buffers.output[(size_t) l];
+    }
+}
+
+template <int groups>
+void VoiceOversampler::downLanes (VoiceOversampler* const* oversamplers, float* const* samples, int count, int n) noexcept
+{
+    constexpr int lanes = 4 * groups;
+    std::array<VoiceOversampler*, (size_t) lanes> voices {};
+    std::array<float*, (size_t) lanes> finalOutputs {};
+    for (int l = 0; l < lanes; ++l)
+    {
+        voices[(size_t) l] = oversamplers[l < count ? l : 0];
         finalOutputs[(size_t) l] = samples[l < count ? l : 0];
-        jassert (n <= lanes[(size_t) l]->capacity);
-        n = std::min (n, lanes[(size_t) l]->capacity);
+        jassert (n <= voices[(size_t) l]->capacity);
+        n = std::min (n, voices[(size_t) l]->capacity);
     }
 
     const auto& designs = getDesigns();
     for (int s = 1; s >= 0; --s)
     {
         const auto& sections = designs[(size_t) s].down;
-        const auto stageOf = [&] (int l) -> Stage& { return lanes[(size_t) l]->stages[(size_t) s]; };
-        LaneStates states (sections.total, [&] (int l) { return stageOf (l).downState.data(); });
-        auto delay = Float4::lanes (stageOf (0).downDelay, stageOf (1).downDelay, stageOf (2).downDelay, stageOf (3).downDelay);
-        std::array<const float*, 4> inputs {};
-        std::array<float*, 4> outputs {};
-        for (int l = 0; l < 4; ++l)
+        const auto stageOf = [&] (int l) -> Stage& { return voices[(size_t) l]->stages[(size_t) s]; };
+        const auto stateOf = [&] (int l) { return stageOf (l).downState.data(); };
+        std::array<Wide<groups>, maximumSections> state;
+        loadStates<groups> (state.data(), sections.total, stateOf);
+        Wide<groups> delay;
+        for (size_t g = 0; g < (size_t) groups; ++g)
+            delay.v[g] = Float4::lanes (stageOf (4 * (int) g).downDelay, stageOf (4 * (int) g + 1).downDelay,
+                                        stageOf (4 * (int) g + 2).downDelay, stageOf (4 * (int) g + 3).downDelay);
+
+        LaneBuffers<groups> buffers;
+        for (int l = 0; l < lanes; ++l)
         {
-            inputs[(size_t) l] = stageOf (l).buffer.data();
-            outputs[(size_t) l] = s == 0 ? finalOutputs[(size_t) l] : lanes[(size_t) l]->stages[0].buffer.data();
+            buffers.input[(size_t) l] = stageOf (l).buffer.data();
+            buffers.output[(size_t) l] = s == 0 ? finalOutputs[(size_t) l] : voices[(size_t) l]->stages[0].buffer.data();
         }
 
-        stageDown<Float4> (sections, states.state.data(), delay, n << s, [&] (int i) { return gather (inputs.data(), i); },
-                           [&] (int i, Float4 x) { scatter (outputs.data(), i, x); });
+        stageDownLanes<groups> (sections, state.data(), delay, n << s, buffers);
 
-        states.storeTo (sections.total, [&] (int l) { return stageOf (l).downState.data(); });
-        float delays[4];
-        delay.store (delays);
+        storeStates<groups> (state.data(), sections.total, stateOf);
+        for (size_t g = 0; g < (size_t) groups; ++g)
+        {
+            float delays[4];
+            delay.v[g].store (delays);
+            for (int l = 0; l < 4; ++l)
+                if (4 * (int) g + l < count)
+                    stageOf (4 * (int) g + l).downDelay = delays[l];
+        }
         for (int l = 0; l < count; ++l)
-        {
-            stageOf (l).downDelay = delays[l];
             snapToZero (stageOf (l).downState, sections.total);
-        }
     }
 }
 } // namespace osmira::dsp

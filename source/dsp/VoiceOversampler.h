@@ -28,8 +28,11 @@ public:
     /** Where up() leaves the high-rate samples and down() reads them. */
     float* getHighRateSamples() noexcept { return stages[1].buffer.data(); }
 
-    /** up() and down() on several oversamplers (count at most 4), the voices in lanes, each lane bit
-        for bit as its own call. */
+    /** The most voices upTogether() and downTogether() run in one pass. */
+    static constexpr int maximumLanes = 12;
+
+    /** up() and down() on several oversamplers (count at most maximumLanes), the voices in lanes,
+        each lane bit for bit as its own call. */
     static void upTogether (VoiceOversampler* const* oversamplers, const float* const* samples, int count, int n) noexcept;
     static void downTogether (VoiceOversampler* const* oversamplers, float* const* samples, int count, int n) noexcept;
 
@@ -43,6 +46,11 @@ public:
     };
 
 private:
+    template <int groups>
+    static void upLanes (VoiceOversampler* const* oversamplers, const float* const* samples, int count, int n) noexcept;
+    template <int groups>
+    static void downLanes (VoiceOversampler* const* oversamplers, float* const* samples, int count, int n) noexcept;
+
     struct Stage
     {
         std::array<float, maximumSections> upState {}, downState {};
