@@ -145,8 +145,7 @@ void Rev12Filter::computeCoefficients (int n) noexcept
     auto* inputGains = scratch[6].data();
     auto* feedbackGains = scratch[7].data();
 
-    for (int i = 0; i < n; ++i)
-    {
+    const auto one = [&] (int i) noexcept {
         const auto kRatio = kValues[i] / maximumK;
         const auto fraction = std::min (maximumCutoffFraction, cutoffValues[i] * inverseRate);
         const auto t = fastTan (juce::MathConstants<float>::twoPi * fraction);
@@ -155,7 +154,25 @@ void Rev12Filter::computeCoefficients (int n) noexcept
         inverseDrives[i] = 1.0f / drives[i];
         inputGains[i] = inputGainFactor * drives[i];
         feedbackGains[i] = (std::max (4.0f * g, 0.15f) + 1.0f) * std::max (kRatio, 0.1f) + 0.9f;
+    };
+
+    // Four at a time (Float4 rounds as the scalar code and its min and max are std::min and std::max).
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        using F = Float4;
+        const auto kRatio = F::load (kValues + i) / F::fill (maximumK);
+        const auto fraction = min (F::fill (maximumCutoffFraction), F::load (cutoffValues + i) * F::fill (inverseRate));
+        const auto t = fastTan (F::fill (juce::MathConstants<float>::twoPi) * fraction);
+        const auto g = t / (F::fill (1.0f) + t);
+        const auto d = F::load (drives + i);
+        g.store (gs + i);
+        (F::fill (1.0f) / d).store (inverseDrives + i);
+        (F::fill (inputGainFactor) * d).store (inputGains + i);
+        ((max (F::fill (4.0f) * g, F::fill (0.15f)) + F::fill (1.0f)) * max (kRatio, F::fill (0.1f)) + F::fill (0.9f)).store (feedbackGains + i);
     }
+    for (; i < n; ++i)
+        one (i);
 
     const auto highPass = coefficients.highPass;
     for (int i = 0; i < n; ++i)

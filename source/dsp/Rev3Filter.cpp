@@ -124,7 +124,15 @@ void Rev3Filter::computeCoefficients (int n) noexcept
     {
         gs[s] = scratch[s].data();
         const auto ratio = stageCutoffRatios[s];
-        for (int i = 0; i < n; ++i)
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            using F = Float4;
+            const auto t = fastTan (F::fill (juce::MathConstants<float>::pi)
+                                    * min (F::fill (maximumCutoffFraction), F::load (cutoffValues + i) * F::fill (ratio) * F::fill (inverseRate)));
+            (t / (F::fill (1.0f) + t)).store (gs[s] + i);
+        }
+        for (; i < n; ++i)
         {
             const auto t = fastTan (juce::MathConstants<float>::pi * std::min (maximumCutoffFraction, cutoffValues[i] * ratio * inverseRate));
             gs[s][i] = t / (1.0f + t);

@@ -248,17 +248,25 @@ void VoiceFilterBase::idle (int numSamples) noexcept
 
     const auto target = computeBaseCutoff() * keyFactor;
 
-    for (int i = 0; i < numSamples; ++i)
+    int i = 0;
+    for (; i < numSamples; ++i)
     {
         envelope.next();
         const auto before = baseCutoff.value;
         halvane::onePoleStep (baseCutoff, target);
 
-        // An idle envelope stays at 0 and a settled smoother stays put: the remaining steps would
-        // change nothing, so a voice without a note costs almost nothing here.
-        if (envelope.isIdle() && baseCutoff.value == before)
+        // A settled smoother stays put on its fixed target: from here on only the envelope moves.
+        if (baseCutoff.value == before)
+        {
+            ++i;
             break;
+        }
     }
+
+    // An idle envelope stays at 0: the remaining steps would change nothing, so a voice without a
+    // note costs almost nothing here.
+    for (; i < numSamples && ! envelope.isIdle(); ++i)
+        envelope.next();
 
     cutoff = baseCutoff.value;
     cutoffIndex = std::floor (juce::jlimit (1.0f, maximumTableFrequency, cutoff));
