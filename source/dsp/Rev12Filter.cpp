@@ -175,8 +175,8 @@ void Rev12Filter::computeCoefficients (int n) noexcept
         one (i);
 
     const auto highPass = coefficients.highPass;
-    for (int i = 0; i < n; ++i)
-        out[i] = { gs[i], kValues[i], feedbackGains[i], inputGains[i], drives[i], inverseDrives[i], biases[i], asymmetries[i], outputGain, highPass };
+    for (int j = 0; j < n; ++j)
+        out[j] = { gs[j], kValues[j], feedbackGains[j], inputGains[j], drives[j], inverseDrives[j], biases[j], asymmetries[j], outputGain, highPass };
 
     coefficients = out[n - 1];
     from.k = kValues[n - 1];

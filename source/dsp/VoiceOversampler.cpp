@@ -5,6 +5,14 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <atomic>
+
+#if OSMIRA_FLOAT4_SSE && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+ #include <immintrin.h>
+ #define OSMIRA_VOICE_OVERSAMPLER_AVX 1
+#else
+ #define OSMIRA_VOICE_OVERSAMPLER_AVX 0
+#endif
 
 namespace osmira::dsp
 {
@@ -90,183 +98,125 @@ namespace
             if (! (state[(size_t) s] < -1.0e-8f || state[(size_t) s] > 1.0e-8f))
                 state[(size_t) s] = 0.0f;
     }
+} // namespace
 
-    /** Up to three registers of four voices, run side by side: a path's sections are one chain of
-        dependent steps per sample, and independent chains fill the processor where one alone waits.
-        Each register's arithmetic is what a single register of four gives. */
-    template <int groups>
-    struct Wide
+namespace lanesSse
+{
+    struct Ops
     {
-        std::array<Float4, (size_t) groups> v;
+        using V = Float4;
+        static constexpr int width = 4;
+        static V fill (float x) noexcept { return Float4::fill (x); }
+        static V join (const Float4* quads) noexcept { return quads[0]; }
+        static void split (V v, Float4* quads) noexcept { quads[0] = v; }
+    };
 
-        forcedinline static Wide fill (float x) noexcept
+#include "VoiceOversamplerLanes.inl"
+} // namespace lanesSse
+
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+ #pragma GCC push_options
+ #pragma GCC target("avx")
+namespace lanesAvx
+{
+    /** Eight floats in an AVX register; the operations round exactly as the scalar ones. */
+    struct Float8
+    {
+        __m256 v;
+    };
+
+    inline Float8 operator+ (Float8 a, Float8 b) noexcept { return { _mm256_add_ps (a.v, b.v) }; }
+    inline Float8 operator- (Float8 a, Float8 b) noexcept { return { _mm256_sub_ps (a.v, b.v) }; }
+    inline Float8 operator* (Float8 a, Float8 b) noexcept { return { _mm256_mul_ps (a.v, b.v) }; }
+
+    struct Ops
+    {
+        using V = Float8;
+        static constexpr int width = 8;
+        static V fill (float x) noexcept { return { _mm256_set1_ps (x) }; }
+        static V join (const Float4* quads) noexcept { return { _mm256_insertf128_ps (_mm256_castps128_ps256 (quads[0].v), quads[1].v, 1) }; }
+        static void split (V v, Float4* quads) noexcept
         {
-            Wide result;
-            result.v.fill (Float4::fill (x));
-            return result;
+            quads[0].v = _mm256_castps256_ps128 (v.v);
+            quads[1].v = _mm256_extractf128_ps (v.v, 1);
         }
     };
 
-    /** allPass on every register: each section's step on all registers before the next section. */
-    template <int groups>
-    forcedinline Wide<groups> allPass (Wide<groups> input, Wide<groups>* state, const VoiceOversampler::Sections& sections, int from, int to) noexcept
+ #include "VoiceOversamplerLanes.inl"
+
+    void up (int groups, const VoiceOversampler::Sections& sections, float* const* states, const float* const* inputs, float* const* outputs,
+             int n) noexcept
     {
-        for (int s = from; s < to; ++s)
-        {
-            const auto alpha = Float4::fill (sections.alpha[(size_t) s]);
-            for (size_t g = 0; g < (size_t) groups; ++g)
-            {
-                const auto output = alpha * input.v[g] + state[s].v[g];
-                state[s].v[g] = input.v[g] - alpha * output;
-                input.v[g] = output;
-            }
-        }
-        return input;
+        if (groups == 1)
+            stageUpAny<1> (sections, states, inputs, outputs, n);
+        else
+            stageUpAny<2> (sections, states, inputs, outputs, n);
     }
 
-    /** The lanes of one pass: up to 4 x groups voices' buffers; unused lanes repeat lane 0 (the same
-        inputs and states give the same values, written to the same places). Samples move between the
-        voices' buffers and the registers four at a time through transposes. */
-    template <int groups>
-    struct LaneBuffers
+    void down (int groups, const VoiceOversampler::Sections& sections, float* const* states, float* const* delays, const float* const* inputs,
+               float* const* outputs, int n) noexcept
     {
-        static constexpr int count = 4 * groups;
-        std::array<const float*, (size_t) count> input {};
-        std::array<float*, (size_t) count> output {};
+        if (groups == 1)
+            stageDownAny<1> (sections, states, delays, inputs, outputs, n);
+        else
+            stageDownAny<2> (sections, states, delays, inputs, outputs, n);
+    }
+} // namespace lanesAvx
+ #pragma GCC pop_options
+#endif
 
-        /** Four consecutive samples from index i of every lane: x[t] holds sample i + t of each lane. */
-        forcedinline void load4 (int i, Wide<groups> (&x)[4]) const noexcept
-        {
-            for (size_t g = 0; g < (size_t) groups; ++g)
-            {
-                Float4 rows[4];
-                for (size_t l = 0; l < 4; ++l)
-                    rows[l] = Float4::load (input[4 * g + l] + i);
-                Float4::transpose (rows[0], rows[1], rows[2], rows[3]);
-                for (size_t t = 0; t < 4; ++t)
-                    x[t].v[g] = rows[t];
-            }
-        }
-
-        forcedinline void store4 (int i, const Wide<groups> (&y)[4]) const noexcept
-        {
-            for (size_t g = 0; g < (size_t) groups; ++g)
-            {
-                Float4 rows[4] { y[0].v[g], y[1].v[g], y[2].v[g], y[3].v[g] };
-                Float4::transpose (rows[0], rows[1], rows[2], rows[3]);
-                for (size_t l = 0; l < 4; ++l)
-                    rows[l].store (output[4 * g + l] + i);
-            }
-        }
-
-        forcedinline Wide<groups> gather (int i) const noexcept
-        {
-            Wide<groups> result;
-            for (size_t g = 0; g < (size_t) groups; ++g)
-                result.v[g] = Float4::lanes (input[4 * g][i], input[4 * g + 1][i], input[4 * g + 2][i], input[4 * g + 3][i]);
-            return result;
-        }
-
-        forcedinline void scatter (int i, const Wide<groups>& values) const noexcept
-        {
-            for (size_t g = 0; g < (size_t) groups; ++g)
-            {
-                float lanes[4];
-                values.v[g].store (lanes);
-                for (size_t l = 0; l < 4; ++l)
-                    output[4 * g + l][i] = lanes[l];
-            }
-        }
+namespace
+{
+    /** How a pass runs: AVX registers of eight voices where the processor has them and more than four
+        voices share the pass, else SSE registers of four. */
+    struct PassShape
+    {
+        bool avx;
+        int groups;
+        int lanes() const noexcept { return (avx ? 8 : 4) * groups; }
     };
 
-    /** One 2x stage up over the lanes, n input samples: four at a time, the rest one by one. */
-    template <int groups>
-    void stageUpLanes (const VoiceOversampler::Sections& sections, Wide<groups>* state, int n, const LaneBuffers<groups>& buffers) noexcept
+    std::atomic<bool> widerRegistersAllowed { true };
+
+    PassShape choosePass (int count) noexcept
     {
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+        static const bool hasAvx = __builtin_cpu_supports ("avx");
+        if (hasAvx && count > 4 && widerRegistersAllowed.load (std::memory_order_relaxed))
+            return { true, (count + 7) / 8 };
+#endif
+        return { false, (count + 3) / 4 };
+    }
+
+    void upSse (int groups, const VoiceOversampler::Sections& sections, float* const* states, const float* const* inputs, float* const* outputs,
+                int n) noexcept
+    {
+        switch (groups)
         {
-            Wide<groups> x[4], even[4], odd[4];
-            buffers.load4 (i, x);
-            for (int t = 0; t < 4; ++t)
-            {
-                even[t] = allPass (x[t], state, sections, 0, sections.direct);
-                odd[t] = allPass (x[t], state, sections, sections.direct, sections.total);
-            }
-            const Wide<groups> first[4] { even[0], odd[0], even[1], odd[1] };
-            const Wide<groups> second[4] { even[2], odd[2], even[3], odd[3] };
-            buffers.store4 (2 * i, first);
-            buffers.store4 (2 * i + 4, second);
-        }
-        for (; i < n; ++i)
-        {
-            const auto x = buffers.gather (i);
-            buffers.scatter (2 * i, allPass (x, state, sections, 0, sections.direct));
-            buffers.scatter (2 * i + 1, allPass (x, state, sections, sections.direct, sections.total));
+            case 1: return lanesSse::stageUpAny<1> (sections, states, inputs, outputs, n);
+            case 2: return lanesSse::stageUpAny<2> (sections, states, inputs, outputs, n);
+            case 3: return lanesSse::stageUpAny<3> (sections, states, inputs, outputs, n);
+            default: return lanesSse::stageUpAny<4> (sections, states, inputs, outputs, n);
         }
     }
 
-    /** One 2x stage down over the lanes, n output samples: four at a time, the rest one by one. */
-    template <int groups>
-    void stageDownLanes (const VoiceOversampler::Sections& sections, Wide<groups>* state, Wide<groups>& delay, int n,
-                         const LaneBuffers<groups>& buffers) noexcept
+    void downSse (int groups, const VoiceOversampler::Sections& sections, float* const* states, float* const* delays, const float* const* inputs,
+                  float* const* outputs, int n) noexcept
     {
-        const auto half = Float4::fill (0.5f);
-        const auto mean = [&] (const Wide<groups>& direct) {
-            Wide<groups> result;
-            for (size_t g = 0; g < (size_t) groups; ++g)
-                result.v[g] = (delay.v[g] + direct.v[g]) * half;
-            return result;
-        };
-
-        int i = 0;
-        for (; i + 4 <= n; i += 4)
+        switch (groups)
         {
-            Wide<groups> first[4], second[4], y[4];
-            buffers.load4 (2 * i, first);
-            buffers.load4 (2 * i + 4, second);
-            const Wide<groups>* pairs[2] { first, second };
-            for (int t = 0; t < 4; ++t)
-            {
-                const auto* pair = pairs[t / 2] + 2 * (t % 2);
-                const auto direct = allPass (pair[0], state, sections, 0, sections.direct);
-                const auto delayed = allPass (pair[1], state, sections, sections.direct, sections.total);
-                y[t] = mean (direct);
-                delay = delayed;
-            }
-            buffers.store4 (i, y);
+            case 1: return lanesSse::stageDownAny<1> (sections, states, delays, inputs, outputs, n);
+            case 2: return lanesSse::stageDownAny<2> (sections, states, delays, inputs, outputs, n);
+            case 3: return lanesSse::stageDownAny<3> (sections, states, delays, inputs, outputs, n);
+            default: return lanesSse::stageDownAny<4> (sections, states, delays, inputs, outputs, n);
         }
-        for (; i < n; ++i)
-        {
-            const auto direct = allPass (buffers.gather (2 * i), state, sections, 0, sections.direct);
-            const auto delayed = allPass (buffers.gather (2 * i + 1), state, sections, sections.direct, sections.total);
-            buffers.scatter (i, mean (direct));
-            delay = delayed;
-        }
-    }
-
-    /** The lanes' states of one stage direction in registers, and back. */
-    template <int groups, typename Get>
-    void loadStates (Wide<groups>* state, int sections, Get&& get) noexcept
-    {
-        for (int s = 0; s < sections; ++s)
-            for (size_t g = 0; g < (size_t) groups; ++g)
-                state[s].v[g] = Float4::lanes (get (4 * (int) g)[s], get (4 * (int) g + 1)[s], get (4 * (int) g + 2)[s], get (4 * (int) g + 3)[s]);
-    }
-
-    template <int groups, typename Get>
-    void storeStates (const Wide<groups>* state, int sections, Get&& get) noexcept
-    {
-        for (int s = 0; s < sections; ++s)
-            for (size_t g = 0; g < (size_t) groups; ++g)
-            {
-                float lanes[4];
-                state[s].v[g].store (lanes);
-                for (int l = 0; l < 4; ++l)
-                    get (4 * (int) g + l)[s] = lanes[l];
-            }
     }
 } // namespace
+
+void VoiceOversampler::allowWiderRegisters (bool allowed) noexcept
+{
+    widerRegistersAllowed.store (allowed, std::memory_order_relaxed);
+}
 
 void VoiceOversampler::prepare (int maximumBlockSize)
 {
@@ -329,36 +279,20 @@ void VoiceOversampler::down (float* samples, int n) noexcept
 
 void VoiceOversampler::upTogether (VoiceOversampler* const* oversamplers, const float* const* samples, int count, int n) noexcept
 {
+    count = std::min (count, maximumLanes);
     if (count <= 0)
         return;
-    if (count <= 4)
-        return upLanes<1> (oversamplers, samples, count, n);
-    if (count <= 8)
-        return upLanes<2> (oversamplers, samples, count, n);
-    upLanes<3> (oversamplers, samples, std::min (count, maximumLanes), n);
-}
 
-void VoiceOversampler::downTogether (VoiceOversampler* const* oversamplers, float* const* samples, int count, int n) noexcept
-{
-    if (count <= 0)
-        return;
-    if (count <= 4)
-        return downLanes<1> (oversamplers, samples, count, n);
-    if (count <= 8)
-        return downLanes<2> (oversamplers, samples, count, n);
-    downLanes<3> (oversamplers, samples, std::min (count, maximumLanes), n);
-}
-
-template <int groups>
-void VoiceOversampler::upLanes (VoiceOversampler* const* oversamplers, const float* const* samples, int count, int n) noexcept
-{
-    constexpr int lanes = 4 * groups;
-    std::array<VoiceOversampler*, (size_t) lanes> voices {};
-    LaneBuffers<groups> buffers;
-    for (int l = 0; l < lanes; ++l)
+    // Unused lanes repeat the first lane: the same inputs and states give the same values, written to
+    // the same places.
+    const auto shape = choosePass (count);
+    std::array<VoiceOversampler*, maximumLanes> voices {};
+    std::array<const float*, maximumLanes> inputs {};
+    std::array<float*, maximumLanes> outputs {}, states {};
+    for (int l = 0; l < shape.lanes(); ++l)
     {
         voices[(size_t) l] = oversamplers[l < count ? l : 0];
-        buffers.input[(size_t) l] = samples[l < count ? l : 0];
+        inputs[(size_t) l] = samples[l < count ? l : 0];
         jassert (n <= voices[(size_t) l]->capacity);
         n = std::min (n, voices[(size_t) l]->capacity);
     }
@@ -367,29 +301,36 @@ void VoiceOversampler::upLanes (VoiceOversampler* const* oversamplers, const flo
     for (size_t s = 0; s < 2; ++s)
     {
         const auto& sections = designs[s].up;
-        const auto stateOf = [&] (int l) { return voices[(size_t) l]->stages[s].upState.data(); };
-        std::array<Wide<groups>, maximumSections> state;
-        loadStates<groups> (state.data(), sections.total, stateOf);
-        for (int l = 0; l < lanes; ++l)
-            buffers.output[(size_t) l] = voices[(size_t) l]->stages[s].buffer.data();
+        for (int l = 0; l < shape.lanes(); ++l)
+        {
+            outputs[(size_t) l] = voices[(size_t) l]->stages[s].buffer.data();
+            states[(size_t) l] = voices[(size_t) l]->stages[s].upState.data();
+        }
 
-        stageUpLanes<groups> (sections, state.data(), n << s, buffers);
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+        if (shape.avx)
+            lanesAvx::up (shape.groups, sections, states.data(), inputs.data(), outputs.data(), n << s);
+        else
+#endif
+            upSse (shape.groups, sections, states.data(), inputs.data(), outputs.data(), n << s);
 
-        storeStates<groups> (state.data(), sections.total, stateOf);
         for (int l = 0; l < count; ++l)
             snapToZero (voices[(size_t) l]->stages[s].upState, sections.total);
-        for (int l = 0; l < lanes; ++l)
-            buffers.input[(size_t) l] = buffers.output[(size_t) l];
+        for (int l = 0; l < shape.lanes(); ++l)
+            inputs[(size_t) l] = outputs[(size_t) l];
     }
 }
 
-template <int groups>
-void VoiceOversampler::downLanes (VoiceOversampler* const* oversamplers, float* const* samples, int count, int n) noexcept
+void VoiceOversampler::downTogether (VoiceOversampler* const* oversamplers, float* const* samples, int count, int n) noexcept
 {
-    constexpr int lanes = 4 * groups;
-    std::array<VoiceOversampler*, (size_t) lanes> voices {};
-    std::array<float*, (size_t) lanes> finalOutputs {};
-    for (int l = 0; l < lanes; ++l)
+    count = std::min (count, maximumLanes);
+    if (count <= 0)
+        return;
+
+    const auto shape = choosePass (count);
+    std::array<VoiceOversampler*, maximumLanes> voices {};
+    std::array<float*, maximumLanes> finalOutputs {};
+    for (int l = 0; l < shape.lanes(); ++l)
     {
         voices[(size_t) l] = oversamplers[l < count ? l : 0];
         finalOutputs[(size_t) l] = samples[l < count ? l : 0];
@@ -401,35 +342,26 @@ void VoiceOversampler::downLanes (VoiceOversampler* const* oversamplers, float* 
     for (int s = 1; s >= 0; --s)
     {
         const auto& sections = designs[(size_t) s].down;
-        const auto stageOf = [&] (int l) -> Stage& { return voices[(size_t) l]->stages[(size_t) s]; };
-        const auto stateOf = [&] (int l) { return stageOf (l).downState.data(); };
-        std::array<Wide<groups>, maximumSections> state;
-        loadStates<groups> (state.data(), sections.total, stateOf);
-        Wide<groups> delay;
-        for (size_t g = 0; g < (size_t) groups; ++g)
-            delay.v[g] = Float4::lanes (stageOf (4 * (int) g).downDelay, stageOf (4 * (int) g + 1).downDelay,
-                                        stageOf (4 * (int) g + 2).downDelay, stageOf (4 * (int) g + 3).downDelay);
-
-        LaneBuffers<groups> buffers;
-        for (int l = 0; l < lanes; ++l)
+        std::array<const float*, maximumLanes> inputs {};
+        std::array<float*, maximumLanes> outputs {}, states {}, delays {};
+        for (int l = 0; l < shape.lanes(); ++l)
         {
-            buffers.input[(size_t) l] = stageOf (l).buffer.data();
-            buffers.output[(size_t) l] = s == 0 ? finalOutputs[(size_t) l] : voices[(size_t) l]->stages[0].buffer.data();
+            auto& stage = voices[(size_t) l]->stages[(size_t) s];
+            inputs[(size_t) l] = stage.buffer.data();
+            outputs[(size_t) l] = s == 0 ? finalOutputs[(size_t) l] : voices[(size_t) l]->stages[0].buffer.data();
+            states[(size_t) l] = stage.downState.data();
+            delays[(size_t) l] = &stage.downDelay;
         }
 
-        stageDownLanes<groups> (sections, state.data(), delay, n << s, buffers);
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+        if (shape.avx)
+            lanesAvx::down (shape.groups, sections, states.data(), delays.data(), inputs.data(), outputs.data(), n << s);
+        else
+#endif
+            downSse (shape.groups, sections, states.data(), delays.data(), inputs.data(), outputs.data(), n << s);
 
-        storeStates<groups> (state.data(), sections.total, stateOf);
-        for (size_t g = 0; g < (size_t) groups; ++g)
-        {
-            float delays[4];
-            delay.v[g].store (delays);
-            for (int l = 0; l < 4; ++l)
-                if (4 * (int) g + l < count)
-                    stageOf (4 * (int) g + l).downDelay = delays[l];
-        }
         for (int l = 0; l < count; ++l)
-            snapToZero (stageOf (l).downState, sections.total);
+            snapToZero (voices[(size_t) l]->stages[(size_t) s].downState, sections.total);
     }
 }
 } // namespace osmira::dsp

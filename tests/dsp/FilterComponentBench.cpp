@@ -12,7 +12,7 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <chrono>
+#include <ctime>
 #include <cmath>
 #include <cstdio>
 #include <vector>
@@ -24,6 +24,14 @@ namespace
 constexpr int block = 512;
 constexpr int voices = 12;
 constexpr int blocks = 400;
+
+/** The thread's processor time in seconds: other work on a shared machine does not count. */
+double cpuSeconds()
+{
+    timespec t {};
+    clock_gettime (CLOCK_THREAD_CPUTIME_ID, &t);
+    return (double) t.tv_sec + 1.0e-9 * (double) t.tv_nsec;
+}
 
 class SweepingWheel : public WheelModulationSource
 {
@@ -63,7 +71,7 @@ double timeCoefficients()
         f.startNote (40 + v, false);
     }
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = cpuSeconds();
     for (int b = 0; b < blocks; ++b)
     {
         wheel.offset = b * block;
@@ -73,7 +81,7 @@ double timeCoefficients()
             f->finishBatch();
         }
     }
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const auto seconds = cpuSeconds() - start;
     return 1.0e9 * seconds / (double) (blocks * block * voices);
 }
 
@@ -94,7 +102,7 @@ double timeOversampling (int width)
         samples[(size_t) v] = signals[(size_t) v].data();
     }
 
-    const auto start = std::chrono::steady_clock::now();
+    const auto start = cpuSeconds();
     for (int b = 0; b < blocks; ++b)
     {
         for (int first = 0; first < voices; first += width)
@@ -102,7 +110,7 @@ double timeOversampling (int width)
         for (int first = 0; first < voices; first += width)
             VoiceOversampler::downTogether (list.data() + first, samples.data() + first, std::min (width, voices - first), block);
     }
-    const auto seconds = std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
+    const auto seconds = cpuSeconds() - start;
     return 1.0e9 * seconds / (double) (blocks * block * voices);
 }
 } // namespace

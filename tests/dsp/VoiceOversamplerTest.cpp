@@ -133,16 +133,22 @@ TEST (VoiceOversampler, VoicesInLanesSoundAsEachAlone)
     }
 }
 
-// Up to twelve voices in one pass (registers side by side), with block lengths that are and are not
-// multiples of four, sound exactly as each voice run alone.
+// Up to sixteen voices in one pass (registers side by side, SSE or AVX), with block lengths that are
+// and are not multiples of four, sound exactly as each voice run alone.
 TEST (VoiceOversampler, ManyVoicesInOnePassSoundAsEachAlone)
 {
     const auto length = 2000;
     const auto blocks = makeBlocks (length);
     constexpr auto most = VoiceOversampler::maximumLanes;
-
-    for (const auto count : { 5, 8, 9, 12 })
+    struct RestoreWider
     {
+        ~RestoreWider() { VoiceOversampler::allowWiderRegisters (true); }
+    } restore;
+
+    for (const auto wider : { true, false })
+    for (const auto count : { 5, 8, 9, 12, 13, 16 })
+    {
+        VoiceOversampler::allowWiderRegisters (wider);
         std::array<VoiceOversampler, most> alone, together;
         std::array<std::vector<float>, most> aloneSignals, togetherSignals;
         for (int v = 0; v < count; ++v)
@@ -178,6 +184,6 @@ TEST (VoiceOversampler, ManyVoicesInOnePassSoundAsEachAlone)
         for (int v = 0; v < count; ++v)
             for (int i = 0; i < length; ++i)
                 ASSERT_EQ (togetherSignals[(size_t) v][(size_t) i], aloneSignals[(size_t) v][(size_t) i])
-                    << count << " voices, voice " << v << ", sample " << i;
+                    << count << " voices" << (wider ? "" : " (SSE)") << ", voice " << v << ", sample " << i;
     }
 }
