@@ -106,12 +106,16 @@ void Rev12Filter::computeCoefficients (int n) noexcept
     auto* drives = scratch[1].data();
     auto* biases = scratch[2].data();
     auto* asymmetries = scratch[3].data();
-    auto& cache = calibrated;
+    // Local copies of the smoothers and the cache: stores to the arrays cannot alias them, so the
+    // recursion stays in registers.
+    auto cache = calibrated;
+    auto driveState = drive;
+    auto kState = k;
     auto driveTarget = from.driveTarget;
 
     for (int i = 0; i < n; ++i)
     {
-        const auto nextK = k.getNextValue();
+        const auto nextK = kState.getNextValue();
         const auto kRatio = nextK / maximumK;
 
         if (indices[i] != cache.cutoffIndex)
@@ -129,10 +133,14 @@ void Rev12Filter::computeCoefficients (int n) noexcept
 
         driveTarget = (1.0f - 0.5f * cache.kRatioPower) * cache.drive;
         kValues[i] = nextK;
-        drives[i] = std::max (1.0e-6f, halvane::onePoleStep (drive, driveTarget));
+        drives[i] = std::max (1.0e-6f, halvane::onePoleStep (driveState, driveTarget));
         biases[i] = cache.bias;
         asymmetries[i] = cache.asymmetry;
     }
+
+    calibrated = cache;
+    drive = driveState;
+    k = kState;
 
     // The rest has no state: straight-line arithmetic over the run, in the per-sample order.
     const auto r = resonanceValue;

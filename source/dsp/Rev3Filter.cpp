@@ -90,7 +90,7 @@ void Rev3Filter::computeCoefficients (int n) noexcept
 
     const auto& calibration = Calibration::get();
     const auto* indices = cutoffIndices.data();
-    auto& cache = calibrated;
+    auto cache = calibrated;
     const auto highPass = coefficients.highPass;
     const auto inverseRate = inverseOversampledRate;
     const auto gainFactor = qCompensationGain * inputGainScale;
@@ -117,6 +117,7 @@ void Rev3Filter::computeCoefficients (int n) noexcept
         c.asymmetry = cache.asymmetry;
         c.highPass = highPass;
     }
+    calibrated = cache;
 
     // The stage coefficients follow the exact cutoff: straight-line arithmetic over the run.
     std::array<float*, 4> gs;

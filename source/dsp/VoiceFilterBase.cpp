@@ -170,11 +170,14 @@ void VoiceFilterBase::computeCutoffs (int startSample, int n) noexcept
     modulationState = state;
 
     auto* bases = smoothedBases.data();
+    auto base = baseCutoff; // a local copy: the array stores cannot alias it
+    const auto target = block.base;
     int i = 0;
-    for (; i < n && ! halvane::approximatelyEqual (block.base, baseCutoff.value); ++i)
-        bases[i] = halvane::onePoleStep (baseCutoff, block.base);
+    for (; i < n && ! halvane::approximatelyEqual (target, base.value); ++i)
+        bases[i] = halvane::onePoleStep (base, target);
     for (; i < n; ++i)
-        bases[i] = baseCutoff.value;
+        bases[i] = base.value;
+    baseCutoff = base;
 
     computeCutoffsFromModulation (n);
 
