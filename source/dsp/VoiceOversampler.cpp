@@ -178,11 +178,19 @@ namespace
 
     std::atomic<bool> widerRegistersAllowed { true };
 
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+    // Asked once when the library loads, not on the audio thread (a function's static would take a lock).
+    const bool processorHasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+#endif
+
     PassShape choosePass (int count) noexcept
     {
 #if OSMIRA_VOICE_OVERSAMPLER_AVX
-        static const bool hasAvx = __builtin_cpu_supports ("avx");
-        if (hasAvx && count > 4 && widerRegistersAllowed.load (std::memory_order_relaxed))
+        if (processorHasAvx && count > 4 && widerRegistersAllowed.load (std::memory_order_relaxed))
             return { true, (count + 7) / 8 };
 #endif
         return { false, (count + 3) / 4 };
