@@ -5,6 +5,7 @@
 #include "utils/FastMath.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace osmira::dsp
 {
@@ -148,43 +149,54 @@ void Rev12Filter::computeCoefficients (int n) noexcept
     const auto inputGainFactor = inputGainBase * inputGainScale * qCompensationGain;
     const auto outputGain = 0.5f * (1.0f - r) + 0.5f;
     const auto inverseRate = inverseOversampledRate;
-    auto* gs = scratch[4].data();
-    auto* inverseDrives = scratch[5].data();
-    auto* inputGains = scratch[6].data();
-    auto* feedbackGains = scratch[7].data();
+    const auto highPass = coefficients.highPass;
 
     const auto one = [&] (int i) noexcept {
         const auto kRatio = kValues[i] / maximumK;
         const auto fraction = std::min (maximumCutoffFraction, cutoffValues[i] * inverseRate);
         const auto t = fastTan (juce::MathConstants<float>::twoPi * fraction);
         const auto g = t / (1.0f + t);
-        gs[i] = g;
-        inverseDrives[i] = 1.0f / drives[i];
-        inputGains[i] = inputGainFactor * drives[i];
-        feedbackGains[i] = (std::max (4.0f * g, 0.15f) + 1.0f) * std::max (kRatio, 0.1f) + 0.9f;
+        const auto feedbackGain = (std::max (4.0f * g, 0.15f) + 1.0f) * std::max (kRatio, 0.1f) + 0.9f;
+        out[i] = { g, kValues[i], feedbackGain, inputGainFactor * drives[i], drives[i], 1.0f / drives[i], biases[i], asymmetries[i], outputGain, highPass };
     };
 
-    // Four at a time (Float4 rounds as the scalar code and its min and max are std::min and std::max).
+    // Four at a time (Float4 rounds as the scalar code and its min and max are std::min and std::max),
+    // transposed into the per-sample structs: g .. inputGain and drive .. asymmetry are four floats each.
+    static_assert (offsetof (Coefficients, k) == offsetof (Coefficients, g) + sizeof (float)
+                   && offsetof (Coefficients, feedbackGain) == offsetof (Coefficients, g) + 2 * sizeof (float)
+                   && offsetof (Coefficients, inputGain) == offsetof (Coefficients, g) + 3 * sizeof (float)
+                   && offsetof (Coefficients, inverseDrive) == offsetof (Coefficients, drive) + sizeof (float)
+                   && offsetof (Coefficients, bias) == offsetof (Coefficients, drive) + 2 * sizeof (float)
+                   && offsetof (Coefficients, asymmetry) == offsetof (Coefficients, drive) + 3 * sizeof (float));
     int i = 0;
     for (; i + 4 <= n; i += 4)
     {
         using F = Float4;
-        const auto kRatio = F::load (kValues + i) / F::fill (maximumK);
+        const auto kValue = F::load (kValues + i);
+        const auto kRatio = kValue / F::fill (maximumK);
         const auto fraction = min (F::fill (maximumCutoffFraction), F::load (cutoffValues + i) * F::fill (inverseRate));
         const auto t = fastTan (F::fill (juce::MathConstants<float>::twoPi) * fraction);
-        const auto g = t / (F::fill (1.0f) + t);
-        const auto d = F::load (drives + i);
-        g.store (gs + i);
-        (F::fill (1.0f) / d).store (inverseDrives + i);
-        (F::fill (inputGainFactor) * d).store (inputGains + i);
-        ((max (F::fill (4.0f) * g, F::fill (0.15f)) + F::fill (1.0f)) * max (kRatio, F::fill (0.1f)) + F::fill (0.9f)).store (feedbackGains + i);
+        auto g = t / (F::fill (1.0f) + t);
+        auto d = F::load (drives + i);
+        auto feedbackGain = (max (F::fill (4.0f) * g, F::fill (0.15f)) + F::fill (1.0f)) * max (kRatio, F::fill (0.1f)) + F::fill (0.9f);
+        auto inputGain = F::fill (inputGainFactor) * d;
+        auto inverseDrive = F::fill (1.0f) / d;
+        auto k4 = kValue;
+        auto bias = F::load (biases + i), asymmetry = F::load (asymmetries + i);
+        F::transpose (g, k4, feedbackGain, inputGain);
+        F::transpose (d, inverseDrive, bias, asymmetry);
+        const F first[] { g, k4, feedbackGain, inputGain }, second[] { d, inverseDrive, bias, asymmetry };
+        for (int j = 0; j < 4; ++j)
+        {
+            auto& c = out[i + j];
+            first[j].store (&c.g);
+            second[j].store (&c.drive);
+            c.outputGain = outputGain;
+            c.highPass = highPass;
+        }
     }
     for (; i < n; ++i)
         one (i);
-
-    const auto highPass = coefficients.highPass;
-    for (int j = 0; j < n; ++j)
-        out[j] = { gs[j], kValues[j], feedbackGains[j], inputGains[j], drives[j], inverseDrives[j], biases[j], asymmetries[j], outputGain, highPass };
 
     coefficients = out[n - 1];
     from.k = kValues[n - 1];

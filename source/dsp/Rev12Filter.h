@@ -68,7 +68,7 @@ private:
     Stages stages;
     Coefficients coefficients;
     std::vector<Coefficients> batchCoefficients; // per input sample of the block
-    std::array<std::vector<float>, 8> scratch;   // per input sample: the coefficients' parts
+    std::array<std::vector<float>, 4> scratch;   // per input sample: k, drive, bias, asymmetry
     float resonanceValue = 0.0f;
     float inverseOversampledRate = 1.0f / (4.0f * 44100.0f);
     juce::LinearSmoothedValue<float> k;
