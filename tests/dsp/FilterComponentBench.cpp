@@ -8,6 +8,7 @@
 #include "dsp/Vintage.h"
 #include "reference/ReferenceRev12Filter.h"
 #include "reference/ReferenceRev3Filter.h"
+#include "reference/ReferenceVoiceOversampler.h"
 
 #include <gtest/gtest.h>
 
@@ -86,11 +87,12 @@ double timeCoefficients()
 }
 
 /** Nanoseconds per voice and input sample of up and down through the oversamplers, in passes of width voices. */
+template <typename Oversampler = VoiceOversampler>
 double timeOversampling (int width)
 {
-    std::array<VoiceOversampler, voices> oversamplers;
+    std::array<Oversampler, voices> oversamplers;
     std::array<std::vector<float>, voices> signals;
-    std::array<VoiceOversampler*, voices> list {};
+    std::array<Oversampler*, voices> list {};
     std::array<float*, voices> samples {};
     for (int v = 0; v < voices; ++v)
     {
@@ -106,9 +108,9 @@ double timeOversampling (int width)
     for (int b = 0; b < blocks; ++b)
     {
         for (int first = 0; first < voices; first += width)
-            VoiceOversampler::upTogether (list.data() + first, samples.data() + first, std::min (width, voices - first), block);
+            Oversampler::upTogether (list.data() + first, samples.data() + first, std::min (width, voices - first), block);
         for (int first = 0; first < voices; first += width)
-            VoiceOversampler::downTogether (list.data() + first, samples.data() + first, std::min (width, voices - first), block);
+            Oversampler::downTogether (list.data() + first, samples.data() + first, std::min (width, voices - first), block);
     }
     const auto seconds = cpuSeconds() - start;
     return 1.0e9 * seconds / (double) (blocks * block * voices);
@@ -128,6 +130,11 @@ TEST (FilterComponentBench, DISABLED_CutoffAndCoefficients)
 TEST (FilterComponentBench, DISABLED_Oversampling)
 {
     for (int round = 0; round < 3; ++round)
-        std::printf ("oversampling up and down: 4 voices per pass %.2f ns, 8 per pass %.2f ns, 12 per pass %.2f ns per voice and sample\n",
-                     timeOversampling (4), timeOversampling (8), timeOversampling (12));
+    {
+        const auto former = timeOversampling<reference::VoiceOversampler> (4);
+        std::printf ("oversampling up and down: 4 voices per pass %.2f ns (former %.2f ns), 8 per pass %.2f ns, 12 per pass %.2f ns, "
+                     "8 per pass in SSE registers %.2f ns per voice and sample\n",
+                     timeOversampling (4), former, timeOversampling (8), timeOversampling (12),
+                     [] { VoiceOversampler::allowWiderRegisters (false); const auto t = timeOversampling (8); VoiceOversampler::allowWiderRegisters (true); return t; }());
+    }
 }
