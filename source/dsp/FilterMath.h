@@ -1,5 +1,7 @@
 #pragma once
 
+#include "dsp/Float4.h"
+
 #include <algorithm>
 #include <cmath>
 
@@ -23,6 +25,13 @@ inline float fastTan (float x) noexcept
 {
     const auto x2 = x * x;
     return x * (945.0f + x2 * (-105.0f + x2)) / (945.0f + x2 * (-420.0f + x2 * 15.0f));
+}
+
+/** fastTan on four values, the same operations in the same order. */
+inline Float4 fastTan (Float4 x) noexcept
+{
+    const auto x2 = x * x;
+    return x * (Float4::fill (945.0f) + x2 * (Float4::fill (-105.0f) + x2)) / (Float4::fill (945.0f) + x2 * (Float4::fill (-420.0f) + x2 * Float4::fill (15.0f)));
 }
 
 /** x scaled by 1 + a above 0 and by 1 - a below (the asymmetric stages), without a branch. */

@@ -5,6 +5,7 @@
 #include "utils/FastMath.h"
 
 #include <cmath>
+#include <cstddef>
 
 namespace osmira::dsp
 {
@@ -55,6 +56,8 @@ void Rev12Filter::prepare (float newSampleRate, int maximumBlockSize)
 {
     prepareBase (newSampleRate, maximumBlockSize);
     batchCoefficients.assign (static_cast<size_t> (std::max (1, maximumBlockSize)), Coefficients {});
+    for (auto& buffer : scratch)
+        buffer.assign (batchCoefficients.size(), 0.0f);
     inverseOversampledRate = 1.0f / (VoiceOversampler::factor * newSampleRate);
     k.reset (std::max (1, static_cast<int> (std::floor (0.01f * newSampleRate))));
     k.setCurrentAndTargetValue (k.getTargetValue());
@@ -76,59 +79,131 @@ void Rev12Filter::idle (int numSamples) noexcept
     k.skip (numSamples);
 }
 
-void Rev12Filter::computeCoefficients() noexcept
+void Rev12Filter::computeCoefficients (int n) noexcept
 {
     const auto& calibration = Calibration::get();
-    auto& c = coefficients;
-
-    const auto nextK = k.getNextValue();
+    const auto* cutoffValues = cutoffs.data();
+    auto* out = batchCoefficients.data();
     auto& from = computedFrom;
-    const bool driveSettled = halvane::approximatelyEqual (drive.value, from.driveTarget);
 
     // Once the cutoff, resonance and smoothers rest, the coefficients of the last sample still hold.
-    if (driveSettled && nextK == from.k && cutoff == from.cutoff && resonanceValue == from.resonance && qCompensationGain == from.qCompensationGain)
+    auto unchanged = ! k.isSmoothing() && k.getTargetValue() == from.k && resonanceValue == from.resonance
+                  && qCompensationGain == from.qCompensationGain && halvane::approximatelyEqual (drive.value, from.driveTarget);
+    for (int i = 0; i < n && unchanged; ++i)
+        unchanged = cutoffValues[i] == from.cutoff;
+
+    if (unchanged)
+    {
+        std::fill (out, out + n, coefficients);
         return;
-
-    c.k = nextK;
-    const auto kRatio = c.k / maximumK;
-
-    // The calibration by whole hertz and the resonance curve are pure functions of their inputs:
-    // while an input stays the same (the cutoff often stays within one hertz for several samples,
-    // k rests once its glide ends) the last values still hold.
-    auto& cache = calibrated;
-    if (cutoffIndex != cache.cutoffIndex)
-    {
-        cache.cutoffIndex = cutoffIndex;
-        cache.drive = calibration.drive.processSample (cutoffIndex);
-        cache.bias = calibration.bias.processSample (cutoffIndex);
-        cache.asymmetry = calibration.asymmetry.processSample (cutoffIndex);
-    }
-    if (kRatio != cache.kRatio)
-    {
-        cache.kRatio = kRatio;
-        cache.kRatioPower = fastPow (kRatio, 12.0f);
     }
 
-    from.driveTarget = (1.0f - 0.5f * cache.kRatioPower) * cache.drive;
-    c.drive = std::max (1.0e-6f, halvane::onePoleStep (drive, from.driveTarget));
-    c.inverseDrive = 1.0f / c.drive;
-    c.bias = cache.bias;
-    c.asymmetry = cache.asymmetry;
+    // The recursive part, sample by sample: k's glide, the drive smoother and the calibration by whole
+    // hertz and by resonance (pure functions of their inputs, looked up again only when one changes;
+    // the cutoff often stays within one hertz for several samples, k rests once its glide ends).
+    // Computing a sample whose inputs did not change gives again what it gave, so nothing is skipped.
+    const auto* indices = cutoffIndices.data();
+    auto* kValues = scratch[0].data();
+    auto* drives = scratch[1].data();
+    auto* biases = scratch[2].data();
+    auto* asymmetries = scratch[3].data();
+    // Local copies of the smoothers and the cache: stores to the arrays cannot alias them, so the
+    // recursion stays in registers.
+    auto cache = calibrated;
+    auto driveState = drive;
+    auto kState = k;
+    auto driveTarget = from.driveTarget;
 
+    for (int i = 0; i < n; ++i)
+    {
+        const auto nextK = kState.getNextValue();
+        const auto kRatio = nextK / maximumK;
+
+        if (indices[i] != cache.cutoffIndex)
+        {
+            cache.cutoffIndex = indices[i];
+            cache.drive = calibration.drive.processSample (indices[i]);
+            cache.bias = calibration.bias.processSample (indices[i]);
+            cache.asymmetry = calibration.asymmetry.processSample (indices[i]);
+        }
+        if (kRatio != cache.kRatio)
+        {
+            cache.kRatio = kRatio;
+            cache.kRatioPower = fastPow (kRatio, 12.0f);
+        }
+
+        driveTarget = (1.0f - 0.5f * cache.kRatioPower) * cache.drive;
+        kValues[i] = nextK;
+        drives[i] = std::max (1.0e-6f, halvane::onePoleStep (driveState, driveTarget));
+        biases[i] = cache.bias;
+        asymmetries[i] = cache.asymmetry;
+    }
+
+    calibrated = cache;
+    drive = driveState;
+    k = kState;
+
+    // The rest has no state: straight-line arithmetic over the run, in the per-sample order.
     const auto r = resonanceValue;
     const auto inputGainBase = 0.4f * (2.0f * r - 1.0f) * (2.0f * r - 1.0f) + 0.6f;
-    c.outputGain = 0.5f * (1.0f - r) + 0.5f;
+    const auto inputGainFactor = inputGainBase * inputGainScale * qCompensationGain;
+    const auto outputGain = 0.5f * (1.0f - r) + 0.5f;
+    const auto inverseRate = inverseOversampledRate;
+    const auto highPass = coefficients.highPass;
 
-    const auto fraction = std::min (maximumCutoffFraction, cutoff * inverseOversampledRate);
-    const auto t = fastTan (juce::MathConstants<float>::twoPi * fraction);
-    c.g = t / (1.0f + t);
-    c.inputGain = inputGainBase * inputGainScale * qCompensationGain * c.drive;
-    c.feedbackGain = (std::max (4.0f * c.g, 0.15f) + 1.0f) * std::max (kRatio, 0.1f) + 0.9f;
+    const auto one = [&] (int i) noexcept {
+        const auto kRatio = kValues[i] / maximumK;
+        const auto fraction = std::min (maximumCutoffFraction, cutoffValues[i] * inverseRate);
+        const auto t = fastTan (juce::MathConstants<float>::twoPi * fraction);
+        const auto g = t / (1.0f + t);
+        const auto feedbackGain = (std::max (4.0f * g, 0.15f) + 1.0f) * std::max (kRatio, 0.1f) + 0.9f;
+        out[i] = { g, kValues[i], feedbackGain, inputGainFactor * drives[i], drives[i], 1.0f / drives[i], biases[i], asymmetries[i], outputGain, highPass };
+    };
 
-    from.k = nextK;
-    from.cutoff = cutoff;
+    // Four at a time (Float4 rounds as the scalar code and its min and max are std::min and std::max),
+    // transposed into the per-sample structs: g .. inputGain and drive .. asymmetry are four floats each.
+    static_assert (offsetof (Coefficients, k) == offsetof (Coefficients, g) + sizeof (float)
+                   && offsetof (Coefficients, feedbackGain) == offsetof (Coefficients, g) + 2 * sizeof (float)
+                   && offsetof (Coefficients, inputGain) == offsetof (Coefficients, g) + 3 * sizeof (float)
+                   && offsetof (Coefficients, inverseDrive) == offsetof (Coefficients, drive) + sizeof (float)
+                   && offsetof (Coefficients, bias) == offsetof (Coefficients, drive) + 2 * sizeof (float)
+                   && offsetof (Coefficients, asymmetry) == offsetof (Coefficients, drive) + 3 * sizeof (float));
+    int i = 0;
+    for (; i + 4 <= n; i += 4)
+    {
+        using F = Float4;
+        const auto kValue = F::load (kValues + i);
+        const auto kRatio = kValue / F::fill (maximumK);
+        const auto fraction = min (F::fill (maximumCutoffFraction), F::load (cutoffValues + i) * F::fill (inverseRate));
+        const auto t = fastTan (F::fill (juce::MathConstants<float>::twoPi) * fraction);
+        auto g = t / (F::fill (1.0f) + t);
+        auto d = F::load (drives + i);
+        auto feedbackGain = (max (F::fill (4.0f) * g, F::fill (0.15f)) + F::fill (1.0f)) * max (kRatio, F::fill (0.1f)) + F::fill (0.9f);
+        auto inputGain = F::fill (inputGainFactor) * d;
+        auto inverseDrive = F::fill (1.0f) / d;
+        auto k4 = kValue;
+        auto bias = F::load (biases + i), asymmetry = F::load (asymmetries + i);
+        F::transpose (g, k4, feedbackGain, inputGain);
+        F::transpose (d, inverseDrive, bias, asymmetry);
+        const F first[] { g, k4, feedbackGain, inputGain }, second[] { d, inverseDrive, bias, asymmetry };
+        for (int j = 0; j < 4; ++j)
+        {
+            auto& c = out[i + j];
+            first[j].store (&c.g);
+            second[j].store (&c.drive);
+            c.outputGain = outputGain;
+            c.highPass = highPass;
+        }
+    }
+    for (; i < n; ++i)
+        one (i);
+
+    coefficients = out[n - 1];
+    from.k = kValues[n - 1];
+    from.cutoff = cutoffValues[n - 1];
     from.resonance = resonanceValue;
     from.qCompensationGain = qCompensationGain;
+    from.driveTarget = driveTarget;
 }
 
 float Rev12Filter::processStages (Stages& s, const Coefficients& c, float x) noexcept
@@ -147,14 +222,13 @@ float Rev12Filter::processStages (Stages& s, const Coefficients& c, float x) noe
 void Rev12Filter::process (float* samples, int n, int startSample) noexcept
 {
     renderOversampled (
-        samples, n, startSample, [this] { computeCoefficients(); },
-        [this] (float x) { return processStages (stages, coefficients, x); },
-        stages);
+        samples, n, startSample, [this] (int m) { computeCoefficients (m); },
+        [this] (const Coefficients& c, float x) { return processStages (stages, c, x); }, stages, batchCoefficients);
 }
 
 void Rev12Filter::beginBatch (int n, int startSample) noexcept
 {
-    beginOversampledBatch (n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
+    beginOversampledBatch (n, startSample, [this] (int m) { computeCoefficients (m); }, batchCoefficients);
 }
 
 void Rev12Filter::finishBatch() noexcept

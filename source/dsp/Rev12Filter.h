@@ -61,12 +61,14 @@ protected:
     void clearStages() noexcept override { stages = {}; }
 
 private:
-    void computeCoefficients() noexcept;
+    /** Every position's coefficients of the run computeCutoffs() last filled, into batchCoefficients. */
+    void computeCoefficients (int n) noexcept;
 
     Rev12VcfEnv filterEnvelope;
     Stages stages;
     Coefficients coefficients;
-    std::vector<Coefficients> batchCoefficients; // per input sample of the batched block
+    std::vector<Coefficients> batchCoefficients; // per input sample of the block
+    std::array<std::vector<float>, 4> scratch;   // per input sample: k, drive, bias, asymmetry
     float resonanceValue = 0.0f;
     float inverseOversampledRate = 1.0f / (4.0f * 44100.0f);
     juce::LinearSmoothedValue<float> k;

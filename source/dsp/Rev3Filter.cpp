@@ -50,6 +50,9 @@ void Rev3Filter::prepare (float newSampleRate, int maximumBlockSize)
 {
     prepareBase (newSampleRate, maximumBlockSize);
     batchCoefficients.assign (static_cast<size_t> (std::max (1, maximumBlockSize)), Coefficients {});
+    for (auto& buffer : scratch)
+        buffer.assign (batchCoefficients.size(), 0.0f);
+    calibrated = {};
     inverseOversampledRate = 1.0f / (VoiceOversampler::factor * newSampleRate);
     coefficients.highPass = highPassCoefficient;
     computedFrom = {};
@@ -61,36 +64,92 @@ void Rev3Filter::setResonance (float value) noexcept
     resonanceValue = Calibration::get().resonance.processSample (value);
 }
 
-void Rev3Filter::computeCoefficients() noexcept
+void Rev3Filter::computeCoefficients (int n) noexcept
 {
+    const auto* cutoffValues = cutoffs.data();
+    auto* out = batchCoefficients.data();
     auto& from = computedFrom;
-    if (cutoff == from.cutoff && resonanceValue == from.resonance && qCompensationGain == from.qCompensationGain)
-        return;
 
-    from.cutoff = cutoff;
+    // Unchanged cutoff, resonance and gain: the coefficients of the last sample still hold.
+    auto unchanged = resonanceValue == from.resonance && qCompensationGain == from.qCompensationGain;
+    for (int i = 0; i < n && unchanged; ++i)
+        unchanged = cutoffValues[i] == from.cutoff;
+
+    if (unchanged)
+    {
+        std::fill (out, out + n, coefficients);
+        return;
+    }
+
+    if (resonanceValue != from.resonance || qCompensationGain != from.qCompensationGain)
+        calibrated.cutoffIndex = -1.0f;
+
+    from.cutoff = cutoffValues[n - 1];
     from.resonance = resonanceValue;
     from.qCompensationGain = qCompensationGain;
 
     const auto& calibration = Calibration::get();
-    auto& c = coefficients;
+    const auto* indices = cutoffIndices.data();
+    auto cache = calibrated;
+    const auto highPass = coefficients.highPass;
+    const auto inverseRate = inverseOversampledRate;
+    const auto gainFactor = qCompensationGain * inputGainScale;
 
-    const auto stageCoefficient = [this] (float ratio) noexcept
+    // What depends on the whole-hertz cutoff only, looked up again when it changes.
+    for (int i = 0; i < n; ++i)
     {
-        const auto t = fastTan (juce::MathConstants<float>::pi * std::min (maximumCutoffFraction, cutoff * ratio * inverseOversampledRate));
-        return t / (1.0f + t);
-    };
-    c.g1 = stageCoefficient (stageCutoffRatios[0]);
-    c.g2 = stageCoefficient (stageCutoffRatios[1]);
-    c.g3 = stageCoefficient (stageCutoffRatios[2]);
-    c.g4 = stageCoefficient (stageCutoffRatios[3]);
+        if (indices[i] != cache.cutoffIndex)
+        {
+            cache.cutoffIndex = indices[i];
+            const auto q = calibration.resonanceScale.processSample (indices[i]) * resonanceValue;
+            cache.k = maximumK * juce::jlimit (0.0f, 1.0f, q);
+            const auto compensation = 1.0f / (1.0f - calibration.compensation.processSample (indices[i]) * q);
+            const auto drive = calibration.drive.processSample (indices[i]);
+            cache.asymmetry = calibration.asymmetry.processSample (indices[i]);
+            cache.inputGain = gainFactor * compensation * drive;
+            cache.inverseDrive = 1.0f / drive;
+        }
 
-    const auto q = calibration.resonanceScale.processSample (cutoffIndex) * resonanceValue;
-    c.k = maximumK * juce::jlimit (0.0f, 1.0f, q);
-    const auto compensation = 1.0f / (1.0f - calibration.compensation.processSample (cutoffIndex) * q);
-    const auto drive = calibration.drive.processSample (cutoffIndex);
-    c.asymmetry = calibration.asymmetry.processSample (cutoffIndex);
-    c.inputGain = qCompensationGain * inputGainScale * compensation * drive;
-    c.inverseDrive = 1.0f / drive;
+        auto& c = out[i];
+        c.k = cache.k;
+        c.inputGain = cache.inputGain;
+        c.inverseDrive = cache.inverseDrive;
+        c.asymmetry = cache.asymmetry;
+        c.highPass = highPass;
+    }
+    calibrated = cache;
+
+    // The stage coefficients follow the exact cutoff: straight-line arithmetic over the run.
+    std::array<float*, 4> gs;
+    for (size_t s = 0; s < gs.size(); ++s)
+    {
+        gs[s] = scratch[s].data();
+        const auto ratio = stageCutoffRatios[s];
+        int i = 0;
+        for (; i + 4 <= n; i += 4)
+        {
+            using F = Float4;
+            const auto t = fastTan (F::fill (juce::MathConstants<float>::pi)
+                                    * min (F::fill (maximumCutoffFraction), F::load (cutoffValues + i) * F::fill (ratio) * F::fill (inverseRate)));
+            (t / (F::fill (1.0f) + t)).store (gs[s] + i);
+        }
+        for (; i < n; ++i)
+        {
+            const auto t = fastTan (juce::MathConstants<float>::pi * std::min (maximumCutoffFraction, cutoffValues[i] * ratio * inverseRate));
+            gs[s][i] = t / (1.0f + t);
+        }
+    }
+
+    for (int i = 0; i < n; ++i)
+    {
+        auto& c = out[i];
+        c.g1 = gs[0][i];
+        c.g2 = gs[1][i];
+        c.g3 = gs[2][i];
+        c.g4 = gs[3][i];
+    }
+
+    coefficients = out[n - 1];
 }
 
 float Rev3Filter::processStages (Stages& s, const Coefficients& c, float x) noexcept
@@ -121,14 +180,13 @@ float Rev3Filter::processStages (Stages& s, const Coefficients& c, float x) noex
 void Rev3Filter::process (float* samples, int n, int startSample) noexcept
 {
     renderOversampled (
-        samples, n, startSample, [this] { computeCoefficients(); },
-        [this] (float x) { return processStages (stages, coefficients, x); },
-        stages);
+        samples, n, startSample, [this] (int m) { computeCoefficients (m); },
+        [this] (const Coefficients& c, float x) { return processStages (stages, c, x); }, stages, batchCoefficients);
 }
 
 void Rev3Filter::beginBatch (int n, int startSample) noexcept
 {
-    beginOversampledBatch (n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
+    beginOversampledBatch (n, startSample, [this] (int m) { computeCoefficients (m); }, batchCoefficients);
 }
 
 void Rev3Filter::finishBatch() noexcept

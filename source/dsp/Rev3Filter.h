@@ -56,12 +56,14 @@ protected:
     void clearStages() noexcept override { stages = {}; }
 
 private:
-    void computeCoefficients() noexcept;
+    /** Every position's coefficients of the run computeCutoffs() last filled, into batchCoefficients. */
+    void computeCoefficients (int n) noexcept;
 
     Rev3VcfEnv filterEnvelope;
     Stages stages;
     Coefficients coefficients;
-    std::vector<Coefficients> batchCoefficients; // per input sample of the batched block
+    std::vector<Coefficients> batchCoefficients; // per input sample of the block
+    std::array<std::vector<float>, 4> scratch;   // per input sample: the stage coefficients
     float resonanceValue = 0.0f; // after the resonance curve
 
     // The inputs the current coefficients were computed from: unchanged inputs skip the work.
@@ -70,5 +72,11 @@ private:
         float cutoff = -1.0f, resonance = -1.0f, qCompensationGain = -1.0f;
     } computedFrom;
     float inverseOversampledRate = 1.0f / (4.0f * 44100.0f);
+
+    // The coefficients that depend on the whole-hertz cutoff only, by the cutoff they were looked up for.
+    struct Calibrated
+    {
+        float cutoffIndex = -1.0f, k = 0.0f, inputGain = 0.0f, inverseDrive = 1.0f, asymmetry = 0.0f;
+    } calibrated;
 };
 } // namespace osmira::dsp

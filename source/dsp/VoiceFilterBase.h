@@ -87,30 +87,39 @@ protected:
     /** The sub-block's wheel modulation of the cutoff, one value per sample in the order the per-sample
         computation asked for them. */
     void fillWheelBuffer (int startSample, int n) noexcept;
-    /** Steps 1 .. 7 of the per-sample cutoff computation for sample position p. */
-    void computeCutoff (int p) noexcept;
+    /** Steps 1 .. 7 of the per-sample cutoff computation for the n sample positions from startSample
+        (n at most the prepared block size): cutoffs[i] and cutoffIndices[i] for position startSample + i.
+        The recursive parts (envelope, modulation smoothing, base cutoff glide) run sample by sample;
+        everything else runs over the whole run at once, with the same operations in the same order. */
+    void computeCutoffs (int startSample, int n) noexcept;
+    /** The last step: cutoffs and their whole-hertz indices from the smoothed modulation and base. */
+    void computeCutoffsFromModulation (int n) noexcept;
     float computeBaseCutoff() const noexcept;
     void updateQCompensationGain() noexcept;
 
-    /** The render loop both models share (audio thread): up to the high rate, new coefficients for
-        every input sample, the model's stages on each of its high-rate samples, back down; then the
-        states a silent input lets decay are stopped before they turn denormal. */
-    template <typename NewCoefficients, typename HighRateSample, typename Stages>
+    /** The render loop both models share (audio thread): up to the high rate, the coefficients of
+        every input sample first (they never depend on the stages), then the model's stages on each of
+        its high-rate samples, back down; then the states a silent input lets decay are stopped before
+        they turn denormal. */
+    template <typename NewCoefficients, typename HighRateSample, typename Stages, typename Coefficients>
     void renderOversampled (float* samples, int n, int startSample, NewCoefficients&& newCoefficients,
-                            HighRateSample&& highRateSample, Stages& stages) noexcept
+                            HighRateSample&& highRateSample, Stages& stages, std::vector<Coefficients>& perSample) noexcept
     {
         if (n <= 0)
             return;
 
         auto* high = startOversampled (samples, n, startSample);
+        const auto chunk = static_cast<int> (std::min (perSample.size(), cutoffs.size()));
 
-        for (int i = 0; i < n; ++i)
+        for (int done = 0; done < n; done += chunk)
         {
-            computeCutoff (startSample + i);
-            newCoefficients();
+            const auto m = std::min (chunk, n - done);
+            computeCutoffs (startSample + done, m);
+            newCoefficients (m);
 
-            for (int j = 0; j < VoiceOversampler::factor; ++j, ++high)
-                *high = highRateSample (*high);
+            for (int i = 0; i < m; ++i)
+                for (int j = 0; j < VoiceOversampler::factor; ++j, ++high)
+                    *high = highRateSample (perSample[static_cast<size_t> (i)], *high);
         }
 
         finishOversampled (samples, n, stages);
@@ -119,18 +128,16 @@ protected:
     /** The batched render's first part: every input sample's coefficients, kept for the stages that
         run later over several voices (n at most perSample's size); the caller up-samples. */
     template <typename NewCoefficients, typename Coefficients>
-    void beginOversampledBatch (int n, int startSample, NewCoefficients&& newCoefficients, const Coefficients& current,
-                                std::vector<Coefficients>& perSample) noexcept
+    void beginOversampledBatch (int n, int startSample, NewCoefficients&& newCoefficients, std::vector<Coefficients>& perSample) noexcept
     {
-        n = std::min (n, static_cast<int> (perSample.size()));
+        n = std::min ({ n, static_cast<int> (perSample.size()), static_cast<int> (cutoffs.size()) });
         beginBlockInputs (startSample, n);
 
-        for (int i = 0; i < n; ++i)
-        {
-            computeCutoff (startSample + i);
-            newCoefficients();
-            perSample[static_cast<size_t> (i)] = current;
-        }
+        if (n <= 0)
+            return;
+
+        computeCutoffs (startSample, n);
+        newCoefficients (n);
     }
 
     /** The render loop's first part: Q compensation, per-block cutoff inputs, up-sampling. */
@@ -185,6 +192,9 @@ protected:
     float qCompensationGain = 1.0f;
     float highPassCoefficient = 0.0f;
     std::vector<float> envelopeBuffer, wheelBuffer;
+    // Per position of the run computeCutoffs() last filled; modulation is its scratch, zeros stands for
+    // an absent modulation buffer.
+    std::vector<float> cutoffs, cutoffIndices, modulation, smoothedBases, zeros;
     VoiceOversampler oversampler;
     bool cleared = false;
 

@@ -5,6 +5,14 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <algorithm>
+#include <atomic>
+
+#if OSMIRA_FLOAT4_SSE && defined(__GNUC__) && (defined(__x86_64__) || defined(__i386__))
+ #include <immintrin.h>
+ #define OSMIRA_VOICE_OVERSAMPLER_AVX 1
+#else
+ #define OSMIRA_VOICE_OVERSAMPLER_AVX 0
+#endif
 
 namespace osmira::dsp
 {
@@ -90,45 +98,133 @@ namespace
             if (! (state[(size_t) s] < -1.0e-8f || state[(size_t) s] > 1.0e-8f))
                 state[(size_t) s] = 0.0f;
     }
+} // namespace
 
-    /** Four lanes' states of one stage direction, loaded into registers and stored back. */
-    struct LaneStates
+namespace lanesSse
+{
+    struct Ops
     {
-        std::array<Float4, VoiceOversampler::maximumSections> state;
+        using V = Float4;
+        static constexpr int width = 4;
+        static V fill (float x) noexcept { return Float4::fill (x); }
+        static V join (const Float4* quads) noexcept { return quads[0]; }
+        static void split (V v, Float4* quads) noexcept { quads[0] = v; }
+    };
 
-        template <typename Get>
-        LaneStates (int count, Get&& get) noexcept
-        {
-            for (int s = 0; s < count; ++s)
-                state[(size_t) s] = Float4::lanes (get (0)[s], get (1)[s], get (2)[s], get (3)[s]);
-        }
+#include "VoiceOversamplerLanes.inl"
+} // namespace lanesSse
 
-        template <typename Get>
-        void storeTo (int count, Get&& get) const noexcept
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+ #pragma GCC push_options
+ #pragma GCC target("avx")
+namespace lanesAvx
+{
+    /** Eight floats in an AVX register; the operations round exactly as the scalar ones. */
+    struct Float8
+    {
+        __m256 v;
+    };
+
+    inline Float8 operator+ (Float8 a, Float8 b) noexcept { return { _mm256_add_ps (a.v, b.v) }; }
+    inline Float8 operator- (Float8 a, Float8 b) noexcept { return { _mm256_sub_ps (a.v, b.v) }; }
+    inline Float8 operator* (Float8 a, Float8 b) noexcept { return { _mm256_mul_ps (a.v, b.v) }; }
+
+    struct Ops
+    {
+        using V = Float8;
+        static constexpr int width = 8;
+        static V fill (float x) noexcept { return { _mm256_set1_ps (x) }; }
+        static V join (const Float4* quads) noexcept { return { _mm256_insertf128_ps (_mm256_castps128_ps256 (quads[0].v), quads[1].v, 1) }; }
+        static void split (V v, Float4* quads) noexcept
         {
-            for (int s = 0; s < count; ++s)
-            {
-                float lanes[4];
-                state[(size_t) s].store (lanes);
-                for (int l = 0; l < 4; ++l)
-                    get (l)[s] = lanes[l];
-            }
+            quads[0].v = _mm256_castps256_ps128 (v.v);
+            quads[1].v = _mm256_extractf128_ps (v.v, 1);
         }
     };
 
-    Float4 gather (const float* const* sources, int index) noexcept
+ #include "VoiceOversamplerLanes.inl"
+
+    void up (int groups, const VoiceOversampler::Sections& sections, float* const* states, const float* const* inputs, float* const* outputs,
+             int n) noexcept
     {
-        return Float4::lanes (sources[0][index], sources[1][index], sources[2][index], sources[3][index]);
+        if (groups == 1)
+            stageUpAny<1> (sections, states, inputs, outputs, n);
+        else
+            stageUpAny<2> (sections, states, inputs, outputs, n);
     }
 
-    void scatter (float* const* destinations, int index, Float4 values) noexcept
+    void down (int groups, const VoiceOversampler::Sections& sections, float* const* states, float* const* delays, const float* const* inputs,
+               float* const* outputs, int n) noexcept
     {
-        float lanes[4];
-        values.store (lanes);
-        for (int l = 0; l < 4; ++l)
-            destinations[l][index] = lanes[l];
+        if (groups == 1)
+            stageDownAny<1> (sections, states, delays, inputs, outputs, n);
+        else
+            stageDownAny<2> (sections, states, delays, inputs, outputs, n);
+    }
+} // namespace lanesAvx
+ #pragma GCC pop_options
+#endif
+
+namespace
+{
+    /** How a pass runs: AVX registers of eight voices where the processor has them and more than four
+        voices share the pass, else SSE registers of four. */
+    struct PassShape
+    {
+        bool avx;
+        int groups;
+        int lanes() const noexcept { return (avx ? 8 : 4) * groups; }
+    };
+
+    std::atomic<bool> widerRegistersAllowed { true };
+
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+    // Asked once when the library loads, not on the audio thread (a function's static would take a lock).
+    const bool processorHasAvx = []
+    {
+        __builtin_cpu_init();
+        return __builtin_cpu_supports ("avx") != 0;
+    }();
+#endif
+
+    PassShape choosePass (int count) noexcept
+    {
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+        if (processorHasAvx && count > 4 && widerRegistersAllowed.load (std::memory_order_relaxed))
+            return { true, (count + 7) / 8 };
+#endif
+        return { false, (count + 3) / 4 };
+    }
+
+    void upSse (int groups, const VoiceOversampler::Sections& sections, float* const* states, const float* const* inputs, float* const* outputs,
+                int n) noexcept
+    {
+        switch (groups)
+        {
+            case 1: return lanesSse::stageUpAny<1> (sections, states, inputs, outputs, n);
+            case 2: return lanesSse::stageUpAny<2> (sections, states, inputs, outputs, n);
+            case 3: return lanesSse::stageUpAny<3> (sections, states, inputs, outputs, n);
+            default: return lanesSse::stageUpAny<4> (sections, states, inputs, outputs, n);
+        }
+    }
+
+    void downSse (int groups, const VoiceOversampler::Sections& sections, float* const* states, float* const* delays, const float* const* inputs,
+                  float* const* outputs, int n) noexcept
+    {
+        switch (groups)
+        {
+            case 1: return lanesSse::stageDownAny<1> (sections, states, delays, inputs, outputs, n);
+            case 2: return lanesSse::stageDownAny<2> (sections, states, delays, inputs, outputs, n);
+            case 3: return lanesSse::stageDownAny<3> (sections, states, delays, inputs, outputs, n);
+            default: return lanesSse::stageDownAny<4> (sections, states, delays, inputs, outputs, n);
+        }
     }
 } // namespace
+
+void VoiceOversampler::allowWiderRegisters (bool allowed) noexcept
+{
+    widerRegistersAllowed.store (allowed, std::memory_order_relaxed);
+}
 
 void VoiceOversampler::prepare (int maximumBlockSize)
 {
@@ -191,85 +287,89 @@ void VoiceOversampler::down (float* samples, int n) noexcept
 
 void VoiceOversampler::upTogether (VoiceOversampler* const* oversamplers, const float* const* samples, int count, int n) noexcept
 {
+    count = std::min (count, maximumLanes);
     if (count <= 0)
         return;
 
     // Unused lanes repeat the first lane: the same inputs and states give the same values, written to
     // the same places.
-    std::array<VoiceOversampler*, 4> lanes {};
-    std::array<const float*, 4> inputs {};
-    for (int l = 0; l < 4; ++l)
+    const auto shape = choosePass (count);
+    std::array<VoiceOversampler*, maximumLanes> voices {};
+    std::array<const float*, maximumLanes> inputs {};
+    std::array<float*, maximumLanes> outputs {}, states {};
+    for (int l = 0; l < shape.lanes(); ++l)
     {
-        lanes[(size_t) l] = oversamplers[l < count ? l : 0];
+        voices[(size_t) l] = oversamplers[l < count ? l : 0];
         inputs[(size_t) l] = samples[l < count ? l : 0];
-        jassert (n <= lanes[(size_t) l]->capacity);
-        n = std::min (n, lanes[(size_t) l]->capacity);
+        jassert (n <= voices[(size_t) l]->capacity);
+        n = std::min (n, voices[(size_t) l]->capacity);
     }
 
     const auto& designs = getDesigns();
     for (size_t s = 0; s < 2; ++s)
     {
         const auto& sections = designs[s].up;
-        LaneStates states (sections.total, [&] (int l) { return lanes[(size_t) l]->stages[s].upState.data(); });
-        std::array<float*, 4> outputs {};
-        for (int l = 0; l < 4; ++l)
-            outputs[(size_t) l] = lanes[(size_t) l]->stages[s].buffer.data();
-
-        stageUp<Float4> (sections, states.state.data(), n << s, [&] (int i) { return gather (inputs.data(), i); },
-                         [&] (int i, Float4 x) { scatter (outputs.data(), i, x); });
-
-        states.storeTo (sections.total, [&] (int l) { return lanes[(size_t) l]->stages[s].upState.data(); });
-        for (int l = 0; l < count; ++l)
+        for (int l = 0; l < shape.lanes(); ++l)
         {
-            snapToZero (lanes[(size_t) l]->stages[s].upState, sections.total);
-            inputs[(size_t) l] = lanes[(size_t) l]->stages[s].buffer.data();
+            outputs[(size_t) l] = voices[(size_t) l]->stages[s].buffer.data();
+            states[(size_t) l] = voices[(size_t) l]->stages[s].upState.data();
         }
-        for (int l = count; l < 4; ++l)
-            inputs[(size_t) l] = inputs[0];
+
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+        if (shape.avx)
+            lanesAvx::up (shape.groups, sections, states.data(), inputs.data(), outputs.data(), n << s);
+        else
+#endif
+            upSse (shape.groups, sections, states.data(), inputs.data(), outputs.data(), n << s);
+
+        for (int l = 0; l < count; ++l)
+            snapToZero (voices[(size_t) l]->stages[s].upState, sections.total);
+        for (int l = 0; l < shape.lanes(); ++l)
+            inputs[(size_t) l] = outputs[(size_t) l];
     }
 }
 
 void VoiceOversampler::downTogether (VoiceOversampler* const* oversamplers, float* const* samples, int count, int n) noexcept
 {
+    count = std::min (count, maximumLanes);
     if (count <= 0)
         return;
 
-    std::array<VoiceOversampler*, 4> lanes {};
-    std::array<float*, 4> finalOutputs {};
-    for (int l = 0; l < 4; ++l)
+    const auto shape = choosePass (count);
+    std::array<VoiceOversampler*, maximumLanes> voices {};
+    std::array<float*, maximumLanes> finalOutputs {};
+    for (int l = 0; l < shape.lanes(); ++l)
     {
-        lanes[(size_t) l] = oversamplers[l < count ? l : 0];
+        voices[(size_t) l] = oversamplers[l < count ? l : 0];
         finalOutputs[(size_t) l] = samples[l < count ? l : 0];
-        jassert (n <= lanes[(size_t) l]->capacity);
-        n = std::min (n, lanes[(size_t) l]->capacity);
+        jassert (n <= voices[(size_t) l]->capacity);
+        n = std::min (n, voices[(size_t) l]->capacity);
     }
 
     const auto& designs = getDesigns();
     for (int s = 1; s >= 0; --s)
     {
         const auto& sections = designs[(size_t) s].down;
-        const auto stageOf = [&] (int l) -> Stage& { return lanes[(size_t) l]->stages[(size_t) s]; };
-        LaneStates states (sections.total, [&] (int l) { return stageOf (l).downState.data(); });
-        auto delay = Float4::lanes (stageOf (0).downDelay, stageOf (1).downDelay, stageOf (2).downDelay, stageOf (3).downDelay);
-        std::array<const float*, 4> inputs {};
-        std::array<float*, 4> outputs {};
-        for (int l = 0; l < 4; ++l)
+        std::array<const float*, maximumLanes> inputs {};
+        std::array<float*, maximumLanes> outputs {}, states {}, delays {};
+        for (int l = 0; l < shape.lanes(); ++l)
         {
-            inputs[(size_t) l] = stageOf (l).buffer.data();
-            outputs[(size_t) l] = s == 0 ? finalOutputs[(size_t) l] : lanes[(size_t) l]->stages[0].buffer.data();
+            auto& stage = voices[(size_t) l]->stages[(size_t) s];
+            inputs[(size_t) l] = stage.buffer.data();
+            outputs[(size_t) l] = s == 0 ? finalOutputs[(size_t) l] : voices[(size_t) l]->stages[0].buffer.data();
+            states[(size_t) l] = stage.downState.data();
+            delays[(size_t) l] = &stage.downDelay;
         }
 
-        stageDown<Float4> (sections, states.state.data(), delay, n << s, [&] (int i) { return gather (inputs.data(), i); },
-                           [&] (int i, Float4 x) { scatter (outputs.data(), i, x); });
+#if OSMIRA_VOICE_OVERSAMPLER_AVX
+        if (shape.avx)
+            lanesAvx::down (shape.groups, sections, states.data(), delays.data(), inputs.data(), outputs.data(), n << s);
+        else
+#endif
+            downSse (shape.groups, sections, states.data(), delays.data(), inputs.data(), outputs.data(), n << s);
 
-        states.storeTo (sections.total, [&] (int l) { return stageOf (l).downState.data(); });
-        float delays[4];
-        delay.store (delays);
         for (int l = 0; l < count; ++l)
-        {
-            stageOf (l).downDelay = delays[l];
-            snapToZero (stageOf (l).downState, sections.total);
-        }
+            snapToZero (voices[(size_t) l]->stages[(size_t) s].downState, sections.total);
     }
 }
 } // namespace osmira::dsp

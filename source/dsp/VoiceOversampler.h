@@ -28,10 +28,18 @@ public:
     /** Where up() leaves the high-rate samples and down() reads them. */
     float* getHighRateSamples() noexcept { return stages[1].buffer.data(); }
 
-    /** up() and down() on several oversamplers (count at most 4), the voices in lanes, each lane bit
-        for bit as its own call. */
+    /** The most voices upTogether() and downTogether() run in one pass (AVX registers of eight where
+        the processor has them, else SSE registers of four). */
+    static constexpr int maximumLanes = 16;
+
+    /** up() and down() on several oversamplers (count at most maximumLanes), the voices in lanes,
+        each lane bit for bit as its own call. */
     static void upTogether (VoiceOversampler* const* oversamplers, const float* const* samples, int count, int n) noexcept;
     static void downTogether (VoiceOversampler* const* oversamplers, float* const* samples, int count, int n) noexcept;
+
+    /** Whether passes may use AVX registers where the processor has them (the default); false keeps
+        them to SSE registers of four, so tests and benchmarks can compare both. Set it before rendering. */
+    static void allowWiderRegisters (bool allowed) noexcept;
 
     bool isPrepared() const noexcept { return ! stages[1].buffer.empty(); }
 

@@ -132,3 +132,58 @@ TEST (VoiceOversampler, VoicesInLanesSoundAsEachAlone)
                     << count << " voices, voice " << v << ", sample " << i;
     }
 }
+
+// Up to sixteen voices in one pass (registers side by side, SSE or AVX), with block lengths that are
+// and are not multiples of four, sound exactly as each voice run alone.
+TEST (VoiceOversampler, ManyVoicesInOnePassSoundAsEachAlone)
+{
+    const auto length = 2000;
+    const auto blocks = makeBlocks (length);
+    constexpr auto most = VoiceOversampler::maximumLanes;
+    struct RestoreWider
+    {
+        ~RestoreWider() { VoiceOversampler::allowWiderRegisters (true); }
+    } restore;
+
+    for (const auto wider : { true, false })
+    for (const auto count : { 5, 8, 9, 12, 13, 16 })
+    {
+        VoiceOversampler::allowWiderRegisters (wider);
+        std::array<VoiceOversampler, most> alone, together;
+        std::array<std::vector<float>, most> aloneSignals, togetherSignals;
+        for (int v = 0; v < count; ++v)
+        {
+            alone[(size_t) v].prepare (maximumBlock);
+            together[(size_t) v].prepare (maximumBlock);
+            aloneSignals[(size_t) v] = togetherSignals[(size_t) v] = makeSignal ((unsigned) (20 + v), length);
+        }
+
+        int done = 0;
+        for (auto n : blocks)
+        {
+            std::array<VoiceOversampler*, most> list {};
+            std::array<float*, most> samples {};
+            for (int v = 0; v < count; ++v)
+            {
+                const auto gain = 0.4f + 0.05f * (float) v;
+                auto* high = alone[(size_t) v].up (aloneSignals[(size_t) v].data() + done, n);
+                juce::FloatVectorOperations::multiply (high, gain, VoiceOversampler::factor * n);
+                alone[(size_t) v].down (aloneSignals[(size_t) v].data() + done, n);
+                list[(size_t) v] = &together[(size_t) v];
+                samples[(size_t) v] = togetherSignals[(size_t) v].data() + done;
+            }
+
+            VoiceOversampler::upTogether (list.data(), samples.data(), count, n);
+            for (int v = 0; v < count; ++v)
+                juce::FloatVectorOperations::multiply (together[(size_t) v].getHighRateSamples(), 0.4f + 0.05f * (float) v,
+                                                       VoiceOversampler::factor * n);
+            VoiceOversampler::downTogether (list.data(), samples.data(), count, n);
+            done += n;
+        }
+
+        for (int v = 0; v < count; ++v)
+            for (int i = 0; i < length; ++i)
+                ASSERT_EQ (togetherSignals[(size_t) v][(size_t) i], aloneSignals[(size_t) v][(size_t) i])
+                    << count << " voices" << (wider ? "" : " (SSE)") << ", voice " << v << ", sample " << i;
+    }
+}

@@ -1,0 +1,138 @@
+#include "ReferenceRev3Filter.h"
+
+#include "parameters/LookupTable.h"
+
+#include <cmath>
+
+namespace osmira::dsp::reference
+{
+namespace
+{
+    const VoiceFilterBase::Model rev3Model {
+        6.318408f, 13300.0f, 10.566f, 27.0f, true, 0.62f,
+        { 0.984f, 1.032f, 1.003f, 0.998f, 0.989f, 0.996f, 0.997f, 1.015f, 0.969f, 1.016f }
+    };
+
+    struct Calibration
+    {
+        using FrequencyTable = LookupTable<float, unsigned long long>;
+        FrequencyTable compensation, resonanceScale, asymmetry, drive;
+        LookupTable<float, float> resonance;
+
+        static const Calibration& get()
+        {
+            static const std::vector<unsigned long long> c { 0, 27, 237, 583, 1494, 3176, 6333, 11262, 19365, 20000 };
+            static const Calibration calibration {
+                FrequencyTable ({ 0.159f, 0.159f, 0.159f, 0.159f, 0.159f, 0.069f, 0.069f, 0.123f, 0.063f, 0.063f }, c, 0.0f, 20000.0f),
+                FrequencyTable ({ 0.91f, 0.91f, 0.91f, 0.924f, 0.994f, 0.944f, 0.907f, 0.738f, 0.633f, 0.633f }, c, 0.0f, 20000.0f),
+                FrequencyTable ({ 0.006f, 0.006f, 0.006f, 0.006f, 0.006f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f }, c, 0.0f, 20000.0f),
+                FrequencyTable ({ 1.131f, 1.131f, 1.131f, 1.131f, 1.556f, 1.556f, 1.556f, 1.556f, 1.556f, 1.556f }, c, 0.0f, 20000.0f),
+                LookupTable<float, float> ({ 0.0f, 0.29f, 0.609f, 0.82f, 0.93f, 1.0f, 1.0f },
+                                           { 0.0f, 0.25f, 0.5f, 0.62f, 0.75f, 120.0f / 127.0f, 1.0f }, 0.0f, 1.0f)
+            };
+            return calibration;
+        }
+    };
+
+    constexpr float maximumK = 5.0f;
+    constexpr float inputGainScale = -0.138f; // the model inverts the signal
+    constexpr float maximumCutoffFraction = 0.125f; // of the oversampled rate: the base-rate Nyquist
+    constexpr float stageCutoffRatios[] { 1.0f, 0.98f, 1.02f, 1.01f };
+} // namespace
+
+Rev3Filter::Rev3Filter (int voiceIndexToUse)
+    : VoiceFilterBase (rev3Model, filterEnvelope, voiceIndexToUse), filterEnvelope (voiceIndexToUse)
+{
+    Calibration::get();
+}
+
+void Rev3Filter::prepare (float newSampleRate, int maximumBlockSize)
+{
+    prepareBase (newSampleRate, maximumBlockSize);
+    batchCoefficients.assign (static_cast<size_t> (std::max (1, maximumBlockSize)), Coefficients {});
+    inverseOversampledRate = 1.0f / (VoiceOversampler::factor * newSampleRate);
+    coefficients.highPass = highPassCoefficient;
+    computedFrom = {};
+    reset();
+}
+
+void Rev3Filter::setResonance (float value) noexcept
+{
+    resonanceValue = Calibration::get().resonance.processSample (value);
+}
+
+void Rev3Filter::computeCoefficients() noexcept
+{
+    auto& from = computedFrom;
+    if (cutoff == from.cutoff && resonanceValue == from.resonance && qCompensationGain == from.qCompensationGain)
+        return;
+
+    from.cutoff = cutoff;
+    from.resonance = resonanceValue;
+    from.qCompensationGain = qCompensationGain;
+
+    const auto& calibration = Calibration::get();
+    auto& c = coefficients;
+
+    const auto stageCoefficient = [this] (float ratio) noexcept
+    {
+        const auto t = fastTan (juce::MathConstants<float>::pi * std::min (maximumCutoffFraction, cutoff * ratio * inverseOversampledRate));
+        return t / (1.0f + t);
+    };
+    c.g1 = stageCoefficient (stageCutoffRatios[0]);
+    c.g2 = stageCoefficient (stageCutoffRatios[1]);
+    c.g3 = stageCoefficient (stageCutoffRatios[2]);
+    c.g4 = stageCoefficient (stageCutoffRatios[3]);
+
+    const auto q = calibration.resonanceScale.processSample (cutoffIndex) * resonanceValue;
+    c.k = maximumK * juce::jlimit (0.0f, 1.0f, q);
+    const auto compensation = 1.0f / (1.0f - calibration.compensation.processSample (cutoffIndex) * q);
+    const auto drive = calibration.drive.processSample (cutoffIndex);
+    c.asymmetry = calibration.asymmetry.processSample (cutoffIndex);
+    c.inputGain = qCompensationGain * inputGainScale * compensation * drive;
+    c.inverseDrive = 1.0f / drive;
+}
+
+float Rev3Filter::processStages (Stages& s, const Coefficients& c, float x) noexcept
+{
+    const auto u = fastTanh (x * c.inputGain) - fastTanh (s.s4 * c.k);
+
+    auto w = (u - s.s1) * c.g1;
+    auto y = s.s1 + w;
+    s.s1 = y + w;
+
+    w = (y - s.s2) * c.g2;
+    y = s.s2 + w;
+    s.s2 = y + w;
+
+    w = (y - s.s3) * c.g3;
+    y = s.s3 + w;
+    s.s3 = y + w;
+
+    w = (y - s.s4) * c.g4;
+    y = s.s4 + w;
+    s.s4 = y + w;
+
+    const auto z = s.s4 * c.inverseDrive;
+    const auto o = fastTanh (asymmetric (z, c.asymmetry));
+    return s.highPass.process (o, c.highPass);
+}
+
+void Rev3Filter::process (float* samples, int n, int startSample) noexcept
+{
+    renderOversampled (
+        samples, n, startSample, [this] { computeCoefficients(); },
+        [this] (float x) { return processStages (stages, coefficients, x); },
+        stages);
+}
+
+void Rev3Filter::beginBatch (int n, int startSample) noexcept
+{
+    beginOversampledBatch (n, startSample, [this] { computeCoefficients(); }, coefficients, batchCoefficients);
+}
+
+void Rev3Filter::finishBatch() noexcept
+{
+    finishBlock (stages);
+}
+} // namespace osmira::dsp::reference
