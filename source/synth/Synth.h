@@ -15,6 +15,7 @@
 #include "synth/MpeInstrument.h"
 #include "synth/SourceKeyLookup.h"
 #include "synth/Voice.h"
+#include "synth/VoiceBatch.h"
 #include "synth/VoiceModeSwitchLink.h"
 #include "synth/VoiceExpression.h"
 #include "utils/Enums.h"
@@ -67,6 +68,11 @@ public:
     /** Audio thread: renders numSamples from startSample and adds them into the output, after the
         layer's effects and layer gain. midi holds positions relative to startSample. */
     virtual void processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples);
+
+    /** Audio thread: what processBlock of a and then of b on the same sub-block give, sample for sample,
+        with the filters of both layers' voices processed together in one batch. */
+    static void processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB,
+                               juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
     /** Stops every note and voice of the layer, whatever the channel; without tail-off it also
         resets voices and effects at the next block. Audio thread (or message thread while not playing). */
@@ -154,6 +160,11 @@ private:
     juce::MPENote getMpeNoteFor (int channel, int note, bool isNoteOn) noexcept;
     /** Only this voice publishes its modulation amounts. */
     void markDisplayVoice (const Voice& voice) noexcept;
+    /** processBlock up to and with the voices' rendering (which joins sharedBatch when one is set);
+        false when there is nothing to render. */
+    bool startBlock (juce::MidiBuffer& midi, int& numSamples);
+    /** processBlock from the layer's gain on, once the voices are rendered. */
+    void finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
     Parameters& parameters;
     Enums::Layer layer;
@@ -193,6 +204,8 @@ private:
     juce::dsp::Gain<float> layerGain;
     LayerFade fade;
     juce::AudioBuffer<float> layerBuffer;
+    VoiceBatch* sharedBatch = nullptr;
+    bool voicesInSharedBatch = false;
 
     JUCE_DECLARE_NON_COPYABLE (Synth)
 };
