@@ -92,6 +92,8 @@ public:
     const juce::dsp::ProcessSpec& getProcessSpec() const noexcept { return processSpec; }
 
     Voice& getLayerVoice (int index) noexcept { return *voices[(size_t) index]; }
+    /** The layer's noise source; its tables are drawn afresh for every instance. */
+    dsp::NoiseGenerator& getNoiseGenerator() noexcept { return noise; }
 
     // Voice-mode state: the parameter model's handlers call these; any thread (atomic stores), and
     // the polyphony change runs on the audio thread at the start of a block.
