@@ -10,7 +10,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 #include <tuple>
 
@@ -304,3 +306,49 @@ INSTANTIATE_TEST_SUITE_P (FilterModels, VoiceBatchRender, ::testing::Combine (::
                               return (std::get<0> (info.param) < 0.5f ? std::string ("Rev12") : std::string ("Rev3")) + "With"
                                      + std::to_string (std::get<1> (info.param)) + "Voices";
                           });
+
+/** Benchmark, not run by default (speed is not a test verdict). Run with
+    --gtest_also_run_disabled_tests --gtest_filter='*StageCost*'. The stage loop alone for twenty
+    Rev 1/2 filters: as two layers' batches of ten and as one batch of twenty, on the baseline lanes
+    and the widest ones; prints nanoseconds per high-rate sample of all twenty voices. */
+TEST (VoiceBatchRender, DISABLED_StageCostBenchmark)
+{
+    const juce::ScopedNoDenormals noDenormals; // as the processor renders
+    constexpr int n = 512, numFilters = 20;
+    std::vector<std::unique_ptr<osmira::dsp::Rev12Filter>> owned;
+    osmira::dsp::Rev12Filter* filters[numFilters];
+    juce::Random random (3);
+    for (int i = 0; i < numFilters; ++i)
+    {
+        owned.push_back (std::make_unique<osmira::dsp::Rev12Filter> (i % 10));
+        auto& filter = *owned.back();
+        filter.prepare ((float) sampleRate, n);
+        filter.setCutoff (0.4f + 0.01f * (float) i);
+        filter.setResonance (0.8f);
+        filter.beginBatch (n, 0);
+        auto* samples = filter.getBatchSamples();
+        for (int s = 0; s < 4 * n; ++s)
+            samples[s] = random.nextFloat() - 0.5f;
+        filters[i] = &filter;
+    }
+
+    for (const bool wide : { false, true })
+    {
+        osmira::dsp::VoiceFilterBatch::setWideLanesAllowed (wide);
+        for (const int perBatch : { 10, 20 })
+        {
+            double best = 1.0e9;
+            for (int round = 0; round < 5; ++round)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                for (int repeat = 0; repeat < 200; ++repeat)
+                    for (int first = 0; first < numFilters; first += perBatch)
+                        osmira::dsp::VoiceFilterBatch::processStages (filters + first, perBatch, n);
+                best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            }
+            std::printf ("%s lanes, batches of %d: %.1f ns per high-rate sample of twenty voices\n", wide ? "wide" : "baseline", perBatch,
+                         1.0e9 * best / (200.0 * 4 * n));
+        }
+    }
+    osmira::dsp::VoiceFilterBatch::setWideLanesAllowed (true);
+}
