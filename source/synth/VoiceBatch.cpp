@@ -7,12 +7,22 @@ namespace osmira::synth
 {
 namespace
 {
-    /** One filter model's batched voices: up-sampling four voices at a time, the stages together,
-        down-sampling four at a time. */
+    /** Voices per pass of the oversamplers: as many as they take together, four where they say not. */
+    template <typename Oversampler>
+    constexpr int oversamplerLanes() noexcept
+    {
+        if constexpr (requires { Oversampler::maximumLanes; })
+            return Oversampler::maximumLanes;
+        else
+            return 4;
+    }
+
+    /** One filter model's batched voices: up-sampling several voices at a time, the stages together,
+        down-sampling several at a time. */
     template <typename Filter, size_t size>
     void processInGroups (std::array<Filter*, size>& filters, std::array<float*, size>& signals, int count, int n) noexcept
     {
-        constexpr int lanes = 4;
+        constexpr int lanes = oversamplerLanes<dsp::VoiceOversampler>();
         if (count <= 0)
             return;
 
