@@ -70,10 +70,11 @@ namespace
     const bool wideLanesAvailable = VoiceFilterBatch::hasWideLanes();
     std::atomic<bool> wideLanesAllowed { true };
 
-    /** Four lanes or fewer fill one baseline register: wide registers would only add empty lanes. */
+    /** Up to three baseline registers side by side step as fast as wide ones (whose divisions are
+        slower, and which would add empty lanes): the wide lanes pay from the fourth register on. */
     bool useWideLanes (int count) noexcept
     {
-        return count > Float4Lanes::width && wideLanesAvailable && wideLanesAllowed.load (std::memory_order_relaxed);
+        return count > 3 * Float4Lanes::width && wideLanesAvailable && wideLanesAllowed.load (std::memory_order_relaxed);
     }
 } // namespace
 

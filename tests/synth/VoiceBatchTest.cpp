@@ -248,7 +248,7 @@ TEST_P (CrossLayerVoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
 }
 
 INSTANTIATE_TEST_SUITE_P (Layers, CrossLayerVoiceBatchRender,
-                          ::testing::Combine (::testing::Values (0.0f, 1.0f), ::testing::Values (0.0f, 1.0f), ::testing::Values (7, 10, 20),
+                          ::testing::Combine (::testing::Values (0.0f, 1.0f), ::testing::Values (0.0f, 1.0f), ::testing::Values (7, 10, 14, 20),
                                               ::testing::Bool()),
                           [] (const auto& info) {
                               const auto model = [] (float rev) { return rev < 0.5f ? std::string ("Rev12") : std::string ("Rev3"); };
