@@ -286,8 +286,7 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
         parameters.processChangedParameters (n);
 
-        synthA.processBlock (buffer, layerMidiA, start, n);
-        synthB.processBlock (buffer, layerMidiB, start, n);
+        osmira::synth::Synth::processLayers (synthA, layerMidiA, synthB, layerMidiB, buffer, start, n);
 
         masterGain.setGainLinear (masterVolume != nullptr ? osmira::Parameters::getModulatedValue (*masterVolume) : 1.0f);
         auto subBlock = wholeBlock.getSubBlock ((size_t) start, (size_t) n);

@@ -253,15 +253,49 @@ void Synth::startLayerVoice (Voice& voice, int channel, int note, float velocity
 
 void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
-    VoiceBatch::render (voices.data(), numVoices, output, startSample, numSamples);
+    if (sharedBatch == nullptr)
+        return VoiceBatch::render (voices.data(), numVoices, output, startSample, numSamples);
+
+    sharedBatch->add (voices.data(), numVoices, output, startSample, numSamples);
+    voicesInSharedBatch = true;
 }
 
 void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)
 {
+    if (startBlock (midi, numSamples))
+        finishBlock (output, startSample, numSamples);
+}
+
+void Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB, juce::AudioBuffer<float>& output,
+                           int startSample, int numSamples)
+{
+    // The voices' draws from the shared random source and the layers' own sources happen in the same
+    // order as rendering a and then b: only the filters and amplifiers, which draw nothing, wait.
+    VoiceBatch batch;
+    auto numA = numSamples, numB = numSamples;
+    a.sharedBatch = b.sharedBatch = &batch;
+    const auto aRenders = a.startBlock (midiA, numA);
+    const auto bRenders = b.startBlock (midiB, numB);
+    {
+        const juce::ScopedLock lockA (a.lock), lockB (b.lock);
+        batch.finish();
+    }
+    a.sharedBatch = b.sharedBatch = nullptr;
+    a.voicesInSharedBatch = b.voicesInSharedBatch = false;
+
+    if (aRenders)
+        a.finishBlock (output, startSample, numA);
+    if (bRenders)
+        b.finishBlock (output, startSample, numB);
+}
+
+bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
+{
+    voicesInSharedBatch = false;
     jassert (numSamples <= layerBuffer.getNumSamples());
     numSamples = juce::jmin (numSamples, layerBuffer.getNumSamples());
     if (numSamples <= 0)
-        return;
+        return false;
 
     // A reset waits until a fade out under way has reached silence, so it never clicks.
     fade.takeRequests();
@@ -298,7 +332,12 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
     layerBuffer.clear();
 
     renderNextBlock (layerBuffer, midi, 0, numSamples);
+    return true;
+}
 
+void Synth::finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+{
+    const auto channels = layerBuffer.getNumChannels();
     juce::dsp::AudioBlock<float> block (layerBuffer);
     layerGain.setGainLinear (getLayerGainTarget());
     layerGain.process (juce::dsp::ProcessContextReplacing<float> (block));
@@ -314,6 +353,13 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
 
 void Synth::handleMidiEvent (const juce::MidiMessage& m)
 {
+    // An event after this layer's voices joined the shared batch must find them rendered.
+    if (voicesInSharedBatch && sharedBatch != nullptr)
+    {
+        sharedBatch->finish();
+        voicesInSharedBatch = false;
+    }
+
     if (m.isController() && m.getControllerNumber() == 123)
         return allNotesOff (m.getChannel(), true);
     if (m.isController() && m.getControllerNumber() == 120)

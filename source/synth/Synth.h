@@ -15,6 +15,7 @@
 #include "synth/MpeInstrument.h"
 #include "synth/SourceKeyLookup.h"
 #include "synth/Voice.h"
+#include "synth/VoiceBatch.h"
 #include "synth/VoiceModeSwitchLink.h"
 #include "synth/VoiceExpression.h"
 #include "utils/Enums.h"
@@ -68,6 +69,11 @@ public:
         layer's effects and layer gain. midi holds positions relative to startSample. */
     virtual void processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples);
 
+    /** Audio thread: what processBlock of a and then of b on the same sub-block give, sample for sample,
+        with the filters of both layers' voices processed together in one batch. */
+    static void processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB,
+                               juce::AudioBuffer<float>& output, int startSample, int numSamples);
+
     /** Stops every note and voice of the layer, whatever the channel; without tail-off it also
         resets voices and effects at the next block. Audio thread (or message thread while not playing). */
     void allNotesOff (int midiChannel, bool allowTailOff) override;
@@ -86,6 +92,8 @@ public:
     const juce::dsp::ProcessSpec& getProcessSpec() const noexcept { return processSpec; }
 
     Voice& getLayerVoice (int index) noexcept { return *voices[(size_t) index]; }
+    /** The layer's noise source; its tables are drawn afresh for every instance. */
+    dsp::NoiseGenerator& getNoiseGenerator() noexcept { return noise; }
 
     // Voice-mode state: the parameter model's handlers call these; any thread (atomic stores), and
     // the polyphony change runs on the audio thread at the start of a block.
@@ -154,6 +162,11 @@ private:
     juce::MPENote getMpeNoteFor (int channel, int note, bool isNoteOn) noexcept;
     /** Only this voice publishes its modulation amounts. */
     void markDisplayVoice (const Voice& voice) noexcept;
+    /** processBlock up to and with the voices' rendering (which joins sharedBatch when one is set);
+        false when there is nothing to render. */
+    bool startBlock (juce::MidiBuffer& midi, int& numSamples);
+    /** processBlock from the layer's gain on, once the voices are rendered. */
+    void finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
     Parameters& parameters;
     Enums::Layer layer;
@@ -193,6 +206,8 @@ private:
     juce::dsp::Gain<float> layerGain;
     LayerFade fade;
     juce::AudioBuffer<float> layerBuffer;
+    VoiceBatch* sharedBatch = nullptr;
+    bool voicesInSharedBatch = false;
 
     JUCE_DECLARE_NON_COPYABLE (Synth)
 };

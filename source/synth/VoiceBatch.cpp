@@ -3,25 +3,30 @@
 #include "dsp/VoiceFilterBatch.h"
 #include "synth/Voice.h"
 
-#include <array>
-
 namespace osmira::synth
 {
 namespace
 {
-    constexpr int maximumBatchedVoices = 16;
-
-    /** One filter model's batched voices: up-sampling four voices at a time, the stages together,
-        down-sampling four at a time. */
-    template <typename Filter>
-    void processInGroups (std::array<Filter*, maximumBatchedVoices>& filters, std::array<float*, maximumBatchedVoices>& signals,
-                          int count, int n) noexcept
+    /** Voices per pass of the oversamplers: as many as they take together, four where they say not. */
+    template <typename Oversampler>
+    constexpr int oversamplerLanes() noexcept
     {
-        constexpr int lanes = 4;
+        if constexpr (requires { Oversampler::maximumLanes; })
+            return Oversampler::maximumLanes;
+        else
+            return 4;
+    }
+
+    /** One filter model's batched voices: up-sampling several voices at a time, the stages together,
+        down-sampling several at a time. */
+    template <typename Filter, size_t size>
+    void processInGroups (std::array<Filter*, size>& filters, std::array<float*, size>& signals, int count, int n) noexcept
+    {
+        constexpr int lanes = oversamplerLanes<dsp::VoiceOversampler>();
         if (count <= 0)
             return;
 
-        std::array<dsp::VoiceOversampler*, maximumBatchedVoices> oversamplers; // filled up to count
+        std::array<dsp::VoiceOversampler*, size> oversamplers; // filled up to count
         for (int i = 0; i < count; ++i)
             oversamplers[(size_t) i] = &filters[(size_t) i]->getOversampler();
 
@@ -38,12 +43,16 @@ namespace
 
 void VoiceBatch::render (Voice* const* voices, int numVoices, juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
 {
-    // Filled up to their counts only: clearing them would cost more than a block of sleeping voices.
-    std::array<Voice*, maximumBatchedVoices> batched;
-    std::array<dsp::Rev12Filter*, maximumBatchedVoices> rev12Filters;
-    std::array<dsp::Rev3Filter*, maximumBatchedVoices> rev3Filters;
-    std::array<float*, maximumBatchedVoices> rev12Signals, rev3Signals;
-    int numBatched = 0, numRev12 = 0, numRev3 = 0;
+    VoiceBatch batch;
+    batch.add (voices, numVoices, output, startSample, numSamples);
+    batch.finish();
+}
+
+void VoiceBatch::add (Voice* const* voices, int numVoices, juce::AudioBuffer<float>& output, int startSample, int numSamples) noexcept
+{
+    if (numBatched > 0 && numSamples != blockLength)
+        finish();
+    blockLength = numSamples;
 
     for (int v = 0; v < numVoices; ++v)
     {
@@ -51,7 +60,7 @@ void VoiceBatch::render (Voice* const* voices, int numVoices, juce::AudioBuffer<
         if (! voice.beginRenderBlock (numSamples))
             continue;
 
-        if (numBatched == maximumBatchedVoices || ! voice.fitsBuffers (startSample, numSamples))
+        if (numBatched == maximumVoices || ! voice.fitsBuffers (startSample, numSamples))
         {
             voice.renderInPieces (output, startSample, numSamples);
             continue;
@@ -71,15 +80,20 @@ void VoiceBatch::render (Voice* const* voices, int numVoices, juce::AudioBuffer<
             rev3Signals[(size_t) numRev3] = signal;
             rev3Filters[(size_t) numRev3++] = &voice.rev3Filter;
         }
-        batched[(size_t) numBatched++] = &voice;
+        batched[(size_t) numBatched++] = { &voice, &output, startSample };
     }
+}
 
+void VoiceBatch::finish() noexcept
+{
+    const auto numSamples = blockLength;
     processInGroups (rev12Filters, rev12Signals, numRev12, numSamples);
     processInGroups (rev3Filters, rev3Signals, numRev3, numSamples);
 
     for (int b = 0; b < numBatched; ++b)
     {
-        auto& voice = *batched[(size_t) b];
+        auto& entry = batched[(size_t) b];
+        auto& voice = *entry.voice;
         if (voice.rev12Active)
         {
             voice.rev12Filter.finishBatch();
@@ -90,7 +104,9 @@ void VoiceBatch::render (Voice* const* voices, int numVoices, juce::AudioBuffer<
             voice.rev12Filter.idle (numSamples);
             voice.rev3Filter.finishBatch();
         }
-        voice.renderAmplifier (output, startSample, startSample, numSamples);
+        voice.renderAmplifier (*entry.output, entry.startSample, entry.startSample, numSamples);
     }
+
+    numBatched = numRev12 = numRev3 = 0;
 }
 } // namespace osmira::synth

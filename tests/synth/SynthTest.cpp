@@ -1,4 +1,5 @@
 #include "LayerRig.h"
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "parameters/XmoddedParameterBase.h"
 #include "processor/GlobalTuningProvider.h"
 #include "synth/Synth.h"
@@ -11,6 +12,7 @@
 #include <cmath>
 #include <functional>
 #include <memory>
+#include <string>
 #include <vector>
 
 using osmira::synth::Synth;
@@ -483,3 +485,113 @@ TEST (SynthTest, UndoAndRedoStepsFadeNothing)
     EXPECT_GE (rig.playingNote (0), 0) << "no reset either";
     EXPECT_GT (osmira::test::rms (out), 0.01);
 }
+
+namespace
+{
+/** Both layers on one parameter model, ten voices each with wheel noise on the filter and the
+    oscillators, rendered in sub-blocks as the processor renders them: one layer after the other, or
+    with Synth::processLayers. */
+struct TwoLayerRig
+{
+    explicit TwoLayerRig (float filterRevB)
+    {
+        halvane::RandomSource::forThisThread() = halvane::RandomSource (5);
+        for (auto* layer : { &a, &b })
+        {
+            const auto which = layer == &a ? osmira::Enums::layerA : osmira::Enums::layerB;
+            *layer = std::make_unique<Synth> (model.parameters, model.instanceSettings, model.userSettings, which, tuning, model.tempo);
+            (*layer)->prepareToPlay ({ rate, (juce::uint32) osmira::test::blockSize, 2 });
+            for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
+                     { "ControlsPoly", 10.0f }, { "FilterResonance", 0.8f }, { "FilterEnvAmount", 0.5f }, { "FilterDecay", 0.3f },
+                     { "WheelModFilter", 1.0f }, { "WheelModFreq1", 1.0f }, { "WheelModSourceMix", 0.5f }, { "LfoTriangle", 1.0f } })
+                model.set (id, value, (int) which);
+        }
+        model.set ("FilterRev", filterRevB, (int) osmira::Enums::layerB);
+        model.parameters.prepareToPlay (rate, [this] (int forLayer, osmira::XmoddedParameterBase& listener) {
+            auto& layer = forLayer == (int) osmira::Enums::layerB ? *b : *a;
+            for (int i = 0; i < Synth::numVoices; ++i)
+                layer.getLayerVoice (i).addListener (&listener);
+        });
+    }
+
+    /** Both layers' left channels, block by block; events fall inside blocks too, where they split
+        a layer's rendering. */
+    std::vector<float> render (bool together, int numBlocks)
+    {
+        constexpr int n = osmira::test::blockSize;
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, n);
+        juce::MidiBuffer midiA, midiB;
+        for (int block = 0; block < numBlocks; ++block)
+        {
+            midiA.clear();
+            midiB.clear();
+            if (block == 0)
+                for (int v = 0; v < 10; ++v)
+                {
+                    midiA.addEvent (juce::MidiMessage::noteOn (1, 40 + 3 * v, 0.8f), 0);
+                    midiB.addEvent (juce::MidiMessage::noteOn (1, 42 + 3 * v, 0.7f), 0);
+                }
+            if (block == 1)
+            {
+                midiA.addEvent (juce::MidiMessage::controllerEvent (1, 1, 90), 0);
+                midiB.addEvent (juce::MidiMessage::controllerEvent (1, 1, 70), 5);
+            }
+            if (block == 40)
+                for (int v = 0; v < 3; ++v)
+                    midiA.addEvent (juce::MidiMessage::noteOff (1, 40 + 3 * v, 0.5f), 13);
+            if (block == 60)
+                midiB.addEvent (juce::MidiMessage::noteOn (1, 80, 0.9f), 20);
+
+            buffer.clear();
+            for (auto* layer : { a.get(), b.get() })
+                layer->applyMpeSetting();
+            model.parameters.processChangedParameters (n);
+            if (together)
+            {
+                Synth::processLayers (*a, midiA, *b, midiB, buffer, 0, n);
+            }
+            else
+            {
+                a->processBlock (buffer, midiA, 0, n);
+                b->processBlock (buffer, midiB, 0, n);
+            }
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+            out.insert (out.end(), buffer.getReadPointer (1), buffer.getReadPointer (1) + n);
+        }
+        return out;
+    }
+
+    static constexpr double rate = 48000.0;
+    osmira::test::ParameterModel model;
+    GlobalTuningProvider tuning;
+    std::unique_ptr<Synth> a, b;
+};
+
+class SynthLayersVoiceBatch : public ::testing::TestWithParam<float>
+{
+};
+} // namespace
+
+// Rendering both layers' voices in one batch is an optimisation only: the instrument sounds exactly
+// as with one layer rendered after the other, through note starts, wheel noise, events inside a block
+// and releases, whether the layers' filter models match or not.
+TEST_P (SynthLayersVoiceBatch, BothLayersTogetherSoundExactlyAsOneAfterTheOther)
+{
+    constexpr int numBlocks = 200;
+    TwoLayerRig oneAfterTheOther (GetParam()), together (GetParam());
+    together.a->getNoiseGenerator() = oneAfterTheOther.a->getNoiseGenerator();
+    together.b->getNoiseGenerator() = oneAfterTheOther.b->getNoiseGenerator();
+    halvane::RandomSource::forThisThread() = halvane::RandomSource (77);
+    const auto expected = oneAfterTheOther.render (false, numBlocks);
+    halvane::RandomSource::forThisThread() = halvane::RandomSource (77);
+    const auto actual = together.render (true, numBlocks);
+
+    ASSERT_GT (*std::max_element (expected.begin(), expected.end()), 0.01f) << "the layers must really sound";
+    ASSERT_EQ (actual.size(), expected.size());
+    for (size_t i = 0; i < expected.size(); ++i)
+        ASSERT_EQ (actual[i], expected[i]) << "block " << i / (2 * osmira::test::blockSize) << ", value " << i % (2 * osmira::test::blockSize);
+}
+
+INSTANTIATE_TEST_SUITE_P (FilterModelOfLayerB, SynthLayersVoiceBatch, ::testing::Values (0.0f, 1.0f),
+                          [] (const auto& info) { return info.param < 0.5f ? std::string ("Rev12") : std::string ("Rev3"); });

@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "dsp/NoiseGenerator.h"
+#include "dsp/VoiceFilterBatch.h"
 #include "dsp/Vintage.h"
 #include "synth/Sound.h"
 #include "synth/Voice.h"
@@ -9,7 +10,9 @@
 
 #include <chrono>
 #include <cstdio>
+#include <algorithm>
 #include <memory>
+#include <vector>
 #include <string>
 #include <tuple>
 
@@ -36,11 +39,15 @@ struct LayerUnderTest : juce::Synthesiser
         Voice* list[10];
         for (int i = 0; i < 10; ++i)
             list[i] = dynamic_cast<Voice*> (getVoice (i));
-        osmira::synth::VoiceBatch::render (list, 10, output, startSample, numSamples);
+        if (shared != nullptr)
+            shared->add (list, 10, output, startSample, numSamples);
+        else
+            osmira::synth::VoiceBatch::render (list, 10, output, startSample, numSamples);
     }
     using juce::Synthesiser::renderVoices;
 
     bool batched;
+    osmira::synth::VoiceBatch* shared = nullptr; // the batch both layers' voices join, when set
 };
 
 /** Ten voices wired as a layer wires them, built and prepared from the same random seed with copies of
@@ -101,24 +108,33 @@ struct Rig
         one, ten fill three and then two. */
     juce::AudioBuffer<float> play (int numSamples, int numVoices = 7)
     {
-        juce::AudioBuffer<float> out (2, numSamples), block (2, blockSize);
-        for (int v = 0; v < numVoices; ++v)
-            synth.startVoice (&voice (v), sound.get(), 1, 40 + 5 * v, 0.5f + 0.05f * (float) v);
-
-        juce::MidiBuffer midi;
+        juce::AudioBuffer<float> out (2, numSamples);
+        start (numVoices, 40);
         for (int done = 0; done < numSamples; done += blockSize)
         {
-            if (done == numSamples / 3)
-                for (int v = 0; v < 3; ++v)
-                    voice (v).stopNote (0.5f, true);
-
-            block.clear();
-            noise->process (blockSize);
-            synth.renderNextBlock (block, midi, 0, blockSize);
+            renderBlock (done == numSamples / 3);
             for (int c = 0; c < 2; ++c)
                 out.copyFrom (c, done, block, c, 0, blockSize);
         }
         return out;
+    }
+
+    void start (int numVoices, int lowestNote)
+    {
+        for (int v = 0; v < numVoices; ++v)
+            synth.startVoice (&voice (v), sound.get(), 1, lowestNote + 5 * v, 0.5f + 0.05f * (float) v);
+    }
+
+    /** One block into block; with release, three voices are released first. */
+    void renderBlock (bool release)
+    {
+        if (release)
+            for (int v = 0; v < 3; ++v)
+                voice (v).stopNote (0.5f, true);
+
+        block.clear();
+        noise->process (blockSize);
+        synth.renderNextBlock (block, midi, 0, blockSize);
     }
 
     LayerUnderTest synth;
@@ -126,6 +142,48 @@ struct Rig
     std::unique_ptr<osmira::dsp::NoiseGenerator> noise;
     osmira::dsp::Vintage vintage;
     std::atomic<float> globalRelease { 1.0f };
+    juce::AudioBuffer<float> block { 2, blockSize };
+    juce::MidiBuffer midi;
+};
+
+/** Two layers of ten voices, their voices rendered one by one or all in one batch across the layers;
+    the layers' filter models may differ. */
+struct TwoLayers
+{
+    TwoLayers (bool batched, const osmira::dsp::NoiseGenerator& noise, float filterRevA, float filterRevB)
+        : a (batched, noise), b (batched, noise), isBatched (batched)
+    {
+        a.configure (filterRevA);
+        b.configure (filterRevB);
+    }
+
+    /** numVoices across both layers (the first layer takes the odd one); four channels: a's, then b's. */
+    juce::AudioBuffer<float> play (int numSamples, int numVoices)
+    {
+        juce::AudioBuffer<float> out (4, numSamples);
+        a.start ((numVoices + 1) / 2, 40);
+        b.start (numVoices / 2, 43);
+
+        for (int done = 0; done < numSamples; done += blockSize)
+        {
+            osmira::synth::VoiceBatch shared;
+            a.synth.shared = b.synth.shared = isBatched ? &shared : nullptr;
+            a.renderBlock (done == numSamples / 3);
+            b.renderBlock (done == numSamples / 2);
+            shared.finish();
+            a.synth.shared = b.synth.shared = nullptr;
+
+            for (int c = 0; c < 2; ++c)
+            {
+                out.copyFrom (c, done, a.block, c, 0, blockSize);
+                out.copyFrom (2 + c, done, b.block, c, 0, blockSize);
+            }
+        }
+        return out;
+    }
+
+    Rig a, b;
+    bool isBatched;
 };
 
 /** Filter model (0: Rev 1/2, 1: Rev 3) and number of voices playing. */
@@ -155,6 +213,48 @@ TEST_P (VoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
         for (int i = 0; i < numSamples; ++i)
             ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
 }
+
+/** Filter models of the two layers (0: Rev 1/2, 1: Rev 3), number of voices playing across both,
+    and whether the batch may use the processor's widest lanes. */
+class CrossLayerVoiceBatchRender : public ::testing::TestWithParam<std::tuple<float, float, int, bool>>
+{
+};
+
+// One batch across both layers' voices sounds exactly as each layer's voices rendered one by one,
+// on the baseline lanes and on the widest ones the processor has.
+TEST_P (CrossLayerVoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
+{
+    const auto [revA, revB, numVoices, wide] = GetParam();
+    if (wide && ! osmira::dsp::VoiceFilterBatch::hasWideLanes())
+        GTEST_SKIP() << "the processor has no wide lanes";
+
+    osmira::dsp::VoiceFilterBatch::setWideLanesAllowed (wide);
+    const osmira::dsp::NoiseGenerator noise;
+    TwoLayers plain (false, noise, revA, revB), batched (true, noise, revA, revB);
+
+    const auto numSamples = (int) sampleRate / 2;
+    halvane::RandomSource::forThisThread() = halvane::RandomSource (31);
+    const auto expected = plain.play (numSamples, numVoices);
+    halvane::RandomSource::forThisThread() = halvane::RandomSource (31);
+    const auto actual = batched.play (numSamples, numVoices);
+    osmira::dsp::VoiceFilterBatch::setWideLanesAllowed (true);
+
+    for (int c = 0; c < 4; ++c)
+    {
+        ASSERT_GT (expected.getMagnitude (c, 0, numSamples), 0.01f) << "both layers must really sound";
+        for (int i = 0; i < numSamples; ++i)
+            ASSERT_EQ (actual.getSample (c, i), expected.getSample (c, i)) << "channel " << c << ", sample " << i;
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P (Layers, CrossLayerVoiceBatchRender,
+                          ::testing::Combine (::testing::Values (0.0f, 1.0f), ::testing::Values (0.0f, 1.0f), ::testing::Values (7, 10, 14, 20),
+                                              ::testing::Bool()),
+                          [] (const auto& info) {
+                              const auto model = [] (float rev) { return rev < 0.5f ? std::string ("Rev12") : std::string ("Rev3"); };
+                              return model (std::get<0> (info.param)) + "And" + model (std::get<1> (info.param)) + "With"
+                                     + std::to_string (std::get<2> (info.param)) + "Voices" + (std::get<3> (info.param) ? "Wide" : "Baseline");
+                          });
 
 // A voice alone in its batch takes the scalar path: still the same sound.
 TEST (VoiceBatchRenderAlone, OneVoiceSoundsExactlyAsRenderedAlone)
@@ -206,3 +306,49 @@ INSTANTIATE_TEST_SUITE_P (FilterModels, VoiceBatchRender, ::testing::Combine (::
                               return (std::get<0> (info.param) < 0.5f ? std::string ("Rev12") : std::string ("Rev3")) + "With"
                                      + std::to_string (std::get<1> (info.param)) + "Voices";
                           });
+
+/** Benchmark, not run by default (speed is not a test verdict). Run with
+    --gtest_also_run_disabled_tests --gtest_filter='*StageCost*'. The stage loop alone for twenty
+    Rev 1/2 filters: as two layers' batches of ten and as one batch of twenty, on the baseline lanes
+    and the widest ones; prints nanoseconds per high-rate sample of all twenty voices. */
+TEST (VoiceBatchRender, DISABLED_StageCostBenchmark)
+{
+    const juce::ScopedNoDenormals noDenormals; // as the processor renders
+    constexpr int n = 512, numFilters = 20;
+    std::vector<std::unique_ptr<osmira::dsp::Rev12Filter>> owned;
+    osmira::dsp::Rev12Filter* filters[numFilters];
+    juce::Random random (3);
+    for (int i = 0; i < numFilters; ++i)
+    {
+        owned.push_back (std::make_unique<osmira::dsp::Rev12Filter> (i % 10));
+        auto& filter = *owned.back();
+        filter.prepare ((float) sampleRate, n);
+        filter.setCutoff (0.4f + 0.01f * (float) i);
+        filter.setResonance (0.8f);
+        filter.beginBatch (n, 0);
+        auto* samples = filter.getBatchSamples();
+        for (int s = 0; s < 4 * n; ++s)
+            samples[s] = random.nextFloat() - 0.5f;
+        filters[i] = &filter;
+    }
+
+    for (const bool wide : { false, true })
+    {
+        osmira::dsp::VoiceFilterBatch::setWideLanesAllowed (wide);
+        for (const int perBatch : { 10, 20 })
+        {
+            double best = 1.0e9;
+            for (int round = 0; round < 5; ++round)
+            {
+                const auto start = std::chrono::steady_clock::now();
+                for (int repeat = 0; repeat < 200; ++repeat)
+                    for (int first = 0; first < numFilters; first += perBatch)
+                        osmira::dsp::VoiceFilterBatch::processStages (filters + first, perBatch, n);
+                best = std::min (best, std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count());
+            }
+            std::printf ("%s lanes, batches of %d: %.1f ns per high-rate sample of twenty voices\n", wide ? "wide" : "baseline", perBatch,
+                         1.0e9 * best / (200.0 * 4 * n));
+        }
+    }
+    osmira::dsp::VoiceFilterBatch::setWideLanesAllowed (true);
+}
