@@ -10,6 +10,7 @@
 #include <array>
 #include <cmath>
 #include <cstdint>
+#include <utility>
 
 namespace osmira::dsp
 {
@@ -75,13 +76,23 @@ namespace
         return 0.0f;
     }
 
+    /** floor(x) for any double, without the library call the x86-64 baseline makes of std::floor
+        (the synced oscillator needs up to five per sample). Differs only for -0, which no caller passes. */
+    double floorOf (double x) noexcept
+    {
+        if (! (std::abs (x) < 4503599627370496.0)) // 2^52 and beyond are whole already; so are inf and NaN
+            return x;
+        const auto t = static_cast<double> (static_cast<std::int64_t> (x));
+        return t > x ? t - 1.0 : t;
+    }
+
     /** Wraps u > 1 into (0, 1] as repeated subtraction of 1 would, in constant time (ratios between
         synced oscillators can reach millions, where a subtraction loop would stall the audio thread). */
     double wrapAboveOne (double u) noexcept
     {
         if (u <= 1.0)
             return u;
-        const auto f = u - std::floor (u);
+        const auto f = u - floorOf (u);
         return f == 0.0 ? 1.0 : f;
     }
 
@@ -90,16 +101,14 @@ namespace
     {
         if (q >= 0.0)
             return q;
-        const auto f = q - std::floor (q);
+        const auto f = q - floorOf (q);
         return f >= 1.0 ? 0.0 : f;
     }
 
     /** PolyBLEP of a slave restarted by its master: the restart step has height f, the fraction of the
-        last, shortened cycle. */
-    float syncBlep (float t, std::int64_t k, double r, float d) noexcept
+        last, shortened cycle (n whole cycles and f fit between two master restarts). */
+    float syncBlep (float t, std::int64_t k, std::int64_t n, float f, float d) noexcept
     {
-        const auto n = static_cast<std::int64_t> (r);
-        const auto f = static_cast<float> (r - static_cast<double> (n));
         auto e = (n >= 1 && k != n) ? 1.0f : f;
 
         if (t < d)
@@ -161,6 +170,8 @@ void VoiceOscillator::prepare (float newSampleRate, int maximumBlockSize)
     phaseRecord.assign (size, PhaseRecord {});
     wheelFrequencyValues.assign (size, 0.0f);
     wheelPulseWidthValues.assign (size, 0.0f);
+    for (auto* buffer : { &frequencies, &increments, &levels, &pulseWidths })
+        buffer->assign (size, 0.0f);
 }
 
 void VoiceOscillator::setPitch (float note) noexcept
@@ -199,18 +210,71 @@ float VoiceOscillator::computeBaseSemitones() const noexcept
     return low + static_cast<float> (k) + 1.0f;
 }
 
-float VoiceOscillator::computeEffectivePulseWidth (const BlockInputs& in, int i) noexcept
+void VoiceOscillator::fillFrequencies (const BlockInputs& in, int start, int n) noexcept
 {
-    if (! squareOn)
-        return 0.5f;
+    auto* f = frequencies.data();
+    const auto end = start + n;
 
-    auto w = pulseWidth;
+    // The modulation in octaves, summed in the order a single sample sums it.
+    if (in.polyModFrequency)
+    {
+        if (in.envelope != nullptr)
+            for (int i = start; i < end; ++i)
+                f[i] = in.envelope[i] * in.envelopeToFrequency + juce::jlimit (-1.25f, 1.25f, in.oscillator2[i] * in.oscillator2ToFrequency);
+        else
+            for (int i = start; i < end; ++i)
+                f[i] = 0.0f + juce::jlimit (-1.25f, 1.25f, in.oscillator2[i] * in.oscillator2ToFrequency);
+    }
+    else
+    {
+        for (int i = start; i < end; ++i)
+            f[i] = 0.0f;
+    }
+    if (in.wheelFrequency)
+        for (int i = start; i < end; ++i)
+            f[i] += in.wheelFrequencyValues[i] * 1.333f;
+
+    const auto* rollOff = getRollOffTable();
+    auto* inc = increments.data();
+    auto* lv = levels.data();
+    for (int i = start; i < end; ++i)
+    {
+        const auto hz = std::min (maximumFrequency, referenceFrequency * fastExp2 (in.exponent + f[i]));
+        f[i] = hz;
+        inc[i] = hz * inverseSampleRate;
+        lv[i] = rollOff[std::min (halvane::Wavetables::tableSize - 1, static_cast<int> (hz * rollOffTableScale))];
+    }
+
+    frequency = f[end - 1];
+    increment = inc[end - 1];
+    level = lv[end - 1];
+}
+
+void VoiceOscillator::fillPulseWidths (const BlockInputs& in, int start, int n) noexcept
+{
+    auto* w = pulseWidths.data();
+    const auto end = start + n;
+
     if (in.polyModPulseWidth)
-        w -= in.oscillator2[i] * in.oscillator2ToPulseWidth + (in.envelope != nullptr ? in.envelope[i] * in.envelopeToPulseWidth : 0.0f);
+    {
+        if (in.envelope != nullptr)
+            for (int i = start; i < end; ++i)
+                w[i] = pulseWidth - (in.oscillator2[i] * in.oscillator2ToPulseWidth + in.envelope[i] * in.envelopeToPulseWidth);
+        else
+            for (int i = start; i < end; ++i)
+                w[i] = pulseWidth - (in.oscillator2[i] * in.oscillator2ToPulseWidth + 0.0f);
+    }
+    else
+    {
+        for (int i = start; i < end; ++i)
+            w[i] = pulseWidth;
+    }
     if (in.wheelPulseWidth)
-        w += in.wheelPulseWidthValues[i] * 1.5f;
+        for (int i = start; i < end; ++i)
+            w[i] += in.wheelPulseWidthValues[i] * 1.5f;
 
-    return clamp01 (w);
+    for (int i = start; i < end; ++i)
+        w[i] = clamp01 (w[i]);
 }
 
 void VoiceOscillator::process (int start, int n) noexcept
@@ -256,112 +320,149 @@ void VoiceOscillator::process (int start, int n) noexcept
 
     const bool modulatedPerSample = in.polyModFrequency || in.wheelFrequency;
     const bool synced = sync && syncSource != nullptr;
-    const auto* rollOff = getRollOffTable();
 
-    const auto updateFrequency = [&] (float modulation) noexcept
+    if (modulatedPerSample)
     {
-        frequency = std::min (maximumFrequency, referenceFrequency * fastExp2 (in.exponent + modulation));
+        fillFrequencies (in, start, n);
+    }
+    else
+    {
+        frequency = std::min (maximumFrequency, referenceFrequency * fastExp2 (in.exponent + 0.0f));
         increment = frequency * inverseSampleRate;
-        level = rollOff[std::min (halvane::Wavetables::tableSize - 1, static_cast<int> (frequency * rollOffTableScale))];
-    };
+        level = getRollOffTable()[std::min (halvane::Wavetables::tableSize - 1, static_cast<int> (frequency * rollOffTableScale))];
+    }
 
-    if (! modulatedPerSample)
-        updateFrequency (0.0f);
+    if (squareOn)
+        fillPulseWidths (in, start, n);
+
+    using Renderer = void (VoiceOscillator::*) (int, int) noexcept;
+    static constexpr auto renderers = []<std::size_t... index> (std::index_sequence<index...>)
+    {
+        return std::array<Renderer, sizeof...(index)> {
+            &VoiceOscillator::render<(index & 16) != 0, (index & 8) != 0, (index & 4) != 0, (index & 2) != 0, (index & 1) != 0>...
+        };
+    }(std::make_index_sequence<32>());
+
+    const auto which = (synced ? 16u : 0u) | (sawtoothOn ? 8u : 0u) | (squareOn ? 4u : 0u) | (triangleOn ? 2u : 0u)
+                     | (modulatedPerSample ? 1u : 0u);
+    (this->*renderers[which]) (start, n);
+}
+
+template <bool synced, bool sawtoothIsOn, bool squareIsOn, bool triangleIsOn, bool perSampleFrequency>
+void VoiceOscillator::render (int start, int n) noexcept
+{
+    // With the sawtooth on and the square off, the pulse enters the output only as 0 x pulse added to
+    // the sawtooth, which is never -0: a finite pulse cannot change a bit, so it is not computed.
+    constexpr auto pulseMayMatter = squareIsOn || ! sawtoothIsOn;
+    constexpr auto sq = squareIsOn ? 1.0f : 0.0f;
+    constexpr auto saw = sawtoothIsOn ? 1.0f : 0.0f;
+    constexpr auto tri = triangleIsOn ? 1.0f : 0.0f;
+
+    auto* const out = output.data();
+    auto* const modulation = modulationOutput.data();
+    auto* const record = phaseRecord.data();
+    const auto* const master = syncSource;
+    const auto* const frequencyAt = frequencies.data();
+    const auto* const incrementAt = increments.data();
+    const auto* const levelAt = levels.data();
+    const auto* const widthAt = pulseWidths.data();
+    const auto blockFrequency = frequency, blockIncrement = increment, blockLevel = level;
+
+    // The state lives in locals (registers) for the sub-block and is stored back once.
+    auto ph = phase, state = triangleState;
+    auto s1 = sawtooth, s2 = secondSawtooth, p = pulse, tr = triangle, width = effectivePulseWidth;
 
     for (int i = start; i < start + n; ++i)
     {
-        if (modulatedPerSample)
+        const auto hz = perSampleFrequency ? frequencyAt[i] : blockFrequency;
+        const auto d = perSampleFrequency ? incrementAt[i] : blockIncrement;
+        width = squareIsOn ? widthAt[i] : 0.5f;
+        auto pulseComputed = pulseMayMatter;
+
+        if constexpr (synced)
         {
-            auto m = 0.0f;
-            if (in.polyModFrequency)
-                m = (in.envelope != nullptr ? in.envelope[i] * in.envelopeToFrequency : 0.0f)
-                  + juce::jlimit (-1.25f, 1.25f, in.oscillator2[i] * in.oscillator2ToFrequency);
-            if (in.wheelFrequency)
-                m += in.wheelFrequencyValues[i] * 1.333f;
-            updateFrequency (m);
+            const auto& m = master[i];
+            const auto masterFrequency = std::max (m.frequency, 1.0e-6f);
+            const auto phi = static_cast<double> (m.phase);
+            // The slave's phase is a function of the master's: every master wrap restarts the slave.
+            const auto r = std::min (1.0e9, static_cast<double> (hz) / masterFrequency);
+            const auto cycles = static_cast<std::int64_t> (r);
+            const auto lastCycle = static_cast<float> (r - static_cast<double> (cycles));
+
+            const auto u = phi * r;
+            ph = static_cast<float> (wrapAboveOne (u));
+            s1 = 2.0f * ph - 1.0f - syncBlep (ph, static_cast<std::int64_t> (u), cycles, lastCycle, d);
+
+            // Without a ratio or an increment the pulse can be infinite or NaN, and 0 x pulse then
+            // reaches the output: compute it there too.
+            if (pulseMayMatter || ! (r > 0.0) || ! (d > 0.0f))
+            {
+                const auto q = wrapBelowZero (phi - width / r);
+                const auto u2 = q * r;
+                const auto t2 = static_cast<float> (wrapAboveOne (u2));
+                s2 = 2.0f * t2 - 1.0f - syncBlep (t2, static_cast<std::int64_t> (u2), cycles, lastCycle, d);
+                p = s1 - s2;
+                pulseComputed = true;
+            }
+
+            if constexpr (triangleIsOn)
+            {
+                const auto q3 = wrapAboveOne (0.5 / r + phi);
+                const auto u3 = q3 * r;
+                const auto t3 = static_cast<float> (wrapAboveOne (u3));
+                const auto s3 = 2.0f * t3 - 1.0f - syncBlep (t3, static_cast<std::int64_t> (u3), cycles, lastCycle, d);
+                tr = (s1 - s3) * d + (1.0f - d) * state;
+                state = tr;
+            }
+        }
+        else
+        {
+            const auto t = ph;
+            s1 = 2.0f * t - 1.0f - polyBlep (t, d);
+
+            if constexpr (pulseMayMatter)
+            {
+                auto t2 = t - width;
+                if (t2 < 0.0f)
+                    t2 += 1.0f;
+                s2 = 2.0f * t2 - 1.0f - polyBlep (t2, d);
+                p = s1 - s2;
+            }
+
+            if constexpr (triangleIsOn)
+            {
+                auto t3 = t + 0.5f;
+                if (t3 > 1.0f)
+                    t3 -= 1.0f;
+                const auto s3 = 2.0f * t3 - 1.0f - polyBlep (t3, d);
+                tr = (s1 - s3) * d + (1.0f - d) * state;
+                state = tr;
+            }
+
+            record[i] = { t, hz };
+
+            ph += d;
+            if (ph > 1.0f)
+                ph = static_cast<float> (wrapAboveOne (ph));
         }
 
-        if (synced)
-            renderSyncedSample (in, i);
+        const auto lv = perSampleFrequency ? levelAt[i] : blockLevel;
+        if (pulseComputed)
+            out[i] = (sq * p + saw * s1 + tri * tr * triangleScale) * lv;
         else
-            renderFreeSample (in, i);
+            out[i] = (saw * s1 + tri * tr * triangleScale) * lv;
 
-        writeOutputs (i);
-    }
-}
-
-void VoiceOscillator::renderFreeSample (const BlockInputs& in, int i) noexcept
-{
-    const auto t = phase;
-    const auto d = increment;
-    sawtooth = 2.0f * t - 1.0f - polyBlep (t, d);
-
-    effectivePulseWidth = computeEffectivePulseWidth (in, i);
-    auto t2 = t - effectivePulseWidth;
-    if (t2 < 0.0f)
-        t2 += 1.0f;
-    secondSawtooth = 2.0f * t2 - 1.0f - polyBlep (t2, d);
-    pulse = sawtooth - secondSawtooth;
-
-    if (triangleOn)
-    {
-        auto t3 = t + 0.5f;
-        if (t3 > 1.0f)
-            t3 -= 1.0f;
-        const auto s3 = 2.0f * t3 - 1.0f - polyBlep (t3, d);
-        triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
-        triangleState = triangle;
+        // Sawtooth and pulse enter the modulation signal as 0 .. 2 signals, the triangle bipolar.
+        const auto pulseModulation = squareIsOn ? 1.0f - (p - (2.0f * width - 1.0f)) : 0.0f;
+        modulation[i] = (s1 + 1.0f) * saw + pulseModulation + tr * triangleScale * tri;
     }
 
-    phaseRecord[static_cast<size_t> (i)] = { t, frequency };
-
-    phase += increment;
-    if (phase > 1.0f)
-        phase = static_cast<float> (wrapAboveOne (phase));
-}
-
-void VoiceOscillator::renderSyncedSample (const BlockInputs& in, int i) noexcept
-{
-    const auto& master = syncSource[i];
-    const auto masterFrequency = std::max (master.frequency, 1.0e-6f);
-    const auto phi = static_cast<double> (master.phase);
-    // The slave's phase is a function of the master's: every master wrap restarts the slave.
-    const auto r = std::min (1.0e9, static_cast<double> (frequency) / masterFrequency);
-    const auto d = increment;
-
-    const auto u = phi * r;
-    phase = static_cast<float> (wrapAboveOne (u));
-    sawtooth = 2.0f * phase - 1.0f - syncBlep (phase, static_cast<std::int64_t> (u), r, d);
-
-    effectivePulseWidth = computeEffectivePulseWidth (in, i);
-    const auto q = wrapBelowZero (phi - effectivePulseWidth / r);
-    const auto u2 = q * r;
-    const auto t2 = static_cast<float> (wrapAboveOne (u2));
-    secondSawtooth = 2.0f * t2 - 1.0f - syncBlep (t2, static_cast<std::int64_t> (u2), r, d);
-    pulse = sawtooth - secondSawtooth;
-
-    if (triangleOn)
-    {
-        const auto q3 = wrapAboveOne (0.5 / r + phi);
-        const auto u3 = q3 * r;
-        const auto t3 = static_cast<float> (wrapAboveOne (u3));
-        const auto s3 = 2.0f * t3 - 1.0f - syncBlep (t3, static_cast<std::int64_t> (u3), r, d);
-        triangle = (sawtooth - s3) * d + (1.0f - d) * triangleState;
-        triangleState = triangle;
-    }
-}
-
-void VoiceOscillator::writeOutputs (int i) noexcept
-{
-    const auto index = static_cast<size_t> (i);
-    const auto sq = squareOn ? 1.0f : 0.0f;
-    const auto saw = sawtoothOn ? 1.0f : 0.0f;
-    const auto tri = triangleOn ? 1.0f : 0.0f;
-
-    output[index] = (sq * pulse + saw * sawtooth + tri * triangle * triangleScale) * level;
-
-    // Sawtooth and pulse enter the modulation signal as 0 .. 2 signals, the triangle bipolar.
-    const auto pulseModulation = squareOn ? 1.0f - (pulse - (2.0f * effectivePulseWidth - 1.0f)) : 0.0f;
-    modulationOutput[index] = (sawtooth + 1.0f) * saw + pulseModulation + triangle * triangleScale * tri;
+    phase = ph;
+    triangleState = state;
+    sawtooth = s1;
+    secondSawtooth = s2;
+    pulse = p;
+    triangle = tr;
+    effectivePulseWidth = width;
 }
 } // namespace osmira::dsp
