@@ -12,6 +12,13 @@
 #include <cstdint>
 #include <utility>
 
+#if defined(__SSE2__) || defined(_M_X64)
+ #include <emmintrin.h>
+ #define OSMIRA_OSCILLATOR_SSE 1
+#else
+ #define OSMIRA_OSCILLATOR_SSE 0
+#endif
+
 namespace osmira::dsp
 {
 namespace
@@ -237,7 +244,57 @@ void VoiceOscillator::fillFrequencies (const BlockInputs& in, int start, int n) 
     const auto* rollOff = getRollOffTable();
     auto* inc = increments.data();
     auto* lv = levels.data();
-    for (int i = start; i < end; ++i)
+    auto i = start;
+
+#if OSMIRA_OSCILLATOR_SSE
+    // Four samples at a time, each lane rounding exactly as the scalar code below; a group with an
+    // exponent that is not finite is left to the scalar code.
+    const auto exponent = _mm_set1_ps (in.exponent);
+    const auto absolute = _mm_castsi128_ps (_mm_set1_epi32 (0x7fffffff));
+    const auto infinity = _mm_set1_ps (INFINITY);
+    const auto top = _mm_set1_ps (2147483520.0f), bottom = _mm_set1_ps (-2147483520.0f);
+    const auto one = _mm_set1_ps (1.0f);
+    const auto bias = _mm_set1_epi32 (127), low5 = _mm_set1_epi32 (31);
+    const auto reference = _mm_set1_ps (referenceFrequency), maximum = _mm_set1_ps (maximumFrequency);
+    const auto inverseRate = _mm_set1_ps (inverseSampleRate), tableScale = _mm_set1_ps (rollOffTableScale);
+    const auto lastEntry = _mm_set1_epi32 (halvane::Wavetables::tableSize - 1);
+
+    for (; i + 4 <= end; i += 4)
+    {
+        auto x = _mm_add_ps (exponent, _mm_loadu_ps (f + i));
+        if (_mm_movemask_ps (_mm_cmplt_ps (_mm_and_ps (x, absolute), infinity)) != 15)
+            break;
+
+        x = _mm_max_ps (_mm_min_ps (x, top), bottom);
+        const auto k = _mm_cvttps_epi32 (x);
+        const auto y = _mm_mul_ps (_mm_sub_ps (x, _mm_cvtepi32_ps (k)), _mm_set1_ps (0.6931471805599453f));
+        auto e = _mm_add_ps (_mm_mul_ps (y, _mm_set1_ps (0.2f)), one);
+        e = _mm_add_ps (_mm_mul_ps (e, _mm_mul_ps (y, _mm_set1_ps (0.25f))), one);
+        e = _mm_add_ps (_mm_mul_ps (e, _mm_mul_ps (y, _mm_set1_ps (0.333f))), one);
+        e = _mm_add_ps (_mm_mul_ps (e, _mm_mul_ps (y, _mm_set1_ps (0.5f))), one);
+        e = _mm_add_ps (_mm_mul_ps (e, y), one);
+
+        // 2^(k mod 32) above zero, 1 / 2^(-k mod 32) otherwise: both exact powers of two, built from their bits.
+        const auto up = _mm_slli_epi32 (_mm_add_epi32 (bias, _mm_and_si128 (k, low5)), 23);
+        const auto down = _mm_slli_epi32 (_mm_sub_epi32 (bias, _mm_and_si128 (_mm_sub_epi32 (_mm_setzero_si128(), k), low5)), 23);
+        const auto positive = _mm_castps_si128 (_mm_cmpgt_ps (x, _mm_setzero_ps()));
+        const auto scale = _mm_castsi128_ps (_mm_or_si128 (_mm_and_si128 (positive, up), _mm_andnot_si128 (positive, down)));
+
+        const auto hz = _mm_min_ps (_mm_mul_ps (reference, _mm_mul_ps (e, scale)), maximum);
+        _mm_storeu_ps (f + i, hz);
+        _mm_storeu_ps (inc + i, _mm_mul_ps (hz, inverseRate));
+
+        auto index = _mm_cvttps_epi32 (_mm_mul_ps (hz, tableScale));
+        const auto beyond = _mm_cmpgt_epi32 (index, lastEntry);
+        index = _mm_or_si128 (_mm_and_si128 (beyond, lastEntry), _mm_andnot_si128 (beyond, index));
+        alignas (16) int indices[4];
+        _mm_store_si128 (reinterpret_cast<__m128i*> (indices), index);
+        for (int lane = 0; lane < 4; ++lane)
+            lv[i + lane] = rollOff[indices[lane]];
+    }
+#endif
+
+    for (; i < end; ++i)
     {
         const auto hz = std::min (maximumFrequency, referenceFrequency * fastExp2 (in.exponent + f[i]));
         f[i] = hz;
