@@ -62,6 +62,7 @@ struct Case
     Modulation modulation;
     float slaveNote, masterNote, rate;
     bool extremeRatio = false, switchesMove = false;
+    float slaveReference = 440.0f;
 };
 
 /** A voice's two oscillators wired as the voice wires them: oscillator 2 renders first and feeds
@@ -94,6 +95,7 @@ struct Pair
         bus.toFrequency1 = polyMod;
         bus.toPulseWidth1 = polyMod;
         slave.setPolyModInput (&bus);
+        slave.setReferenceFrequency (c.slaveReference);
 
         if (c.modulation == Modulation::wheel || c.modulation == Modulation::both)
             wheel.enabled = { false, true, true, true, true };
@@ -163,7 +165,8 @@ std::string describe (const Case& c)
     return std::string ("saw ") + (c.sawtooth ? "on" : "off") + ", square " + (c.square ? "on" : "off") + ", triangle "
          + (c.triangle ? "on" : "off") + ", sync " + (c.sync ? "on" : "off") + ", modulation " + modulation[static_cast<int> (c.modulation)]
          + ", slave " + std::to_string (c.slaveNote) + ", master " + std::to_string (c.masterNote) + ", rate " + std::to_string (c.rate)
-         + (c.extremeRatio ? ", extreme ratio" : "") + (c.switchesMove ? ", switches move" : "");
+         + (c.extremeRatio ? ", extreme ratio" : "") + (c.switchesMove ? ", switches move" : "")
+         + ", slave reference " + std::to_string (c.slaveReference);
 }
 
 /** Renders a case through the block oscillator and the per-sample one in sub-blocks of varying length
@@ -223,6 +226,9 @@ TEST (VoiceOscillatorBlock, HighLowAndExtremePitchesGiveThePerSampleOscillatorsB
         { true, true, true, true, Modulation::none, 127.0f, 60.0f, 48000.0f, true },     // ratios of millions
         { false, true, true, true, Modulation::wheel, 127.0f, 60.0f, 44100.0f, true },
         { false, false, true, false, Modulation::polyMod, 20.0f, 10.0f, 48000.0f },
+        // A slave at 0 Hz: no ratio and no increment, where even the unused pulse reaches the output.
+        { true, false, false, true, Modulation::none, 60.0f, 48.0f, 48000.0f, false, false, 0.0f },
+        { true, false, true, true, Modulation::polyMod, 60.0f, 48.0f, 48000.0f, false, false, 0.0f },
     };
     for (const auto& c : cases)
         expectSameBits (c, 200);
