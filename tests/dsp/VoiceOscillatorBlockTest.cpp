@@ -5,11 +5,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <chrono>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
 using osmira::dsp::PolyModBus;
@@ -142,8 +145,8 @@ struct Pair
             master.setPitch (c.masterNote + 5.0f * std::sin (0.011f * k));
             slave.setBend (0.8f * std::sin (0.023f * k));
         }
-        for (int i = 0; i < capacity; ++i)
-            envelope[static_cast<size_t> (i)] = 0.5f + 0.5f * std::sin (0.002f * (k * capacity + static_cast<float> (i)));
+        for (int i = 0; i < capacity; ++i) // a slow rise and fall, cheap enough for the cost benchmark
+            envelope[static_cast<size_t> (i)] = static_cast<float> (std::abs ((block * capacity + i) % 6000 - 3000)) / 3000.0f;
     }
 
     void process (int start, int n)
@@ -239,4 +242,44 @@ TEST (VoiceOscillatorBlock, SwitchingWaveformsAndSyncWhileSoundingGivesThePerSam
     for (auto modulation : { Modulation::none, Modulation::both })
         for (bool sync : { false, true })
             expectSameBits ({ true, false, true, sync, modulation, 79.0f, 52.0f, 48000.0f, false, true }, 400);
+}
+
+namespace
+{
+template <typename Oscillator>
+double nanosecondsPerSample (const Case& c)
+{
+    Pair<Oscillator> pair (c, 99);
+    constexpr int blocks = 48000 * 4 / capacity;
+    const auto begin = std::chrono::steady_clock::now();
+    for (int b = 0; b < blocks; ++b)
+    {
+        pair.apply (c, b);
+        pair.process (0, capacity);
+    }
+    const auto elapsed = std::chrono::duration<double> (std::chrono::steady_clock::now() - begin).count();
+    return 1.0e9 * elapsed / (blocks * capacity);
+}
+} // namespace
+
+/** The cost of one voice's two oscillators per sample, block paths against the per-sample reference
+    (without wheel modulation, whose test source here costs more than the oscillators).
+    Run with --gtest_also_run_disabled_tests --gtest_filter='*OscillatorCost*' (pin it to one core). */
+TEST (VoiceOscillatorBlock, DISABLED_OscillatorCostBenchmark)
+{
+    const std::pair<const char*, Case> cases[] {
+        { "sync, saw and square, poly-mod", { true, true, false, true, Modulation::polyMod, 73.0f, 55.0f, 48000.0f } },
+        { "free, saw and square, poly-mod", { true, true, false, false, Modulation::polyMod, 73.0f, 55.0f, 48000.0f } },
+        { "free, saw only, unmodulated", { true, false, false, false, Modulation::none, 73.0f, 55.0f, 48000.0f } },
+    };
+    for (const auto& [name, c] : cases)
+    {
+        auto reference = 1.0e9, block = 1.0e9;
+        for (int round = 0; round < 3; ++round)
+        {
+            reference = std::min (reference, nanosecondsPerSample<osmira::test::ReferenceVoiceOscillator> (c));
+            block = std::min (block, nanosecondsPerSample<osmira::dsp::VoiceOscillator> (c));
+        }
+        std::printf ("%s: %.1f ns per sample per pair, per-sample reference %.1f ns (%.2f x)\n", name, block, reference, reference / block);
+    }
 }
