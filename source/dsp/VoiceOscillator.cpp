@@ -103,6 +103,15 @@ namespace
         return f == 0.0 ? 1.0 : f;
     }
 
+    /** wrapAboveOne (u) for a u whose truncation k = int64 (u) is at hand (below 2^63 it is floor (u)). */
+    double wrapAboveOne (double u, std::int64_t k) noexcept
+    {
+        if (u <= 1.0)
+            return u;
+        const auto f = u - (u < 9223372036854775808.0 ? static_cast<double> (k) : floorOf (u));
+        return f == 0.0 ? 1.0 : f;
+    }
+
     /** Wraps q < 0 into [0, 1) as repeated addition of 1 would. */
     double wrapBelowZero (double q) noexcept
     {
@@ -429,89 +438,139 @@ void VoiceOscillator::render (int start, int n) noexcept
     auto ph = phase, state = triangleState;
     auto s1 = sawtooth, s2 = secondSawtooth, p = pulse, tr = triangle, width = effectivePulseWidth;
 
-    for (int i = start; i < start + n; ++i)
+    // Synced, the phases of a chunk of samples are found first: short independent iterations that
+    // overlap well, where one long chain per sample waits on its divisions and conversions.
+    constexpr int chunkSize = 32;
+    struct SyncedPhases
     {
-        const auto hz = perSampleFrequency ? frequencyAt[i] : blockFrequency;
-        const auto d = perSampleFrequency ? incrementAt[i] : blockIncrement;
-        width = squareIsOn ? widthAt[i] : 0.5f;
-        auto pulseComputed = pulseMayMatter;
+        double ratio[chunkSize], masterPhase[chunkSize];
+        std::int64_t cycles[chunkSize], k1[chunkSize], k2[chunkSize];
+        float lastCycle[chunkSize], t1[chunkSize], t2[chunkSize];
+    };
+    [[maybe_unused]] SyncedPhases sp;
+    const auto end = start + n;
+
+    for (int chunkStart = start; chunkStart < end; chunkStart += (synced ? chunkSize : n))
+    {
+        const auto chunkEnd = synced ? std::min (end, chunkStart + chunkSize) : end;
 
         if constexpr (synced)
         {
-            const auto& m = master[i];
-            const auto masterFrequency = std::max (m.frequency, 1.0e-6f);
-            const auto phi = static_cast<double> (m.phase);
-            // The slave's phase is a function of the master's: every master wrap restarts the slave.
-            const auto r = std::min (1.0e9, static_cast<double> (hz) / masterFrequency);
-            const auto cycles = static_cast<std::int64_t> (r);
-            const auto lastCycle = static_cast<float> (r - static_cast<double> (cycles));
-
-            const auto u = phi * r;
-            ph = static_cast<float> (wrapAboveOne (u));
-            s1 = 2.0f * ph - 1.0f - syncBlep (ph, static_cast<std::int64_t> (u), cycles, lastCycle, d);
-
-            // Without a ratio or an increment the pulse can be infinite or NaN, and 0 x pulse then
-            // reaches the output: compute it there too.
-            if (pulseMayMatter || ! (r > 0.0) || ! (d > 0.0f))
+            for (int i = chunkStart, j = 0; i < chunkEnd; ++i, ++j)
             {
-                const auto q = wrapBelowZero (phi - width / r);
-                const auto u2 = q * r;
-                const auto t2 = static_cast<float> (wrapAboveOne (u2));
-                s2 = 2.0f * t2 - 1.0f - syncBlep (t2, static_cast<std::int64_t> (u2), cycles, lastCycle, d);
-                p = s1 - s2;
-                pulseComputed = true;
-            }
+                const auto& m = master[i];
+                const auto masterFrequency = std::max (m.frequency, 1.0e-6f);
+                const auto phi = static_cast<double> (m.phase);
+                const auto hz = perSampleFrequency ? frequencyAt[i] : blockFrequency;
+                // The slave's phase is a function of the master's: every master wrap restarts the slave.
+                const auto r = std::min (1.0e9, static_cast<double> (hz) / masterFrequency);
+                const auto cycles = static_cast<std::int64_t> (r);
+                sp.ratio[j] = r;
+                sp.masterPhase[j] = phi;
+                sp.cycles[j] = cycles;
+                sp.lastCycle[j] = static_cast<float> (r - static_cast<double> (cycles));
 
-            if constexpr (triangleIsOn)
-            {
-                const auto q3 = wrapAboveOne (0.5 / r + phi);
-                const auto u3 = q3 * r;
-                const auto t3 = static_cast<float> (wrapAboveOne (u3));
-                const auto s3 = 2.0f * t3 - 1.0f - syncBlep (t3, static_cast<std::int64_t> (u3), cycles, lastCycle, d);
-                tr = (s1 - s3) * d + (1.0f - d) * state;
-                state = tr;
+                const auto u = phi * r;
+                const auto k = static_cast<std::int64_t> (u);
+                sp.k1[j] = k;
+                sp.t1[j] = static_cast<float> (wrapAboveOne (u, k));
+
+                if constexpr (pulseMayMatter)
+                {
+                    const auto q = wrapBelowZero (phi - (squareIsOn ? widthAt[i] : 0.5f) / r);
+                    const auto u2 = q * r;
+                    const auto k2 = static_cast<std::int64_t> (u2);
+                    sp.k2[j] = k2;
+                    sp.t2[j] = static_cast<float> (wrapAboveOne (u2, k2));
+                }
             }
         }
-        else
+
+        for (int i = chunkStart; i < chunkEnd; ++i)
         {
-            const auto t = ph;
-            s1 = 2.0f * t - 1.0f - polyBlep (t, d);
+            const auto d = perSampleFrequency ? incrementAt[i] : blockIncrement;
+            width = squareIsOn ? widthAt[i] : 0.5f;
+            auto pulseComputed = pulseMayMatter;
 
-            if constexpr (pulseMayMatter)
+            if constexpr (synced)
             {
-                auto t2 = t - width;
-                if (t2 < 0.0f)
-                    t2 += 1.0f;
-                s2 = 2.0f * t2 - 1.0f - polyBlep (t2, d);
-                p = s1 - s2;
+                const auto j = i - chunkStart;
+                const auto r = sp.ratio[j], phi = sp.masterPhase[j];
+                const auto cycles = sp.cycles[j];
+                const auto lastCycle = sp.lastCycle[j];
+
+                ph = sp.t1[j];
+                s1 = 2.0f * ph - 1.0f - syncBlep (ph, sp.k1[j], cycles, lastCycle, d);
+
+                if constexpr (pulseMayMatter)
+                {
+                    const auto t2 = sp.t2[j];
+                    s2 = 2.0f * t2 - 1.0f - syncBlep (t2, sp.k2[j], cycles, lastCycle, d);
+                    p = s1 - s2;
+                }
+                else if (! (r > 0.0) || ! (d > 0.0f))
+                {
+                    // Without a ratio or an increment the pulse can be infinite or NaN, and 0 x pulse then
+                    // reaches the output: compute it there too.
+                    const auto q = wrapBelowZero (phi - width / r);
+                    const auto u2 = q * r;
+                    const auto t2 = static_cast<float> (wrapAboveOne (u2));
+                    s2 = 2.0f * t2 - 1.0f - syncBlep (t2, static_cast<std::int64_t> (u2), cycles, lastCycle, d);
+                    p = s1 - s2;
+                    pulseComputed = true;
+                }
+
+                if constexpr (triangleIsOn)
+                {
+                    const auto q3 = wrapAboveOne (0.5 / r + phi);
+                    const auto u3 = q3 * r;
+                    const auto t3 = static_cast<float> (wrapAboveOne (u3));
+                    const auto s3 = 2.0f * t3 - 1.0f - syncBlep (t3, static_cast<std::int64_t> (u3), cycles, lastCycle, d);
+                    tr = (s1 - s3) * d + (1.0f - d) * state;
+                    state = tr;
+                }
+            }
+            else
+            {
+                const auto t = ph;
+                s1 = 2.0f * t - 1.0f - polyBlep (t, d);
+
+                if constexpr (pulseMayMatter)
+                {
+                    auto t2 = t - width;
+                    if (t2 < 0.0f)
+                        t2 += 1.0f;
+                    s2 = 2.0f * t2 - 1.0f - polyBlep (t2, d);
+                    p = s1 - s2;
+                }
+
+                if constexpr (triangleIsOn)
+                {
+                    auto t3 = t + 0.5f;
+                    if (t3 > 1.0f)
+                        t3 -= 1.0f;
+                    const auto s3 = 2.0f * t3 - 1.0f - polyBlep (t3, d);
+                    tr = (s1 - s3) * d + (1.0f - d) * state;
+                    state = tr;
+                }
+
+                record[i] = { t, perSampleFrequency ? frequencyAt[i] : blockFrequency };
+
+                ph += d;
+                if (ph > 1.0f)
+                    ph = static_cast<float> (wrapAboveOne (ph));
             }
 
-            if constexpr (triangleIsOn)
-            {
-                auto t3 = t + 0.5f;
-                if (t3 > 1.0f)
-                    t3 -= 1.0f;
-                const auto s3 = 2.0f * t3 - 1.0f - polyBlep (t3, d);
-                tr = (s1 - s3) * d + (1.0f - d) * state;
-                state = tr;
-            }
+            const auto lv = perSampleFrequency ? levelAt[i] : blockLevel;
+            if (pulseComputed)
+                out[i] = (sq * p + saw * s1 + tri * tr * triangleScale) * lv;
+            else
+                out[i] = (saw * s1 + tri * tr * triangleScale) * lv;
 
-            record[i] = { t, hz };
-
-            ph += d;
-            if (ph > 1.0f)
-                ph = static_cast<float> (wrapAboveOne (ph));
+            // Sawtooth and pulse enter the modulation signal as 0 .. 2 signals, the triangle bipolar.
+            const auto pulseModulation = squareIsOn ? 1.0f - (p - (2.0f * width - 1.0f)) : 0.0f;
+            modulation[i] = (s1 + 1.0f) * saw + pulseModulation + tr * triangleScale * tri;
         }
-
-        const auto lv = perSampleFrequency ? levelAt[i] : blockLevel;
-        if (pulseComputed)
-            out[i] = (sq * p + saw * s1 + tri * tr * triangleScale) * lv;
-        else
-            out[i] = (saw * s1 + tri * tr * triangleScale) * lv;
-
-        // Sawtooth and pulse enter the modulation signal as 0 .. 2 signals, the triangle bipolar.
-        const auto pulseModulation = squareIsOn ? 1.0f - (p - (2.0f * width - 1.0f)) : 0.0f;
-        modulation[i] = (s1 + 1.0f) * saw + pulseModulation + tr * triangleScale * tri;
     }
 
     phase = ph;
