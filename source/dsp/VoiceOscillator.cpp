@@ -393,6 +393,7 @@ void VoiceOscillator::process (int start, int n) noexcept
     }
     else
     {
+        // + 0 as the modulated sum adds its (zero) modulation: it rounds a -0 exponent to +0 alike.
         frequency = std::min (maximumFrequency, referenceFrequency * fastExp2 (in.exponent + 0.0f));
         increment = frequency * inverseSampleRate;
         level = getRollOffTable()[std::min (halvane::Wavetables::tableSize - 1, static_cast<int> (frequency * rollOffTableScale))];
