@@ -73,10 +73,13 @@ public:
 private:
     struct BlockInputs;
     float computeBaseSemitones() const noexcept;
-    float computeEffectivePulseWidth (const BlockInputs&, int i) noexcept;
-    void renderFreeSample (const BlockInputs&, int i) noexcept;
-    void renderSyncedSample (const BlockInputs&, int i) noexcept;
-    void writeOutputs (int i) noexcept;
+    void fillFrequencies (const BlockInputs&, int start, int n) noexcept;
+    void fillPulseWidths (const BlockInputs&, int start, int n) noexcept;
+
+    /** The sample loop, one copy per waveform set, sync and modulation so that no switch is tested
+        per sample and nothing is computed for a waveform that is off. */
+    template <bool synced, bool sawtoothIsOn, bool squareIsOn, bool triangleIsOn, bool perSampleFrequency>
+    void render (int start, int n) noexcept;
 
     const int oscillatorIndex, voiceIndex;
     float pulseWidthMinimum, pulseWidthMaximum, detune;
@@ -84,6 +87,8 @@ private:
     std::vector<float> output, modulationOutput;
     std::vector<PhaseRecord> phaseRecord;
     std::vector<float> wheelFrequencyValues, wheelPulseWidthValues;
+    // The sub-block's per-sample frequency, increment, level and effective pulse width, by sample position.
+    std::vector<float> frequencies, increments, levels, pulseWidths;
 
     float sampleRate = 44100.0f, inverseSampleRate = 1.0f / 44100.0f;
     float phase = 0.0f;
