@@ -252,7 +252,12 @@ TEST (PluginProcessorMidi, ALayeredMappingIsStoredOnceAndOffsetEditingMovesBothL
     play (10);
     cc.drainLearnQueue();
     cc.setLearnEnabled (false);
-    EXPECT_EQ (cc.getMappingTree().getChild (0)["id"].toString(), "FilterCutoff");
+    // Mappings of earlier tests in this process may be stored too: count this parameter's own.
+    int storedForCutoff = 0;
+    for (const auto& mapping : cc.getMappingTree())
+        storedForCutoff += mapping["id"].toString().startsWith ("FilterCutoff") ? 1 : 0;
+    EXPECT_EQ (storedForCutoff, 1);
+    EXPECT_EQ (cc.getMappingTree().getChildWithProperty ("id", "FilterCutoff").isValid(), true);
     EXPECT_EQ (cc.getMappedController (params.getLayerParameterId ("FilterCutoff", 1)), 74);
 
     cutoffA->setValueNotifyingHost (0.25f);
