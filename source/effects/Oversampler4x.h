@@ -100,6 +100,11 @@ private:
         void process (float* samples, int numSamples, float f) noexcept;
         /** process() on two cascades and their blocks at once, in SIMD lanes. */
         static void processPair (LowPassCascade& a, LowPassCascade& b, float* samplesA, float* samplesB, int numSamples, float f) noexcept;
+        /** process() on one or two cascades with each cascade's four stages in the four SIMD lanes of a
+            register, stage k working on the sample stage 0 took k steps before: the stages then run at
+            once instead of one after the other, and every lane rounds exactly as process() does. */
+        template <int numCascades>
+        static void processStaggered (LowPassCascade* const* cascades, float* const* samples, int numSamples, float f) noexcept;
     };
 
     /** Zero stuffing with the pre-gain into the oversampled buffer. */
