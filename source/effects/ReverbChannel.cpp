@@ -6,6 +6,7 @@
 
 #if defined(__SSE2__) || defined(_M_X64)
  #include <emmintrin.h>
+ #include <xmmintrin.h>
  #define OSMIRA_REVERB_SSE 1
 #else
  #define OSMIRA_REVERB_SSE 0
@@ -221,6 +222,15 @@ void ReverbChannel::processLines (float* io, int numSamples, float lengthScale, 
         alignas (16) int starts[numLines];
         _mm_store_si128 (reinterpret_cast<__m128i*> (starts), _mm_and_si128 (_mm_add_epi32 (pointsLo.start, counted), maskLo));
         _mm_store_si128 (reinterpret_cast<__m128i*> (starts + 4), _mm_and_si128 (_mm_add_epi32 (pointsHi.start, counted), maskHi));
+
+        if ((count & 7) == 0)
+            for (size_t k = 0; k < (size_t) numLines; ++k)
+            {
+                // The reads and writes a few cache lines ahead: the rings are too large to stay cached
+                // between blocks.
+                _mm_prefetch (reinterpret_cast<const char*> (rings[k] + ((starts[k] + 48) & masks[k])), _MM_HINT_T0);
+                _mm_prefetch (reinterpret_cast<const char*> (rings[k] + (((int) count + 48) & masks[k])), _MM_HINT_T0);
+            }
 
         auto a0 = _mm_loadu_ps (rings[0] + starts[0]), a1 = _mm_loadu_ps (rings[1] + starts[1]);
         auto a2 = _mm_loadu_ps (rings[2] + starts[2]), a3 = _mm_loadu_ps (rings[3] + starts[3]);
