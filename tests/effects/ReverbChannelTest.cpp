@@ -123,4 +123,34 @@ TEST (ReverbChannel, ClearedChannelRendersLikeANewOne)
     fresh.process (once.data(), (int) once.size(), 0.8f, gains.data(), modulation.data(), 0.0f, 0.0005f);
     EXPECT_EQ (again, once);
 }
+
+// A modulation of zero times a sine gives zeros of either sign; read times and output do not depend on
+// the sign, so a channel given plain zeros renders exactly what the line-by-line channel renders from
+// the signed zeros.
+TEST (ReverbChannel, SignedZeroModulationRendersLikePlainZeros)
+{
+    constexpr auto sampleRate = 48000.0f;
+    const auto input = makeInput (30000, sampleRate);
+    const std::vector<float> gains (input.size(), 0.33f), zeros (input.size(), 0.0f);
+    std::vector<float> signedZeros (input.size());
+    for (size_t n = 0; n < signedZeros.size(); ++n)
+        signedZeros[n] = std::sin ((float) n * 0.01f) * 0.0f;
+
+    for (const auto bias : { -0.0005f, 0.0005f })
+    {
+        ReverbChannel channel;
+        ReverbChannelReference reference;
+        channel.prepare (sampleRate);
+        reference.prepare (sampleRate);
+        auto fast = input, plain = input;
+        for (size_t start = 0; start < input.size(); start += 512)
+        {
+            const auto count = (int) std::min<size_t> (512, input.size() - start);
+            channel.process (fast.data() + start, count, 0.5f, gains.data() + start, zeros.data() + start, 0.0f, bias);
+            reference.process (plain.data() + start, count, 0.5f, gains.data() + start, signedZeros.data() + start, 0.0f, bias);
+        }
+        for (size_t n = 0; n < input.size(); ++n)
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (fast[n]), std::bit_cast<std::uint32_t> (plain[n])) << "bias " << bias << ", sample " << n;
+    }
+}
 } // namespace osmira::dsp::test
