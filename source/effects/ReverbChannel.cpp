@@ -1,6 +1,7 @@
 #include "effects/ReverbChannel.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <numbers>
 
@@ -104,6 +105,7 @@ void ReverbChannel::prepare (float newSampleRate)
     // Each line holds what it can be read at with size, bias and modulation in their ranges.
     std::array<int, numLines> lengths {};
     size_t total = 0;
+    longestRing = 0;
     for (size_t k = 0; k < (size_t) numLines; ++k)
     {
         const auto maximumSeconds = largestLengthScale * baseLengths[k] + maximumTimeOffsetSeconds;
@@ -113,6 +115,7 @@ void ReverbChannel::prepare (float newSampleRate)
             length *= 2;
         lengths[k] = length;
         masks[k] = length - 1;
+        longestRing = std::max (longestRing, length);
         total += (size_t) (length + guardSamples);
     }
     storage.assign (total, 0.0f);
@@ -130,6 +133,7 @@ void ReverbChannel::clear()
 {
     std::fill (storage.begin(), storage.end(), 0.0f);
     writeCount = 0;
+    zeroWrites = longestRing;
     state.fill (0.0f);
     highPassState = 0.0f;
     lowPassState = 0.0f;
@@ -157,6 +161,20 @@ void ReverbChannel::process (float* io, int numSamples, float size, const float*
     {
         lowPassCutoff = lowCutoff;
         lowPassCoefficient = 1.0f - std::exp (-lowCutoff * twoPiOverSampleRate);
+    }
+
+    // Rings, line outputs and filters all +0 (as from a clear until sound comes) and silence coming in:
+    // every sample computes +0 writes and a +0 output (mixes and interpolations of +0 are +0, and +0 + u
+    // is +0 for u = -0), so only the write position moves on. (A tail that has sounded keeps the
+    // high-pass state a little above zero, so it is computed to the end.)
+    const auto isPlusZero = [] (float x) { return std::bit_cast<std::uint32_t> (x) == 0; };
+    if (zeroWrites >= longestRing && std::all_of (state.begin(), state.end(), isPlusZero) && isPlusZero (highPassState)
+        && isPlusZero (lowPassState) && std::all_of (io, io + numSamples, [] (float x) { return x == 0.0f; })
+        && std::all_of (feedbackGains, feedbackGains + numSamples, [] (float g) { return g >= 0.0f; }))
+    {
+        std::fill (io, io + numSamples, 0.0f);
+        writeCount += (std::uint32_t) numSamples;
+        return;
     }
 
     // Equal modulation values give equal read times (bias + 0 and bias - 0 are the same float), so a block
@@ -208,8 +226,13 @@ void ReverbChannel::processLines (float* io, int numSamples, float lengthScale, 
         const auto g = _mm_set1_ps (feedbackGains[n]);
         const auto u = _mm_set1_ps (io[n]);
         alignas (16) float inputs[numLines];
-        _mm_store_ps (inputs, _mm_add_ps (_mm_mul_ps (mixedLo, g), u));
-        _mm_store_ps (inputs + 4, _mm_add_ps (_mm_mul_ps (mixedHi, g), u));
+        const auto inputsLo = _mm_add_ps (_mm_mul_ps (mixedLo, g), u);
+        const auto inputsHi = _mm_add_ps (_mm_mul_ps (mixedHi, g), u);
+        _mm_store_ps (inputs, inputsLo);
+        _mm_store_ps (inputs + 4, inputsHi);
+        const auto allPlusZero = _mm_movemask_epi8 (_mm_cmpeq_epi32 (_mm_or_si128 (_mm_castps_si128 (inputsLo), _mm_castps_si128 (inputsHi)),
+                                                                     _mm_setzero_si128())) == 0xFFFF;
+        zeroWrites = allPlusZero ? std::min (zeroWrites + 1, longestRing) : 0;
         for (size_t k = 0; k < (size_t) numLines; ++k)
         {
             const auto w = (int) count & masks[k];
@@ -261,10 +284,12 @@ void ReverbChannel::processLines (float* io, int numSamples, float lengthScale, 
         auto mixed = state;
         mixHadamard (mixed);
         std::array<float, numLines> outputs {};
+        auto allPlusZero = true;
         for (size_t k = 0; k < (size_t) numLines; ++k)
         {
             const auto w = (int) writeCount & masks[k];
             rings[k][w] = mixed[k] * g + u;
+            allPlusZero = allPlusZero && std::bit_cast<std::uint32_t> (rings[k][w]) == 0;
             if (w < guardSamples)
                 rings[k][masks[k] + 1 + w] = rings[k][w];
 
@@ -287,6 +312,7 @@ void ReverbChannel::processLines (float* io, int numSamples, float lengthScale, 
             outputs[k] = ((c3 * f + c2) * f + c1) * f + y[1];
         }
         ++writeCount;
+        zeroWrites = allPlusZero ? std::min (zeroWrites + 1, longestRing) : 0;
 
         highPassState += (outputs[0] - highPassState) * highPassCoefficient;
         const auto highPassed = outputs[0] - highPassState;

@@ -43,6 +43,10 @@ private:
     std::array<int, numLines> capacities {}, masks {};
     std::array<float, numLines> state {};
     std::uint32_t writeCount = 0; // line k writes at writeCount & mask k
+    /** Samples since a line was last written anything but +0 (capped); once it covers the longest ring,
+        every ring holds only +0. */
+    int zeroWrites = 0;
+    int longestRing = 0;
     float sampleRate = 44100.0f;
     float highPassState = 0.0f, highPassCoefficient = 0.0f, highPassCutoff = -1.0f;
     float lowPassState = 0.0f, lowPassCoefficient = 0.0f, lowPassCutoff = -1.0f;

@@ -1,3 +1,4 @@
+#include "EffectTestSupport.h"
 #include "ReverbChannelReference.h"
 
 #include "effects/ReverbChannel.h"
@@ -151,6 +152,47 @@ TEST (ReverbChannel, SignedZeroModulationRendersLikePlainZeros)
         }
         for (size_t n = 0; n < input.size(); ++n)
             ASSERT_EQ (std::bit_cast<std::uint32_t> (fast[n]), std::bit_cast<std::uint32_t> (plain[n])) << "bias " << bias << ", sample " << n;
+    }
+}
+
+// Silence into rings that hold only +0 (a new or cleared channel) is not computed; the output, through
+// the silence and when sound comes in, and again after a clear, stays bit for bit what the line-by-line
+// channel gives. Silent input may hold -0.
+TEST (ReverbChannel, SilenceIntoEmptyRingsRendersExactlyAsComputedSilence)
+{
+    constexpr auto sampleRate = 22050.0f;
+    constexpr int silence = 3 * 16384; // longer than the longest ring
+    const auto length = silence + 20000;
+    std::vector<float> input ((size_t) length, 0.0f);
+    for (int n = 0; n < silence; n += 3)
+        input[(size_t) n] = -0.0f;
+    for (int n = 0; n < 4000; ++n)
+        input[(size_t) (silence + n)] = 0.5f * std::sin (0.05f * (float) n);
+    const std::vector<float> gains (input.size(), 0.3f), modulation (input.size(), 0.0f);
+
+    ReverbChannel channel;
+    ReverbChannelReference reference;
+    channel.prepare (sampleRate);
+    reference.prepare (sampleRate);
+    for (const bool afterClear : { false, true })
+    {
+        if (afterClear)
+        {
+            channel.clear();
+            reference = ReverbChannelReference();
+            reference.prepare (sampleRate);
+        }
+        auto fast = input, plain = input;
+        for (int start = 0; start < length; start += 256)
+        {
+            const auto count = std::min (256, length - start);
+            channel.process (fast.data() + start, count, 1.0f, gains.data() + start, modulation.data() + start, 0.0f, 0.0005f);
+            reference.process (plain.data() + start, count, 1.0f, gains.data() + start, modulation.data() + start, 0.0f, 0.0005f);
+        }
+        for (int n = 0; n < length; ++n)
+            ASSERT_EQ (std::bit_cast<std::uint32_t> (fast[(size_t) n]), std::bit_cast<std::uint32_t> (plain[(size_t) n]))
+                << (afterClear ? "after a clear, " : "") << "sample " << n;
+        EXPECT_NE (fast[(size_t) (silence + 3000)], 0.0f) << "the sound must come through";
     }
 }
 } // namespace osmira::dsp::test
