@@ -2,13 +2,6 @@
 
 #include <cmath>
 
-#if defined(__SSE2__) || defined(_M_X64)
- #include <emmintrin.h>
- #define OSMIRA_CHORUS_LANES 1
-#else
- #define OSMIRA_CHORUS_LANES 0
-#endif
-
 namespace
 {
 constexpr float tiny = 1e-16f; // keeps the filters away from denormals
@@ -84,11 +77,6 @@ void ChorusIntReference::processBlock128 (const float* in, float* out, int frame
     const auto fourTaps = mode != 1;
     const auto smoothed = mode == 4;
     const auto base0 = (uint32_t) startIndex << 16;
-#if OSMIRA_CHORUS_LANES
-    if (tapsInLanes && ! smoothed)
-        readTapsInLanes (base0, frames * 2, fourTaps ? 4 : 2);
-    else
-#endif
     for (int sub = 0; sub < frames * 2; ++sub)
     {
         const auto base = base0 - ((uint32_t) sub << 16);
@@ -144,65 +132,4 @@ void ChorusIntReference::processBlock128 (const float* in, float* out, int frame
         out[sub * 2] = left;
         out[sub * 2 + 1] = right;
     }
-}
-
-void ChorusIntReference::readTapsInLanes (uint32_t base0, int subSamples, int numTaps) noexcept
-{
-#if OSMIRA_CHORUS_LANES
-    // Lane t is tap t (two-tap modes leave lanes 2 and 3 unused); every lane rounds as readTap does.
-    static_assert (sizeof (Entry) == 2 * sizeof (float), "ring entries are read as pairs of floats");
-    const auto* entries = reinterpret_cast<const float*> (ring.data()); // right, left, right, left ...
-    alignas (16) int32_t positions[4] {}, increments[4] {};
-    for (int tap = 0; tap < numTaps; ++tap)
-    {
-        positions[tap] = tapPositions[(size_t) tap];
-        increments[tap] = tapIncrements[(size_t) tap];
-    }
-    auto position = _mm_load_si128 (reinterpret_cast<const __m128i*> (positions));
-    const auto increment = _mm_load_si128 (reinterpret_cast<const __m128i*> (increments));
-    const auto half = _mm_set1_ps (0.5f);
-    for (int sub = 0; sub < subSamples; ++sub)
-    {
-        const auto base = _mm_set1_epi32 ((int32_t) (base0 - ((uint32_t) sub << 16)));
-        const auto at = _mm_add_epi32 (base, position);
-        alignas (16) uint32_t index[4];
-        _mm_store_si128 (reinterpret_cast<__m128i*> (index), _mm_srli_epi32 (at, 16));
-        const auto f = _mm_div_ps (_mm_cvtepi32_ps (_mm_and_si128 (at, _mm_set1_epi32 (0xFFFF))), _mm_set1_ps (65536.0f));
-
-        alignas (16) float samples[4][4] {}; // [neighbour][tap]
-        for (int tap = 0; tap < numTaps; ++tap)
-        {
-            const auto side = (uint32_t) (tap % 2); // even taps read the right channel's data, odd taps the left's
-            for (uint32_t k = 0; k < 4; ++k)
-                samples[k][tap] = entries[2 * ((index[tap] + k) & ringMask) + side];
-        }
-        const auto ym1 = _mm_load_ps (samples[0]), y0 = _mm_load_ps (samples[1]);
-        const auto y1 = _mm_load_ps (samples[2]), y2 = _mm_load_ps (samples[3]);
-
-        const auto inner = _mm_sub_ps (_mm_add_ps (_mm_mul_ps (_mm_set1_ps (3.0f), _mm_sub_ps (y0, y1)), y2), ym1);
-        const auto middle = _mm_add_ps (
-            _mm_sub_ps (_mm_add_ps (_mm_sub_ps (_mm_mul_ps (_mm_set1_ps (2.0f), ym1), _mm_mul_ps (_mm_set1_ps (5.0f), y0)),
-                                    _mm_mul_ps (_mm_set1_ps (4.0f), y1)),
-                        y2),
-            _mm_mul_ps (f, inner));
-        const auto outer = _mm_add_ps (_mm_sub_ps (y1, ym1), _mm_mul_ps (f, middle));
-        const auto value = _mm_add_ps (y0, _mm_mul_ps (_mm_mul_ps (half, f), outer));
-
-        alignas (16) float taps[4];
-        _mm_store_ps (taps, _mm_mul_ps (value, _mm_set1_ps (wetGain)));
-        for (int tap = 0; tap < numTaps; ++tap)
-            tapBuffer[(size_t) (sub * 4 + tap)] = taps[tap];
-
-        position = _mm_add_epi32 (position, increment);
-        if (sub % 2 == 1)
-            wetGain += wetIncrement;
-    }
-    _mm_store_si128 (reinterpret_cast<__m128i*> (positions), position);
-    for (int tap = 0; tap < numTaps; ++tap)
-        tapPositions[(size_t) tap] = positions[tap];
-#else
-    (void) base0;
-    (void) subSamples;
-    (void) numTaps;
-#endif
 }

@@ -86,29 +86,3 @@ TEST (ChorusEngine, SizedRingSoundsExactlyAsTheWidestRing)
             EXPECT_GT (loudest, 0.1f);
         }
 }
-
-namespace
-{
-/** The engine reading its taps one after the other. */
-struct TapByTapChorus : ChorusIntReference
-{
-    TapByTapChorus() { tapsInLanes = false; }
-};
-} // namespace
-
-// Taps read side by side in SIMD lanes give bit for bit what the taps read one after the other give, in
-// every mode (two and four taps, smoothed positions), through the mix ramp and sweeps that turn round.
-TEST (ChorusEngine, TapsInLanesSoundExactlyAsTapsOneAfterTheOther)
-{
-    for (const auto sampleRate : { 44100.0f, 96000.0f })
-        for (const int mode : { 1, 2, 3, 4 })
-        {
-            ChorusIntReference lanes;
-            TapByTapChorus plain;
-            const auto expected = render (plain, sampleRate, mode, 0.6f);
-            const auto actual = render (lanes, sampleRate, mode, 0.6f);
-            ASSERT_EQ (actual.size(), expected.size());
-            for (size_t i = 0; i < actual.size(); ++i)
-                ASSERT_EQ (actual[i], expected[i]) << sampleRate << " Hz, mode " << mode << ", value " << i;
-        }
-}
