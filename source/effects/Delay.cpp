@@ -177,12 +177,7 @@ void Delay::process (const juce::dsp::ProcessContextReplacing<float>& context)
     auto* left = block.getChannelPointer (0);
     auto* right = block.getNumChannels() >= 2 ? block.getChannelPointer (1) : nullptr;
 
-    for (int n = 0; n < samples; ++n)
-    {
-        left[n] = (float) lines[0].processSample (left[n]);
-        if (right != nullptr)
-            right[n] = (float) lines[1].processSample (right[n]);
-    }
+    DelayLine::processBlock (lines[0], right != nullptr ? &lines[1] : nullptr, left, right, samples);
 
     mixWithDry (context);
 }

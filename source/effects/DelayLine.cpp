@@ -166,6 +166,90 @@ double DelayLine::processSample (double input) noexcept
     return out;
 }
 
+double DelayLine::readInside (double position) const noexcept
+{
+    // The same cubic as readAt; the four samples lie inside the ring, so no index needs wrapping.
+    const auto i = (int) std::floor (position);
+    if (i < 1 || i + 2 >= capacity)
+        return readAt (position);
+    const auto t = position - i;
+    const auto* y = buffer.data() + i - 1;
+    const double ym1 = y[0];
+    const double y0 = y[1];
+    const double y1 = y[2];
+    const double y2 = y[3];
+    const auto a0 = y2 - y1 - ym1 + y0;
+    const auto a1 = ym1 - y0 - a0;
+    const auto a2 = y1 - ym1;
+    return ((a0 * t + a1) * t + a2) * t + y0;
+}
+
+double DelayLine::step (double input, double modulationScale, const double* table) noexcept
+{
+    if (readPosition >= capacity)
+        readPosition -= capacity;
+    if (writeIndex >= capacity)
+        writeIndex -= capacity;
+
+    const auto out = readInside (readPosition);
+    lastOutput = out;
+
+    if (modulationPhase >= modulationTableSize)
+        modulationPhase -= modulationTableSize;
+    const auto modulation = modulationScale * table[(size_t) modulationPhase];
+    modulationPhase += modulationIncrement;
+    readPosition += readIncrement + modulation;
+
+    if (glideSamplesLeft > 0 && --glideSamplesLeft == 0)
+        readIncrement = 1.0;
+
+    const auto crossInput = crossSource != nullptr ? crossSource->lastOutput : out;
+    auto w = (input - out * feedback - crossInput * crossFeedback) * (1.0 - damping) + damping * dampingState;
+    dampingState = w;
+
+    const auto highPassed = highPassB * (w - highPassX1) + highPassA * highPassY1;
+    highPassX1 = w;
+    highPassY1 = highPassed;
+    w = highPassed;
+
+    buffer[(size_t) writeIndex] = (float) w;
+    ++writeIndex;
+    return out;
+}
+
+void DelayLine::processBlock (DelayLine& leftLine, DelayLine* rightLine, float* left, float* right, int numSamples) noexcept
+{
+    if (leftLine.capacity == 0 || (rightLine != nullptr && rightLine->capacity == 0))
+    {
+        // An unallocated line gives silence: the plain path handles it.
+        for (int n = 0; n < numSamples; ++n)
+        {
+            left[n] = (float) leftLine.processSample (left[n]);
+            if (rightLine != nullptr)
+                right[n] = (float) rightLine->processSample (right[n]);
+        }
+        return;
+    }
+
+    // (frequency / 70 + base) x depth is the product processSample forms first, so it rounds alike.
+    const auto scaleOf = [] (const DelayLine& line)
+    { return (line.modulationFrequency / 70.0 + modulationDepthBase) * line.modulationDepth; };
+    const auto* table = getModulationTable().data();
+    const auto leftScale = scaleOf (leftLine);
+    if (rightLine == nullptr)
+    {
+        for (int n = 0; n < numSamples; ++n)
+            left[n] = (float) leftLine.step (left[n], leftScale, table);
+        return;
+    }
+    const auto rightScale = scaleOf (*rightLine);
+    for (int n = 0; n < numSamples; ++n)
+    {
+        left[n] = (float) leftLine.step (left[n], leftScale, table);
+        right[n] = (float) rightLine->step (right[n], rightScale, table);
+    }
+}
+
 void DelayLine::setFeedback (double amount) noexcept
 {
     const auto clamped = std::clamp (amount, 0.0, maximumFeedback);

@@ -42,7 +42,13 @@ public:
     double getCurrentDistance() const noexcept;
     double getDelay() const noexcept { return delay; }
 
+    /** One sample, every step written out plainly. */
     double processSample (double input) noexcept;
+
+    /** Samples of one line (right null) or of two lines linked crosswise, in place: exactly what
+        processSample gives sample after sample (left's line first, then right's), with the per-block
+        work (modulation scale, table) done once and the cubic read without wrapping where it need not. */
+    static void processBlock (DelayLine& leftLine, DelayLine* rightLine, float* left, float* right, int numSamples) noexcept;
 
     void setFeedback (double amount) noexcept;
     void setCrossFeed (bool on) noexcept;
@@ -60,6 +66,8 @@ public:
 
 private:
     double readAt (double position) const noexcept;
+    inline double readInside (double position) const noexcept;
+    inline double step (double input, double modulationScale, const double* table) noexcept;
 
     std::vector<float> buffer;
     int capacity = 0;

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <numbers>
+#include <type_traits>
 
 namespace osmira::dsp
 {
@@ -108,20 +109,35 @@ void Distortion::process (const juce::dsp::ProcessContextReplacing<float>& conte
     pushDrySamples (block);
 
     const auto samples = std::min ((int) block.getNumSamples(), driveBuffer.getNumSamples());
-    const auto shaper = (Type) shaperType.load();
-    const auto shape = [shaper] (float x) { return Distortion::shape (shaper, x); };
     const auto stereo = block.getNumChannels() == 2 && driveBuffer.getNumChannels() >= 2;
-    if (stereo) // both channels' oversampling filters side by side: the same result in half the time
-        Oversampler4x::processPair (oversamplers[0], oversamplers[1], block.getChannelPointer (0), block.getChannelPointer (1),
-                                    driveBuffer.getReadPointer (0), driveBuffer.getReadPointer (1), samples, shape);
+    // The shaper's type is chosen once per block, so each oversampled sample runs its curve directly.
+    const auto oversample = [&] (auto curve)
+    {
+        const auto shape = [] (float x) { return Distortion::shape (decltype (curve)::value, x); };
+        if (stereo) // both channels' oversampling filters side by side: the same result in half the time
+        {
+            Oversampler4x::processPair (oversamplers[0], oversamplers[1], block.getChannelPointer (0), block.getChannelPointer (1),
+                                        driveBuffer.getReadPointer (0), driveBuffer.getReadPointer (1), samples, shape);
+            return;
+        }
+        for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
+        {
+            const auto driveChannel = std::min ((int) channel, driveBuffer.getNumChannels() - 1);
+            oversamplers[channel == 0 ? 0 : 1].process (block.getChannelPointer (channel), driveBuffer.getReadPointer (driveChannel),
+                                                        samples, shape);
+        }
+    };
+    switch ((Type) shaperType.load())
+    {
+        case Type::soft: oversample (std::integral_constant<Type, Type::soft> {}); break;
+        case Type::hard: oversample (std::integral_constant<Type, Type::hard> {}); break;
+        case Type::exponential: oversample (std::integral_constant<Type, Type::exponential> {}); break;
+        case Type::harmonic: oversample (std::integral_constant<Type, Type::harmonic> {}); break;
+    }
 
     for (size_t channel = 0; channel < block.getNumChannels(); ++channel)
     {
         auto* data = block.getChannelPointer (channel);
-        const auto driveChannel = std::min ((int) channel, driveBuffer.getNumChannels() - 1);
-        if (! stereo)
-            oversamplers[channel == 0 ? 0 : 1].process (data, driveBuffer.getReadPointer (driveChannel), samples, shape);
-
         if (channel < toneStages.size())
         {
             auto& [first, second] = toneStages[channel];

@@ -23,15 +23,22 @@ void PreDelayLine::process (const float* input, float* output, int numSamples, i
     if (size == 0)
         return;
     const auto delay = std::clamp (delaySamples, 0, maximumDelay);
-    for (int n = 0; n < numSamples; ++n)
+
+    // Runs of samples are copied in and out whole. A run is never longer than size - delay, so no sample
+    // it writes lands where a read of the same run still has to look (as writing and reading one sample
+    // at a time guarantees); runs also end where the ring wraps.
+    for (int done = 0; done < numSamples;)
     {
-        buffer[(size_t) writeIndex] = input[n];
         auto read = writeIndex - delay;
         if (read < 0)
             read += size;
-        output[n] = buffer[(size_t) read];
-        if (++writeIndex >= size)
+        const auto run = std::min ({ numSamples - done, size - delay, size - writeIndex, size - read });
+        std::copy_n (input + done, run, buffer.begin() + writeIndex);
+        std::copy_n (buffer.begin() + read, run, output + done);
+        writeIndex += run;
+        if (writeIndex >= size)
             writeIndex = 0;
+        done += run;
     }
 }
 } // namespace osmira::dsp

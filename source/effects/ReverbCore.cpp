@@ -1,5 +1,6 @@
 #include "effects/ReverbCore.h"
 
+#include <algorithm>
 #include <cmath>
 #include <numbers>
 
@@ -59,21 +60,27 @@ void ReverbCore::process (const float* inL, const float* inR, float preDelay, fl
 
     const auto phaseIncrement = (double) modFreq / sampleRate;
     const auto depthSeconds = modDepth * modulationSecondsAtFull;
-    for (int n = 0; n < numSamples; ++n)
+    std::fill (feedbackGains.begin(), feedbackGains.begin() + numSamples, gain);
+    if (depthSeconds == 0.0f)
     {
-        const auto position = modulationPhase * sineTableSize;
-        const auto i = (int) position;
-        const auto f = (float) (position - i);
-        const auto a = sineTable[(size_t) (i % sineTableSize)];
-        const auto b = sineTable[(size_t) ((i + 1) % sineTableSize)];
-        modulation[(size_t) n] = (a + (b - a) * f) * depthSeconds;
-        feedbackGains[(size_t) n] = gain;
-
-        modulationPhase += phaseIncrement;
-        if (modulationPhase >= 1.0)
-            modulationPhase -= 1.0;
-        else if (modulationPhase < 0.0)
-            modulationPhase += 1.0;
+        // No depth: every read time is the unmodulated one (0 times the sine is a zero, and bias + 0 is
+        // bias whatever the zero's sign), so only the phase runs on.
+        std::fill (modulation.begin(), modulation.begin() + numSamples, 0.0f);
+        for (int n = 0; n < numSamples; ++n)
+            advanceModulationPhase (phaseIncrement);
+    }
+    else
+    {
+        for (int n = 0; n < numSamples; ++n)
+        {
+            const auto position = modulationPhase * sineTableSize;
+            const auto i = (int) position;
+            const auto f = (float) (position - i);
+            const auto a = sineTable[(size_t) (i % sineTableSize)];
+            const auto b = sineTable[(size_t) ((i + 1) % sineTableSize)];
+            modulation[(size_t) n] = (a + (b - a) * f) * depthSeconds;
+            advanceModulationPhase (phaseIncrement);
+        }
     }
 
     channelL.process (outL, numSamples, size, feedbackGains.data(), modulation.data(), filter, -channelBiasSeconds);

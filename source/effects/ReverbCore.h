@@ -32,6 +32,15 @@ public:
     int getBlockLimit() const noexcept { return blockLimit; }
 
 private:
+    void advanceModulationPhase (double increment) noexcept
+    {
+        modulationPhase += increment;
+        if (modulationPhase >= 1.0)
+            modulationPhase -= 1.0;
+        else if (modulationPhase < 0.0)
+            modulationPhase += 1.0;
+    }
+
     ReverbChannel channelL, channelR;
     PreDelayLine preDelayL, preDelayR;
     std::array<float, sineTableSize> sineTable {};

@@ -167,4 +167,45 @@ TEST (Oversampler4x, LongBlocksGiveExactlyWhatShortBlocksGive)
         }
     }
 }
+
+// The filter stages run staggered in SIMD lanes; blocks shorter than the cascade is deep (1..3 samples),
+// odd lengths and lengths past a piece of the internal buffer give bit for bit what the plain
+// oversampler gives sample after sample, for one channel and for a pair.
+TEST (Oversampler4x, StaggeredStagesMatchThePlainOversamplerExactlyForAnyBlockLength)
+{
+    constexpr int length = 6000;
+    std::vector<float> left ((size_t) length), right ((size_t) length), drive ((size_t) length);
+    for (int i = 0; i < length; ++i)
+    {
+        left[(size_t) i] = 0.8f * std::sin (0.013f * (float) i) + 0.1f * std::sin (1.7f * (float) i);
+        right[(size_t) i] = 0.5f * std::sin (0.29f * (float) i);
+        drive[(size_t) i] = 0.3f + 0.3f * std::sin (0.004f * (float) i);
+    }
+    const auto shaper = [] (float x) { return std::tanh (x); };
+
+    for (const int blockLength : { 1, 2, 3, 4, 7, Oversampler4x::chunkSamples + 5 })
+    {
+        Oversampler4x mono, pairLeft, pairRight;
+        for (auto* o : { &mono, &pairLeft, &pairRight })
+            o->prepare (44100.0);
+        PlainOversampler plainMono (44100.0), plainLeft (44100.0), plainRight (44100.0);
+
+        auto monoOut = left, leftOut = left, rightOut = right;
+        for (int start = 0; start < length; start += blockLength)
+        {
+            const auto n = std::min (blockLength, length - start);
+            mono.process (monoOut.data() + start, drive.data() + start, n, shaper);
+            Oversampler4x::processPair (pairLeft, pairRight, leftOut.data() + start, rightOut.data() + start,
+                                        drive.data() + start, drive.data() + start, n, shaper);
+        }
+
+        for (size_t i = 0; i < (size_t) length; ++i)
+        {
+            const auto expectedLeft = plainMono.process (left[i], drive[i]);
+            ASSERT_EQ (monoOut[i], expectedLeft) << "block " << blockLength << ", sample " << i;
+            ASSERT_EQ (leftOut[i], plainLeft.process (left[i], drive[i])) << "block " << blockLength << ", sample " << i;
+            ASSERT_EQ (rightOut[i], plainRight.process (right[i], drive[i])) << "block " << blockLength << ", sample " << i;
+        }
+    }
+}
 } // namespace osmira::dsp::test
