@@ -206,7 +206,12 @@ bool EffectChain::processSlotEffect (SlotEffects& slot, int type, bool enabled,
         return inputSilent;
 
     effect->setBypassed (! enabled);
-    effect->setWetProportion (enabled ? std::max (0.0f, effect->getMix()) : 0.0f);
+
+    // The mixer's glides restart only on a new target, so setting the same proportion again changes
+    // nothing; skipping it saves recomputing the mixer's gains every block.
+    const auto wet = enabled ? std::max (0.0f, effect->getMix()) : 0.0f;
+    if (juce::jlimit (0.0f, 1.0f, wet) != effect->getWetProportion())
+        effect->setWetProportion (wet);
 
     const auto& block = context.getOutputBlock();
     auto* gate = slot.getGate (type);

@@ -11,6 +11,7 @@ void ParameterBinding::bind (EffectParameterSource& source, const juce::String& 
     jassert (value.exists()); // every effect id exists in the parameter model
     kind = newKind;
     lastValue = 0.0f;
+    seenVersion = unseenVersion;
     onChange = nullptr;
 }
 
@@ -30,6 +31,14 @@ float ParameterBinding::getDeliveredValue() const noexcept
 
 void ParameterBinding::update()
 {
+    if (value.version != nullptr)
+    {
+        const auto version = value.version->load (std::memory_order_relaxed);
+        if (version == seenVersion)
+            return;
+        seenVersion = version;
+    }
+
     const auto delivered = getDeliveredValue();
     const auto changed = kind == Kind::floating ? ! halvane::approximatelyEqual (delivered, lastValue) : delivered != lastValue;
     if (! changed)

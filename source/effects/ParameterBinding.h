@@ -30,7 +30,8 @@ public:
     int getIntValue() const noexcept { return (int) getValue(); }
     bool getFlag() const noexcept { return getValue() != 0.0f; }
 
-    /** Runs the callback when the value differs from the last one handed on, and stores it. */
+    /** Runs the callback when the value differs from the last one handed on, and stores it. While the
+        source's version stands still the value cannot have changed, and nothing is compared. */
     void update();
 
     /** Runs the callback with the current value whatever the last one was, and stores it. Used at prepare
@@ -43,8 +44,11 @@ public:
     std::function<void (float)> onChange;
 
 private:
+    static constexpr std::uint64_t unseenVersion = ~std::uint64_t { 0 };
+
     BlockValue value;
     Kind kind = Kind::floating;
     float lastValue = 0.0f;
+    std::uint64_t seenVersion = unseenVersion; // the source's version at the last full comparison
 };
 } // namespace osmira::dsp

@@ -94,6 +94,11 @@ void ParameterChangeQueue::processChangedParameters (int numSamples) noexcept
 {
     auto position = readPos.load (std::memory_order_relaxed);
     const auto count = writePos.load (std::memory_order_acquire) - position;
+    if (count == 0)
+        return;
+
+    // Before any value changes: a reader comparing versions never misses an update.
+    blockValueVersion.fetch_add (1, std::memory_order_relaxed);
 
     for (uint64_t i = 0; i < count; ++i, ++position)
     {
