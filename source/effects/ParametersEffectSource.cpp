@@ -11,7 +11,7 @@ BlockValue ParametersEffectSource::findBlockValue (const juce::String& id)
     if (parameter == nullptr)
         return {};
     return { parameter, [] (const void* p) noexcept { return static_cast<const ParameterBase*> (p)->getBlockValue(); },
-             &parameters.getBlockValueVersion() };
+             &parameter->getBlockValueVersion() };
 }
 
 void ParametersEffectSource::setParameterValue (const juce::String& id, float plainValue)

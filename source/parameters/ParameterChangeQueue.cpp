@@ -94,12 +94,6 @@ void ParameterChangeQueue::processChangedParameters (int numSamples) noexcept
 {
     auto position = readPos.load (std::memory_order_relaxed);
     const auto count = writePos.load (std::memory_order_acquire) - position;
-    if (count == 0)
-        return;
-
-    // Before any value changes: a reader comparing versions never misses an update.
-    blockValueVersion.fetch_add (1, std::memory_order_relaxed);
-
     for (uint64_t i = 0; i < count; ++i, ++position)
     {
         auto& slot = slots[position & mask];
@@ -114,7 +108,10 @@ void ParameterChangeQueue::processChangedParameters (int numSamples) noexcept
         pendingFlags[index].exchange (0, std::memory_order_acq_rel);
 
         if (index < parameters.size() && parameters[index] != nullptr)
+        {
             parameters[index]->updateForBlock (numSamples);
+            parameters[index]->blockValueUpdated();
+        }
     }
 }
 

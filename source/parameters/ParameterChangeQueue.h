@@ -46,11 +46,6 @@ public:
 
     /** Parameters marked but not yet drained. Any thread (a snapshot). */
     size_t getNumQueued() const noexcept;
-
-    /** Counts the drains that updated at least one parameter: while it stands still, no block value
-        has changed, so a reader that saw it before may skip comparing values. Audio thread. */
-    const std::atomic<uint64_t>& getBlockValueVersion() const noexcept { return blockValueVersion; }
-
 private:
     struct Slot
     {
@@ -67,7 +62,6 @@ private:
 
     alignas (64) std::atomic<uint64_t> writePos { 0 };
     alignas (64) std::atomic<uint64_t> readPos { 0 };
-    std::atomic<uint64_t> blockValueVersion { 0 };
 
     JUCE_DECLARE_NON_COPYABLE (ParameterChangeQueue)
 };

@@ -125,10 +125,6 @@ public:
 
     /** Parameters changed since the last drain (a snapshot). Any thread. */
     size_t getNumQueuedChanges() const noexcept { return changeQueue.getNumQueued(); }
-
-    /** Moves on whenever a drain may have changed block values (see ParameterChangeQueue). */
-    const std::atomic<uint64_t>& getBlockValueVersion() const noexcept { return changeQueue.getBlockValueVersion(); }
-
     /** Queues one parameter; the same as its own markChanged. Any thread. */
     void enqueueChange (ParameterBase& parameter) noexcept;
 
