@@ -5,6 +5,8 @@
 
 namespace osmira::dsp
 {
+std::atomic<std::uint64_t> ParameterBinding::deliveries { 0 };
+
 void ParameterBinding::bind (EffectParameterSource& source, const juce::String& id, Kind newKind)
 {
     value = source.findBlockValue (id);
@@ -45,6 +47,7 @@ void ParameterBinding::update()
         return;
 
     lastValue = delivered;
+    deliveries.fetch_add (1, std::memory_order_relaxed);
     if (onChange)
         onChange (delivered);
 }
@@ -52,6 +55,7 @@ void ParameterBinding::update()
 void ParameterBinding::apply()
 {
     lastValue = getDeliveredValue();
+    deliveries.fetch_add (1, std::memory_order_relaxed);
     if (onChange)
         onChange (lastValue);
 }

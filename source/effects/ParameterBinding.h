@@ -43,8 +43,13 @@ public:
 
     std::function<void (float)> onChange;
 
+    /** How many times any binding has handed a value on (update with a change, or apply), over all
+        instances: while it stands still no effect setting has moved. Any thread reads it. */
+    static std::uint64_t getDeliveryCount() noexcept { return deliveries.load (std::memory_order_relaxed); }
+
 private:
     static constexpr std::uint64_t unseenVersion = ~std::uint64_t { 0 };
+    static std::atomic<std::uint64_t> deliveries;
 
     BlockValue value;
     Kind kind = Kind::floating;

@@ -121,6 +121,45 @@ TEST_F (ModelFixture, SettingChangedWhileTheDelayIsOffTakesEffectWhenItIsSwitche
     EXPECT_EQ (peakIndex (buffer, 0, 1, 16000), 6000);
 }
 
+// The delay's tail follows a time lengthened while it sleeps: an impulse afterwards still gets its echo
+// at the new time, long after the old tail would have put the delay back to sleep.
+TEST_F (ModelFixture, DelayLengthenedWhileAsleepKeepsItsEchoAtTheNewTime)
+{
+    model.parameters.setParameterValue ("FxDelayEnableA", 1.0f);
+    model.parameters.setParameterValue ("DelayLevel", 1.0f);
+    model.parameters.setParameterValue ("DelayTimeL", 0.05f);
+    model.parameters.setParameterValue ("DelayTimeR", 0.05f);
+    model.parameters.prepareToPlay (48000.0);
+    settle();
+
+    EffectChain chain (model.parameters, model.tempo, 1);
+    chain.prepare (makeSpec (48000.0));
+    juce::AudioBuffer<float> silence (2, 32);
+    const auto runSilence = [&] (int blocks)
+    {
+        for (int block = 0; block < blocks; ++block)
+        {
+            silence.clear();
+            model.parameters.processChangedParameters (32);
+            chain.process (silence, 0, 32);
+        }
+    };
+    runSilence (400);
+    ASSERT_TRUE (chain.isDelayAsleep());
+
+    model.parameters.setParameterValue ("DelayTimeL", 0.75f);
+    model.parameters.setParameterValue ("DelayTimeR", 0.75f);
+    runSilence (400);
+
+    auto buffer = makeImpulse (48000);
+    for (int start = 0; start < buffer.getNumSamples(); start += 32)
+    {
+        model.parameters.processChangedParameters (32);
+        chain.process (buffer, start, std::min (32, buffer.getNumSamples() - start));
+    }
+    EXPECT_EQ (peakIndex (buffer, 0, 1, 48000), 36000);
+}
+
 TEST_F (ModelFixture, ChoosingAReverbPresetSetsTheModelsParameters)
 {
     EffectChain chain (model.parameters, model.tempo, 1);
