@@ -31,16 +31,8 @@ float ParameterBinding::getDeliveredValue() const noexcept
     return getValue();
 }
 
-void ParameterBinding::update()
+void ParameterBinding::compareAndDeliver()
 {
-    if (value.version != nullptr)
-    {
-        const auto version = value.version->load (std::memory_order_relaxed);
-        if (version == seenVersion)
-            return;
-        seenVersion = version;
-    }
-
     const auto delivered = getDeliveredValue();
     const auto changed = kind == Kind::floating ? ! halvane::approximatelyEqual (delivered, lastValue) : delivered != lastValue;
     if (! changed)

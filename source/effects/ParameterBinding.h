@@ -31,8 +31,19 @@ public:
     bool getFlag() const noexcept { return getValue() != 0.0f; }
 
     /** Runs the callback when the value differs from the last one handed on, and stores it. While the
-        source's version stands still the value cannot have changed, and nothing is compared. */
-    void update();
+        source's version stands still the value cannot have changed, and nothing is compared (inline:
+        every effect updates all its bindings every block). */
+    void update()
+    {
+        if (value.version != nullptr)
+        {
+            const auto version = value.version->load (std::memory_order_relaxed);
+            if (version == seenVersion)
+                return;
+            seenVersion = version;
+        }
+        compareAndDeliver();
+    }
 
     /** Runs the callback with the current value whatever the last one was, and stores it. Used at prepare
         and reset so that a value equal to the binding's start value (0) still takes effect. */
@@ -48,6 +59,8 @@ public:
     static std::uint64_t getDeliveryCount() noexcept { return deliveries.load (std::memory_order_relaxed); }
 
 private:
+    void compareAndDeliver();
+
     static constexpr std::uint64_t unseenVersion = ~std::uint64_t { 0 };
     static std::atomic<std::uint64_t> deliveries;
 
