@@ -94,6 +94,7 @@ void ParameterChangeQueue::processChangedParameters (int numSamples) noexcept
 {
     auto position = readPos.load (std::memory_order_relaxed);
     const auto count = writePos.load (std::memory_order_acquire) - position;
+
     for (uint64_t i = 0; i < count; ++i, ++position)
     {
         auto& slot = slots[position & mask];
