@@ -1,6 +1,10 @@
 #pragma once
 
 #include "dsp/Vintage.h"
+#include "HV_Shared_Lib/utils/ApproximatelyEqual.h"
+
+#include <algorithm>
+#include <limits>
 
 template <typename Output, typename Breakpoint>
 class LookupTable;
@@ -69,7 +73,8 @@ public:
     void setVintage (Vintage* vintage);
     void vintageChanged() override;
 
-    /** Advances one sample and returns the level. */
+    /** Advances one sample and returns the level. Inline: the voices call it per sample for three
+        envelopes each, and the calling loops keep the state in registers between steps. */
     float next() noexcept;
 
     /** Attack from the current level (a retrigger continues from where the envelope is). */
@@ -110,4 +115,95 @@ protected:
     float fastReleaseStep = 0.0f;
     float releaseStartLevel = 0.0f;
 };
+inline float AnalogueEnvelope::next() noexcept
+{
+    switch (segment)
+    {
+        case Segment::idle:
+            level = 0.0f;
+            break;
+
+        case Segment::attackLinear:
+            level += attackStep;
+            if (level >= shape.attackThreshold)
+            {
+                level = shape.attackThreshold;
+                segment = Segment::attackExponential;
+            }
+            break;
+
+        case Segment::attackExponential:
+            level = attackCoefficient * level + attackOffset;
+            if (level >= 1.0f)
+            {
+                level = 1.0f;
+                segment = Segment::decayLinear;
+            }
+            break;
+
+        case Segment::decayLinear:
+        {
+            level -= decayStep;
+            const auto threshold = sustain + (1.0f - sustain) * shape.decayThresholdFraction;
+            if (level <= threshold)
+            {
+                level = threshold;
+                segment = Segment::decayExponential;
+            }
+            break;
+        }
+
+        case Segment::decayExponential:
+            level = decayCoefficient * level + decayOffset;
+            if (level <= sustain)
+            {
+                level = sustain;
+                segment = Segment::sustain;
+            }
+            break;
+
+        case Segment::sustain:
+            if (! halvane::approximatelyEqual (level, sustain))
+                level = sustain;
+            break;
+
+        case Segment::releaseLinear:
+            level -= releaseStep;
+            if (! shape.exponentialRelease)
+            {
+                if (level <= 0.0f)
+                {
+                    level = 0.0f;
+                    segment = Segment::idle;
+                }
+            }
+            else if (level <= releaseStartLevel * shape.releaseThresholdFraction)
+            {
+                level = releaseStartLevel * shape.releaseThresholdFraction;
+                segment = Segment::releaseExponential;
+            }
+            break;
+
+        case Segment::releaseExponential:
+            level = releaseCoefficient * level + releaseOffset;
+            if (level <= 0.0f)
+            {
+                level = 0.0f;
+                segment = Segment::idle;
+            }
+            break;
+
+        case Segment::fastRelease:
+            if (level > 0.0f)
+                level = std::max (0.0f, level - fastReleaseStep);
+            if (level < std::numeric_limits<float>::min())
+            {
+                level = 0.0f;
+                segment = Segment::idle;
+            }
+            break;
+    }
+
+    return level;
+}
 } // namespace osmira::dsp

@@ -226,50 +226,100 @@ float LFO::getWheelModulation (WheelDestination destination, int sampleIndex) no
     return ((1.0f - w.sourceMix) * lfo + w.sourceMix * w.s4) * level * level;
 }
 
+namespace
+{
+    /** The wheel-modulation loop of one block for a fixed set of enabled outputs: the noise and random
+        states live in registers, the LFO share is read without bounds checks (the caller has checked
+        the range) and nothing is tested per sample. The arithmetic is that of getWheelModulation. */
+    template <bool firstOn, bool secondOn>
+    void fillWheelBlock (WheelModState& state, halvane::RandomSource& random, const float* lfoValues, int n,
+                         float lfoShare, float mix, float level, float* firstOut, float* secondOut) noexcept
+    {
+        auto s1 = state.s1, s2 = state.s2, s3 = state.s3, s4 = state.s4;
+        constexpr auto pole = WheelModState::noisePole, gain = WheelModState::noiseGain, span = WheelModState::noiseSpan;
+
+        const auto step = [&]() noexcept {
+            const auto white = 2.0f * span * random.nextFloat() - span;
+            s1 = pole * s1 + gain * white;
+            s2 = pole * s2 + gain * s1;
+            s3 = pole * s3 + gain * s2;
+            s4 = pole * s4 + gain * s3;
+            return s4;
+        };
+
+        for (int k = 0; k < n; ++k)
+        {
+            const auto lfo = lfoShare * lfoValues[k];
+            if constexpr (firstOn)
+                firstOut[k] = (lfo + mix * step()) * level * level;
+            if constexpr (secondOn)
+                secondOut[k] = (lfo + mix * step()) * level * level;
+        }
+
+        state.s1 = s1;
+        state.s2 = s2;
+        state.s3 = s3;
+        state.s4 = s4;
+    }
+} // namespace
+
 void LFO::fillWheelModulation (WheelDestination first, WheelDestination second, int start, int n, float* firstOut,
                                float* secondOut) noexcept
 {
     const auto firstOn = isWheelModulationEnabled (first) && firstOut != nullptr;
     const auto secondOn = isWheelModulationEnabled (second) && secondOut != nullptr;
-    if (firstOn == false && secondOn == false)
+    n = std::max (0, n);
+
+    if (firstOut != nullptr && ! firstOn)
+        std::fill (firstOut, firstOut + n, 0.0f);
+    if (secondOut != nullptr && ! secondOn)
+        std::fill (secondOut, secondOut + n, 0.0f);
+    if ((firstOn == false && secondOn == false) || n == 0)
+        return;
+
+    // Positions outside the buffer read its nearest end, as getWheelModulation does; a block inside it
+    // (the usual case) is read in place.
+    const auto last = getBufferSize() - 1;
+    std::array<float, 64> clampedValues;
+    const float* lfoValues = nullptr;
+    if (last >= 0 && start >= 0 && start + n - 1 <= last)
     {
-        for (auto* out : { firstOut, secondOut })
-            if (out != nullptr)
-                std::fill (out, out + std::max (0, n), 0.0f);
+        lfoValues = buffer.data() + start;
+    }
+    else
+    {
+        for (int done = 0; done < n;)
+        {
+            const auto count = std::min (n - done, static_cast<int> (clampedValues.size()));
+            for (int k = 0; k < count; ++k)
+                clampedValues[static_cast<size_t> (k)] = last < 0 ? 0.0f : buffer[static_cast<size_t> (juce::jlimit (0, last, start + done + k))];
+            fillWheelPart (firstOn, secondOn, clampedValues.data(), count, firstOn ? firstOut + done : nullptr,
+                           secondOn ? secondOut + done : nullptr);
+            done += count;
+        }
         return;
     }
 
-    // The same arithmetic as getWheelModulation, with the per-block parts taken out of the loop. The
-    // noise and random states are worked on in local copies: the outputs could alias them, which would
-    // make every step wait for a store and a reload.
-    auto state = wheelState;
+    fillWheelPart (firstOn, secondOn, lfoValues, n, firstOut, secondOut);
+}
+
+void LFO::fillWheelPart (bool firstOn, bool secondOn, const float* lfoValues, int n, float* firstOut, float* secondOut) noexcept
+{
+    // The noise and random states are worked on in local copies: the outputs could alias them, which
+    // would make every step wait for a store and a reload.
     auto& threadRandom = halvane::RandomSource::forThisThread();
     auto random = threadRandom;
-    const auto level = 0.5f * state.modWheel + 0.5f * state.lfoAmount;
-    const auto lfoShare = 1.0f - state.sourceMix;
-    const auto mix = state.sourceMix;
-    const auto last = getBufferSize() - 1;
-    const auto* lfoValues = buffer.empty() ? nullptr : buffer.data();
+    const auto level = 0.5f * wheelState.modWheel + 0.5f * wheelState.lfoAmount;
+    const auto lfoShare = 1.0f - wheelState.sourceMix;
+    const auto mix = wheelState.sourceMix;
 
-    for (int k = 0; k < n; ++k)
-    {
-        const auto lfo = lfoValues == nullptr ? 0.0f : lfoValues[juce::jlimit (0, last, start + k)];
+    if (firstOn && secondOn)
+        fillWheelBlock<true, true> (wheelState, random, lfoValues, n, lfoShare, mix, level, firstOut, secondOut);
+    else if (firstOn)
+        fillWheelBlock<true, false> (wheelState, random, lfoValues, n, lfoShare, mix, level, firstOut, nullptr);
+    else if (secondOn)
+        fillWheelBlock<false, true> (wheelState, random, lfoValues, n, lfoShare, mix, level, nullptr, secondOut);
 
-        if (firstOn)
-            firstOut[k] = (lfoShare * lfo + mix * stepWheelNoise (state, random)) * level * level;
-        else if (firstOut != nullptr)
-            firstOut[k] = 0.0f;
-
-        if (secondOn)
-            secondOut[k] = (lfoShare * lfo + mix * stepWheelNoise (state, random)) * level * level;
-        else if (secondOut != nullptr)
-            secondOut[k] = 0.0f;
-    }
-
-    wheelState.s1 = state.s1;
-    wheelState.s2 = state.s2;
-    wheelState.s3 = state.s3;
-    wheelState.s4 = state.s4;
     threadRandom = random;
 }
 } // namespace osmira::dsp

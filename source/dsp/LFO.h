@@ -93,6 +93,8 @@ public:
 private:
     /** One step of the shared wheel noise (a new random value through the four smoothing stages). */
     static float stepWheelNoise (WheelModState& state, halvane::RandomSource& random) noexcept;
+    /** fillWheelModulation's loop over LFO values that are already in range. */
+    void fillWheelPart (bool firstOn, bool secondOn, const float* lfoValues, int n, float* firstOut, float* secondOut) noexcept;
 
     /** Samples per cycle for a rate position in the current mode, at least one. */
     double computeCycleLength (float value) const noexcept;

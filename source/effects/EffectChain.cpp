@@ -101,6 +101,7 @@ void EffectChain::prepare (const juce::dsp::ProcessSpec& spec)
             gate->setTail (slotTail);
     reverbGate.setTail ((int) std::ceil (2.0 * spec.sampleRate));
     delayGate.setTail (delay.getTailSamples());
+    delayTailKnown = false;
     markAllCleared();
 }
 
@@ -132,6 +133,7 @@ void EffectChain::reset()
     }
     delay.reset();
     reverb.reset();
+    delayTailKnown = false;
     markAllCleared();
 }
 
@@ -165,8 +167,22 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
     silent = processSlotEffect (slot2, slot2Type.getIntValue(), slot2Enable.getFlag(), context, silent);
     const auto& block = context.getOutputBlock();
 
+    const auto delayWasBypassed = delay.isBypassed();
     processSend (delay, delayGate, delayEnable.getFlag());
-    delayGate.setTail (delay.getTailSamples());
+    if (delay.isBypassed() != delayWasBypassed)
+        delayTailKnown = false; // switched: its lines may have been cleared
+
+    // The tail follows the lines' times and positions, which move only when the delay runs or a setting
+    // is handed on; a sleeping delay keeps the one it had.
+    const auto deliveries = ParameterBinding::getDeliveryCount();
+    if (! delayTailKnown || deliveries != delayTailDeliveries)
+    {
+        delayTail = delay.getTailSamples();
+        delayTailDeliveries = deliveries;
+        delayTailKnown = true;
+    }
+    delayGate.setTail (delayTail);
+
     if (delayGate.shouldSkip (silent, ! delay.isLevelRamping()))
     {
         delay.followParameters();
@@ -174,6 +190,7 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
     else
     {
         delay.process (context);
+        delayTailKnown = false;
         silent = delayGate.afterProcess (silent, block);
     }
 
@@ -206,7 +223,12 @@ bool EffectChain::processSlotEffect (SlotEffects& slot, int type, bool enabled,
         return inputSilent;
 
     effect->setBypassed (! enabled);
-    effect->setWetProportion (enabled ? std::max (0.0f, effect->getMix()) : 0.0f);
+
+    // The mixer's glides restart only on a new target, so setting the same proportion again changes
+    // nothing; skipping it saves recomputing the mixer's gains every block.
+    const auto wet = enabled ? std::max (0.0f, effect->getMix()) : 0.0f;
+    if (juce::jlimit (0.0f, 1.0f, wet) != effect->getWetProportion())
+        effect->setWetProportion (wet);
 
     const auto& block = context.getOutputBlock();
     auto* gate = slot.getGate (type);

@@ -106,6 +106,9 @@ private:
     Delay delay;
     Reverb reverb;
     SilenceGate delayGate, reverbGate;
+    int delayTail = 0;                     // the delay's tail as last computed
+    std::uint64_t delayTailDeliveries = 0; // ParameterBinding's delivery count then
+    bool delayTailKnown = false;
 
     ParameterBinding slot1Type, slot2Type, slot1Enable, slot2Enable, delayEnable, reverbEnable;
 };

@@ -2,6 +2,9 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
+#include <cstdint>
+
 namespace osmira::dsp
 {
 /** Reads one parameter's per-block plain value: the parameter object and a reader for it, so the effects
@@ -10,6 +13,8 @@ struct BlockValue
 {
     const void* parameter = nullptr;
     float (*read) (const void* parameter) noexcept = nullptr;
+    /** Moves on whenever the value may have changed; null when the source cannot tell. */
+    const std::atomic<std::uint64_t>* version = nullptr;
 
     bool exists() const noexcept { return read != nullptr; }
     float get() const noexcept { return read != nullptr ? read (parameter) : 0.0f; }

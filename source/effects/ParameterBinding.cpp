@@ -5,12 +5,15 @@
 
 namespace osmira::dsp
 {
+std::atomic<std::uint64_t> ParameterBinding::deliveries { 0 };
+
 void ParameterBinding::bind (EffectParameterSource& source, const juce::String& id, Kind newKind)
 {
     value = source.findBlockValue (id);
     jassert (value.exists()); // every effect id exists in the parameter model
     kind = newKind;
     lastValue = 0.0f;
+    seenVersion = unseenVersion;
     onChange = nullptr;
 }
 
@@ -28,7 +31,7 @@ float ParameterBinding::getDeliveredValue() const noexcept
     return getValue();
 }
 
-void ParameterBinding::update()
+void ParameterBinding::compareAndDeliver()
 {
     const auto delivered = getDeliveredValue();
     const auto changed = kind == Kind::floating ? ! halvane::approximatelyEqual (delivered, lastValue) : delivered != lastValue;
@@ -36,6 +39,7 @@ void ParameterBinding::update()
         return;
 
     lastValue = delivered;
+    deliveries.fetch_add (1, std::memory_order_relaxed);
     if (onChange)
         onChange (delivered);
 }
@@ -43,6 +47,7 @@ void ParameterBinding::update()
 void ParameterBinding::apply()
 {
     lastValue = getDeliveredValue();
+    deliveries.fetch_add (1, std::memory_order_relaxed);
     if (onChange)
         onChange (lastValue);
 }

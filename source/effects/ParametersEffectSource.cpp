@@ -10,7 +10,8 @@ BlockValue ParametersEffectSource::findBlockValue (const juce::String& id)
     const auto* parameter = dynamic_cast<const ParameterBase*> (parameters.getParameter (id, 0));
     if (parameter == nullptr)
         return {};
-    return { parameter, [] (const void* p) noexcept { return static_cast<const ParameterBase*> (p)->getBlockValue(); } };
+    return { parameter, [] (const void* p) noexcept { return static_cast<const ParameterBase*> (p)->getBlockValue(); },
+             &parameter->getBlockValueVersion() };
 }
 
 void ParametersEffectSource::setParameterValue (const juce::String& id, float plainValue)

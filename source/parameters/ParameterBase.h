@@ -43,6 +43,11 @@ public:
     /** The plain value the engine reads for the current sub-block. Audio thread, after the drain. */
     float getBlockValue() const noexcept { return blockValue; }
 
+    /** Moves on at every drain that updated the block value: while it stands still the block value
+        is unchanged, so a reader that saw it before may skip comparing values. Audio thread. */
+    const std::atomic<std::uint64_t>& getBlockValueVersion() const noexcept { return blockValueVersion; }
+    void blockValueUpdated() noexcept { blockValueVersion.store (blockValueVersion.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+
     /** The value the engine reads (Parameters::getModulatedValue): the block value here, a per-voice
         cross-modulated parameter's current voice value there. A virtual call instead of a type test,
         which costs a string comparison per call on the audio thread. Audio thread. */
@@ -66,6 +71,7 @@ protected:
     std::atomic<Parameters*> owner { nullptr };
     std::atomic<ParameterChangeQueue*> changeQueue { nullptr };
     size_t queueIndex = 0;
+    std::atomic<std::uint64_t> blockValueVersion { 0 };
     bool xmodSubParameter = false;
     ParameterSmoother smoother;
 

@@ -109,7 +109,10 @@ void ParameterChangeQueue::processChangedParameters (int numSamples) noexcept
         pendingFlags[index].exchange (0, std::memory_order_acq_rel);
 
         if (index < parameters.size() && parameters[index] != nullptr)
+        {
             parameters[index]->updateForBlock (numSamples);
+            parameters[index]->blockValueUpdated();
+        }
     }
 }
 

@@ -46,7 +46,6 @@ public:
 
     /** Parameters marked but not yet drained. Any thread (a snapshot). */
     size_t getNumQueued() const noexcept;
-
 private:
     struct Slot
     {

@@ -8,12 +8,8 @@ ParameterValueWatcher::ParameterValueWatcher (const std::atomic<float>* valueToW
 {
 }
 
-void ParameterValueWatcher::check()
+void ParameterValueWatcher::checkChanged (float current)
 {
-    if (value == nullptr)
-        return;
-
-    const auto current = value->load();
     if (halvane::approximatelyEqual (current, lastValue))
         return;
 

@@ -15,12 +15,23 @@ class ParameterValueWatcher
 public:
     ParameterValueWatcher (const std::atomic<float>* valueToWatch, std::function<void (float)> onChange);
 
-    /** Reads the value; when it is not approximately the last value seen, stores it and calls back. */
-    void check();
+    /** Reads the value; when it is not approximately the last value seen, stores it and calls back.
+        Inline with an exact-equality shortcut: the engine checks every watcher every sub-block. */
+    void check()
+    {
+        if (value == nullptr)
+            return;
+
+        const auto current = value->load (std::memory_order_relaxed);
+        if (current != lastValue)
+            checkChanged (current);
+    }
 
     float getLastValue() const noexcept { return lastValue; }
 
 private:
+    void checkChanged (float current);
+
     const std::atomic<float>* value;
     std::function<void (float)> callback;
     float lastValue = 0.0f;

@@ -125,7 +125,6 @@ public:
 
     /** Parameters changed since the last drain (a snapshot). Any thread. */
     size_t getNumQueuedChanges() const noexcept { return changeQueue.getNumQueued(); }
-
     /** Queues one parameter; the same as its own markChanged. Any thread. */
     void enqueueChange (ParameterBase& parameter) noexcept;
 

@@ -88,8 +88,13 @@ void XmoddedParameterBase::setSampleRate (float newSampleRate)
 
 void XmoddedParameterBase::voiceStarted (int voiceIndex, int, float)
 {
-    ++voiceCount;
+    const auto first = voiceCount++ == 0;
     currentVoiceIndex = voiceIndex;
+
+    // Modulators that rest without voices left the queue with the last one: the first voice brings
+    // the parameter back.
+    if (first && ! modulatesWithoutVoices() && (lfoActive.load() || envelopeActive.load()))
+        markChanged();
 }
 
 void XmoddedParameterBase::voiceReleased (int) {}
@@ -179,7 +184,8 @@ void XmoddedParameterBase::stayQueuedWhileModulating() noexcept
     const auto amountRamping = (lfoAmount != nullptr && lfoAmount->getSmoother().isRamping())
                             || (envelopeAmount != nullptr && envelopeAmount->getSmoother().isRamping());
 
-    if (getSmoother().isRamping() || amountRamping || lfoActive.load() || envelopeActive.load())
+    const auto modulating = (lfoActive.load() || envelopeActive.load()) && (getVoiceCount() > 0 || modulatesWithoutVoices());
+    if (getSmoother().isRamping() || amountRamping || modulating)
         markChanged();
 }
 

@@ -88,6 +88,10 @@ protected:
     /** Stays in the change queue while anything still moves. Audio thread. */
     void stayQueuedWhileModulating() noexcept;
 
+    /** Whether the modulators run with no voice counted (the master kind); the others' values cannot
+        move then, so they leave the queue until a voice starts. */
+    virtual bool modulatesWithoutVoices() const noexcept { return true; }
+
     std::atomic<int> voiceCount { 0 };
     std::atomic<int> currentVoiceIndex { 0 };
 

@@ -13,6 +13,7 @@ public:
     using XmoddedParameterBase::XmoddedParameterBase;
 
     void updateForBlock (int numSamples) override;
+    bool modulatesWithoutVoices() const noexcept override { return false; }
 
     void voiceStarted (int voiceIndex, int noteNumber, float velocity) override;
     void voiceReleased (int voiceIndex) override;

@@ -29,6 +29,7 @@ public:
     float getEngineValue() const noexcept override { return getCurrentVoiceValue(); }
 
     void updateForBlock (int numSamples) override;
+    bool modulatesWithoutVoices() const noexcept override { return false; }
 
     void voiceStarted (int voiceIndex, int noteNumber, float velocity) override;
     void voiceReleased (int voiceIndex) override;

@@ -4,6 +4,10 @@ namespace osmira::synth
 {
 void LayerFade::takeRequests() noexcept
 {
+    // A plain read first: an exchange is a locked instruction, and almost every block has no request.
+    if (requests.load (std::memory_order_relaxed) == 0)
+        return;
+
     const auto taken = requests.exchange (0);
 
     if ((taken & fadeOutBit) != 0)

@@ -54,6 +54,25 @@ const std::atomic<float>* LayerParameters::getRawValue (const juce::String& base
     return parameters.getValueTreeState().getRawParameterValue (parameters.getLayerParameterId (baseId, (int) layer));
 }
 
+namespace
+{
+    /** std::lround for the small values of choice and count parameters, without the library call it
+        costs per block: below 2^22 the fraction x - trunc(x) is exact, so the result is the same. */
+    int roundToInt (float x) noexcept
+    {
+        if (! (std::abs (x) < 4194304.0f))
+            return (int) std::lround (x);
+
+        auto i = (int) x;
+        const auto fraction = x - (float) i;
+        if (fraction >= 0.5f)
+            ++i;
+        else if (fraction <= -0.5f)
+            --i;
+        return i;
+    }
+} // namespace
+
 float LayerParameters::valueOf (const ParameterBase* parameter, float fallback) noexcept
 {
     return parameter != nullptr ? parameter->getBlockValue() : fallback;
@@ -81,12 +100,12 @@ midi::Arp::Settings LayerParameters::getArpSettings() const noexcept
 {
     midi::Arp::Settings s;
     s.enabled = valueOf (arpEnable, 0.0f) > 0.5f;
-    s.rate = (int) std::lround (valueOf (arpRate, (float) s.rate));
-    s.octave = (int) std::lround (valueOf (arpOctave, 0.0f));
+    s.rate = roundToInt (valueOf (arpRate, (float) s.rate));
+    s.octave = roundToInt (valueOf (arpOctave, 0.0f));
     s.gateLength = valueOf (arpGateLength, s.gateLength);
     s.swing = valueOf (arpSwing, 0.0f);
-    s.mode = (int) std::lround (valueOf (arpMode, 0.0f));
-    s.pattern = (int) std::lround (valueOf (arpPattern, (float) s.pattern));
+    s.mode = roundToInt (valueOf (arpMode, 0.0f));
+    s.pattern = roundToInt (valueOf (arpPattern, (float) s.pattern));
     s.chance = valueOf (arpChance, 1.0f);
     return s;
 }
@@ -95,8 +114,8 @@ midi::Chords::Settings LayerParameters::getChordsSettings() const noexcept
 {
     midi::Chords::Settings s;
     s.enabled = valueOf (chordsEnable, 0.0f) > 0.5f;
-    s.chordType = (int) std::lround (valueOf (chordsMode, 0.0f));
-    s.strumMs = (int) std::lround (valueOf (chordsStrum, 0.0f));
+    s.chordType = roundToInt (valueOf (chordsMode, 0.0f));
+    s.strumMs = roundToInt (valueOf (chordsStrum, 0.0f));
     s.position = isChordsBeforeArp() ? (int) midi::Chords::Position::preArp : (int) midi::Chords::Position::postArp;
     s.arpEnabled = valueOf (arpEnable, 0.0f) > 0.5f;
     return s;
@@ -109,7 +128,7 @@ float LayerParameters::getVintageAmount() const noexcept
 
 bool LayerParameters::isStackOrSplit() const noexcept
 {
-    const auto mode = (int) std::lround (valueOf (layerMode, 0.0f));
+    const auto mode = roundToInt (valueOf (layerMode, 0.0f));
     return mode == 2 || mode == 3;
 }
 

@@ -268,7 +268,8 @@ TEST_F (LfoFixture, WheelModulationMixesLfoAndNoiseByTheWheelLevelSquared)
 }
 
 // A reader's whole sub-block at once gives bit for bit what its per-sample calls gave, in their order
-// (first destination, then second, at each position), and leaves the shared noise in the same state.
+// (first destination, then second, at each position), and leaves the shared noise in the same state;
+// positions past either end of the buffer read its nearest value, as the per-sample calls do.
 TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
 {
     prepare (48000.0);
@@ -279,9 +280,13 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
     struct Case
     {
         bool first, second;
+        int start, n;
     };
-    for (const auto c : { Case { true, true }, Case { true, false }, Case { false, true } })
+    for (const auto c : { Case { true, true, 3, 24 }, Case { true, false, 3, 24 }, Case { false, true, 3, 24 },
+                          Case { true, true, 0, blockSize }, Case { true, false, 20, 100 }, Case { true, true, -5, 10 },
+                          Case { false, true, 31, 1 } })
     {
+        SCOPED_TRACE (testing::Message() << c.first << c.second << " start " << c.start << " n " << c.n);
         auto& state = lfo.getWheelModState();
         state.modWheel = 0.7f;
         state.lfoAmount = 0.4f;
@@ -291,7 +296,7 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
         state.enabled[(size_t) WheelDestination::oscillator1PulseWidth] = c.second;
         const auto noiseBefore = state;
 
-        constexpr int start = 3, n = 24;
+        const int start = c.start, n = c.n;
         auto& random = halvane::RandomSource::forThisThread();
         random = halvane::RandomSource (1234);
         std::vector<float> calledFirst (n), calledSecond (n);

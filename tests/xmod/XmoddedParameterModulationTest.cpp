@@ -420,3 +420,31 @@ TEST (XmoddedParameterVoices, DISABLED_ModulationCostBenchmark)
                      seconds * 1.0e6 / blocks, 100.0 * seconds / 10.0, model.parameters.getNumQueuedChanges());
     }
 }
+
+// With its LFO on but no voice sounding, a per-voice parameter cannot move, so it leaves the queue
+// (idle costs nothing); the first voice brings it back with its LFO running, and it leaves again with
+// the last voice, every slot back at the plain value.
+TEST_F (CutoffFixture, ModulatingParameterRestsWithoutVoicesAndReturnsWithTheFirst)
+{
+    model.set ("FilterCutoffXlfoAmnt", 0.5f, 1);
+    runBlocks (2400 / blockSize + 2);
+    EXPECT_EQ (model.parameters.getNumQueuedChanges(), 0u);
+    const auto plain = cutoff->getNormalisableRange().convertFrom0to1 (0.25f);
+
+    cutoff->voiceStarted (3, 60, 0.8f);
+    EXPECT_GE (model.parameters.getNumQueuedChanges(), 1u);
+    auto largest = 0.0f;
+    for (int i = 0; i < 1500; ++i) // 1 s: a whole cycle of the default LFO rate or more
+    {
+        runBlocks (1);
+        ASSERT_GE (model.parameters.getNumQueuedChanges(), 1u) << i;
+        largest = std::max (largest, std::abs (normalisedVoiceValue (3) - 0.25f));
+    }
+    EXPECT_GT (largest, 0.05f);
+    EXPECT_FLOAT_EQ (cutoff->getVoiceValue (0), plain); // a silent slot keeps the plain value
+
+    cutoff->voiceStopped (3);
+    runBlocks (2);
+    EXPECT_EQ (model.parameters.getNumQueuedChanges(), 0u);
+    EXPECT_FLOAT_EQ (cutoff->getVoiceValue (3), plain);
+}
