@@ -189,7 +189,9 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
     }
     else
     {
+        const auto delayHeldNoSound = delayGate.holdsNoSound();
         delay.process (context);
+        SilenceGate::silenceOutput (silent, delayHeldNoSound, block);
         delayTailKnown = false;
         silent = delayGate.afterProcess (silent, block);
     }
@@ -197,7 +199,9 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
     processSend (reverb, reverbGate, reverbEnable.getFlag());
     if (! reverbGate.shouldSkip (silent, ! reverb.isLevelRamping()))
     {
+        const auto reverbHeldNoSound = reverbGate.holdsNoSound();
         reverb.process (context);
+        SilenceGate::silenceOutput (silent, reverbHeldNoSound, block);
         reverbGate.afterProcess (silent, block);
     }
 }
@@ -241,7 +245,11 @@ bool EffectChain::processSlotEffect (SlotEffects& slot, int type, bool enabled,
     if (gate->shouldSkip (inputSilent, effect->isMixerSettled()))
         return inputSilent;
 
+    // Awake only for a glide (the switch-on fade, a mix change): its denormal guards and filters would
+    // leave traces far below -120 dBFS that keep every effect after it awake.
+    const auto heldNoSound = gate->holdsNoSound();
     effect->process (context);
+    SilenceGate::silenceOutput (inputSilent, heldNoSound, block);
     return gate->afterProcess (inputSilent, block);
 }
 } // namespace osmira::dsp
