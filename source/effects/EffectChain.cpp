@@ -148,16 +148,16 @@ MasterFxBase* EffectChain::getSlotEffect (int slot, int type) noexcept
     return (slot == 0 ? slot1 : slot2).get (type);
 }
 
-void EffectChain::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+bool EffectChain::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     if (numSamples <= 0)
-        return;
+        return true;
     auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock ((size_t) startSample, (size_t) numSamples);
     juce::dsp::ProcessContextReplacing<float> context (block);
-    processEffects (context);
+    return processEffects (context);
 }
 
-void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float>& context)
+bool EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float>& context)
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -202,8 +202,9 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
         const auto reverbHeldNoSound = reverbGate.holdsNoSound();
         reverb.process (context);
         SilenceGate::silenceOutput (silent, reverbHeldNoSound, block);
-        reverbGate.afterProcess (silent, block);
+        silent = reverbGate.afterProcess (silent, block);
     }
+    return silent;
 }
 
 void EffectChain::processSend (AuxFxBase& effect, SilenceGate& gate, bool enabled)
