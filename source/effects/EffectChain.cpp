@@ -148,16 +148,16 @@ MasterFxBase* EffectChain::getSlotEffect (int slot, int type) noexcept
     return (slot == 0 ? slot1 : slot2).get (type);
 }
 
-void EffectChain::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
+bool EffectChain::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
     if (numSamples <= 0)
-        return;
+        return true;
     auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock ((size_t) startSample, (size_t) numSamples);
     juce::dsp::ProcessContextReplacing<float> context (block);
-    processEffects (context);
+    return processEffects (context);
 }
 
-void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float>& context)
+bool EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float>& context)
 {
     const juce::ScopedNoDenormals noDenormals;
 
@@ -189,7 +189,9 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
     }
     else
     {
+        const auto delayHeldNoSound = delayGate.holdsNoSound();
         delay.process (context);
+        SilenceGate::silenceOutput (silent, delayHeldNoSound, block);
         delayTailKnown = false;
         silent = delayGate.afterProcess (silent, block);
     }
@@ -197,9 +199,12 @@ void EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float
     processSend (reverb, reverbGate, reverbEnable.getFlag());
     if (! reverbGate.shouldSkip (silent, ! reverb.isLevelRamping()))
     {
+        const auto reverbHeldNoSound = reverbGate.holdsNoSound();
         reverb.process (context);
-        reverbGate.afterProcess (silent, block);
+        SilenceGate::silenceOutput (silent, reverbHeldNoSound, block);
+        silent = reverbGate.afterProcess (silent, block);
     }
+    return silent;
 }
 
 void EffectChain::processSend (AuxFxBase& effect, SilenceGate& gate, bool enabled)
@@ -241,7 +246,11 @@ bool EffectChain::processSlotEffect (SlotEffects& slot, int type, bool enabled,
     if (gate->shouldSkip (inputSilent, effect->isMixerSettled()))
         return inputSilent;
 
+    // Awake only for a glide (the switch-on fade, a mix change): its denormal guards and filters would
+    // leave traces far below -120 dBFS that keep every effect after it awake.
+    const auto heldNoSound = gate->holdsNoSound();
     effect->process (context);
+    SilenceGate::silenceOutput (inputSilent, heldNoSound, block);
     return gate->afterProcess (inputSilent, block);
 }
 } // namespace osmira::dsp

@@ -50,11 +50,12 @@ public:
         Reverb (the phaser runs on). */
     void reset();
 
-    /** Audio thread: runs the chain in place on numSamples samples of the buffer from startSample. */
-    void process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
+    /** Audio thread: runs the chain in place on numSamples samples of the buffer from startSample; true
+        when those samples are exactly silent afterwards. */
+    bool process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
-    /** Audio thread: the chain on a block in place. */
-    void processEffects (const juce::dsp::ProcessContextReplacing<float>& context);
+    /** Audio thread: the chain on a block in place; true when the block is exactly silent afterwards. */
+    bool processEffects (const juce::dsp::ProcessContextReplacing<float>& context);
 
     /** Audio thread: the layer's latest note-on, for the filter effect's key tracking. */
     void setKeyTrackNote (int note) noexcept;

@@ -44,6 +44,12 @@ bool SilenceGate::afterProcess (bool inputSilent, const juce::dsp::AudioBlock<fl
     return peak == 0.0f;
 }
 
+void SilenceGate::silenceOutput (bool inputSilent, bool heldNoSound, const juce::dsp::AudioBlock<float>& output) noexcept
+{
+    if (inputSilent && heldNoSound)
+        output.clear();
+}
+
 bool SilenceGate::isSilent (const juce::dsp::AudioBlock<float>& block) noexcept
 {
     // Any bit other than a sign bit means sound (NaN and infinity included).

@@ -30,6 +30,15 @@ public:
 
     bool isAsleep() const noexcept { return asleep; }
 
+    /** True when the input has been exactly silent, and the output below -120 dBFS, for at least the
+        tail: whatever the effect still holds is below -120 dBFS, as when it sleeps. */
+    bool holdsNoSound() const noexcept { return quietSamples >= tail; }
+
+    /** For an effect that runs although it holds no sound (a glide keeps it awake): silent input gives
+        exact silence out, as it would asleep, so the effects after it can sleep too. The effect itself
+        ran, so its glides and state move on as before. holdsNoSound: holdsNoSound() before it ran. */
+    static void silenceOutput (bool inputSilent, bool heldNoSound, const juce::dsp::AudioBlock<float>& output) noexcept;
+
     /** True when every sample of every channel is exactly zero. */
     static bool isSilent (const juce::dsp::AudioBlock<float>& block) noexcept;
 

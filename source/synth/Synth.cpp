@@ -276,6 +276,7 @@ void Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::Mi
     a.sharedBatch = b.sharedBatch = &batch;
     const auto aRenders = a.startBlock (midiA, numA);
     const auto bRenders = b.startBlock (midiB, numB);
+    if (a.voicesInSharedBatch || b.voicesInSharedBatch)
     {
         const juce::ScopedLock lockA (a.lock), lockB (b.lock);
         batch.finish();
@@ -317,7 +318,8 @@ bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
 
     // Only voices read the noise and the LFO's values: while all sleep and no event can wake one,
     // the noise rests and the LFO only moves on.
-    if (hasAwakeVoice() || ! midi.isEmpty())
+    voicesRendered = hasAwakeVoice() || ! midi.isEmpty();
+    if (voicesRendered)
     {
         noise.process (numSamples);
         modulation.renderLfo (numSamples);
@@ -331,22 +333,30 @@ bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
     layerBuffer.setSize (channels, numSamples, false, false, true);
     layerBuffer.clear();
 
-    renderNextBlock (layerBuffer, midi, 0, numSamples);
+    // Sleeping voices render nothing and move nothing, and without events the synthesiser's lock and
+    // loop would only hand the block to them.
+    if (voicesRendered)
+        renderNextBlock (layerBuffer, midi, 0, numSamples);
     return true;
 }
 
 void Synth::finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     const auto channels = layerBuffer.getNumChannels();
-    juce::dsp::AudioBlock<float> block (layerBuffer);
     layerGain.setGainLinear (getLayerGainTarget());
-    layerGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    // A gain that does not glide leaves a silent buffer silent.
+    if (voicesRendered || layerGain.isSmoothing())
+    {
+        juce::dsp::AudioBlock<float> block (layerBuffer);
+        layerGain.process (juce::dsp::ProcessContextReplacing<float> (block));
+    }
 
-    effects->process (layerBuffer, 0, numSamples);
+    const auto silent = effects->process (layerBuffer, 0, numSamples);
     fade.process (layerBuffer, 0, numSamples);
 
-    for (int c = 0; c < juce::jmin (output.getNumChannels(), channels); ++c)
-        output.addFrom (c, startSample, layerBuffer, c, 0, numSamples);
+    if (! silent)
+        for (int c = 0; c < juce::jmin (output.getNumChannels(), channels); ++c)
+            output.addFrom (c, startSample, layerBuffer, c, 0, numSamples);
 
     mpeInstrument.processMpeNoteOffs (mpeEvents);
 }

@@ -208,6 +208,7 @@ private:
     juce::AudioBuffer<float> layerBuffer;
     VoiceBatch* sharedBatch = nullptr;
     bool voicesInSharedBatch = false;
+    bool voicesRendered = false; // false while every voice sleeps and no event came: the layer buffer is silent
 
     JUCE_DECLARE_NON_COPYABLE (Synth)
 };

@@ -232,6 +232,78 @@ TEST_F (ChainFixture, EffectsSleepThroughSilenceAndWakeForSound)
     EXPECT_TRUE (isAllZero (silence, 0));
 }
 
+// Switched on while nothing plays, the chorus fades its mix in from silence: the fade gives exact silence,
+// so the delay and the reverb behind it sleep at once instead of holding the fade's traces for seconds.
+TEST_F (ChainFixture, SilenceAtStartUpStaysExactWhileTheSlotsFadeIn)
+{
+    parameters["FxSlot2"] = 1.0f; // chorus
+    parameters["ChorusMix"] = 0.5f;
+    parameters["DelayLevel"] = 1.0f;
+    parameters["ReverbLevel"] = 1.0f;
+    for (const auto* id : { "FxSlot2EnableA", "FxDelayEnableA", "FxReverbEnableA" })
+        parameters[id] = 1.0f;
+    auto chain = makeChain();
+
+    juce::AudioBuffer<float> silence (2, 9600); // 0.2 s: four times the switch-on fades
+    silence.clear();
+    renderChain (*chain, silence);
+    EXPECT_TRUE (isAllZero (silence, 0));
+    EXPECT_TRUE (isAllZero (silence, 1));
+    EXPECT_TRUE (chain->isSlotEffectAsleep (1, 1));
+    EXPECT_TRUE (chain->isDelayAsleep());
+    EXPECT_TRUE (chain->isReverbAsleep());
+}
+
+// While its switch-on fade keeps it awake, the chorus in the chain renders exactly what the chorus alone
+// renders once a signal comes: only its sub-threshold traces from silent input before it are left out.
+// (Silence longer than the 0.05 s fade lets it sleep, which the sleeping tests cover.)
+TEST_F (ChainFixture, ChorusAfterStartUpSilenceRendersAsAlone)
+{
+    parameters["FxSlot2"] = 1.0f;
+    parameters["FxSlot2EnableA"] = 1.0f;
+    parameters["ChorusMix"] = 0.7f;
+    parameters["ChorusMode"] = 3.0f;
+    for (const int silentBlocks : { 0, 1, 17, 40, 74 })
+    {
+        SCOPED_TRACE (silentBlocks);
+        auto chain = makeChain();
+        osmira::dsp::Chorus alone (parameters);
+        alone.prepare (makeSpec (sampleRate));
+        alone.setBypassed (false);
+        alone.setWetProportion (alone.getMix());
+
+        const auto silentSamples = silentBlocks * 32;
+        juce::AudioBuffer<float> input (2, silentSamples + 9600);
+        input.clear();
+        const auto noise = makeNoise (9600, 3);
+        for (int channel = 0; channel < 2; ++channel)
+            input.copyFrom (channel, silentSamples, noise, channel, 0, 9600);
+
+        auto inChain = input;
+        renderChain (*chain, inChain);
+        auto reference = input;
+        for (int start = 0; start < reference.getNumSamples(); start += 32)
+        {
+            auto block = juce::dsp::AudioBlock<float> (reference).getSubBlock ((size_t) start, 32);
+            alone.process (juce::dsp::ProcessContextReplacing<float> (block));
+        }
+
+        auto tracesBefore = 0.0f;
+        for (int channel = 0; channel < 2; ++channel)
+        {
+            for (int n = 0; n < silentSamples; ++n)
+            {
+                ASSERT_EQ (inChain.getSample (channel, n), 0.0f) << channel << " " << n;
+                tracesBefore = std::max (tracesBefore, std::abs (reference.getSample (channel, n)));
+            }
+            for (int n = silentSamples; n < input.getNumSamples(); ++n)
+                ASSERT_EQ (inChain.getSample (channel, n), reference.getSample (channel, n)) << channel << " " << n;
+        }
+        EXPECT_LT (tracesBefore, SilenceGate::threshold);
+        EXPECT_GT (inChain.getMagnitude (0, silentSamples + 4800, 4800), 0.1f);
+    }
+}
+
 // The delay stays awake for as long as its time: an echo after a silent stretch still comes out.
 TEST_F (ChainFixture, TheDelayWaitsForItsEchoBeforeSleeping)
 {

@@ -516,12 +516,38 @@ struct TwoLayerRig
 
     /** Both layers' left channels, block by block; events fall inside blocks too, where they split
         a layer's rendering. */
-    std::vector<float> render (bool together, int numBlocks)
+    std::vector<float> render (bool together, int numBlocks) { return render (together, numBlocks, 0, false); }
+
+    /** The same after restBlocks without events; handSleepingVoices: while every voice of a layer sleeps,
+        the synthesiser also hands each rest block to its voices, as every block once did. */
+    std::vector<float> render (bool together, int numBlocks, int restBlocks, bool handSleepingVoices)
     {
         constexpr int n = osmira::test::blockSize;
         std::vector<float> out;
-        juce::AudioBuffer<float> buffer (2, n);
+        juce::AudioBuffer<float> buffer (2, n), scratch (2, n);
         juce::MidiBuffer midiA, midiB;
+        for (int rest = 0; rest < restBlocks; ++rest)
+        {
+            midiA.clear();
+            midiB.clear();
+            buffer.clear();
+            for (auto* layer : { a.get(), b.get() })
+                layer->applyMpeSetting();
+            model.parameters.processChangedParameters (n);
+            for (auto* layer : { a.get(), b.get() })
+                if (handSleepingVoices && allAsleep (*layer))
+                {
+                    scratch.clear();
+                    layer->renderNextBlock (scratch, midiA, 0, n);
+                    sleepingBlocksHanded += scratch.getMagnitude (0, n) == 0.0f ? 1 : 0;
+                }
+            if (together)
+                Synth::processLayers (*a, midiA, *b, midiB, buffer, 0, n);
+            else
+                for (auto* layer : { a.get(), b.get() })
+                    layer->processBlock (buffer, midiA, 0, n);
+            restPeak = std::max (restPeak, buffer.getMagnitude (0, n));
+        }
         for (int block = 0; block < numBlocks; ++block)
         {
             midiA.clear();
@@ -562,10 +588,20 @@ struct TwoLayerRig
         return out;
     }
 
+    static bool allAsleep (Synth& layer)
+    {
+        for (int v = 0; v < Synth::numVoices; ++v)
+            if (! layer.getLayerVoice (v).isDormant())
+                return false;
+        return true;
+    }
+
     static constexpr double rate = 48000.0;
     osmira::test::ParameterModel model;
     GlobalTuningProvider tuning;
     std::unique_ptr<Synth> a, b;
+    int sleepingBlocksHanded = 0;
+    float restPeak = 0.0f;
 };
 
 class SynthLayersVoiceBatch : public ::testing::TestWithParam<float>
@@ -591,6 +627,31 @@ TEST_P (SynthLayersVoiceBatch, BothLayersTogetherSoundExactlyAsOneAfterTheOther)
     ASSERT_EQ (actual.size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i)
         ASSERT_EQ (actual[i], expected[i]) << "block " << i / (2 * osmira::test::blockSize) << ", value " << i % (2 * osmira::test::blockSize);
+}
+
+// A layer whose voices all sleep gives them no block while no event comes: notes after a long rest
+// sound exactly as when the sleeping voices were handed every block, alone or with both layers together.
+TEST (SynthTest, NotesAfterARestSoundAsWhenSleepingVoicesGotEveryBlock)
+{
+    for (const bool together : { false, true })
+    {
+        SCOPED_TRACE (together);
+        constexpr int restBlocks = 600, numBlocks = 120;
+        TwoLayerRig handed (0.0f), skipped (0.0f);
+        skipped.a->getNoiseGenerator() = handed.a->getNoiseGenerator();
+        skipped.b->getNoiseGenerator() = handed.b->getNoiseGenerator();
+        halvane::RandomSource::forThisThread() = halvane::RandomSource (31);
+        const auto expected = handed.render (together, numBlocks, restBlocks, true);
+        halvane::RandomSource::forThisThread() = halvane::RandomSource (31);
+        const auto actual = skipped.render (together, numBlocks, restBlocks, false);
+
+        EXPECT_GT (handed.sleepingBlocksHanded, restBlocks) << "both layers' voices must sleep for most of the rest";
+        EXPECT_EQ (skipped.restPeak, 0.0f);
+        ASSERT_GT (*std::max_element (expected.begin(), expected.end()), 0.01f) << "the layers must really sound";
+        ASSERT_EQ (actual.size(), expected.size());
+        for (size_t i = 0; i < expected.size(); ++i)
+            ASSERT_EQ (actual[i], expected[i]) << "block " << i / (2 * osmira::test::blockSize) << ", value " << i % (2 * osmira::test::blockSize);
+    }
 }
 
 INSTANTIATE_TEST_SUITE_P (FilterModelOfLayerB, SynthLayersVoiceBatch, ::testing::Values (0.0f, 1.0f),
