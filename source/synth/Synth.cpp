@@ -266,7 +266,7 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
         finishBlock (output, startSample, numSamples);
 }
 
-void Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB, juce::AudioBuffer<float>& output,
+bool Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB, juce::AudioBuffer<float>& output,
                            int startSample, int numSamples)
 {
     // The voices' draws from the shared random source and the layers' own sources happen in the same
@@ -284,10 +284,12 @@ void Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::Mi
     a.sharedBatch = b.sharedBatch = nullptr;
     a.voicesInSharedBatch = b.voicesInSharedBatch = false;
 
+    auto added = false;
     if (aRenders)
-        a.finishBlock (output, startSample, numA);
+        added = a.finishBlock (output, startSample, numA);
     if (bRenders)
-        b.finishBlock (output, startSample, numB);
+        added = b.finishBlock (output, startSample, numB) || added;
+    return added;
 }
 
 bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
@@ -340,7 +342,7 @@ bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
     return true;
 }
 
-void Synth::finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+bool Synth::finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     const auto channels = layerBuffer.getNumChannels();
     layerGain.setGainLinear (getLayerGainTarget());
@@ -359,6 +361,7 @@ void Synth::finishBlock (juce::AudioBuffer<float>& output, int startSample, int 
             output.addFrom (c, startSample, layerBuffer, c, 0, numSamples);
 
     mpeInstrument.processMpeNoteOffs (mpeEvents);
+    return ! silent;
 }
 
 void Synth::handleMidiEvent (const juce::MidiMessage& m)
