@@ -1,5 +1,6 @@
 #include "Synth.h"
 
+#include "parameters/ParameterBase.h"
 #include "parameters/Parameters.h"
 #include "processor/GlobalTuningProvider.h"
 #include "synth/Sound.h"
@@ -169,10 +170,20 @@ void Synth::pollWatchers()
 
 void Synth::runNoteGenerators (juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    const auto arpSettings = layerParameters.getArpSettings();
-    const auto chordsSettings = layerParameters.getChordsSettings();
+    // Read again only after a drain that may have changed them: reading them costs more than an idle block's rest.
+    const auto version = ParameterBase::getAnyBlockValueVersion();
+    if (! generatorSettingsKnown || version != generatorSettingsVersion)
+    {
+        arpSettings = layerParameters.getArpSettings();
+        chordsSettings = layerParameters.getChordsSettings();
+        chordsBeforeArp = layerParameters.isChordsBeforeArp();
+        vintageAmount = layerParameters.getVintageAmount();
+        stackOrSplit = layerParameters.isStackOrSplit();
+        generatorSettingsVersion = version;
+        generatorSettingsKnown = true;
+    }
 
-    if (layerParameters.isChordsBeforeArp())
+    if (chordsBeforeArp)
     {
         chords.process (midi, numSamples, chordsSettings);
         arp.process (midi, numSamples, arpSettings);
@@ -316,7 +327,7 @@ bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
     mpeInstrument.processMpeInput (mpeEvents);
 
     runNoteGenerators (midi, numSamples);
-    vintage.update (layerParameters.getVintageAmount(), layerParameters.isStackOrSplit());
+    vintage.update (vintageAmount, stackOrSplit);
 
     // Only voices read the noise and the LFO's values: while all sleep and no event can wake one,
     // the noise rests and the LFO only moves on.

@@ -207,6 +207,13 @@ private:
     std::unique_ptr<dsp::EffectChain> effects;
     juce::dsp::Gain<float> layerGain;
     LayerFade fade;
+
+    // The note generators' and vintage settings as last read, and the parameters' version they were read at.
+    midi::Arp::Settings arpSettings;
+    midi::Chords::Settings chordsSettings;
+    bool chordsBeforeArp = true, stackOrSplit = false, generatorSettingsKnown = false;
+    float vintageAmount = 0.0f;
+    std::uint64_t generatorSettingsVersion = 0;
     juce::AudioBuffer<float> layerBuffer;
     VoiceBatch* sharedBatch = nullptr;
     bool voicesInSharedBatch = false;
