@@ -313,7 +313,8 @@ bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
 
     // A reset waits until a fade out under way has reached silence, so it never clicks.
     fade.takeRequests();
-    if (! fade.isFadingOut() && resetRequested.exchange (false))
+    // A plain read first: an exchange is a locked instruction, and almost every block has no request.
+    if (! fade.isFadingOut() && resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         resetEffectsAndVoices();
 
     modulation.update (numSamples);
