@@ -46,7 +46,15 @@ public:
     /** Moves on at every drain that updated the block value: while it stands still the block value
         is unchanged, so a reader that saw it before may skip comparing values. Audio thread. */
     const std::atomic<std::uint64_t>& getBlockValueVersion() const noexcept { return blockValueVersion; }
-    void blockValueUpdated() noexcept { blockValueVersion.store (blockValueVersion.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed); }
+    void blockValueUpdated() noexcept
+    {
+        blockValueVersion.store (blockValueVersion.load (std::memory_order_relaxed) + 1, std::memory_order_relaxed);
+        anyBlockValueVersion.fetch_add (1, std::memory_order_relaxed);
+    }
+
+    /** Moves on whenever any parameter's block value may have changed, in any instance: a reader of
+        many block values that saw this count before may keep what it read. Audio thread. */
+    static std::uint64_t getAnyBlockValueVersion() noexcept { return anyBlockValueVersion.load (std::memory_order_relaxed); }
 
     /** The value the engine reads (Parameters::getModulatedValue): the block value here, a per-voice
         cross-modulated parameter's current voice value there. A virtual call instead of a type test,
@@ -67,6 +75,7 @@ public:
 protected:
     float sampleRate = 0.0f;
     float blockValue = 0.0f;
+    static inline std::atomic<std::uint64_t> anyBlockValueVersion { 0 };
     std::atomic<float> latestValue { 0.0f };
     std::atomic<Parameters*> owner { nullptr };
     std::atomic<ParameterChangeQueue*> changeQueue { nullptr };

@@ -80,7 +80,8 @@ void GlobalTuningProvider::removeListener (Listener* listener)
 
 bool GlobalTuningProvider::deliverPendingChange()
 {
-    if (changed.exchange (0) == 0)
+    // A plain read first: an exchange is a locked instruction, and almost every block has no change.
+    if (changed.load (std::memory_order_relaxed) == 0 || changed.exchange (0) == 0)
         return false;
 
     const juce::ScopedTryLock lock (listenerLock);

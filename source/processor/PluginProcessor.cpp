@@ -269,6 +269,11 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     juce::dsp::AudioBlock<float> wholeBlock (buffer);
     auto* observer = subBlockObserver.load();
 
+    // Without inputs every channel starts cleared: while the layers add nothing it stays exactly
+    // silent, and a gain that does not glide would only multiply zeros.
+    const auto startsSilent = getTotalNumInputChannels() == 0 && buffer.getNumChannels() <= getTotalNumOutputChannels();
+    auto silent = startsSilent;
+
     for (int start = 0; start < numSamples; start += maxSubBlockSize)
     {
         const int n = juce::jmin (numSamples - start, maxSubBlockSize);
@@ -286,16 +291,22 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
 
         parameters.processChangedParameters (n);
 
-        osmira::synth::Synth::processLayers (synthA, layerMidiA, synthB, layerMidiB, buffer, start, n);
+        const auto added = osmira::synth::Synth::processLayers (synthA, layerMidiA, synthB, layerMidiB, buffer, start, n);
+        const auto subBlockSilent = startsSilent && ! added;
+        silent = silent && subBlockSilent;
 
         masterGain.setGainLinear (masterVolume != nullptr ? osmira::Parameters::getModulatedValue (*masterVolume) : 1.0f);
-        auto subBlock = wholeBlock.getSubBlock ((size_t) start, (size_t) n);
-        masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
+        if (! subBlockSilent || masterGain.isSmoothing())
+        {
+            auto subBlock = wholeBlock.getSubBlock ((size_t) start, (size_t) n);
+            masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
+        }
     }
 
     if (numSamples > 0)
     {
-        buffer.applyGain (outputGain);
+        if (! silent)
+            buffer.applyGain (outputGain);
         referenceTone.process (wholeBlock);
     }
 

@@ -1,5 +1,6 @@
 #include "Synth.h"
 
+#include "parameters/ParameterBase.h"
 #include "parameters/Parameters.h"
 #include "processor/GlobalTuningProvider.h"
 #include "synth/Sound.h"
@@ -169,10 +170,20 @@ void Synth::pollWatchers()
 
 void Synth::runNoteGenerators (juce::MidiBuffer& midi, int numSamples) noexcept
 {
-    const auto arpSettings = layerParameters.getArpSettings();
-    const auto chordsSettings = layerParameters.getChordsSettings();
+    // Read again only after a drain that may have changed them: reading them costs more than an idle block's rest.
+    const auto version = ParameterBase::getAnyBlockValueVersion();
+    if (! generatorSettingsKnown || version != generatorSettingsVersion)
+    {
+        arpSettings = layerParameters.getArpSettings();
+        chordsSettings = layerParameters.getChordsSettings();
+        chordsBeforeArp = layerParameters.isChordsBeforeArp();
+        vintageAmount = layerParameters.getVintageAmount();
+        stackOrSplit = layerParameters.isStackOrSplit();
+        generatorSettingsVersion = version;
+        generatorSettingsKnown = true;
+    }
 
-    if (layerParameters.isChordsBeforeArp())
+    if (chordsBeforeArp)
     {
         chords.process (midi, numSamples, chordsSettings);
         arp.process (midi, numSamples, arpSettings);
@@ -266,7 +277,7 @@ void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& mi
         finishBlock (output, startSample, numSamples);
 }
 
-void Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB, juce::AudioBuffer<float>& output,
+bool Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB, juce::AudioBuffer<float>& output,
                            int startSample, int numSamples)
 {
     // The voices' draws from the shared random source and the layers' own sources happen in the same
@@ -284,10 +295,12 @@ void Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::Mi
     a.sharedBatch = b.sharedBatch = nullptr;
     a.voicesInSharedBatch = b.voicesInSharedBatch = false;
 
+    auto added = false;
     if (aRenders)
-        a.finishBlock (output, startSample, numA);
+        added = a.finishBlock (output, startSample, numA);
     if (bRenders)
-        b.finishBlock (output, startSample, numB);
+        added = b.finishBlock (output, startSample, numB) || added;
+    return added;
 }
 
 bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
@@ -300,7 +313,8 @@ bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
 
     // A reset waits until a fade out under way has reached silence, so it never clicks.
     fade.takeRequests();
-    if (! fade.isFadingOut() && resetRequested.exchange (false))
+    // A plain read first: an exchange is a locked instruction, and almost every block has no request.
+    if (! fade.isFadingOut() && resetRequested.load (std::memory_order_relaxed) && resetRequested.exchange (false))
         resetEffectsAndVoices();
 
     modulation.update (numSamples);
@@ -314,7 +328,7 @@ bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
     mpeInstrument.processMpeInput (mpeEvents);
 
     runNoteGenerators (midi, numSamples);
-    vintage.update (layerParameters.getVintageAmount(), layerParameters.isStackOrSplit());
+    vintage.update (vintageAmount, stackOrSplit);
 
     // Only voices read the noise and the LFO's values: while all sleep and no event can wake one,
     // the noise rests and the LFO only moves on.
@@ -340,7 +354,7 @@ bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
     return true;
 }
 
-void Synth::finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
+bool Synth::finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
 {
     const auto channels = layerBuffer.getNumChannels();
     layerGain.setGainLinear (getLayerGainTarget());
@@ -359,6 +373,7 @@ void Synth::finishBlock (juce::AudioBuffer<float>& output, int startSample, int 
             output.addFrom (c, startSample, layerBuffer, c, 0, numSamples);
 
     mpeInstrument.processMpeNoteOffs (mpeEvents);
+    return ! silent;
 }
 
 void Synth::handleMidiEvent (const juce::MidiMessage& m)

@@ -70,8 +70,9 @@ public:
     virtual void processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples);
 
     /** Audio thread: what processBlock of a and then of b on the same sub-block give, sample for sample,
-        with the filters of both layers' voices processed together in one batch. */
-    static void processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB,
+        with the filters of both layers' voices processed together in one batch. False when neither layer
+        added anything to the output (both left their block exactly silent). */
+    static bool processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB,
                                juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
     /** Stops every note and voice of the layer, whatever the channel; without tail-off it also
@@ -165,8 +166,9 @@ private:
     /** processBlock up to and with the voices' rendering (which joins sharedBatch when one is set);
         false when there is nothing to render. */
     bool startBlock (juce::MidiBuffer& midi, int& numSamples);
-    /** processBlock from the layer's gain on, once the voices are rendered. */
-    void finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples);
+    /** processBlock from the layer's gain on, once the voices are rendered; false when the layer added
+        nothing to the output. */
+    bool finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples);
 
     Parameters& parameters;
     Enums::Layer layer;
@@ -205,6 +207,13 @@ private:
     std::unique_ptr<dsp::EffectChain> effects;
     juce::dsp::Gain<float> layerGain;
     LayerFade fade;
+
+    // The note generators' and vintage settings as last read, and the parameters' version they were read at.
+    midi::Arp::Settings arpSettings;
+    midi::Chords::Settings chordsSettings;
+    bool chordsBeforeArp = true, stackOrSplit = false, generatorSettingsKnown = false;
+    float vintageAmount = 0.0f;
+    std::uint64_t generatorSettingsVersion = 0;
     juce::AudioBuffer<float> layerBuffer;
     VoiceBatch* sharedBatch = nullptr;
     bool voicesInSharedBatch = false;

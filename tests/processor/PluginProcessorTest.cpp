@@ -151,3 +151,68 @@ TEST (PluginProcessor, ReferenceToneReachesTheOutputAtItsOwnLevelAndPitch)
     EXPECT_NEAR (*high, 0.5f, 0.005f);
     EXPECT_NEAR (*low, -0.5f, 0.005f);
 }
+
+namespace
+{
+/** Level (RMS) of a held note started after restBlocks of silence, with the master volume set to duringRest
+    before the rest and to atNote half-way through it (still in silence, long before the note). With
+    warmUpNote a short note sounds at the start, so the volume's first glide runs on sound. */
+double noteLevelAfterSilence (float duringRest, float atNote, int restBlocks, bool warmUpNote = false)
+{
+    PluginProcessor processor;
+    constexpr int blockSize = 256;
+    processor.prepareToPlay (48000.0, blockSize);
+    auto* volume = processor.getParameters().getParameter ("MasterVolume");
+    volume->setValueNotifyingHost (duringRest);
+
+    juce::AudioBuffer<float> buffer (2, blockSize);
+    juce::MidiBuffer midi;
+    for (int block = 0; block < restBlocks; ++block)
+    {
+        if (block == restBlocks / 2)
+            volume->setValueNotifyingHost (atNote);
+        midi.clear();
+        if (warmUpNote && block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 72, 0.8f), 0);
+        if (warmUpNote && block == 20)
+            midi.addEvent (juce::MidiMessage::noteOff (1, 72, 0.5f), 0);
+        processor.processBlock (buffer, midi);
+        if (! warmUpNote)
+            EXPECT_EQ (buffer.getMagnitude (0, blockSize), 0.0f) << "silence stays exact, block " << block;
+    }
+
+    double sum = 0.0;
+    constexpr int noteBlocks = 12; // the first 64 ms: a volume glide (50 ms) left for the note would take a third off
+    for (int block = 0; block < noteBlocks; ++block)
+    {
+        midi.clear();
+        if (block == 0)
+            midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), 0);
+        processor.processBlock (buffer, midi);
+        for (int i = 0; i < blockSize; ++i)
+            sum += (double) buffer.getSample (0, i) * buffer.getSample (0, i);
+    }
+    return std::sqrt (sum / (noteBlocks * blockSize));
+}
+} // namespace
+
+// While the layers add nothing the master and output gains are not applied to the silent buffer; a
+// volume moved during that silence must still reach the next sound in full.
+TEST (PluginProcessor, MasterVolumeMovedDuringSilenceAppliesToTheNextSound)
+{
+    const auto reference = noteLevelAfterSilence (1.0f, 1.0f, 1000, true);
+    ASSERT_GT (reference, 0.001);
+
+    struct Case
+    {
+        float duringRest, atNote;
+    };
+    for (const auto& c : { Case { 1.0f, 0.0f }, Case { 0.0f, 1.0f }, Case { 0.0f, 0.0f }, Case { 0.3f, 1.0f } })
+    {
+        const auto level = noteLevelAfterSilence (c.duringRest, c.atNote, 1000);
+        if (c.atNote == 0.0f)
+            EXPECT_EQ (level, 0.0) << c.duringRest << " -> " << c.atNote;
+        else
+            EXPECT_NEAR (level / reference, 1.0, 0.1) << c.duringRest << " -> " << c.atNote;
+    }
+}

@@ -443,6 +443,38 @@ TEST (SynthTest, ArpeggiatorStepsAHeldKeyInTime)
         EXPECT_EQ (note, 60);
 }
 
+// The arpeggiator's settings are read again only after a drain that may have changed them: switched
+// during silence, long after any note, they must still rule the next key.
+TEST (SynthTest, ArpeggiatorSwitchedDuringSilenceRulesTheNextKey)
+{
+    struct Case
+    {
+        float before, during;
+        double starts;
+    };
+    for (const auto& c : { Case { 0.0f, 1.0f, 8.0 }, Case { 1.0f, 0.0f, 1.0 }, Case { 1.0f, 1.0f, 8.0 } })
+    {
+        LayerRig rig;
+        rig.set ("ArpRate", 12.0f); // a sixteenth: 0.125 s at 120 BPM
+        rig.set ("ArpEnable", c.before);
+        rig.render (48000);
+        rig.set ("ArpEnable", c.during);
+        rig.render (4800);
+
+        StartCounter counter;
+        for (int v = 0; v < Synth::numVoices; ++v)
+            rig.synth.getLayerVoice (v).addListener (&counter);
+        rig.noteOn (60);
+        rig.render (48000);
+        for (int v = 0; v < Synth::numVoices; ++v)
+            rig.synth.getLayerVoice (v).removeListener (&counter);
+
+        EXPECT_NEAR ((double) counter.notes.size(), c.starts, 1.0) << c.before << " -> " << c.during;
+        if (c.starts == 1.0)
+            EXPECT_EQ (counter.notes.size(), 1u);
+    }
+}
+
 TEST (SynthTest, AFinishedLoadOpensTheLayerEvenWithoutItsLayerChange)
 {
     LayerRig rig;
