@@ -445,7 +445,20 @@ void Synth::allNotesOff (int, bool allowTailOff)
             resetRequested.store (true);
     }
 
+    if (! mpeNotesReleasedOutsideLock)
+        mpeInstrument.releaseAllNotes();
+}
+
+void Synth::setCurrentPlaybackSampleRate (double newRate)
+{
+    if (! (newRate < getSampleRate() || newRate > getSampleRate()))
+        return; // the framework changes nothing either
+
+    // The framework releases every note under the synthesiser's lock; the MPE notes are released first,
+    // outside it, since the audio thread takes the MPE instrument's lock before the synthesiser's.
     mpeInstrument.releaseAllNotes();
+    const juce::ScopedValueSetter<bool> releasedAlready (mpeNotesReleasedOutsideLock, true);
+    juce::Synthesiser::setCurrentPlaybackSampleRate (newRate);
 }
 
 void Synth::applyMpeSetting()

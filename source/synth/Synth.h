@@ -78,6 +78,7 @@ public:
     /** Stops every note and voice of the layer, whatever the channel; without tail-off it also
         resets voices and effects at the next block. Audio thread (or message thread while not playing). */
     void allNotesOff (int midiChannel, bool allowTailOff) override;
+    void setCurrentPlaybackSampleRate (double newRate) override;
 
     /** Audio thread, once per sub-block: the MPE instrument follows "enableMpe". */
     void applyMpeSetting();
@@ -217,6 +218,7 @@ private:
     juce::AudioBuffer<float> layerBuffer;
     VoiceBatch* sharedBatch = nullptr;
     bool voicesInSharedBatch = false;
+    bool mpeNotesReleasedOutsideLock = false; // set while the framework's rate change releases the notes under its lock
     bool voicesRendered = false; // false while every voice sleeps and no event came: the layer buffer is silent
 
     JUCE_DECLARE_NON_COPYABLE (Synth)

@@ -50,6 +50,23 @@ TEST (SynthTest, PlayedNoteSoundsAtItsPitch)
     EXPECT_NEAR (osmira::test::measureFrequency (steady, rig.sampleRate), voiceZeroFrequency (69.0), 0.1);
 }
 
+TEST (SynthTest, ASampleRateChangeReleasesEveryNoteOnceAndLeavesTheLayerSilent)
+{
+    LayerRig rig;
+    rig.noteOn (60);
+    rig.noteOn (64);
+    rig.render (4800);
+    ASSERT_EQ (rig.synth.getMpeInstrument().getNumPlayingNotes(), 2);
+
+    rig.synth.prepareToPlay ({ 96000.0, (juce::uint32) osmira::test::blockSize, 2 });
+    EXPECT_EQ (rig.synth.getMpeInstrument().getNumPlayingNotes(), 0);
+    EXPECT_EQ (rig.synth.getSampleRate(), 96000.0);
+
+    const auto out = rig.render (9600);
+    EXPECT_TRUE (osmira::test::isHealthy (out));
+    EXPECT_LT (osmira::test::rms (osmira::test::slice (out, 4800, out.size())), 1.0e-6);
+}
+
 TEST (SynthTest, PolyphonyFiveSixthKeyStealsTheFirst)
 {
     LayerRig rig;
