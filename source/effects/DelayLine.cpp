@@ -129,41 +129,16 @@ double DelayLine::readAt (double position) const noexcept
     return ((a0 * t + a1) * t + a2) * t + y0;
 }
 
+double DelayLine::modulationScale() const noexcept
+{
+    return (modulationFrequency / 70.0 + modulationDepthBase) * modulationDepth;
+}
+
 double DelayLine::processSample (double input) noexcept
 {
     if (capacity == 0)
         return 0.0;
-
-    if (readPosition >= capacity)
-        readPosition -= capacity;
-    if (writeIndex >= capacity)
-        writeIndex -= capacity;
-
-    const auto out = readAt (readPosition);
-    lastOutput = out;
-
-    if (modulationPhase >= modulationTableSize)
-        modulationPhase -= modulationTableSize;
-    const auto modulation = (modulationFrequency / 70.0 + modulationDepthBase) * modulationDepth
-                            * getModulationTable()[(size_t) modulationPhase];
-    modulationPhase += modulationIncrement;
-    readPosition += readIncrement + modulation;
-
-    if (glideSamplesLeft > 0 && --glideSamplesLeft == 0)
-        readIncrement = 1.0;
-
-    const auto crossInput = crossSource != nullptr ? crossSource->lastOutput : out;
-    auto w = (input - out * feedback - crossInput * crossFeedback) * (1.0 - damping) + damping * dampingState;
-    dampingState = w;
-
-    const auto highPassed = highPassB * (w - highPassX1) + highPassA * highPassY1;
-    highPassX1 = w;
-    highPassY1 = highPassed;
-    w = highPassed;
-
-    buffer[(size_t) writeIndex] = (float) w;
-    ++writeIndex;
-    return out;
+    return step (input, modulationScale(), getModulationTable().data());
 }
 
 double DelayLine::readInside (double position) const noexcept
@@ -231,18 +206,15 @@ void DelayLine::processBlock (DelayLine& leftLine, DelayLine* rightLine, float* 
         return;
     }
 
-    // (frequency / 70 + base) x depth is the product processSample forms first, so it rounds alike.
-    const auto scaleOf = [] (const DelayLine& line)
-    { return (line.modulationFrequency / 70.0 + modulationDepthBase) * line.modulationDepth; };
     const auto* table = getModulationTable().data();
-    const auto leftScale = scaleOf (leftLine);
+    const auto leftScale = leftLine.modulationScale();
     if (rightLine == nullptr)
     {
         for (int n = 0; n < numSamples; ++n)
             left[n] = (float) leftLine.step (left[n], leftScale, table);
         return;
     }
-    const auto rightScale = scaleOf (*rightLine);
+    const auto rightScale = rightLine->modulationScale();
     for (int n = 0; n < numSamples; ++n)
     {
         left[n] = (float) leftLine.step (left[n], leftScale, table);

@@ -68,6 +68,8 @@ private:
     double readAt (double position) const noexcept;
     inline double readInside (double position) const noexcept;
     inline double step (double input, double modulationScale, const double* table) noexcept;
+    /** The modulation table's scale while the settings hold: (frequency / 70 + base) x depth. */
+    double modulationScale() const noexcept;
 
     std::vector<float> buffer;
     int capacity = 0;
