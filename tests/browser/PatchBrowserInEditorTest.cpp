@@ -436,8 +436,10 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     ASSERT_TRUE (row->menuButton.isVisible()) << "the loaded patch's row is selected";
     ASSERT_NO_FATAL_FAILURE (clickOn (row->menuButton));
     ASSERT_NO_FATAL_FAILURE (clickMenuItem ("Rename Patch"));
-    auto* prompt = dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (alerts()));
-    ASSERT_NE (prompt, nullptr) << topAlertText (alerts());
+    // The menu hands its choice over asynchronously: a busy machine shows the prompt a little later.
+    halvane::gui::AlertWithTextbox* prompt = nullptr;
+    ASSERT_TRUE (pumpUntil ([&] { return (prompt = dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (alerts()))) != nullptr; }))
+        << topAlertText (alerts());
     EXPECT_EQ (prompt->getTitle(), "RENAME PATCH");
     ASSERT_NO_FATAL_FAILURE (focusByClick (*prompt->textEditor));
     ASSERT_NO_FATAL_FAILURE (typeText (newName));
