@@ -190,7 +190,7 @@ juce::String readName (const TagText& tag, size_t& i, size_t last, const juce::S
 
 /** Reads the attributes after the tag's name into `element`, skipping damaged ones; returns how
     many parts were damaged. `last` is one past the last attribute byte (before a closing '/'). */
-int readAttributes (const TagText& tag, size_t i, size_t last, const juce::StringArray& known, juce::XmlElement& element)
+int readAttributes (const TagText& tag, size_t i, size_t last, const juce::StringArray& known, Element& element)
 {
     int damaged = 0;
 
@@ -221,8 +221,8 @@ int readAttributes (const TagText& tag, size_t i, size_t last, const juce::Strin
         auto valueEnd = valueStart;
         bool clean = true;
 
-        while (valueEnd < last && tag.text[valueEnd] != quote)
-            clean = clean && tag.isLegible (valueEnd++);
+        for (; valueEnd < last && tag.text[valueEnd] != quote; ++valueEnd)
+            clean = clean && tag.isLegible (valueEnd);
 
         // The closing quote must be followed by white space or the end of the tag: anything else
         // means a quote was lost and this value ran into the next attribute.
@@ -237,17 +237,36 @@ int readAttributes (const TagText& tag, size_t i, size_t last, const juce::Strin
             continue;
         }
 
-        element.setAttribute (name, value);
+        element.attributes.emplace_back (name, value);
         i = valueEnd + 1;
     }
 }
 
 struct Frame
 {
-    juce::XmlElement* element; // null for a place whose content is dropped
+    Element* element; // null for a place whose content is dropped; stays valid while it is open,
+                      // since only the innermost open element gains children
     juce::String name;
 };
 } // namespace
+
+juce::String Element::operator[] (const juce::String& attribute) const
+{
+    for (const auto& [name, value] : attributes)
+        if (name == attribute)
+            return value;
+
+    return {};
+}
+
+bool Element::hasAttribute (const juce::String& attribute) const
+{
+    for (const auto& entry : attributes)
+        if (entry.first == attribute)
+            return true;
+
+    return false;
+}
 
 bool isNestingWithin (const char* text, size_t numBytes, int depth)
 {
@@ -327,7 +346,8 @@ SalvageResult salvage (const char* text, size_t size, const Grammar& grammar)
     };
 
     // The root exists from the start, so an illegible or lost root tag loses nothing inside it.
-    result.xml = std::make_unique<juce::XmlElement> (grammar.rootName);
+    result.root = Element { grammar.rootName, {}, {} };
+    auto& root = *result.root;
     bool rootSeen = false;
 
     while (position < size)
@@ -391,7 +411,11 @@ SalvageResult salvage (const char* text, size_t size, const Grammar& grammar)
         {
             ++result.damagedParts;
 
-            if (! closesItself)
+            // Only what began like a start tag opens a place whose content is dropped; "<>" or
+            // "<=..." are stray bytes.
+            const bool looksLikeStartTag = tag.begin < attributesEnd && (! legible[tag.begin] || isNameStart (text[tag.begin]));
+
+            if (! closesItself && looksLikeStartTag)
                 stack.push_back ({ nullptr, {} });
 
             continue;
@@ -402,7 +426,8 @@ SalvageResult salvage (const char* text, size_t size, const Grammar& grammar)
             // The root's start tag (again, when a damaged end tag closed it early): go on inside it.
             result.damagedParts += rootSeen ? 1 : 0;
             rootSeen = true;
-            result.damagedParts += readAttributes (tag, i, attributesEnd, grammar.attributeNames, *result.xml);
+            root.attributes.clear();
+            result.damagedParts += readAttributes (tag, i, attributesEnd, grammar.attributeNames, root);
             stack.clear();
             continue;
         }
@@ -425,16 +450,16 @@ SalvageResult salvage (const char* text, size_t size, const Grammar& grammar)
             continue;
         }
 
-        auto* parent = stack.empty() ? result.xml.get() : stack.back().element;
-        auto* element = parent->createNewChildElement (name);
+        auto* parent = stack.empty() ? &root : stack.back().element;
+        auto* element = &parent->children.emplace_back (Element { name, {}, {} });
         result.damagedParts += readAttributes (tag, i, attributesEnd, grammar.attributeNames, *element);
 
         if (! isLeaf)
             stack.push_back ({ element, name });
     }
 
-    if (! rootSeen && result.xml->getNumChildElements() == 0)
-        result.xml.reset();
+    if (! rootSeen && root.children.empty())
+        result.root.reset();
 
     return result;
 }

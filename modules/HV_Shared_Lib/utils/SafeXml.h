@@ -3,6 +3,8 @@
 #include <juce_core/juce_core.h>
 
 #include <memory>
+#include <optional>
+#include <vector>
 
 /** Reading XML text that came from outside (patch files, host states): strict parsing that cannot
     be led past the text or into deep recursion, and a salvage that rebuilds what is still legible
@@ -28,11 +30,23 @@ ParseResult parse (const char* utf8, size_t numBytes);
 /** True when the text's tags nest no deeper than `depth` (a cheap scan before the recursive parser). */
 bool isNestingWithin (const char* text, size_t numBytes, int depth);
 
+/** One element a salvage rebuilt: its name, its intact attributes in order, its children. */
+struct Element
+{
+    juce::String name;
+    std::vector<std::pair<juce::String, juce::String>> attributes;
+    std::vector<Element> children;
+
+    /** The attribute's value, or an empty string when the element has no intact attribute of that name. */
+    juce::String operator[] (const juce::String& attribute) const;
+    bool hasAttribute (const juce::String& attribute) const;
+};
+
 /** What a salvage rebuilt. */
 struct SalvageResult
 {
-    std::unique_ptr<juce::XmlElement> xml; // the root, holding what was legible; null when nothing was
-    int damagedParts = 0;                  // tags, names, attributes and stray text that were damaged
+    std::optional<Element> root; // holding what was legible; empty when nothing was
+    int damagedParts = 0;        // tags, names, attributes and stray text that were damaged
 };
 
 /** What a salvage may assume of the format. */
