@@ -18,7 +18,7 @@ namespace
 {
 const juce::Identifier stateType { "state" };
 
-/** "A, B and C", or the first few and how many more, so a notice stays readable. */
+/** "A, B, C", or the first few and how many more, so a notice stays readable. */
 juce::String listNames (const juce::StringArray& names)
 {
     constexpr int maxNamesShown = 12;
