@@ -47,7 +47,7 @@ int countDifferences (const Values& a, const Values& b)
     return differences;
 }
 
-juce::MemoryBlock saveState (PluginProcessor& processor)
+juce::MemoryBlock saveStateOf (PluginProcessor& processor)
 {
     juce::MemoryBlock block;
     processor.getStateInformation (block);
@@ -100,9 +100,9 @@ protected:
         ASSERT_TRUE (factoryPatch.existsAsFile());
         PluginProcessor source;
         ASSERT_TRUE (source.getPatchManager().loadPatchFile (factoryPatch.getFullPathName()));
-        good = saveState (source);
+        good = saveStateOf (source);
         goodValues = readValues (source);
-        initState = saveState (target);
+        initState = saveStateOf (target);
         initValues = readValues (target);
         ASSERT_GT (countDifferences (goodValues, initValues), 20); // a sound far from Init
     }
@@ -304,7 +304,7 @@ TEST_F (DamagedStates, EachShapeOfDamageRestoresWhatItCanAndSaysWhatItCouldNot)
             EXPECT_TRUE (message.contains (victimName)) << victimName << " not in: " << message;
 
         // Whatever was restored, the next save holds only finite numbers.
-        const auto saved = juce::String (textOf (saveState (target)));
+        const auto saved = juce::String (textOf (saveStateOf (target)));
         EXPECT_FALSE (saved.containsIgnoreCase ("nan\"")) << "a NaN reached the saved state";
         EXPECT_FALSE (saved.containsIgnoreCase ("inf\"")) << "an infinity reached the saved state";
     }
