@@ -16,12 +16,6 @@ using namespace parameterdata;
 
 namespace
 {
-/** Only a regular file is read: a path taken from a patch or a state may name a FIFO or a device. */
-bool isExistingFile (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && halvane::isRegularFile (juce::File (path));
-}
-
 bool isLayerNumber (int layer) { return layer == 1 || layer == 2; }
 } // namespace
 
