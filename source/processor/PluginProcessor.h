@@ -4,6 +4,7 @@
 #include "HV_Shared_Lib/midi/MidiKeyboardState.h"
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
 #include "HV_Shared_Lib/utils/MessageThreadAccess.h"
+#include "HV_Shared_Lib/utils/UserNotices.h"
 #include "dsp/DawSyncHandler.h"
 #include "dsp/ReferenceTone.h"
 #include "midi/LayerRouter.h"
@@ -113,6 +114,9 @@ public:
     osmira::dsp::ReferenceTone& getReferenceTone() noexcept { return referenceTone; }
     osmira::synth::Synth& getSynth (osmira::Enums::Layer layer) noexcept { return layer == osmira::Enums::layerB ? synthB : synthA; }
     const osmira::PropsFile& getPropsFile() const noexcept { return propsFile; }
+    /** Problems found away from the editor that the user must be told about; the editor shows them
+        once it is on screen. Message thread. */
+    halvane::UserNotices& getUserNotices() noexcept { return userNotices; }
 
     /** The environment variable that seeds an instance when it is created (see setRandomSeed). */
     static constexpr const char* seedVariable = "OSMIRA_SEED";
@@ -166,6 +170,8 @@ private:
     bool renderSubBlock (juce::AudioBuffer<float>& destination, int destinationStart, const juce::MidiBuffer& midi,
                          int inputStart) override;
 
+    // First, so everything built after it may post what it found while it was built.
+    halvane::UserNotices userNotices;
     osmira::dsp::DawSyncHandler dawSyncHandler;
     osmira::InstanceSettings instanceSettings;
     osmira::UserSettings userSettings;
