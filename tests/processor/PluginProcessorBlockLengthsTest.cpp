@@ -14,7 +14,8 @@
 #include <random>
 #include <vector>
 
-namespace
+// Named, not anonymous: the suite compiles in batches with other files.
+namespace processorBlockLengthsTest
 {
 constexpr double sampleRate = 48000.0;
 constexpr int preparedBlockSize = 512;
@@ -102,7 +103,6 @@ std::vector<Event> heldC3 (int offTime)
 {
     return { { 100, juce::MidiMessage::noteOn (1, 48, 0.8f) }, { offTime, juce::MidiMessage::noteOff (1, 48, 0.5f) } };
 }
-} // namespace
 
 // A held C3 plays at its pitch, never drops out for even a few samples, and comes out sample for sample
 // as in blocks of 32, whether the host's blocks are shorter than a sub-block, cut across sub-blocks, or
@@ -219,3 +219,4 @@ TEST (PluginProcessorBlockLengths, APrepareBetweenBlocksWithAnotherSizeOrRateLea
         EXPECT_EQ (out, outputs[0]);
     }
 }
+} // namespace processorBlockLengthsTest

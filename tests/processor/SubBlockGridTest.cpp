@@ -5,7 +5,8 @@
 #include <random>
 #include <vector>
 
-namespace
+// Named, not anonymous: the suite compiles in batches with other files.
+namespace subBlockGridTest
 {
 constexpr int size = SubBlockGrid::size;
 
@@ -62,7 +63,6 @@ std::vector<float> run (SubBlockGrid& grid, ClockRenderer& renderer, const std::
     }
     return out;
 }
-} // namespace
 
 // Whatever lengths the host's blocks have, even none, the output is the rendered clock one sub-block
 // late, every sub-block is rendered whole and once, and every event reaches it at its own time.
@@ -149,3 +149,4 @@ TEST (SubBlockGrid, ARendererThatAddsNothingLeavesExactSilence)
         EXPECT_EQ (buffer.getMagnitude (0, length), 0.0f);
     }
 }
+} // namespace subBlockGridTest
