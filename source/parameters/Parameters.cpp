@@ -13,6 +13,8 @@
 #include "xmod/Xadsr.h"
 #include "xmod/Xlfo.h"
 
+#include <cmath>
+
 namespace osmira
 {
 const juce::Colour Parameters::layerAColour { juce::Colour::fromString ("FFF73A3A") };
@@ -242,7 +244,7 @@ bool Parameters::hasInternalParameter (const juce::String& id) const
 void Parameters::setParameterValue (const juce::String& id, float plainValue)
 {
     auto* parameter = getParameter (id);
-    if (parameter == nullptr)
+    if (parameter == nullptr || ! std::isfinite (plainValue)) // a non-finite value names no value: nothing changes
         return;
 
     // A locked parameter keeps its value, and nobody is told of the rejected one.

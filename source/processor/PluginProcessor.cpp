@@ -8,6 +8,7 @@
 #include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "processor/HostStateReader.h"
 #include "processor/SettingsTree.h"
 #include "utils/DataFolders.h"
 
@@ -19,50 +20,21 @@ namespace
 {
 const juce::Identifier stateType { "state" };
 
-/** Nesting depth of the XML text, scanned before parsing so a hostile blob cannot exhaust the
-    stack of the recursive parser. Real states nest four levels deep. */
-bool isNestingSane (const char* text, size_t numBytes)
+/** "A, B, C", or the first few and how many more, so a notice stays readable. */
+juce::String listNames (const juce::StringArray& names)
 {
-    constexpr int maxDepth = 64;
-    int depth = 0;
+    constexpr int maxNamesShown = 12;
+    juce::StringArray shown;
 
-    for (size_t i = 0; i + 1 < numBytes; ++i)
-    {
-        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if ((text[i] == '<' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '>'))
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
+    for (int i = 0; i < juce::jmin (names.size(), maxNamesShown); ++i)
+        shown.add (names[i]);
 
-    return true;
-}
+    auto text = shown.joinIntoString (", ");
 
-/** Reads the framework's binary XML block (magic, 32-bit length, text, zero byte) defensively: the
-    framework's own reader hands malformed UTF-8 to its parser, which then reads past the text. */
-std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, int sizeInBytes)
-{
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (names.size() > maxNamesShown)
+        text << " and " << (names.size() - maxNamesShown) << " more";
 
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
-        return {};
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (length <= 0)
-        return {};
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto numBytes = strnlen (text, (size_t) juce::jmin (sizeInBytes - 8, length));
-
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) numBytes) || ! isNestingSane (text, numBytes))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
+    return text;
 }
 
 juce::File getPropsFileLocation()
@@ -163,6 +135,17 @@ void PluginProcessor::setRandomSeed (std::uint64_t seed)
     synthA.seedRandomSources (RandomSource::deriveSeed (seed, 1));
     synthB.seedRandomSources (RandomSource::deriveSeed (seed, 2));
     parameters.seedRandomSources (RandomSource::deriveSeed (seed, 3));
+}
+
+void PluginProcessor::patchValuesReplaced (const halvane::ptb::PatchManager::LoadReport& report)
+{
+    // A host restore says everything it could not read in one notice of its own.
+    if (restoringState)
+        return;
+
+    const auto name = report.patchName.isNotEmpty() ? "\"" + report.patchName + "\"" : juce::String ("loaded");
+    userNotices.post ("WARNING", "Some values of the patch " + name + " could not be read (not a number, or infinite) and were set to their defaults: "
+                                     + listNames (report.replacedValues) + ".");
 }
 
 void PluginProcessor::patchLoadFinished()
@@ -431,31 +414,76 @@ juce::ValueTree PluginProcessor::createStateTree()
 
 bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
 {
+    return restoreStateTree (state, false, {}, {});
+}
+
+bool PluginProcessor::restoreStateTree (const juce::ValueTree& state, bool damaged, const juce::StringArray& lostParameters,
+                                        const juce::StringArray& lostParts)
+{
     if (! state.hasType (stateType))
         return false;
 
     auto patch = state.createCopy();
 
-    // The restored reverb values win over the preset that the restored preset choice would apply.
-    synthA.getEffects().setReverbLoading (true);
-    synthB.getEffects().setReverbLoading (true);
-    // A host state loads exactly as saved; the restored locks apply afterwards.
-    parameterLocks.suspend();
-    patchManager.loadPatch (patch);
+    {
+        const juce::ScopedValueSetter<bool> restoring (restoringState, true);
 
-    osmira::copyTreeProperties (instanceSettings.getTree(), state);
-    instanceSettings.validate ([this] (const juce::String& id) { return parameters.isXmoddedParameter (id); });
-    parameterLocks.resume();
-    synthA.getEffects().setReverbLoading (false);
-    synthB.getEffects().setReverbLoading (false);
-    dawSyncHandler.setState (state);
+        // The restored reverb values win over the preset that the restored preset choice would apply.
+        synthA.getEffects().setReverbLoading (true);
+        synthB.getEffects().setReverbLoading (true);
+        // A host state loads exactly as saved; the restored locks apply afterwards.
+        parameterLocks.suspend();
+        patchManager.loadPatch (patch);
+
+        osmira::copyTreeProperties (instanceSettings.getTree(), state);
+        instanceSettings.validate ([this] (const juce::String& id) { return parameters.isXmoddedParameter (id); });
+        parameterLocks.resume();
+        synthA.getEffects().setReverbLoading (false);
+        synthB.getEffects().setReverbLoading (false);
+        dawSyncHandler.setState (state);
+    }
 
     tuningProvider.setTuning ((float) (double) instanceSettings.getProperty (osmira::InstanceSettings::referenceToneTuning));
 
     // A restored state starts the edit history afresh: hosts keep their own, and restores made one
     // after the other must not pile up in it.
     undoManager.clearUndoHistory();
+
+    reportRestoreProblems (state, damaged, lostParameters, lostParts);
     return true;
+}
+
+void PluginProcessor::reportRestoreProblems (const juce::ValueTree& state, bool damaged, juce::StringArray lostParameters,
+                                             const juce::StringArray& lostParts)
+{
+    const auto& report = patchManager.getLastLoadReport();
+
+    // An intact text whose ids no longer name parameters was damaged all the same (a flipped letter).
+    if (! damaged && ! report.unknownIds.isEmpty())
+    {
+        damaged = true;
+        lostParameters = osmira::HostStateReader (parameters).findMissingParameters (state);
+    }
+
+    if (! damaged && ! report.hasReplacedValues())
+        return;
+
+    juce::String text;
+
+    if (damaged)
+        text << "The saved state of this instance was damaged. Osmira restored every part it could read.";
+
+    if (report.hasReplacedValues())
+        text << (text.isEmpty() ? "" : "\n") << "These values were not numbers (or were infinite) and are at their defaults: "
+             << listNames (report.replacedValues) << ".";
+
+    if (! lostParameters.isEmpty())
+        text << "\nThese values could not be read and keep what they were before: " << listNames (lostParameters) << ".";
+
+    if (! lostParts.isEmpty())
+        text << "\nAlso lost: " << lostParts.joinIntoString (", ") << ".";
+
+    userNotices.post ("WARNING", text);
 }
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -471,17 +499,19 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (isStandalone())
+    if (isStandalone() || data == nullptr || sizeInBytes <= 0)
         return;
 
-    // Parsed on the host's thread; applied where the trees live.
-    const auto xml = readBinaryXml (data, sizeInBytes);
+    // Read (and, when damaged, recovered) on the host's thread; applied where the trees live.
+    const auto read = osmira::HostStateReader (parameters).read (data, (size_t) sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
-        return;
-
-    const auto state = juce::ValueTree::fromXml (*xml);
-    halvane::MessageThreadAccess::callOnMessageThread ([this, &state] { restoreStateTree (state); });
+    halvane::MessageThreadAccess::callOnMessageThread ([this, &read]
+    {
+        if (read.state.isValid())
+            restoreStateTree (read.state, read.damaged, read.lostParameters, read.lostParts);
+        else if (read.damaged)
+            userNotices.post ("WARNING", "The saved state of this instance was damaged beyond reading. Osmira keeps the sound it had.");
+    });
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

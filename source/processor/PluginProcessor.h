@@ -105,6 +105,9 @@ public:
     /** A finished patch load (or host restore) ends any layer solo, unless a patch is being saved.
         Message thread. */
     void patchLoadFinished() override;
+    /** A patch held values that are no numbers: the user is told which were set to their defaults
+        (a host restore tells it in its own notice). Message thread. */
+    void patchValuesReplaced (const halvane::ptb::PatchManager::LoadReport& report) override;
     osmira::InstanceSettings& getInstanceSettings() noexcept { return instanceSettings; }
     osmira::UserSettings& getUserSettings() noexcept { return userSettings; }
     GlobalTuningProvider& getGlobalTuningProvider() noexcept { return tuningProvider; }
@@ -136,7 +139,8 @@ public:
     /** Writes the props file (user settings, browser properties, controller map). Message thread. */
     juce::Result saveUserProperties();
 
-    /** The host state tree "state" as the two state methods write and read it. Message thread. */
+    /** The host state tree "state" as the two state methods write and read it. Message thread.
+        A restore that found values it could not use says so once, in a user notice. */
     juce::ValueTree createStateTree();
     bool restoreStateTree (const juce::ValueTree& state);
 
@@ -169,6 +173,11 @@ private:
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
     bool renderSubBlock (juce::AudioBuffer<float>& destination, int destinationStart, const juce::MidiBuffer& midi,
                          int inputStart) override;
+    /** Restores a state read from a block; `damaged` with what the reader could not recover. */
+    bool restoreStateTree (const juce::ValueTree& state, bool damaged, const juce::StringArray& lostParameters,
+                           const juce::StringArray& lostParts);
+    void reportRestoreProblems (const juce::ValueTree& state, bool damaged, juce::StringArray lostParameters,
+                                const juce::StringArray& lostParts);
 
     // First, so everything built after it may post what it found while it was built.
     halvane::UserNotices userNotices;
@@ -203,6 +212,7 @@ private:
     juce::SpinLock programNameLock;
     juce::String programName; // the current patch's name, for hosts asking on any thread
     std::atomic<SubBlockObserver*> subBlockObserver { nullptr };
+    bool restoringState = false; // message thread: a host restore reports its replaced values itself
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

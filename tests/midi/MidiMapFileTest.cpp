@@ -1,4 +1,5 @@
 #include "HV_Shared_Lib/midi/MidiMapFile.h"
+#include "HostileFiles.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -267,4 +268,49 @@ TEST_F (MidiMapFileTest, MutatedMapFilesNeverCrashTheReader)
 
     EXPECT_GT (accepted, 0) << "some mutations (inside a text, say) leave a valid map";
     EXPECT_LT (accepted, 3000);
+}
+
+namespace
+{
+namespace hostile = osmira::testing::hostile;
+}
+
+// Odd files named like maps in the map folder: the scan and the reader return at once, refuse them
+// and leave every file as it was; the good map beside them is still read.
+TEST_F (MidiMapFileTest, SpecialFilesNamedLikeMapsAreRefusedAtOnce)
+{
+    const auto good = folder.getChildFile ("Good.hvcc");
+    writeTree (good, makeMap ({ { "MasterVolume", 7 } }));
+
+    for (const auto kind : hostile::allSpecials)
+        ASSERT_TRUE (hostile::make (kind, folder.getChildFile (juce::String (hostile::describe (kind)).replaceCharacter ('/', '_') + ".hvcc")))
+            << hostile::describe (kind);
+
+    {
+        juce::FileOutputStream huge (folder.getChildFile ("huge.hvcc"));
+        for (int i = 0; i < 3; ++i)
+            huge.writeRepeatedByte (0x78, MidiMapFile::maxFileSize);
+    }
+
+    const auto before = hostile::fingerprint (folder);
+    auto readable = std::make_shared<int> (0);
+
+    ASSERT_TRUE (hostile::finishesWithin ([folder = folder, readable] {
+        for (const auto& file : MidiMapFile::findMapFiles (folder))
+            *readable += MidiMapFile::read (file, "Osmira").isValid() ? 1 : 0;
+    })) << "a map read hung";
+
+    EXPECT_EQ (*readable, 1);
+    EXPECT_EQ (hostile::fingerprint (folder), before);
+
+    // Copying one as an import would is refused the same way.
+    for (const auto kind : { hostile::Special::fifo, hostile::Special::linkToZero, hostile::Special::folder })
+    {
+        const auto source = folder.getChildFile (juce::String (hostile::describe (kind)).replaceCharacter ('/', '_') + ".hvcc");
+        auto copied = std::make_shared<bool> (true);
+        const auto target = home.getFolder().getChildFile ("copy.hvcc");
+        ASSERT_TRUE (hostile::finishesWithin ([source, target, copied] { *copied = MidiMapFile::copy (source, target); }));
+        EXPECT_FALSE (*copied) << hostile::describe (kind);
+        EXPECT_FALSE (target.exists());
+    }
 }

@@ -4,6 +4,7 @@
 #include "RenderOptions.h"
 #include "RenderOutput.h"
 
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,9 +15,9 @@
 
 namespace
 {
-constexpr juce::int64 maximumMidiFileBytes = 16 * 1024 * 1024;
+constexpr juce::int64 maximumMidiFileBytes = 16 * 1024 * 1024; // songs take kilobytes; this holds any real one
 constexpr int maximumEvents = 1000000;
-constexpr juce::int64 maximumStateFileBytes = 64 * 1024 * 1024;
+constexpr juce::int64 maximumStateFileBytes = 64 * 1024 * 1024; // states take about 100 kB; a host's own wrapper may add
 
 juce::MidiMessageSequence buildSequence (const RenderOptions& options, juce::String& error)
 {
@@ -24,18 +25,21 @@ juce::MidiMessageSequence buildSequence (const RenderOptions& options, juce::Str
 
     if (options.midiFile != juce::File())
     {
-        if (options.midiFile.getSize() > maximumMidiFileBytes)
+        // Only a regular file, read within the limit (a FIFO or a link to a device never blocks or grows).
+        const auto content = halvane::readRegularFile (options.midiFile, (size_t) maximumMidiFileBytes);
+
+        if (! content.wasRead())
         {
-            error = "MIDI file " + options.midiFile.getFullPathName() + " is larger than 16 MB";
+            error = "cannot read MIDI file " + options.midiFile.getFullPathName() + ": " + content.error;
             return {};
         }
 
-        juce::FileInputStream stream (options.midiFile);
+        juce::MemoryInputStream stream (content.data, false);
         juce::MidiFile file;
 
-        if (! stream.openedOk() || ! file.readFrom (stream))
+        if (! file.readFrom (stream))
         {
-            error = "cannot read MIDI file " + options.midiFile.getFullPathName();
+            error = "cannot read MIDI file " + options.midiFile.getFullPathName() + ": it is not a standard MIDI file";
             return {};
         }
 
@@ -167,13 +171,14 @@ int run (const juce::StringArray& args)
 
     if (options.stateFile != juce::File())
     {
-        juce::MemoryBlock state;
-        if (options.stateFile.getSize() > maximumStateFileBytes || ! options.stateFile.loadFileAsData (state))
+        const auto state = halvane::readRegularFile (options.stateFile, (size_t) maximumStateFileBytes);
+        if (! state.wasRead())
         {
-            std::fprintf (stderr, "osmira-render: cannot read state file %s (at most 64 MB)\n", options.stateFile.getFullPathName().toRawUTF8());
+            std::fprintf (stderr, "osmira-render: cannot read state file %s: %s\n", options.stateFile.getFullPathName().toRawUTF8(),
+                          state.error.toRawUTF8());
             return 1;
         }
-        processor->setStateInformation (state.getData(), (int) state.getSize());
+        processor->setStateInformation (state.data.getData(), (int) state.data.getSize());
     }
 
     if (options.patchFile != juce::File())

@@ -1,5 +1,7 @@
 #include "SpecialFolders.h"
 
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
+
 #include <cstdlib>
 
 namespace halvane
@@ -37,9 +39,10 @@ namespace
         if (fromEnvironment.isNotEmpty() && juce::File::isAbsolutePath (fromEnvironment))
             return juce::File (fromEnvironment);
 
-        const auto userDirs = xdgFolder ("XDG_CONFIG_HOME", ".config").getChildFile ("user-dirs.dirs");
-        juce::StringArray lines;
-        userDirs.readLines (lines);
+        // A few lines of text; read only as a regular file, so a FIFO in its place never blocks the start.
+        constexpr size_t maxUserDirsBytes = 64 * 1024;
+        const auto userDirs = readRegularFile (xdgFolder ("XDG_CONFIG_HOME", ".config").getChildFile ("user-dirs.dirs"), maxUserDirsBytes);
+        const auto lines = juce::StringArray::fromLines (userDirs.wasRead() ? userDirs.data.toString() : juce::String());
 
         for (const auto& line : lines)
         {
