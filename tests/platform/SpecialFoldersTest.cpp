@@ -105,7 +105,11 @@ TEST (SpecialFolders, ARelocatedProgramFindsTheFactoryDataBesideIt)
     EXPECT_EQ (folders.findFactoryItem ("Patches"), installed.getChildFile ("Patches"));
 
     ASSERT_TRUE (folders.getFactoryFolder().getChildFile ("Patches").createDirectory());
-    EXPECT_EQ (folders.findFactoryItem ("Patches"), folders.getFactoryFolder().getChildFile ("Patches")) << "the user's writable copy wins";
+    EXPECT_EQ (folders.findFactoryItem ("Patches"), folders.getFactoryFolder().getChildFile ("Patches"))
+        << "the user's copy comes before the configured prefix's";
+
+    ASSERT_TRUE (beside.getChildFile ("Patches").createDirectory());
+    EXPECT_EQ (folders.findFactoryItem ("Patches"), beside.getChildFile ("Patches")) << "and after the program's own";
 }
 
 TEST (SpecialFolders, APluginModuleFindsTheDataOfItsBundleOrPrefix)
@@ -136,12 +140,15 @@ TEST (SpecialFolders, APluginModuleFindsTheDataOfItsBundleOrPrefix)
         EXPECT_EQ (folders.findFactoryItem ("Patches"), c.expectedPatches);
     }
 
-    // Installed for the user as well: every format then shares the user's copy.
-    ASSERT_TRUE (home.getFolder().getChildFile ("data/Halvane/Osmira/Patches").createDirectory());
+    // An older copy in the user's data folder: the bundle's own data still comes first, and what
+    // the bundle lacks comes from the user's copy.
+    const auto userCopy = home.getFolder().getChildFile ("data/Halvane/Osmira");
+    ASSERT_TRUE (userCopy.getChildFile ("Patches").createDirectory());
+    ASSERT_TRUE (userCopy.getChildFile ("Images").createDirectory());
     const halvane::SpecialFolders bundled ("Halvane", "Osmira", {}, cases[0].module);
-    EXPECT_EQ (bundled.findFactoryItem ("Patches"), home.getFolder().getChildFile ("data/Halvane/Osmira/Patches"));
-    EXPECT_EQ (bundled.findFactoryItem ("data.cpt5"), resources.getChildFile ("data.cpt5"))
-        << "what the user's copy lacks still comes from the bundle";
+    EXPECT_EQ (bundled.findFactoryItem ("Patches"), resources.getChildFile ("Patches"));
+    EXPECT_EQ (bundled.findFactoryItem ("data.cpt5"), resources.getChildFile ("data.cpt5"));
+    EXPECT_EQ (bundled.findFactoryItem ("Images"), userCopy.getChildFile ("Images"));
 }
 
 TEST (SpecialFolders, TheLoadedModuleIsTheRunningProgram)

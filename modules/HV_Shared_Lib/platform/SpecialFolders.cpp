@@ -184,9 +184,9 @@ juce::File SpecialFolders::getFactoryFolderBesideProgram() const
 
 juce::Array<juce::File> SpecialFolders::getFactoryFolders() const
 {
-    juce::Array<juce::File> folders { getFactoryFolder() };
+    juce::Array<juce::File> folders;
 
-    for (const auto& folder : { getBundleResourcesFolder(), getFactoryFolderBesideProgram(), getInstalledFactoryFolder() })
+    for (const auto& folder : { getBundleResourcesFolder(), getFactoryFolderBesideProgram(), getFactoryFolder(), getInstalledFactoryFolder() })
         if (folder != juce::File())
             folders.addIfNotAlreadyThere (folder);
 

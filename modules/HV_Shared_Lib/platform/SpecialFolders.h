@@ -14,18 +14,18 @@ namespace halvane
     Factory data (the image archive "data.cpt5", "Patches" with "Init.xml" and the factory
     collections) is read-only and may lie in several places; each item is taken from the first
     of these that holds it (findFactoryItem):
-      1. the user's data folder ("<data>/<Company>/<Product>"), where an install for the user
-         puts it and where the user's own additions go (controller maps in "CC");
-      2. the VST3 bundle the running module is part of ("<name>.vst3/Contents/Resources"), so a
+      1. the VST3 bundle the running module is part of ("<name>.vst3/Contents/Resources"), so a
          bundle copied anywhere brings its own data;
-      3. the prefix around the running program or module ("<prefix>/share/<Company>/<Product>"
+      2. the prefix around the running program or module ("<prefix>/share/<Company>/<Product>"
          for "<prefix>/bin/<program>" or "<prefix>/lib/vst/<module>.so"), so an installation
          moved to another prefix keeps working;
+      3. the user's data folder ("<data>/<Company>/<Product>"), where an install for the user
+         puts it for a module that carries none (a VST2 in ~/.vst) and where the user's own
+         additions go (controller maps in "CC");
       4. the folder the build was configured to install to.
-    The user's copy comes first so that every format of one installation (standalone, VST3,
-    VST2) sees the same factory folder in the shared browser settings. With the home override
-    set, places 2 and 3 are not looked at: tests and tools stay away from whatever data lies
-    around a build.
+    The data that came with the running code comes first: its images and patches match it, even
+    when an older copy lies in a data folder. With the home override set, places 1 and 2 are not
+    looked at: tests and tools stay away from whatever data lies around a build.
 
     All functions are pure look-ups (no folder is created) and may be called from any
     thread except the audio thread, since they read the environment and build strings.
