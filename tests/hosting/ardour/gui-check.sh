@@ -43,6 +43,15 @@ wait_for_window() {
     echo "$id"
 }
 
+# Takes a screenshot for whoever reads the failure, records it and stops this Ardour.
+give_up() {
+    import -window root "$out/$2"
+    fail "$1 (see $2)"
+    kill "$ardour_pid"
+    wait "$ardour_pid" 2>/dev/null
+    ardour_pid=""
+}
+
 # Clicks at x, y inside a window (no window manager: windows sit where they were placed).
 click_in() {
     local window="$1" x="$2" y="$3" count="${4:-1}"
@@ -59,24 +68,14 @@ for format in $formats; do
     ardour_pid=$!
 
     main="$(wait_for_window "osmira-$format - Ardour" 120)"
-    if [ -z "$main" ]; then
-        import -window root "$out/gui-start-$format.png"
-        fail "$format: Ardour's window did not open (see gui-start-$format.png)"
-        kill "$ardour_pid"; ardour_pid=""
-        continue
-    fi
+    [ -n "$main" ] || { give_up "$format: Ardour's window did not open" "gui-start-$format.png"; continue; }
     sleep 5
     eval "$(xdotool getwindowgeometry --shell "$main")"
     click_in "$main" $((WIDTH - 21)) 72          # "Mix": the mixer window
     sleep 4
     click_in "$main" 330 208 2                   # the strip's "Osmira" processor, double-clicked
     editor="$(wait_for_window "Osmira: Osmira \\(by Halvane\\)" 60)"
-    if [ -z "$editor" ]; then
-        import -window root "$out/mixer-$format.png"
-        fail "$format: the editor did not open (see mixer-$format.png)"
-        kill "$ardour_pid"; ardour_pid=""
-        continue
-    fi
+    [ -n "$editor" ] || { give_up "$format: the editor did not open" "mixer-$format.png"; continue; }
     sleep 6
     import -window root "$out/editor-$format.png"
     eval "$(xdotool getwindowgeometry --shell "$editor")"
