@@ -23,7 +23,7 @@ build=1
 uninstall=0
 
 usage() {
-    sed -n '2,17p' "$0" | sed 's/^# \{0,1\}//'
+    sed -n '2,16p' "$0" | sed 's/^# \{0,1\}//'
     exit "${1:-0}"
 }
 
@@ -63,6 +63,9 @@ if [ -n "$prefix" ]; then
     data_dir="$prefix/share/Halvane/Osmira"
 else
     : "${HOME:?install.sh: HOME is not set}"
+    if [ "$(id -u)" -eq 0 ] && [ "$uninstall" -eq 0 ]; then
+        echo "Installing for root only; for every user: sudo bash scripts/install.sh --system"
+    fi
     data_home="${XDG_DATA_HOME:-}"
     case "$data_home" in
         /*) ;;
