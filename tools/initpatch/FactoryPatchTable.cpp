@@ -61,6 +61,18 @@ std::optional<FactoryPatchTable::Patch> FactoryPatchTable::parsePatch (const juc
         return std::nullopt;
     }
 
+    if (object->hasProperty ("tailSeconds"))
+    {
+        const auto tail = object->getProperty ("tailSeconds");
+        patch.tailSeconds = tail.isDouble() || tail.isInt() || tail.isInt64() ? (double) tail : 0.0;
+
+        if (! (patch.tailSeconds > 0.0))
+        {
+            error = patch.name + ": \"tailSeconds\" is not a positive number of seconds";
+            return std::nullopt;
+        }
+    }
+
     auto* settings = object->getProperty ("settings").getDynamicObject();
     if (settings == nullptr)
     {

@@ -1,5 +1,6 @@
 // Renders the instrument offline: MIDI in, WAV out, with the time spent in processBlock.
 
+#include "LoadedSoundSettler.h"
 #include "ParameterSetting.h"
 #include "RenderOptions.h"
 #include "RenderOutput.h"
@@ -69,36 +70,6 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
             return ranged;
 
     return nullptr;
-}
-
-/** Runs silence until a patch or state just loaded has faded in and its values have settled, so that
-    time 0 of the render starts on the settled sound and a note at 0 s sounds. */
-void settle (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, double sampleRate)
-{
-    constexpr double minimumSeconds = 0.1; // the parameters' smoothing
-    constexpr double maximumSeconds = 5.0;
-    auto* instrument = dynamic_cast<PluginProcessor*> (&processor);
-
-    const auto layersOpen = [instrument]
-    {
-        if (instrument == nullptr)
-            return true;
-
-        for (const auto layer : { osmira::Enums::layerA, osmira::Enums::layerB })
-            if (instrument->getSynth (layer).getLayerFade().getState() != osmira::synth::LayerFade::open)
-                return false;
-        return true;
-    };
-
-    midi.clear();
-    for (double seconds = 0.0; seconds < maximumSeconds; seconds += block.getNumSamples() / sampleRate)
-    {
-        if (seconds >= minimumSeconds && layersOpen())
-            break;
-
-        block.clear();
-        processor.processBlock (block, midi);
-    }
 }
 
 void listParameters (juce::AudioProcessor& processor)
@@ -219,7 +190,7 @@ int run (const juce::StringArray& args)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    settle (*processor, block, midi, options.sampleRate);
+    LoadedSoundSettler::settle (*processor, block, midi, options.sampleRate);
 
     int nextEvent = 0;
     double processSeconds = 0.0;

@@ -1,0 +1,125 @@
+#include "AuditionPhrase.h"
+
+#include <algorithm>
+
+namespace osmira::factorycheck
+{
+namespace
+{
+    using Note = AuditionPhrase::Note;
+
+    /** Every key of a chord at once. */
+    void addChord (std::vector<Note>& notes, std::initializer_list<int> keys, double start, double length, float velocity)
+    {
+        for (auto key : keys)
+            notes.push_back ({ key, start, length, velocity });
+    }
+
+    std::vector<Note> bassRiff()
+    {
+        // Eighths at 120 BPM between C1 (24) and F2 (41), ending on a held C1.
+        return { { 24, 0.00, 0.20, 0.90f }, { 36, 0.25, 0.20, 0.70f }, { 24, 0.50, 0.20, 0.85f }, { 31, 0.75, 0.20, 0.70f },
+                 { 34, 1.00, 0.20, 0.85f }, { 36, 1.25, 0.20, 0.70f }, { 24, 1.50, 0.45, 0.90f }, { 39, 2.00, 0.20, 0.70f },
+                 { 41, 2.25, 0.20, 0.80f }, { 31, 2.50, 0.20, 0.70f }, { 24, 2.75, 1.00, 0.90f } };
+    }
+
+    std::vector<Note> leadLine()
+    {
+        return { { 60, 0.0, 0.35, 0.85f }, { 63, 0.4, 0.35, 0.75f }, { 67, 0.8, 0.35, 0.85f }, { 70, 1.2, 0.30, 0.75f },
+                 { 72, 1.6, 0.80, 0.90f }, { 70, 2.5, 0.35, 0.75f }, { 67, 2.9, 1.20, 0.85f } };
+    }
+
+    std::vector<Note> heldChords()
+    {
+        std::vector<Note> notes;
+        addChord (notes, { 48, 55, 60, 64 }, 0.0, 2.5, 0.8f);
+        addChord (notes, { 45, 52, 57, 60, 64 }, 2.5, 2.0, 0.8f);
+        return notes;
+    }
+
+    std::vector<Note> brassStabs()
+    {
+        std::vector<Note> notes;
+        addChord (notes, { 55, 60, 64 }, 0.0, 0.45, 0.9f);
+        addChord (notes, { 53, 57, 60, 65 }, 0.75, 0.45, 0.8f);
+        addChord (notes, { 55, 59, 62, 67 }, 1.5, 2.0, 0.9f);
+        return notes;
+    }
+
+    std::vector<Note> keysAtTwoVelocities()
+    {
+        std::vector<Note> notes;
+        addChord (notes, { 48, 60, 64, 67 }, 0.0, 0.9, 1.0f);
+        addChord (notes, { 53, 60, 65, 69 }, 1.0, 0.9, 0.5f);
+        addChord (notes, { 43, 59, 62, 67 }, 2.0, 0.9, 1.0f);
+        addChord (notes, { 48, 60, 64, 67 }, 3.0, 1.0, 0.5f);
+        return notes;
+    }
+
+    std::vector<Note> heldArpeggioChord()
+    {
+        std::vector<Note> notes;
+        addChord (notes, { 48, 55, 60, 63 }, 0.0, 4.0, 0.9f);
+        return notes;
+    }
+
+    std::vector<Note> heldEffectNote()
+    {
+        return { { 60, 0.0, 3.0, 0.9f } };
+    }
+} // namespace
+
+juce::StringArray AuditionPhrase::getCategories()
+{
+    return { "Bass", "Lead", "Pad", "Keys", "Brass", "Strings", "Arpeggio", "Effects" };
+}
+
+std::optional<AuditionPhrase> AuditionPhrase::forCategory (const juce::String& category)
+{
+    if (category == "Bass")
+        return AuditionPhrase (bassRiff());
+    if (category == "Lead")
+        return AuditionPhrase (leadLine());
+    if (category == "Pad" || category == "Strings")
+        return AuditionPhrase (heldChords());
+    if (category == "Keys")
+        return AuditionPhrase (keysAtTwoVelocities());
+    if (category == "Brass")
+        return AuditionPhrase (brassStabs());
+    if (category == "Arpeggio")
+        return AuditionPhrase (heldArpeggioChord());
+    if (category == "Effects")
+        return AuditionPhrase (heldEffectNote());
+    return std::nullopt;
+}
+
+double AuditionPhrase::getEnd() const
+{
+    double end = 0.0;
+    for (const auto& note : notes)
+        end = std::max (end, note.getEnd());
+    return end;
+}
+
+int AuditionPhrase::getLowestNote() const
+{
+    int lowest = 127;
+    for (const auto& note : notes)
+        lowest = std::min (lowest, note.note);
+    return lowest;
+}
+
+AuditionPhrase AuditionPhrase::getOpening (double holdSeconds, float velocity) const
+{
+    double first = notes.empty() ? 0.0 : notes.front().start;
+    for (const auto& note : notes)
+        first = std::min (first, note.start);
+
+    std::vector<Note> opening;
+    for (const auto& note : notes)
+        if (note.start == first)
+            opening.push_back ({ note.note, 0.0, holdSeconds, velocity });
+
+    return AuditionPhrase (std::move (opening));
+}
+} // namespace osmira::factorycheck
