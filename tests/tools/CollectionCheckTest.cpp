@@ -22,6 +22,7 @@ PatchFigures goodPatch (const juce::String& name, const juce::String& category, 
     figures.tailSeconds = 1.0;
     figures.promisedTailSeconds = 2.0;
     figures.tailEnded = true;
+    figures.shareBelow120Hz = category == "Bass" ? 0.5 : 0.05;
     return figures;
 }
 
@@ -63,6 +64,8 @@ TEST (CollectionCheck, EachFaultNamesThePatchAndItsFigure)
         { "Pad", [] (auto& p) { p.peakDb = -0.5; }, "Odd: peak -0.50 dBFS, not below -1 dBFS" },
         { "Bass", [] (auto& p) { p.dcOffset = 0.011; }, "Odd: DC offset 0.0110, above 0.002" },
         { "Bass", [] (auto& p) { p.shareBelow20Hz = 0.16; }, "Odd: 16.0 % of the power below 20 Hz, above 2 %" },
+        { "Bass", [] (auto& p) { p.shareBelow120Hz = 0.005; }, "Odd: only 0.5 % of the power below 120 Hz, a bass holds at least 20 %" },
+        { "Lead", [] (auto& p) { p.shareBelow120Hz = 0.005; }, "" },
         { "Pad", [] (auto& p) { p.tailSeconds = 2.4; }, "Odd: tail 2.40 s to -60 dB, the table promises 2.00 s" },
         { "Pad", [] (auto& p) { p.tailEnded = false; p.tailSeconds = 2.5; }, "Odd: tail longer than 2.50 s to -60 dB, the table promises 2.00 s" },
         { "Bass", [] (auto& p) { p.noteOffStepDb = 32.0; p.noteOffStepWhere = "above 5 kHz at 0.45 s"; },

@@ -38,11 +38,12 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
 
     for (const auto& patch : patches)
     {
-        const auto phrase = AuditionPhrase::forCategory (patch.category);
+        const auto phraseCategory = patch.phrase.isNotEmpty() ? patch.phrase : patch.category;
+        const auto phrase = AuditionPhrase::forCategory (phraseCategory);
         const auto file = folder.getChildFile (patch.name + ".xml");
 
         if (! phrase)
-            errors.add (patch.name + ": no phrase for the category \"" + patch.category + "\"");
+            errors.add (patch.name + ": no phrase for the category \"" + phraseCategory + "\"");
         else if (! (patch.tailSeconds > 0.0))
             errors.add (patch.name + ": the table gives no tail time (\"tailSeconds\")");
         else if (! file.existsAsFile())
@@ -143,6 +144,9 @@ juce::StringArray CollectionCheck::findFaults (const std::vector<PatchFigures>& 
             fault ("DC offset " + format (patch.dcOffset, 4) + ", above " + format (dcLimit, 3));
         if (patch.shareBelow20Hz > subsonicShareLimit)
             fault (format (100.0 * patch.shareBelow20Hz, 1) + " % of the power below 20 Hz, above " + format (100.0 * subsonicShareLimit, 0) + " %");
+        if (patch.category == "Bass" && patch.shareBelow120Hz < bassWeightShare)
+            fault ("only " + format (100.0 * patch.shareBelow120Hz, 1) + " % of the power below 120 Hz, a bass holds at least "
+                   + format (100.0 * bassWeightShare, 0) + " %");
         if (! patch.tailEnded || patch.tailSeconds > patch.promisedTailSeconds)
             fault ("tail " + (patch.tailEnded ? format (patch.tailSeconds, 2) + " s" : "longer than " + format (patch.tailSeconds, 2) + " s")
                    + " to -60 dB, the table promises " + format (patch.promisedTailSeconds, 2) + " s");
@@ -174,8 +178,8 @@ juce::StringArray CollectionCheck::findFaults (const std::vector<PatchFigures>& 
 juce::String CollectionCheck::formatReport (const std::vector<PatchFigures>& figures)
 {
     juce::String report;
-    report << "| patch | category | loudness LUFS | peak dBFS | centroid Hz | tail s (promised) | DC | below 20 Hz % | release step dB | velocity dB (brightness) |\n"
-           << "|---|---|---|---|---|---|---|---|---|---|\n";
+    report << "| patch | category | loudness LUFS | peak dBFS | centroid Hz | tail s (promised) | DC | below 20 Hz % | below 120 Hz % | release step dB | velocity dB (brightness) |\n"
+           << "|---|---|---|---|---|---|---|---|---|---|---|\n";
 
     double quietest = std::numeric_limits<double>::infinity(), loudest = -quietest;
 
@@ -190,7 +194,8 @@ juce::String CollectionCheck::formatReport (const std::vector<PatchFigures>& fig
         report << "| " << patch.name << " | " << patch.category << " | " << (patch.loudness ? format (*patch.loudness, 1) : "-") << " | "
                << format (patch.peakDb, 1) << " | " << format (patch.centroidHz, 0) << " | "
                << (patch.tailEnded ? "" : ">") << format (patch.tailSeconds, 2) << " (" << format (patch.promisedTailSeconds, 1) << ") | "
-               << format (patch.dcOffset, 4) << " | " << format (100.0 * patch.shareBelow20Hz, 2) << " | " << format (patch.noteOffStepDb, 1)
+               << format (patch.dcOffset, 4) << " | " << format (100.0 * patch.shareBelow20Hz, 2) << " | "
+               << format (100.0 * patch.shareBelow120Hz, 1) << " | " << format (patch.noteOffStepDb, 1)
                << " | "
                << (patch.velocityDifferenceDb ? format (*patch.velocityDifferenceDb, 1) + " (" + format (patch.velocityBrightness.value_or (0.0), 2) + ")"
                                               : juce::String ("-"))

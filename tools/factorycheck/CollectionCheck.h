@@ -10,7 +10,8 @@ namespace osmira::factorycheck
 /** Plays every patch of the factory collection with its category's phrase and holds it to what a
     player keeps: loudness within a 6 LU window around the collection's median (an effect may sit
     lower), headroom, no DC or sub-sonic rumble, a tail that ends when the table says, no snap at a
-    key's release, and a real answer to velocity where the patch is tagged for it. */
+    key's release, a bass's weight in the bass, and a real answer to velocity where the patch is
+    tagged for it. */
 class CollectionCheck
 {
 public:
@@ -19,6 +20,7 @@ public:
     static constexpr double peakCeilingDb = -1.0;
     static constexpr double dcLimit = 0.002;
     static constexpr double subsonicShareLimit = 0.02;
+    static constexpr double bassWeightShare = 0.2;  // of a bass's power below 120 Hz, at least
     static constexpr double noteOffStepLimitDb = 12.0;
     static constexpr double velocityDifferenceDb = 3.0;
     static constexpr double velocityBrightness = 1.1;
@@ -29,8 +31,9 @@ public:
     /** The type tag of a patch that answers velocity. */
     static inline const juce::String velocityTag { "Velocity" };
 
-    /** Renders and measures the table's patches from their files in folder (named after the patch).
-        Patches without a tail time, a category phrase or a loadable file are reported in error. */
+    /** Renders and measures the table's patches from their files in folder (named after the patch),
+        each with its category's phrase or the one the table names. Patches without a tail time, a
+        phrase or a loadable file are reported in errors. */
     static std::vector<PatchFigures> measure (const std::vector<FactoryPatchTable::Patch>& patches, const juce::File& folder,
                                               int numThreads, juce::StringArray& errors);
 

@@ -127,6 +127,7 @@ PatchFigures PatchFigures::measure (const juce::String& name, const juce::String
     const SpectrumMeter spectrum (sound, sampleRate);
     figures.centroidHz = spectrum.getCentroid();
     figures.shareBelow20Hz = spectrum.getShareBelow (20.0);
+    figures.shareBelow120Hz = spectrum.getShareBelow (120.0);
 
     const LevelEnvelope tail (sound, sampleRate, 0.05, 0.01);
     figures.tailSeconds = tail.getTimeUntilBelow (phrase.getEnd(), tailBelowLoudestDb, figures.tailEnded);

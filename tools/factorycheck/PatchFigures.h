@@ -20,6 +20,7 @@ struct PatchFigures
     double centroidHz = 0.0;        // power-weighted mean frequency
     double dcOffset = 0.0;          // the larger of the two channels' means, as a magnitude
     double shareBelow20Hz = 0.0;    // of the power, 0 to 1
+    double shareBelow120Hz = 0.0;   // of the power, 0 to 1: where a bass has its weight
     double tailSeconds = 0.0;       // from the last key let go until 60 dB below the loudest moment
     bool tailEnded = false;         // false when the sound still rang at the end of the render
     double noteOffStepDb = 0.0;     // the largest fall over 5 ms at a key's release, in any band

@@ -48,6 +48,7 @@ std::optional<FactoryPatchTable::Patch> FactoryPatchTable::parsePatch (const juc
     patch.name = object->getProperty ("name").toString().trim();
     patch.category = object->getProperty ("category").toString().trim();
     patch.notes = object->getProperty ("notes").toString();
+    patch.phrase = object->getProperty ("phrase").toString().trim();
 
     if (patch.name.isEmpty() || patch.category.isEmpty())
     {

@@ -26,6 +26,7 @@ public:
         juce::StringArray timbres;
         juce::String notes;
         double tailSeconds = 0.0; // 0 when the table gives none
+        juce::String phrase;      // empty: the category's own
         std::vector<std::pair<juce::String, juce::String>> settings;
     };
 
