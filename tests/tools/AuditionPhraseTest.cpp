@@ -35,15 +35,16 @@ TEST (AuditionPhrase, EveryCategoryHasAPhraseInItsRegister)
     EXPECT_EQ (AuditionPhrase::getCategories().size(), 8);
 }
 
-TEST (AuditionPhrase, TheOpeningIsTheFirstChordAtOneVelocity)
+TEST (AuditionPhrase, WithVelocityPlaysTheSameKeysAtOneVelocity)
 {
-    const auto opening = AuditionPhrase::forCategory ("Keys")->getOpening (1.0, 0.25f);
-    ASSERT_EQ (opening.getNotes().size(), 4u);
-    for (const auto& note : opening.getNotes())
+    const auto keys = *AuditionPhrase::forCategory ("Keys");
+    const auto soft = keys.withVelocity (0.25f);
+    ASSERT_EQ (soft.getNotes().size(), keys.getNotes().size());
+    for (size_t i = 0; i < keys.getNotes().size(); ++i)
     {
-        EXPECT_EQ (note.start, 0.0);
-        EXPECT_EQ (note.length, 1.0);
-        EXPECT_EQ (note.velocity, 0.25f);
+        EXPECT_EQ (soft.getNotes()[i].note, keys.getNotes()[i].note);
+        EXPECT_EQ (soft.getNotes()[i].start, keys.getNotes()[i].start);
+        EXPECT_EQ (soft.getNotes()[i].length, keys.getNotes()[i].length);
+        EXPECT_EQ (soft.getNotes()[i].velocity, 0.25f);
     }
-    EXPECT_EQ (opening.getLowestNote(), 48);
 }

@@ -104,6 +104,44 @@ TEST (CollectionCheck, ASmallCollectionOrAThinCategoryFails)
     EXPECT_TRUE (faults.contains ("the category Strings holds 1 patches, fewer than 6")) << faults.joinIntoString ("\n");
 }
 
+TEST (CollectionCheck, TheTableGivesEachPatchAPhraseATailAndSaysWhenItRingsLong)
+{
+    struct Case
+    {
+        const char* category;
+        const char* phrase;
+        double tail;
+        const char* notes;
+        const char* expected; // empty: no fault
+    };
+
+    const Case cases[] {
+        { "Pad", "", 3.0, "A pad.", "" },
+        { "Pad", "", 9.0, "A pad whose tail lasts about eight seconds.", "" },
+        { "Pad", "", 9.0, "A pad.", "P: rings for up to 9.0 s but its notes do not say how long" },
+        { "Pad", "", 0.0, "A pad.", "P: the table gives no tail time (\"tailSeconds\")" },
+        { "Drums", "", 1.0, "A kit.", "P: no phrase for the category \"Drums\"" },
+        { "Drums", "Keys", 1.0, "Kit pieces played as keys.", "" },
+        { "Keys", "Choir", 1.0, "Keys.", "P: no phrase for the category \"Choir\"" },
+    };
+
+    for (const auto& item : cases)
+    {
+        FactoryPatchTable::Patch patch;
+        patch.name = "P";
+        patch.category = item.category;
+        patch.phrase = item.phrase;
+        patch.tailSeconds = item.tail;
+        patch.notes = item.notes;
+
+        const auto faults = CollectionCheck::findTableFaults (patch);
+        if (juce::String (item.expected).isEmpty())
+            EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
+        else
+            EXPECT_EQ (faults, juce::StringArray (item.expected));
+    }
+}
+
 TEST (CollectionCheck, TheReportListsEveryPatchWithTheSpread)
 {
     auto figures = goodCollection();

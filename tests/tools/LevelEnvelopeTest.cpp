@@ -42,6 +42,8 @@ TEST (LevelEnvelope, ASineReadsItsMeanSquare)
     EXPECT_NEAR (envelope.getLevel (10), 10.0 * std::log10 (0.0025), 0.05);
     EXPECT_NEAR (envelope.getMaximum(), 10.0 * std::log10 (0.0025), 0.05);
     EXPECT_EQ (envelope.getNumWindows(), 1 + (48000 - 480) / 240);
+    EXPECT_EQ (envelope.getLevelAt (0.05), envelope.getLevel (10));
+    EXPECT_EQ (envelope.getLevelAt (5.0), envelope.getLevel (envelope.getNumWindows() - 1)) << "past the end";
 }
 
 TEST (LevelEnvelope, TheTailEndsWhenTheDecayIs60dBDown)

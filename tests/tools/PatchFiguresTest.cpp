@@ -51,6 +51,33 @@ TEST (PatchFigures, AReleaseThatFadesTakesNoStepAndOneThatCutsDoes)
     EXPECT_EQ (where, "above 5 kHz at 3.00 s") << "the upper harmonics vanish at once while the tone fades";
 }
 
+TEST (PatchFigures, AFaintBandThatVanishesUnderALoudToneIsMasked)
+{
+    // A 440 Hz tone fading 60 dB in 0.3 s with a 7 kHz partial 40 dB below it that stops at the
+    // release: the band above 5 kHz falls at once, but it is far below the tone.
+    const auto phrase = *AuditionPhrase::forCategory ("Effects");
+    const auto release = phrase.getEnd();
+    juce::AudioBuffer<float> sound (2, (int) std::lround ((release + 1.0) * rate));
+
+    for (const auto airDb : { -40.0, -20.0 })
+    {
+        for (int i = 0; i < sound.getNumSamples(); ++i)
+        {
+            const auto t = i / rate;
+            const auto fade = t < release ? 1.0 : std::pow (10.0, -200.0 * (t - release) / 20.0);
+            const auto air = t < release ? std::pow (10.0, airDb / 20.0) * std::sin (twoPi * 7000.0 * t) : 0.0;
+            for (int channel = 0; channel < 2; ++channel)
+                sound.setSample (channel, i, (float) (0.3 * (fade * std::sin (twoPi * 440.0 * t) + air)));
+        }
+
+        const auto step = PatchFigures::measureNoteOffStep (phrase, sound, rate);
+        if (airDb < -30.0)
+            EXPECT_LT (step, 3.0) << "masked";
+        else
+            EXPECT_GT (step, 30.0) << "20 dB below the tone, its snap is heard";
+    }
+}
+
 TEST (PatchFigures, ALowNotesBurstsOfHarmonicsAreNotMistakenForASnap)
 {
     // The bass riff's lowest note is C1: the harmonics of a steady C1 arrive as one burst every

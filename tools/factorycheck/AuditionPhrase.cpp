@@ -109,17 +109,11 @@ int AuditionPhrase::getLowestNote() const
     return lowest;
 }
 
-AuditionPhrase AuditionPhrase::getOpening (double holdSeconds, float velocity) const
+AuditionPhrase AuditionPhrase::withVelocity (float velocity) const
 {
-    double first = notes.empty() ? 0.0 : notes.front().start;
-    for (const auto& note : notes)
-        first = std::min (first, note.start);
-
-    std::vector<Note> opening;
-    for (const auto& note : notes)
-        if (note.start == first)
-            opening.push_back ({ note.note, 0.0, holdSeconds, velocity });
-
-    return AuditionPhrase (std::move (opening));
+    auto played = notes;
+    for (auto& note : played)
+        note.velocity = velocity;
+    return AuditionPhrase (std::move (played));
 }
 } // namespace osmira::factorycheck

@@ -38,9 +38,9 @@ public:
     /** The lowest note played. */
     int getLowestNote() const;
 
-    /** The phrase's first chord or note alone, held for holdSeconds, every key at velocity: how a
-        patch answers a soft or a hard touch. */
-    AuditionPhrase getOpening (double holdSeconds, float velocity) const;
+    /** The same phrase with every key at one velocity: how a patch answers a soft or a hard touch,
+        heard over all its notes. */
+    AuditionPhrase withVelocity (float velocity) const;
 
 private:
     explicit AuditionPhrase (std::vector<Note> phraseNotes) : notes (std::move (phraseNotes)) {}

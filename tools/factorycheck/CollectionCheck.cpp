@@ -38,15 +38,11 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
 
     for (const auto& patch : patches)
     {
-        const auto phraseCategory = patch.phrase.isNotEmpty() ? patch.phrase : patch.category;
-        const auto phrase = AuditionPhrase::forCategory (phraseCategory);
+        const auto phrase = AuditionPhrase::forCategory (patch.phrase.isNotEmpty() ? patch.phrase : patch.category);
         const auto file = folder.getChildFile (patch.name + ".xml");
+        errors.addArray (findTableFaults (patch));
 
-        if (! phrase)
-            errors.add (patch.name + ": no phrase for the category \"" + phraseCategory + "\"");
-        else if (! (patch.tailSeconds > 0.0))
-            errors.add (patch.name + ": the table gives no tail time (\"tailSeconds\")");
-        else if (! file.existsAsFile())
+        if (! file.existsAsFile())
             errors.add (patch.name + ": no patch file " + file.getFullPathName());
 
         if (! phrase || ! (patch.tailSeconds > 0.0) || ! file.existsAsFile())
@@ -58,9 +54,10 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
 
         if (velocitySensitive)
         {
-            // The opening, held and let go, with half a second of its release.
+            // The whole phrase, so every note's random oscillator phases average out, with half a
+            // second of its release.
             for (const auto velocity : { 1.0f, 0.25f })
-                jobs.push_back ({ file, phrase->getOpening (openingSeconds, velocity), openingSeconds + 0.5 });
+                jobs.push_back ({ file, phrase->withVelocity (velocity), phrase->getEnd() + 0.5 });
         }
     }
 
@@ -104,6 +101,21 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
     }
 
     return figures;
+}
+
+juce::StringArray CollectionCheck::findTableFaults (const FactoryPatchTable::Patch& patch)
+{
+    juce::StringArray faults;
+    const auto phraseCategory = patch.phrase.isNotEmpty() ? patch.phrase : patch.category;
+
+    if (! AuditionPhrase::forCategory (phraseCategory))
+        faults.add (patch.name + ": no phrase for the category \"" + phraseCategory + "\"");
+    if (! (patch.tailSeconds > 0.0))
+        faults.add (patch.name + ": the table gives no tail time (\"tailSeconds\")");
+    else if (patch.tailSeconds > longTailSeconds && ! patch.notes.containsIgnoreCase ("second"))
+        faults.add (patch.name + ": rings for up to " + format (patch.tailSeconds, 1) + " s but its notes do not say how long");
+
+    return faults;
 }
 
 double CollectionCheck::getMedianLoudness (const std::vector<PatchFigures>& figures)

@@ -24,7 +24,7 @@ public:
     static constexpr double noteOffStepLimitDb = 12.0;
     static constexpr double velocityDifferenceDb = 3.0;
     static constexpr double velocityBrightness = 1.1;
-    static constexpr double openingSeconds = 1.0;     // how long the velocity test holds the opening
+    static constexpr double longTailSeconds = 4.5;    // a patch that rings longer says so in its notes
     static constexpr int minimumPatches = 64;
     static constexpr int minimumPerCategory = 6;
 
@@ -32,10 +32,14 @@ public:
     static inline const juce::String velocityTag { "Velocity" };
 
     /** Renders and measures the table's patches from their files in folder (named after the patch),
-        each with its category's phrase or the one the table names. Patches without a tail time, a
-        phrase or a loadable file are reported in errors. */
+        each with its category's phrase or the one the table names. The table's own faults and patches
+        without a loadable file are reported in errors; those that cannot be played are skipped. */
     static std::vector<PatchFigures> measure (const std::vector<FactoryPatchTable::Patch>& patches, const juce::File& folder,
                                               int numThreads, juce::StringArray& errors);
+
+    /** What the table itself gets wrong about a patch: no phrase for its category, no tail time, or a
+        tail longer than longTailSeconds that its notes do not state in seconds. */
+    static juce::StringArray findTableFaults (const FactoryPatchTable::Patch& patch);
 
     /** The median integrated loudness of the patches that have one. */
     static double getMedianLoudness (const std::vector<PatchFigures>& figures);

@@ -41,6 +41,13 @@ int LevelEnvelope::toWindow (double seconds) const
     return std::clamp ((int) std::ceil (seconds / hopSeconds - 1.0e-9), 0, getNumWindows());
 }
 
+double LevelEnvelope::getLevelAt (double seconds) const
+{
+    if (levels.empty())
+        return -std::numeric_limits<double>::infinity();
+    return levels[(size_t) std::min (toWindow (seconds), getNumWindows() - 1)];
+}
+
 double LevelEnvelope::getTimeUntilBelow (double fromSeconds, double belowMaximumDb, bool& hasEnded) const
 {
     const auto threshold = maximum - belowMaximumDb;

@@ -18,6 +18,9 @@ public:
     /** The level of window k in dB (-infinity for silence). */
     double getLevel (int window) const { return levels[(size_t) window]; }
 
+    /** The level of the window that starts at seconds (the last window's beyond the end). */
+    double getLevelAt (double seconds) const;
+
     /** The loudest window's level in dB. */
     double getMaximum() const noexcept { return maximum; }
 

@@ -53,6 +53,7 @@ double PatchFigures::measureNoteOffStep (const AuditionPhrase& phrase, const juc
     constexpr double shortestWindow = 0.005;
     constexpr double ignoredBelowLoudestDb = 50.0;
     constexpr double floorBelowLoudestDb = 60.0;
+    constexpr double maskedBelowWholeDb = 30.0;
 
     // A low note's level is only steady over a whole period: a sawtooth's upper harmonics arrive as
     // one burst a period, so shorter windows see the bursts, not the level.
@@ -86,8 +87,15 @@ double PatchFigures::measureNoteOffStep (const AuditionPhrase& phrase, const juc
         if (nextStrike != strikes.end() && *nextStrike < release + stepSpanSeconds + window)
             continue;
 
+        const auto wholeBefore = bands.front().getLevelAt (release - window);
+
         for (size_t b = 0; b < bands.size(); ++b)
         {
+            // A band that holds a thousandth of the sound's power or less at the release is masked
+            // by the rest, whatever it does.
+            if (b > 0 && bands[b].getLevelAt (release - window) < wholeBefore - maskedBelowWholeDb)
+                continue;
+
             const auto fall = bands[b].getLargestFall (release - window, release - window, window + stepSpanSeconds, floorBelowLoudestDb);
             if (fall > largest)
             {

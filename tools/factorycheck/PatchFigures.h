@@ -31,8 +31,8 @@ struct PatchFigures
     static constexpr double tailBelowLoudestDb = 60.0;
     static constexpr double stepSpanSeconds = 0.005;
 
-    /** Measures the phrase's sound; hard and soft are the phrase's opening at velocity 1.0 and 0.25
-        (both or neither). */
+    /** Measures the phrase's sound; hard and soft are the phrase played with every key at velocity 1.0
+        and at 0.25 (both or neither). */
     static PatchFigures measure (const juce::String& name, const juce::String& category, const AuditionPhrase& phrase,
                                  const juce::AudioBuffer<float>& sound, double sampleRate,
                                  const juce::AudioBuffer<float>* hard, const juce::AudioBuffer<float>* soft);
@@ -40,8 +40,9 @@ struct PatchFigures
     /** The largest fall of the level at a key's release: the level over the window just before the
         release against the level over the window that starts stepSpanSeconds after it, each window as
         long as a period of the phrase's lowest note and at least 5 ms; over the whole band and above
-        1 kHz and 5 kHz (a band that holds nothing within 50 dB of the whole band's loudest moment is
-        not looked at). Releases followed by a new key before the second window ends are skipped. */
+        1 kHz and 5 kHz. A band is not looked at where it holds nothing within 50 dB of the whole band's
+        loudest moment, nor at a release where it lies more than 30 dB below the whole band (masked).
+        Releases followed by a new key before the second window ends are skipped. */
     static double measureNoteOffStep (const AuditionPhrase& phrase, const juce::AudioBuffer<float>& sound, double sampleRate,
                                       juce::String* where = nullptr);
 };
