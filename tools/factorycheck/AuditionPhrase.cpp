@@ -8,64 +8,64 @@ namespace
 {
     using Note = AuditionPhrase::Note;
 
-    /** Every key of a chord at once. */
-    void addChord (std::vector<Note>& notes, std::initializer_list<int> keys, double start, double length, float velocity)
+    /** Keys struck together, held for length seconds. */
+    struct Chord
     {
-        for (auto key : keys)
-            notes.push_back ({ key, start, length, velocity });
+        std::vector<int> keys;
+        double start, length;
+        float velocity;
+    };
+
+    std::vector<Note> play (std::initializer_list<Chord> chords)
+    {
+        std::vector<Note> notes;
+        for (const auto& chord : chords)
+            for (auto key : chord.keys)
+                notes.push_back ({ key, chord.start, chord.length, chord.velocity });
+        return notes;
     }
 
     std::vector<Note> bassRiff()
     {
         // Eighths at 120 BPM between C1 (24) and F2 (41), ending on a held C1.
-        return { { 24, 0.00, 0.20, 0.90f }, { 36, 0.25, 0.20, 0.70f }, { 24, 0.50, 0.20, 0.85f }, { 31, 0.75, 0.20, 0.70f },
-                 { 34, 1.00, 0.20, 0.85f }, { 36, 1.25, 0.20, 0.70f }, { 24, 1.50, 0.45, 0.90f }, { 39, 2.00, 0.20, 0.70f },
-                 { 41, 2.25, 0.20, 0.80f }, { 31, 2.50, 0.20, 0.70f }, { 24, 2.75, 1.00, 0.90f } };
+        return play ({ { { 24 }, 0.00, 0.20, 0.90f }, { { 36 }, 0.25, 0.20, 0.70f }, { { 24 }, 0.50, 0.20, 0.85f },
+                       { { 31 }, 0.75, 0.20, 0.70f }, { { 34 }, 1.00, 0.20, 0.85f }, { { 36 }, 1.25, 0.20, 0.70f },
+                       { { 24 }, 1.50, 0.45, 0.90f }, { { 39 }, 2.00, 0.20, 0.70f }, { { 41 }, 2.25, 0.20, 0.80f },
+                       { { 31 }, 2.50, 0.20, 0.70f }, { { 24 }, 2.75, 1.00, 0.90f } });
     }
 
     std::vector<Note> leadLine()
     {
-        return { { 60, 0.0, 0.35, 0.85f }, { 63, 0.4, 0.35, 0.75f }, { 67, 0.8, 0.35, 0.85f }, { 70, 1.2, 0.30, 0.75f },
-                 { 72, 1.6, 0.80, 0.90f }, { 70, 2.5, 0.35, 0.75f }, { 67, 2.9, 1.20, 0.85f } };
+        return play ({ { { 60 }, 0.0, 0.35, 0.85f }, { { 63 }, 0.4, 0.35, 0.75f }, { { 67 }, 0.8, 0.35, 0.85f },
+                       { { 70 }, 1.2, 0.30, 0.75f }, { { 72 }, 1.6, 0.80, 0.90f }, { { 70 }, 2.5, 0.35, 0.75f },
+                       { { 67 }, 2.9, 1.20, 0.85f } });
     }
 
     std::vector<Note> heldChords()
     {
-        std::vector<Note> notes;
-        addChord (notes, { 48, 55, 60, 64 }, 0.0, 2.5, 0.8f);
-        addChord (notes, { 45, 52, 57, 60, 64 }, 2.5, 2.0, 0.8f);
-        return notes;
+        return play ({ { { 48, 55, 60, 64 }, 0.0, 2.5, 0.8f }, { { 45, 52, 57, 60, 64 }, 2.5, 2.0, 0.8f } });
     }
 
     std::vector<Note> brassStabs()
     {
-        std::vector<Note> notes;
-        addChord (notes, { 55, 60, 64 }, 0.0, 0.45, 0.9f);
-        addChord (notes, { 53, 57, 60, 65 }, 0.75, 0.45, 0.8f);
-        addChord (notes, { 55, 59, 62, 67 }, 1.5, 2.0, 0.9f);
-        return notes;
+        return play ({ { { 55, 60, 64 }, 0.0, 0.45, 0.9f }, { { 53, 57, 60, 65 }, 0.75, 0.45, 0.8f },
+                       { { 55, 59, 62, 67 }, 1.5, 2.0, 0.9f } });
     }
 
     std::vector<Note> keysAtTwoVelocities()
     {
-        std::vector<Note> notes;
-        addChord (notes, { 48, 60, 64, 67 }, 0.0, 0.9, 1.0f);
-        addChord (notes, { 53, 60, 65, 69 }, 1.0, 0.9, 0.5f);
-        addChord (notes, { 43, 59, 62, 67 }, 2.0, 0.9, 1.0f);
-        addChord (notes, { 48, 60, 64, 67 }, 3.0, 1.0, 0.5f);
-        return notes;
+        return play ({ { { 48, 60, 64, 67 }, 0.0, 0.9, 1.0f }, { { 53, 60, 65, 69 }, 1.0, 0.9, 0.5f },
+                       { { 43, 59, 62, 67 }, 2.0, 0.9, 1.0f }, { { 48, 60, 64, 67 }, 3.0, 1.0, 0.5f } });
     }
 
     std::vector<Note> heldArpeggioChord()
     {
-        std::vector<Note> notes;
-        addChord (notes, { 48, 55, 60, 63 }, 0.0, 4.0, 0.9f);
-        return notes;
+        return play ({ { { 48, 55, 60, 63 }, 0.0, 4.0, 0.9f } });
     }
 
     std::vector<Note> heldEffectNote()
     {
-        return { { 60, 0.0, 3.0, 0.9f } };
+        return play ({ { { 60 }, 0.0, 3.0, 0.9f } });
     }
 } // namespace
 
