@@ -9,7 +9,7 @@
 class ScopedEmptyHome
 {
 public:
-    explicit ScopedEmptyHome (const juce::String& variable, const juce::String& prefix)
+    ScopedEmptyHome (const juce::String& variable, const juce::String& prefix)
         : name (variable),
           folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile (prefix, {}, false))
     {
