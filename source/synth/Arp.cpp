@@ -1,6 +1,7 @@
 #include "synth/Arp.h"
 
 #include "synth/ArpPatterns.h"
+#include "synth/NoteEventBytes.h"
 
 #include "HV_Shared_Lib/dsp/RandomSource.h"
 
@@ -18,16 +19,8 @@ constexpr std::array<float, Arp::numRates> rateBeats{
     2.0f / 3.0f, 0.5f, 0.375f,      1.0f / 3.0f, 0.25f, 0.1875f,     1.0f / 6.0f, 0.125f,
 };
 
-// A stored note event: timestamp, size and three data bytes, with room to spare.
-constexpr int bytesPerNoteEvent = 12;
-
 // Keeps a step inside int range however slow the tempo or high the rate.
 constexpr double maxStepLengthInSamples = 1 << 30;
-
-juce::uint8 channelNibble (int channel) noexcept
-{
-    return (juce::uint8)std::clamp (channel - 1, 0, 15);
-}
 } // namespace
 
 Arp::Arp (dsp::DawSyncHandler& tempoHandler, RandomSource randomSource)

@@ -14,7 +14,6 @@ namespace halvane::ptb
 namespace
 {
 const juce::Identifier itemType{"ExportListItem"};
-const juce::Identifier listDataId{"ListData"};
 
 juce::File getDesktop()
 {
@@ -70,8 +69,8 @@ void ImportExportMenu::updateCollectionList()
         {
             const auto collection = entry[ids::collection].toString();
 
-            if (!exportListTree.getChildWithProperty (listDataId, collection).isValid())
-                exportListTree.appendChild (juce::ValueTree (itemType, {{listDataId, collection}}), nullptr);
+            if (!exportListTree.getChildWithProperty (ImportExportMenu_List::listDataId, collection).isValid())
+                exportListTree.appendChild (juce::ValueTree (itemType, {{ImportExportMenu_List::listDataId, collection}}), nullptr);
         }
 
     collectionList.refreshContent();
