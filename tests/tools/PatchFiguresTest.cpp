@@ -12,7 +12,7 @@ namespace
 using osmira::factorycheck::AuditionPhrase;
 using osmira::factorycheck::PatchFigures;
 
-constexpr double rate = 48000.0;
+constexpr double figuresRate = 48000.0;
 constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
 
 /** A sawtooth-like tone at hz made of its harmonics up to 15 kHz, held for the effect phrase's 3 s,
@@ -21,11 +21,11 @@ constexpr double twoPi = 2.0 * juce::MathConstants<double>::pi;
 juce::AudioBuffer<float> tone (double hz, double slopeDbPerSecond, double cutAboveHz = 1.0e9, double offset = 0.0)
 {
     const auto release = AuditionPhrase::forCategory ("Effects")->getEnd();
-    juce::AudioBuffer<float> audio (2, (int) std::lround ((release + 1.5) * rate));
+    juce::AudioBuffer<float> audio (2, (int) std::lround ((release + 1.5) * figuresRate));
 
     for (int i = 0; i < audio.getNumSamples(); ++i)
     {
-        const auto t = i / rate;
+        const auto t = i / figuresRate;
         const auto gain = t < release ? 1.0 : std::pow (10.0, -slopeDbPerSecond * (t - release) / 20.0);
         double value = 0.0;
         for (int harmonic = 1; harmonic * hz < 15000.0; ++harmonic)
@@ -43,11 +43,11 @@ TEST (PatchFigures, AReleaseThatFadesTakesNoStepAndOneThatCutsDoes)
     const auto phrase = *AuditionPhrase::forCategory ("Effects"); // middle C held 3 s
     const auto middleC = juce::MidiMessage::getMidiNoteInHertz (60);
 
-    EXPECT_LT (PatchFigures::measureNoteOffStep (phrase, tone (middleC, 200.0), rate), 3.0) << "60 dB in 0.3 s";
-    EXPECT_GT (PatchFigures::measureNoteOffStep (phrase, tone (middleC, 20000.0), rate), 12.0) << "60 dB in 3 ms";
+    EXPECT_LT (PatchFigures::measureNoteOffStep (phrase, tone (middleC, 200.0), figuresRate), 3.0) << "60 dB in 0.3 s";
+    EXPECT_GT (PatchFigures::measureNoteOffStep (phrase, tone (middleC, 20000.0), figuresRate), 12.0) << "60 dB in 3 ms";
 
     juce::String where;
-    EXPECT_GT (PatchFigures::measureNoteOffStep (phrase, tone (middleC, 200.0, 1000.0), rate, &where), 30.0);
+    EXPECT_GT (PatchFigures::measureNoteOffStep (phrase, tone (middleC, 200.0, 1000.0), figuresRate, &where), 30.0);
     EXPECT_EQ (where, "above 5 kHz at 3.00 s") << "the upper harmonics vanish at once while the tone fades";
 }
 
@@ -57,20 +57,20 @@ TEST (PatchFigures, AFaintBandThatVanishesUnderALoudToneIsMasked)
     // release: the band above 5 kHz falls at once, but it is far below the tone.
     const auto phrase = *AuditionPhrase::forCategory ("Effects");
     const auto release = phrase.getEnd();
-    juce::AudioBuffer<float> sound (2, (int) std::lround ((release + 1.0) * rate));
+    juce::AudioBuffer<float> sound (2, (int) std::lround ((release + 1.0) * figuresRate));
 
     for (const auto airDb : { -40.0, -20.0 })
     {
         for (int i = 0; i < sound.getNumSamples(); ++i)
         {
-            const auto t = i / rate;
+            const auto t = i / figuresRate;
             const auto fade = t < release ? 1.0 : std::pow (10.0, -200.0 * (t - release) / 20.0);
             const auto air = t < release ? std::pow (10.0, airDb / 20.0) * std::sin (twoPi * 7000.0 * t) : 0.0;
             for (int channel = 0; channel < 2; ++channel)
                 sound.setSample (channel, i, (float) (0.3 * (fade * std::sin (twoPi * 440.0 * t) + air)));
         }
 
-        const auto step = PatchFigures::measureNoteOffStep (phrase, sound, rate);
+        const auto step = PatchFigures::measureNoteOffStep (phrase, sound, figuresRate);
         if (airDb < -30.0)
             EXPECT_LT (step, 3.0) << "masked";
         else
@@ -84,25 +84,25 @@ TEST (PatchFigures, ALowNotesBurstsOfHarmonicsAreNotMistakenForASnap)
     // 31 ms, which windows of a period average out, so at none of the riff's releases does the
     // level seem to fall.
     const auto riff = *AuditionPhrase::forCategory ("Bass");
-    EXPECT_LT (PatchFigures::measureNoteOffStep (riff, tone (juce::MidiMessage::getMidiNoteInHertz (riff.getLowestNote()), 0.0), rate), 1.0);
+    EXPECT_LT (PatchFigures::measureNoteOffStep (riff, tone (juce::MidiMessage::getMidiNoteInHertz (riff.getLowestNote()), 0.0), figuresRate), 1.0);
 }
 
 TEST (PatchFigures, MeasuresOffsetPeakAndTail)
 {
     const auto phrase = *AuditionPhrase::forCategory ("Effects");
-    const auto figures = PatchFigures::measure ("Test", "Effects", phrase, tone (440.0, 100.0), rate, nullptr, nullptr);
+    const auto figures = PatchFigures::measure ("Test", "Effects", phrase, tone (440.0, 100.0), figuresRate, nullptr, nullptr);
     EXPECT_LT (figures.dcOffset, 0.0002);
     EXPECT_TRUE (figures.tailEnded);
     EXPECT_NEAR (figures.tailSeconds, 0.6, 0.05) << "100 dB a second falls 60 dB in 0.6 s";
     EXPECT_FALSE (figures.velocityDifferenceDb.has_value());
 
     // A half-scale sine a hundredth above zero.
-    juce::AudioBuffer<float> sine (2, (int) rate * 4);
+    juce::AudioBuffer<float> sine (2, (int) figuresRate * 4);
     for (int i = 0; i < sine.getNumSamples(); ++i)
         for (int channel = 0; channel < 2; ++channel)
-            sine.setSample (channel, i, (float) (0.01 + 0.5 * std::sin (twoPi * 1000.0 * i / rate)));
+            sine.setSample (channel, i, (float) (0.01 + 0.5 * std::sin (twoPi * 1000.0 * i / figuresRate)));
 
-    const auto offset = PatchFigures::measure ("Test", "Effects", phrase, sine, rate, nullptr, nullptr);
+    const auto offset = PatchFigures::measure ("Test", "Effects", phrase, sine, figuresRate, nullptr, nullptr);
     EXPECT_NEAR (offset.dcOffset, 0.01, 0.0002);
     EXPECT_NEAR (offset.peakDb, 20.0 * std::log10 (0.51), 0.01);
     EXPECT_NEAR (offset.centroidHz, 1000.0, 10.0);

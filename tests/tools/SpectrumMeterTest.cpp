@@ -12,17 +12,17 @@ namespace
 {
 using osmira::factorycheck::SpectrumMeter;
 
-constexpr double rate = 48000.0;
+constexpr double spectrumRate = 48000.0;
 
 /** A constant plus sines of (frequency, amplitude), in both channels. */
-juce::AudioBuffer<float> signal (double seconds, double constant, std::initializer_list<std::pair<double, double>> partials)
+juce::AudioBuffer<float> withPartials (double seconds, double constant, std::initializer_list<std::pair<double, double>> partials)
 {
-    juce::AudioBuffer<float> audio (2, (int) std::lround (seconds * rate));
+    juce::AudioBuffer<float> audio (2, (int) std::lround (seconds * spectrumRate));
     for (int i = 0; i < audio.getNumSamples(); ++i)
     {
         auto value = constant;
         for (const auto& [hz, amplitude] : partials)
-            value += amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / rate + 0.3);
+            value += amplitude * std::sin (2.0 * juce::MathConstants<double>::pi * hz * i / spectrumRate + 0.3);
         audio.setSample (0, i, (float) value);
         audio.setSample (1, i, (float) value);
     }
@@ -50,33 +50,33 @@ TEST (SpectrumMeter, SharesPowerBelowAFrequencyAsTheSignalHoldsIt)
     for (const auto& item : cases)
     {
         SCOPED_TRACE (item.what);
-        EXPECT_NEAR (SpectrumMeter (signal (4.0, item.constant, item.partials), rate).getShareBelow (20.0), item.expected, 0.01);
+        EXPECT_NEAR (SpectrumMeter (withPartials (4.0, item.constant, item.partials), spectrumRate).getShareBelow (20.0), item.expected, 0.01);
     }
 }
 
 TEST (SpectrumMeter, TheCentroidIsThePowerWeightedMeanFrequency)
 {
-    EXPECT_NEAR (SpectrumMeter (signal (2.0, 0.0, { { 1000.0, 0.5 } }), rate).getCentroid(), 1000.0, 3.0);
-    EXPECT_NEAR (SpectrumMeter (signal (2.0, 0.0, { { 500.0, 0.5 }, { 1500.0, 0.5 } }), rate).getCentroid(), 1000.0, 5.0);
-    EXPECT_NEAR (SpectrumMeter (signal (2.0, 0.0, { { 500.0, 0.5 }, { 2000.0, 0.25 } }), rate).getCentroid(),
+    EXPECT_NEAR (SpectrumMeter (withPartials (2.0, 0.0, { { 1000.0, 0.5 } }), spectrumRate).getCentroid(), 1000.0, 3.0);
+    EXPECT_NEAR (SpectrumMeter (withPartials (2.0, 0.0, { { 500.0, 0.5 }, { 1500.0, 0.5 } }), spectrumRate).getCentroid(), 1000.0, 5.0);
+    EXPECT_NEAR (SpectrumMeter (withPartials (2.0, 0.0, { { 500.0, 0.5 }, { 2000.0, 0.25 } }), spectrumRate).getCentroid(),
                  (500.0 * 0.25 + 2000.0 * 0.0625) / (0.25 + 0.0625), 5.0);
-    EXPECT_NEAR (SpectrumMeter (signal (0.1, 0.0, { { 1000.0, 0.5 } }), rate).getCentroid(), 1000.0, 10.0) << "shorter than a frame";
+    EXPECT_NEAR (SpectrumMeter (withPartials (0.1, 0.0, { { 1000.0, 0.5 } }), spectrumRate).getCentroid(), 1000.0, 10.0) << "shorter than a frame";
 
-    // White noise spreads its power evenly up to half the rate.
-    juce::AudioBuffer<float> noise (2, (int) rate * 2);
+    // White noise spreads its power evenly up to half the spectrumRate.
+    juce::AudioBuffer<float> noise (2, (int) spectrumRate * 2);
     std::mt19937 generator (7);
     std::uniform_real_distribution<float> uniform (-0.5f, 0.5f);
     for (int channel = 0; channel < 2; ++channel)
         for (int i = 0; i < noise.getNumSamples(); ++i)
             noise.setSample (channel, i, uniform (generator));
-    EXPECT_NEAR (SpectrumMeter (noise, rate).getCentroid(), rate / 4.0, 200.0);
+    EXPECT_NEAR (SpectrumMeter (noise, spectrumRate).getCentroid(), spectrumRate / 4.0, 200.0);
 }
 
 TEST (SpectrumMeter, SilenceHasNoShareAndNoCentroid)
 {
     juce::AudioBuffer<float> silence (2, 30000);
     silence.clear();
-    const SpectrumMeter spectrum (silence, rate);
+    const SpectrumMeter spectrum (silence, spectrumRate);
     EXPECT_EQ (spectrum.getShareBelow (20.0), 0.0);
     EXPECT_EQ (spectrum.getCentroid(), 0.0);
 }
