@@ -10,7 +10,7 @@ namespace osmira
 {
 namespace
 {
-namespace ids = halvane::ptb::ids;
+namespace ptbIds = halvane::ptb::ids;
 using parameterdata::idKey;
 using parameterdata::isExistingFile;
 using parameterdata::parameterLayerType;
@@ -44,7 +44,7 @@ void LibraryManager::loadLibrary()
 
     if (stored.hasType (layerLibraryType))
         for (const auto& entry : stored)
-            if (isExistingFile (entry[ids::path].toString()) && entry[ids::collection].toString().isNotEmpty())
+            if (isExistingFile (entry[ptbIds::path].toString()) && entry[ptbIds::collection].toString().isNotEmpty())
                 layerLibrary.appendChild (entry.createCopy(), nullptr);
 
     MDL_Manager::loadLibrary();
@@ -61,7 +61,7 @@ void LibraryManager::rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Ar
     juce::StringArray paths;
     if (! halvane::BackgroundJob::runOnMessageThread (job, [this, &paths] {
             for (const auto& entry : getLibrary())
-                paths.add (entry[ids::path].toString());
+                paths.add (entry[ptbIds::path].toString());
         }))
         return;
 
@@ -85,7 +85,7 @@ void LibraryManager::rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Ar
 
 void LibraryManager::setSelected (juce::String path, bool notify)
 {
-    auto entry = getLibrary().getChildWithProperty (ids::path, path);
+    auto entry = getLibrary().getChildWithProperty (ptbIds::path, path);
 
     if (entry.hasProperty (loadLayerId))
         entry.removeProperty (loadLayerId, nullptr);
@@ -96,7 +96,7 @@ void LibraryManager::setSelected (juce::String path, bool notify)
 void LibraryManager::setLayerSelection (int layer, const juce::String& path, int sourceLayerId, bool notify)
 {
     const auto mark = getLayerMark (layer);
-    auto entry = getLibrary().getChildWithProperty (ids::path, path);
+    auto entry = getLibrary().getChildWithProperty (ptbIds::path, path);
     auto previous = findEntrySelectedInLayer (layer);
 
     // A pick by the user is its own undo step; a silent mark joins the load or copy that made it.
@@ -146,11 +146,11 @@ juce::ValueTree LibraryManager::buildLayerEntries (const juce::String& path, con
         return {};
 
     const auto patch = halvane::ptb::PatchFile::toTree (*xml);
-    const auto parameterData = patch.getChildWithName (ids::parameterData);
-    const auto metadata = patch.getChildWithName (ids::metadata);
-    const auto collection = metadata[ids::collection].toString();
+    const auto parameterData = patch.getChildWithName (ptbIds::parameterData);
+    const auto metadata = patch.getChildWithName (ptbIds::metadata);
+    const auto collection = metadata[ptbIds::collection].toString();
 
-    auto name = metadata[ids::name].toString();
+    auto name = metadata[ptbIds::name].toString();
     if (name.isEmpty())
         name = file.getFileNameWithoutExtension();
 
@@ -166,11 +166,11 @@ juce::ValueTree LibraryManager::buildLayerEntries (const juce::String& path, con
 
         juce::ValueTree entry (layerEntryType);
         entry.copyPropertiesFrom (layer, nullptr);
-        entry.setProperty (ids::path, file.getFullPathName(), nullptr);
+        entry.setProperty (ptbIds::path, file.getFullPathName(), nullptr);
         entry.setProperty (sourceName, name, nullptr);
         entry.setProperty (listData, name, nullptr);
-        entry.setProperty (ids::category, layer[ids::category], nullptr);
-        entry.setProperty (ids::collection, collection, nullptr);
+        entry.setProperty (ptbIds::category, layer[ptbIds::category], nullptr);
+        entry.setProperty (ptbIds::collection, collection, nullptr);
         entry.setProperty (empty, layer.hasProperty (empty) ? layer[empty] : juce::var (false), nullptr);
         entries.appendChild (entry, nullptr);
     }
@@ -183,7 +183,7 @@ void LibraryManager::refreshLayerEntries (const juce::String& path)
     const auto entries = buildLayerEntries (path, acceptsLibraryLayer);
 
     for (int i = layerLibrary.getNumChildren(); --i >= 0;)
-        if (layerLibrary.getChild (i)[ids::path].toString() == path)
+        if (layerLibrary.getChild (i)[ptbIds::path].toString() == path)
             layerLibrary.removeChild (i, nullptr);
 
     for (const auto& entry : entries)

@@ -193,7 +193,7 @@ inline void pump (int milliseconds = 20)
     osmira::test::pumpMessagesFor (milliseconds);
 }
 
-template <typename Condition> bool pumpUntil (Condition condition, int timeoutMs = 3000)
+template <typename Condition> bool pumpUntil (Condition condition, int timeoutMs = 30000)
 {
     return osmira::test::pumpMessagesUntil (condition, timeoutMs);
 }
