@@ -3,8 +3,13 @@
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
+#include "HV_Shared_Lib/utils/UnusableFile.h"
 #include "patches/ParameterDataIds.h"
+
+#include <map>
+#include <unordered_set>
 
 namespace osmira
 {
@@ -34,13 +39,28 @@ LibraryManager::~LibraryManager() = default;
 bool LibraryManager::saveLibrary()
 {
     const auto metadataSaved = MDL_Manager::saveLibrary();
-    return halvane::saveCompressedValueTree (layerLibrary, layerLibraryFile).wasOk() && metadataSaved;
+    return saveLayerLibrary() && metadataSaved;
+}
+
+bool LibraryManager::saveLayerLibrary()
+{
+    const auto saved = halvane::saveCompressedValueTree (layerLibrary, layerLibraryFile);
+
+    if (saved.failed() && ! std::exchange (layerSaveFailureReported, true))
+        reportProblem ("ERROR", "The layer library cannot be stored in " + layerLibraryFile.getFullPathName() + " ("
+                                    + saved.getErrorMessage() + "), so it is built again from the patch folders at every start.");
+
+    return saved.wasOk();
 }
 
 void LibraryManager::loadLibrary()
 {
     layerLibrary.removeAllChildren (nullptr);
-    const auto stored = halvane::loadCompressedValueTree (layerLibraryFile);
+
+    // Only a regular file is read, so a FIFO or a device in its place cannot block.
+    const auto stored = halvane::isRegularFile (layerLibraryFile) ? halvane::loadCompressedValueTree (layerLibraryFile) : juce::ValueTree();
+    const bool damaged = layerLibraryFile.exists() && ! stored.hasType (layerLibraryType);
+    const bool missing = ! layerLibraryFile.exists();
 
     if (stored.hasType (layerLibraryType))
         for (const auto& entry : stored)
@@ -48,6 +68,14 @@ void LibraryManager::loadLibrary()
                 layerLibrary.appendChild (entry.createCopy(), nullptr);
 
     MDL_Manager::loadLibrary();
+
+    // Without its layer library a stored metadata library would leave the layer browser empty.
+    layerRebuildDue = damaged || (missing && getLibrary().getNumChildren() > 0);
+
+    if (damaged && ! isLibraryFileDamaged())
+        reportProblem ("WARNING", "The layer library could not be read (" + halvane::UnusableFile::describe (layerLibraryFile)
+                                      + "), so it is built again from the patch folders. The layer browser lists every layer "
+                                        "again as soon as that is done; no patch was lost.");
 }
 
 void LibraryManager::rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip)
@@ -79,8 +107,90 @@ void LibraryManager::rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Ar
     halvane::BackgroundJob::runOnMessageThread (job, [this, &rebuilt] {
         layerLibrary.removeAllChildren (nullptr);
         layerLibrary.copyPropertiesAndChildrenFrom (rebuilt, nullptr);
+        layerRebuildDue = false;
         saveLibrary();
     });
+}
+
+bool LibraryManager::updateDerivedLibraries (halvane::BackgroundJob* job, const Update& update)
+{
+    juce::StringArray paths;
+    bool rebuildAll = false;
+
+    if (! halvane::BackgroundJob::runOnMessageThread (job, [this, &update, &paths, &rebuildAll] {
+            rebuildAll = layerRebuildDue;
+            std::unordered_set<std::string> read;
+
+            for (const auto& path : update.readPaths)
+                read.insert (path.toStdString());
+
+            // Only files the metadata library lists have layer entries.
+            for (const auto& entry : getLibrary())
+                if (const auto path = entry[ids::path].toString(); rebuildAll || read.count (path.toStdString()) > 0)
+                    paths.add (path);
+        }))
+        return false;
+
+    if (paths.isEmpty() && update.removedPaths.isEmpty() && ! rebuildAll)
+        return false;
+
+    std::map<juce::String, juce::ValueTree> built;
+
+    for (const auto& path : paths)
+    {
+        if (job != nullptr && job->threadShouldExit())
+            return false;
+
+        built[path] = buildLayerEntries (path, acceptsLibraryLayer);
+    }
+
+    bool changed = false;
+
+    halvane::BackgroundJob::runOnMessageThread (job, [this, &update, &built, rebuildAll, &changed] {
+        std::unordered_set<std::string> listed;
+        for (const auto& entry : getLibrary())
+            listed.insert (entry[ids::path].toString().toStdString());
+
+        std::map<juce::String, juce::ValueTree> before;
+        for (int i = layerLibrary.getNumChildren(); --i >= 0;)
+        {
+            const auto entry = layerLibrary.getChild (i);
+            const auto path = entry[ids::path].toString();
+            const bool rebuilt = rebuildAll || built.count (path) > 0;
+
+            if (rebuilt || update.removedPaths.contains (path) || listed.count (path.toStdString()) == 0)
+            {
+                auto& old = before[path];
+                if (! old.isValid())
+                    old = juce::ValueTree (layerLibraryType);
+                old.addChild (entry.createCopy(), 0, nullptr);
+                layerLibrary.removeChild (i, nullptr);
+            }
+        }
+
+        for (const auto& [path, entries] : built)
+        {
+            for (const auto& entry : entries)
+                layerLibrary.appendChild (entry.createCopy(), nullptr);
+
+            const auto old = before.find (path);
+            const bool same = old != before.end() ? old->second.isEquivalentTo (entries)
+                                                  : ! entries.isValid() || entries.getNumChildren() == 0;
+            changed = changed || ! same;
+
+            if (old != before.end())
+                before.erase (old);
+        }
+
+        // What remains in `before` belonged to files that left the library.
+        changed = changed || ! before.empty();
+        layerRebuildDue = false;
+
+        if (changed)
+            saveLayerLibrary();
+    });
+
+    return changed;
 }
 
 void LibraryManager::setSelected (juce::String path, bool notify)
@@ -189,11 +299,16 @@ void LibraryManager::refreshLayerEntries (const juce::String& path)
     for (const auto& entry : entries)
         layerLibrary.appendChild (entry.createCopy(), nullptr);
 
-    halvane::saveCompressedValueTree (layerLibrary, layerLibraryFile);
+    saveLayerLibrary();
 }
 
 bool LibraryManager::announcesEntryChange (const juce::Identifier& property) const
 {
     return property == loadLayerId || MDL_Manager::announcesEntryChange (property);
+}
+
+bool LibraryManager::isSelectionMark (const juce::Identifier& property) const
+{
+    return property == loadLayerId || property == getLayerMark (1) || property == getLayerMark (2) || MDL_Manager::isSelectionMark (property);
 }
 } // namespace osmira

@@ -295,6 +295,9 @@ public:
                                                                      home.getFolder().getChildFile ("Data/props.halvane"),
                                                                      std::move (newLibrary), folders);
         parent.setBounds (0, 0, 1200, 800);
+
+        // The manager lists the folders in the background; the tests start from the listed library.
+        EXPECT_TRUE (pumpUntil ([this] { return ! patchManager->isUpdatingLibrary(); }, 10000));
     }
 
     juce::File writeTestPatch (const TestPatch& patch)
