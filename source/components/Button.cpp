@@ -35,7 +35,7 @@ juce::String Button::getImageName (int type)
 }
 
 Button::Button (const juce::String& id, int type)
-    : juce::Button (id), MidiMappable_GUI_Base (static_cast<juce::Component&> (*this)), LayeredParameter (id, nullptr),
+    : juce::Button (id), MidiMappableGuiBase (static_cast<juce::Component&> (*this)), LayeredParameter (id, nullptr),
       strip (this, getImageName (type), 2, false)
 {
     overlayAlpha = 0.75f;

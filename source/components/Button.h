@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HV_Shared_Lib/gui/MidiMappable_GUI_Base.h"
+#include "components/LearnOverlay.h"
 #include "components/FilmStrip.h"
 #include "helpers/GlobalPosition.h"
 #include "helpers/LayeredParameter.h"
@@ -16,7 +16,7 @@ namespace osmira::components
     controller mapped to a button of an internal trigger parameter ("PreviousPreset", "NextPreset")
     clicks it once each time the controller rises past its middle. Message thread. */
 class Button : public juce::Button,
-               public halvane::gui::MidiMappable_GUI_Base,
+               public MidiMappableGuiBase,
                public helpers::LayeredParameter,
                public helpers::GlobalPosition<Button>
 {

@@ -35,7 +35,6 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
     addChildComponent (browserOverlay);
     addAndMakeVisible (patchBrowser);
     addAndMakeVisible (frame);
-    addChildComponent (notice);
 
     frame.header.setPatchBrowser (&patchBrowser);
     // The header's display shows the value of a knob pressed anywhere on the panels.
@@ -87,13 +86,11 @@ void PluginPanel::resized()
 
     const auto browserWidth = (int)(0.9f * (float)w), browserHeight = (int)(0.9f * (float)content);
     patchBrowser.setBounds ((w - browserWidth) / 2, top + (content - browserHeight) / 2, browserWidth, browserHeight);
-
-    notice.setBounds (getLocalBounds());
 }
 
 void PluginPanel::showAlert (const juce::String& title, const juce::String& message)
 {
-    notice.show (title, message);
+    alertManager.showAlertWithButtons (title, message, {}, {"Close"});
 }
 
 void PluginPanel::reportResourceProblems()

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/GlobalLookAndFeel.h"
 #include "HV_Shared_Lib/gui/TooltipHandler.h"
 #include "HV_Shared_Lib/gui/TranslucentOverlay.h"
 #include "components/AlertManager.h"
 #include "components/Image.h"
 #include "browser/PatchBrowser.h"
-#include "editor/EditorNotice.h"
 #include "editor/PluginFrame.h"
 #include "panels/ExtensionPanel.h"
 #include "panels/MainPanel.h"
@@ -22,9 +22,9 @@ using components::PatchBrowser;
     the editor: from back to front the background picture, the extension panel (extended layout
     only), the main panel, the dimming layer and the patch browser, the frame with header and footer.
 
-    The panel also owns what all panels share: the framework's tooltip window, the notice that shows
-    problems found while the editor opens, and (once they exist) the alert manager and the value-tip
-    handler. Panels that are not built yet are empty components at their bounds. Message thread. */
+    The panel also owns what all panels share: the framework's tooltip window, the alert manager that
+    shows every alert of the editor in the toolkit's look (logo, accent frame, its buttons) and the
+    value-tip handler. Message thread. */
 class PluginPanel : public juce::Component, private juce::ValueTree::Listener
 {
 public:
@@ -52,7 +52,7 @@ public:
     void showAlert (const juce::String& title, const juce::String& message);
 
     /** True while an alert stands; the frame then keeps every click. */
-    bool isAlertStanding() const noexcept { return notice.isStanding() || alertManager.getNumAlerts() > 0; }
+    bool isAlertStanding() const noexcept { return alertManager.getNumAlerts() > 0; }
 
     /** Tells the user, once per process, when the image archive cannot be used. */
     void reportResourceProblems();
@@ -65,8 +65,9 @@ private:
     PluginProcessor& processor;
     juce::ValueTree userSettings;
     juce::ValueTree instanceSettings;
-    // First, so panels still find it while they are destroyed.
-    ::AlertManager alertManager { this };
+    // First, so panels still find it while they are destroyed. Its alerts are drawn by the toolkit's
+    // look-and-feel, whatever the editor's own.
+    ::AlertManager alertManager { this, std::make_unique<halvane::gui::GlobalLookAndFeel>() };
     components::Image background;
     PatchBrowser patchBrowser;
     components::PluginFrame frame;
@@ -74,7 +75,6 @@ private:
     MainPanel mainPanel;
     halvane::gui::TranslucentOverlay browserOverlay;
     juce::TooltipWindow tooltipWindow{this};
-    components::EditorNotice notice;
 
     // Last, so it lets go of every control before they are destroyed; "TimeoutLength" sets its delay.
     halvane::gui::TooltipHandler valueTips;
