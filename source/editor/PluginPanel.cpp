@@ -103,6 +103,18 @@ void PluginPanel::updateBrowserVisibility()
 {
     const auto visible = (bool)instanceSettings[InstanceSettings::isBrowserVisible];
     browserOverlay.setVisible (visible);
+
+    // One browser at a time: the patch browser closes the layer browser.
+    if (visible)
+        mainPanel.layers.layerBrowser.show (false);
+}
+
+void PluginPanel::setEditorTransform (const juce::AffineTransform& transform)
+{
+    setTransform (transform);
+    patchBrowser.setBrowserTransform (transform);
+    if (auto* layerBrowser = mainPanel.layers.layerBrowserView.get())
+        layerBrowser->setBrowserTransform (transform);
 }
 
 void PluginPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

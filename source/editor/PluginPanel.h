@@ -48,6 +48,9 @@ public:
     juce::Component& getBrowserOverlay() noexcept { return browserOverlay; }
     components::PluginFrame& getFrame() noexcept { return frame; }
 
+    /** Draws the panel at the editor's scale and tells both browsers, whose popups open at it. */
+    void setEditorTransform (const juce::AffineTransform& transform);
+
     /** Shows an alert with title, text and a "Close" button over the panel. */
     void showAlert (const juce::String& title, const juce::String& message);
 

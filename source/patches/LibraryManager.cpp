@@ -11,8 +11,8 @@ namespace
 {
 namespace ids = halvane::ptb::ids;
 
-const juce::Identifier parameterLayerType { "parameter_layer" };
-const juce::Identifier idKey { "id" };
+using parameterdata::idKey;
+using parameterdata::parameterLayerType;
 
 bool acceptsLibraryLayer (int id) { return id == 1 || id == 2; }
 

@@ -1,5 +1,7 @@
 #include "EditorTestFixture.h"
 
+#include "HV_Shared_Lib/browser/ProgramChangeComponent_ListRowComponent.h"
+
 using osmira::testing::EditorFixture;
 
 struct PanelLayout
@@ -142,4 +144,46 @@ TEST_F (EditorFixture, AProblemFoundWhileTheEditorOpensStandsAsAnAlertOfTheShare
     ASSERT_EQ (panel.getAlertManager().getNumAlerts(), 1);
     EXPECT_EQ (panel.getAlertManager().getAlert (0)->getTitle(), "ERROR");
     EXPECT_TRUE (panel.isAlertStanding());
+}
+
+TEST_F (EditorFixture, OpeningThePatchBrowserClosesTheLayerBrowser)
+{
+    auto editor = openEditor();
+    auto& panel = editor->getPanel();
+    auto& layerBrowser = panel.getMainPanel().layers.layerBrowser;
+    layerBrowser.show (true);
+    ASSERT_TRUE (layerBrowser.showing());
+
+    instanceSettings().setProperty ("isBrowserVisible", true, nullptr);
+    EXPECT_TRUE (panel.getPatchBrowser().isVisible());
+    EXPECT_FALSE (layerBrowser.showing()) << "only one browser at a time";
+}
+
+TEST_F (EditorFixture, EveryPopupOfBothBrowsersOpensAtTheEditorsScale)
+{
+    PluginEditor::setHostEnvironmentOverride (PluginEditor::HostEnvironment{juce::Rectangle<int> (0, 0, 3840, 2100), false});
+    for (const auto scale : { 0.5, 0.75 })
+    {
+        userSettings().setProperty ("scaleFactor", scale, nullptr);
+        auto editor = openEditor();
+        auto& panel = editor->getPanel();
+        const auto expected = [] (double s, const halvane::ptb::GUI_Base& owner)
+        { return 50.0f * (float) s * (owner.getBrowserLookAndFeel() != nullptr ? owner.getBrowserLookAndFeel()->scale : 1.0f); };
+
+        auto& patchBrowser = panel.getPatchBrowser();
+        EXPECT_FLOAT_EQ (patchBrowser.library.sortPopup.popupScale, expected (scale, patchBrowser.library));
+        // The program-change list's "Clear" popups.
+        auto& slots = patchBrowser.library.programChangeList;
+        EXPECT_FLOAT_EQ (slots.getPopupScale(), expected (scale, slots));
+        std::unique_ptr<juce::Component> row (slots.refreshComponentForRow (3, false, nullptr));
+        auto* slotRow = dynamic_cast<halvane::ptb::ProgramChangeComponent_ListRowComponent*> (row.get());
+        ASSERT_NE (slotRow, nullptr);
+        EXPECT_FLOAT_EQ (slotRow->popup.popupScale, expected (scale, slots));
+
+        // The layer browser's popups.
+        auto* layerBrowser = panel.getMainPanel().layers.layerBrowserView.get();
+        ASSERT_NE (layerBrowser, nullptr);
+        EXPECT_FLOAT_EQ (layerBrowser->library.sortPopup.popupScale, expected (scale, layerBrowser->library));
+        EXPECT_FLOAT_EQ (layerBrowser->library.collectionList.getPopup().popupScale, expected (scale, layerBrowser->library.collectionList));
+    }
 }

@@ -96,3 +96,56 @@ TEST_F (SettingsDialogueTest, InAPlugInTheDialogHasNoDeviceSection)
     frame.showSettingsWindow();
     EXPECT_FALSE (frame.getSettingsDialogWindow()->isVisible());
 }
+
+TEST_F (SettingsDialogueTest, EscapeClosesTheDialogEveryTimeWhereverTheKeyboardIs)
+{
+    const ScopedStandaloneMode standalone;
+    const auto window = openWindow();
+    auto* editor = dynamic_cast<PluginEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& frame = editor->getPanel().getFrame();
+    const auto pumpUntil = [] (std::function<bool()> done)
+    {
+        for (int i = 0; i < 300 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return done();
+    };
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+
+    // The key as the window system hands it to a window: to the component that has the keyboard,
+    // then up through its parents. The keyboard is in the dialog (on one of its boxes, after a click
+    // there), or it stayed in the editor's window.
+    for (int attempt = 0; attempt < 6; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        frame.showSettingsWindow();
+        auto* dialog = frame.getSettingsDialogWindow();
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_TRUE (pumpUntil ([dialog] { return dialog->isShowing() && dialog->getPeer() != nullptr; }));
+        auto* dialogue = dynamic_cast<halvane::gui::PluginSettingsDialogue*> (dialog->getContentComponent());
+        ASSERT_NE (dialogue, nullptr);
+
+        juce::ComponentPeer* peer = nullptr;
+        if (attempt % 2 == 0)
+        {
+            auto& box = dialogue->settingsWindow.getSettingsComponent().getOption (attempt / 2);
+            box.grabKeyboardFocus();
+            ASSERT_TRUE (box.hasKeyboardFocus (false));
+            peer = dialog->getPeer();
+        }
+        else
+        {
+            editor->grabKeyboardFocus();
+            ASSERT_TRUE (editor->hasKeyboardFocus (false));
+            peer = editor->getPeer();
+        }
+
+        ASSERT_NE (peer, nullptr);
+        EXPECT_TRUE (peer->handleKeyPress (escape));
+        EXPECT_FALSE (dialog->isVisible()) << "Escape left the dialog open";
+    }
+
+    // With the dialog closed, Escape in the editor is left to others.
+    editor->grabKeyboardFocus();
+    EXPECT_FALSE (editor->getPeer()->handleKeyPress (escape));
+}
