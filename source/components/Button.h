@@ -52,13 +52,14 @@ public:
 
     static juce::String getImageName (int type);
 
-    /** Whether a controller value is a rising edge for this id (crossing the middle upwards); the state
-        is kept per id, so the edge survives re-binding. */
-    static bool isRisingEdge (const juce::String& id, float value);
-
 private:
+    /** Clicks once each time a trigger's value rises past the middle. */
+    void followTrigger (float normalisedValue);
+
     FilmStrip strip;
     bool showToggleState = false;
     std::unique_ptr<juce::ButtonParameterAttachment> attachment;
+    std::unique_ptr<juce::ParameterAttachment> triggerAttachment;
+    bool triggerHigh = false;
 };
 } // namespace osmira::components

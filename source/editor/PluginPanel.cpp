@@ -1,5 +1,8 @@
 #include "editor/PluginPanel.h"
 
+#include "HV_Shared_Lib/gui/AudioDeviceSelectorComponent.h"
+#include "HV_Shared_Lib/standalone/StandalonePluginHolder.h"
+#include "HV_Shared_Lib/standalone/StandalonePluginHolderOwner.h"
 #include "editor/GuiResources.h"
 #include "processor/PluginProcessor.h"
 
@@ -51,10 +54,15 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
     updateValueTipTimeout();
     valueTips.registerAllClients();
     valueTips.removeParameterListeners();
+
+    owner.getUserNotices().addChangeListener (this);
+    reportNoAudioOutput();
+    showPendingNotices();
 }
 
 PluginPanel::~PluginPanel()
 {
+    processor.getUserNotices().removeChangeListener (this);
     processor.getPatchManager().removeListener (&valueTips);
     mainPanel.removeMouseListener (&frame.header);
     extensionPanel.removeMouseListener (&frame.header);
@@ -97,6 +105,61 @@ void PluginPanel::reportResourceProblems()
 {
     if (const auto report = GuiResources::takeProblemReport())
         showAlert ("ERROR", *report);
+}
+
+void PluginPanel::reportNoAudioOutput()
+{
+    auto* holder = halvane::StandalonePluginHolderOwner::findPluginHolder();
+
+    if (holder == nullptr || holder->noAudioOutputReported
+        || halvane::gui::AudioDeviceSelectorComponent::isAudioOutputOpen (holder->deviceManager))
+        return;
+
+    holder->noAudioOutputReported = true;
+    processor.getUserNotices().post ("WARNING", noAudioOutputMessage);
+}
+
+void PluginPanel::showPendingNotices()
+{
+    auto& notices = processor.getUserNotices();
+
+    if (! notices.hasPending())
+    {
+        stopTimer();
+        return;
+    }
+
+    // Hosts do not always tell a child that its window appeared: look again until it has.
+    if (! isShowing())
+    {
+        startTimer (noticeRetryMilliseconds);
+        return;
+    }
+
+    stopTimer();
+
+    for (const auto& notice : notices.takePending())
+        showAlert (notice.title, notice.message);
+}
+
+void PluginPanel::parentHierarchyChanged()
+{
+    showPendingNotices();
+}
+
+void PluginPanel::visibilityChanged()
+{
+    showPendingNotices();
+}
+
+void PluginPanel::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showPendingNotices();
+}
+
+void PluginPanel::timerCallback()
+{
+    showPendingNotices();
 }
 
 void PluginPanel::updateBrowserVisibility()

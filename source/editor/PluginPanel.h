@@ -23,9 +23,13 @@ using components::PatchBrowser;
     only), the main panel, the dimming layer and the patch browser, the frame with header and footer.
 
     The panel also owns what all panels share: the framework's tooltip window, the alert manager that
-    shows every alert of the editor in the toolkit's look (logo, accent frame, its buttons) and the
-    value-tip handler. Message thread. */
-class PluginPanel : public juce::Component, private juce::ValueTree::Listener
+    shows every alert of the editor in the toolkit's look (logo, accent frame, its buttons), among them
+    the processor's user notices once the panel is on screen, and the value-tip handler. Message
+    thread. */
+class PluginPanel : public juce::Component,
+                    private juce::ValueTree::Listener,
+                    private juce::ChangeListener,
+                    private juce::Timer
 {
 public:
     static constexpr int designWidth = 2600;
@@ -33,6 +37,7 @@ public:
     static constexpr int extensionPanelHeight = 283;
     static constexpr int extendedDesignHeight = normalDesignHeight + extensionPanelHeight;
     static constexpr float browserOverlayOpacity = 0.4f;
+    static constexpr int noticeRetryMilliseconds = 250;
 
     explicit PluginPanel (PluginProcessor& processor);
     ~PluginPanel() override;
@@ -60,10 +65,26 @@ public:
     /** Tells the user, once per process, when the image archive cannot be used. */
     void reportResourceProblems();
 
+    /** In the standalone program, once per run: a notice that no audio output is open and how to
+        choose one (the settings dialog says so too while it is open). */
+    void reportNoAudioOutput();
+    static inline const juce::String noAudioOutputMessage{
+        "No audio output is open, so Osmira is silent.\nOpen Settings in the header and choose an audio device type and an "
+        "output device."};
+
+    /** Shows the processor's waiting user notices as alerts once the panel is really on screen; until
+        then they keep waiting, so an editor a host only creates to probe for one uses none up. */
+    void showPendingNotices();
+
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
+
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void updateBrowserVisibility();
     void updateValueTipTimeout();
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
 
     PluginProcessor& processor;
     juce::ValueTree userSettings;

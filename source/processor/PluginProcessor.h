@@ -4,6 +4,7 @@
 #include "HV_Shared_Lib/midi/MidiKeyboardState.h"
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
 #include "HV_Shared_Lib/utils/MessageThreadAccess.h"
+#include "HV_Shared_Lib/utils/UserNotices.h"
 #include "dsp/DawSyncHandler.h"
 #include "dsp/ReferenceTone.h"
 #include "midi/LayerRouter.h"
@@ -107,6 +108,9 @@ public:
     osmira::dsp::ReferenceTone& getReferenceTone() noexcept { return referenceTone; }
     osmira::synth::Synth& getSynth (osmira::Enums::Layer layer) noexcept { return layer == osmira::Enums::layerB ? synthB : synthA; }
     const osmira::PropsFile& getPropsFile() const noexcept { return propsFile; }
+    /** Problems found away from the editor that the user must be told about; the editor shows them
+        once it is on screen. Message thread. */
+    halvane::UserNotices& getUserNotices() noexcept { return userNotices; }
 
     /** Writes the props file (user settings, browser properties, controller map). Message thread. */
     juce::Result saveUserProperties();
@@ -141,6 +145,8 @@ private:
     void updateProgramName();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
 
+    // First, so everything built after it may post what it found while it was built.
+    halvane::UserNotices userNotices;
     osmira::dsp::DawSyncHandler dawSyncHandler;
     osmira::InstanceSettings instanceSettings;
     osmira::UserSettings userSettings;

@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/gui/PluginSettingsDialogue.h"
 #include "HV_Shared_Lib/standalone/StandaloneFilterWindow.h"
+#include "FakeAudioDevice.h"
 #include "StandaloneTestSupport.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
@@ -148,4 +149,58 @@ TEST_F (SettingsDialogueTest, EscapeClosesTheDialogEveryTimeWhereverTheKeyboardI
     // With the dialog closed, Escape in the editor is left to others.
     editor->grabKeyboardFocus();
     EXPECT_FALSE (editor->getPeer()->handleKeyPress (escape));
+}
+
+TEST_F (SettingsDialogueTest, WithNoAudioOutputOpenTheEditorSaysSoOnceAndHowToChooseOne)
+{
+    const ScopedStandaloneMode standalone;
+    const auto window = openWindow();
+    auto* holder = window->getPluginHolder();
+    ASSERT_NE (holder, nullptr);
+    auto* editor = dynamic_cast<PluginEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& panel = editor->getPanel();
+    auto& alerts = panel.getAlertManager();
+    const auto pumpUntil = [] (std::function<bool()> done)
+    {
+        for (int i = 0; i < 300 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return done();
+    };
+    const auto noticesShown = [&alerts]
+    {
+        int count = 0;
+        for (int i = 0; i < alerts.getNumAlerts(); ++i)
+            count += alerts.getAlert (i)->getMessage() == osmira::panels::PluginPanel::noAudioOutputMessage ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE (pumpUntil ([editor] { return editor->isShowing(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    // Whatever the machine opened at start: with no output open, the next look tells the player.
+    holder->deviceManager.closeAudioDevice();
+    holder->noAudioOutputReported = false;
+    for (int i = alerts.getNumAlerts(); --i >= 0;)
+        alerts.getAlert (i)->setVisible (false);
+    ASSERT_TRUE (pumpUntil ([&alerts] { return alerts.getNumAlerts() == 0; }));
+
+    panel.reportNoAudioOutput();
+    ASSERT_TRUE (pumpUntil ([&] { return noticesShown() == 1; }));
+    EXPECT_EQ (alerts.getAlert (0)->getTitle(), "WARNING");
+    EXPECT_TRUE (osmira::panels::PluginPanel::noAudioOutputMessage.contains ("No audio output is open"));
+    EXPECT_TRUE (osmira::panels::PluginPanel::noAudioOutputMessage.contains ("choose an audio device type and an output device"));
+
+    // Once per run: a second look, or a new editor, says nothing more.
+    panel.reportNoAudioOutput();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (noticesShown(), 1);
+
+    // With an output open nothing is said.
+    holder->noAudioOutputReported = false;
+    ASSERT_NE (osmira::testing::useFakeDevice (holder->deviceManager, 256), nullptr);
+    alerts.getAlert (0)->setVisible (false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    panel.reportNoAudioOutput();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (noticesShown(), 0);
 }

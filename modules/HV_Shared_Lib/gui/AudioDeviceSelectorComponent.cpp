@@ -144,9 +144,9 @@ void AudioDeviceSelectorComponent::updateDeviceType()
     }
 }
 
-bool AudioDeviceSelectorComponent::isAnyOutputOpen() const
+bool AudioDeviceSelectorComponent::isAudioOutputOpen (juce::AudioDeviceManager& manager)
 {
-    const auto* device = deviceManager.getCurrentAudioDevice();
+    const auto* device = manager.getCurrentAudioDevice();
     return device != nullptr && device->getActiveOutputChannels().countNumberOfSetBits() > 0;
 }
 
@@ -182,7 +182,7 @@ void AudioDeviceSelectorComponent::updateAllControls()
     midiInputsList->updateContent();
     midiInputsList->repaint();
 
-    noOutputNotice.setVisible (!isAnyOutputOpen());
+    noOutputNotice.setVisible (!isAudioOutputOpen (deviceManager));
     resized();
 }
 

@@ -35,6 +35,9 @@ public:
 
     int getItemHeight() const noexcept { return itemHeight; }
 
+    /** True when the manager has a device open with at least one active output. */
+    static bool isAudioOutputOpen (juce::AudioDeviceManager& manager);
+
     /** True while no audio output is open (no device, or one without active outputs). */
     bool isNoOutputNoticeShown() const noexcept { return noOutputNotice.isVisible(); }
 
@@ -77,7 +80,6 @@ private:
     void changeListenerCallback (juce::ChangeBroadcaster*) override;
     void updateAllControls();
     void updateDeviceType();
-    bool isAnyOutputOpen() const;
 
     juce::AudioDeviceManager& deviceManager;
     std::unique_ptr<juce::ComboBox> deviceTypeDropDown;
