@@ -4,6 +4,7 @@
 
 #include "../standalone/FakeAudioDevice.h"
 #include "HV_Shared_Lib/gui/AudioDeviceSelectorComponent.h"
+#include "HV_Shared_Lib/gui/PluginSettingsDialogue.h"
 #include "HV_Shared_Lib/gui/SimpleDeviceManagerInputLevelMeter.h"
 
 #include <gtest/gtest.h>
@@ -103,6 +104,17 @@ TEST_F (SelectorTest, WhileNoAudioOutputIsOpenItSaysSoAndHowToOpenOne)
     EXPECT_TRUE (notice.getText().contains ("Choose an audio device type and an output device"));
     EXPECT_EQ (notice.getWidth(), 500);
     EXPECT_GE (notice.getY(), selector.getSettingsPanel()->getBottom()) << "under the boxes it points to";
+
+    // In the settings dialog's font the whole text fits in the lines the notice has, none cut short.
+    halvane::gui::PluginSettingsDialogue::DialogLF dialogLook;
+    selector.setLookAndFeel (&dialogLook);
+    selector.resized();
+    const auto font = dialogLook.getLabelFont (notice);
+    const auto textArea = notice.getBorderSize().subtractedFrom (notice.getLocalBounds());
+    const auto lines = (int) ((float) textArea.getHeight() / font.getHeight());
+    EXPECT_GE (lines, 2);
+    EXPECT_LE (font.getStringWidthFloat (notice.getText()), 0.85f * (float) (lines * textArea.getWidth()));
+    selector.setLookAndFeel (nullptr);
 
     // Opening a device takes it away.
     openFakeDevice();

@@ -256,6 +256,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         // The product line of the dialog names the program as the standalone program's does.
         juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
+        juce::AudioProcessor::setTypeOfNextNewPlugin (juce::AudioProcessor::wrapperType_Standalone);
         auto processor = std::make_unique<PluginProcessor>();
         osmira::lookandfeel::registerEmbeddedFonts();
         const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]);

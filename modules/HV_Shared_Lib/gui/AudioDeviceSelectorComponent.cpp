@@ -2,6 +2,8 @@
 
 #include "HV_Shared_Lib/gui/Palette.h"
 
+#include <cmath>
+
 namespace halvane::gui
 {
 AudioDeviceSelectorComponent::AudioDeviceSelectorComponent (juce::AudioDeviceManager& manager, int minInputs, int maxInputs,
@@ -57,6 +59,8 @@ AudioDeviceSelectorComponent::AudioDeviceSelectorComponent (juce::AudioDeviceMan
     noOutputNotice.setJustificationType (juce::Justification::centred);
     noOutputNotice.setColour (juce::Label::textColourId, Palette::accent);
     noOutputNotice.setMinimumHorizontalScale (1.0f);
+    // No top or bottom border, so the two lines it is given hold two lines of the dialog's font.
+    noOutputNotice.setBorderSize ({ 0, 5, 0, 5 });
     addChildComponent (noOutputNotice);
 
     deviceManager.addChangeListener (this);
@@ -90,10 +94,15 @@ void AudioDeviceSelectorComponent::resized()
         r.removeFromTop (space);
     }
 
-    // Two lines over the whole width, under the device boxes it points to.
+    // Over the whole width, under the device boxes it points to, as many lines of the look's font as
+    // its text needs (at least two), so no word of it is cut.
     if (noOutputNotice.isVisible())
     {
-        noOutputNotice.setBounds (r.removeFromTop (2 * itemHeight).withX (0).withWidth (getWidth()));
+        const auto font = getLookAndFeel().getLabelFont (noOutputNotice);
+        const auto usableWidth = juce::jmax (1, getWidth() - noOutputNotice.getBorderSize().getLeftAndRight());
+        const auto lines = juce::jlimit (2, 6, (int) std::ceil (1.2f * font.getStringWidthFloat (noOutputText) / (float) usableWidth));
+        const auto height = juce::jmax (2 * itemHeight, lines * (int) std::ceil (font.getHeight()));
+        noOutputNotice.setBounds (r.removeFromTop (height).withX (0).withWidth (getWidth()));
         r.removeFromTop (space);
     }
 

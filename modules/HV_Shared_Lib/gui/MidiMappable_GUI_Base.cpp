@@ -59,6 +59,8 @@ void MidiMappable_GUI_Base::setMidiCCManager (MidiCCManager* manager)
 
     midiCCManager->addListener (this);
     ccNumber = midiCCManager->getMappedController (owner->getName());
+    // A control made or rebound while learning (an editor opened in learn mode) shows whether it is the target.
+    isLearnTarget = midiCCManager->isLearnParameter (owner->getName());
     owner->repaint();
 }
 
