@@ -253,14 +253,7 @@ void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::returnKeyP
 
 void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paint (juce::Graphics& g)
 {
-    ListBox::paint (g);
-
-    if (items.isEmpty())
-    {
-        g.setColour (juce::Colours::grey);
-        g.setFont (0.5f * (float)getRowHeight());
-        g.drawText (noItemsMessage, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
-    }
+    paintDeviceList (g, *this, items.isEmpty(), noItemsMessage);
 }
 
 int AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::getBestHeight (int preferredHeight)

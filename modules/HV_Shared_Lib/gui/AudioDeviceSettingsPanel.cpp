@@ -21,6 +21,18 @@ void drawRowTick (juce::Graphics& g, juce::Component& list, int tickX, int heigh
 }
 } // namespace
 
+void paintDeviceList (juce::Graphics& g, juce::ListBox& list, bool isEmpty, const juce::String& noItemsMessage)
+{
+    list.ListBox::paint (g);
+
+    if (isEmpty)
+    {
+        g.setColour (juce::Colours::grey);
+        g.setFont (0.5f * (float)list.getRowHeight());
+        g.drawText (noItemsMessage, 0, 0, list.getWidth(), list.getHeight() / 2, juce::Justification::centred, true);
+    }
+}
+
 void drawDeviceListRowText (juce::Graphics& g, juce::Component& owner, const juce::String& text, juce::Rectangle<int> bounds,
                             bool enabled)
 {
@@ -580,14 +592,7 @@ void AudioDeviceSettingsPanel::ChannelSelectorListBox::returnKeyPressed (int row
 
 void AudioDeviceSettingsPanel::ChannelSelectorListBox::paint (juce::Graphics& g)
 {
-    ListBox::paint (g);
-
-    if (items.isEmpty())
-    {
-        g.setColour (juce::Colours::grey);
-        g.setFont (0.5f * (float)getRowHeight());
-        g.drawText (noItemsMessage, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
-    }
+    paintDeviceList (g, *this, items.isEmpty(), noItemsMessage);
 }
 
 int AudioDeviceSettingsPanel::ChannelSelectorListBox::getBestHeight (int maxHeight)

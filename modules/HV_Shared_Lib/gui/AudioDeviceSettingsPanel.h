@@ -20,6 +20,10 @@ struct AudioDeviceSetupDetails
 void drawDeviceListRowText (juce::Graphics& g, juce::Component& owner, const juce::String& text, juce::Rectangle<int> bounds,
                             bool enabled);
 
+/** A device list, as the framework paints it: the list, and its message in grey in the upper half
+    while it has no items. */
+void paintDeviceList (juce::Graphics& g, juce::ListBox& list, bool isEmpty, const juce::String& noItemsMessage);
+
 /** The settings of one audio device type, as the framework's panel: output device with "Test",
     input device with its level meter, the output and input channel lists, sample rate, buffer size,
     "Control Panel" and "Reset Device". Its working column starts at half the width and is 45 % of it
