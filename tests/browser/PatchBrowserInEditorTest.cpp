@@ -175,8 +175,8 @@ protected:
 
         A loaded machine moves things and hands events over late, so the click waits on states, not
         on time: until the component stands still under the pointer as the program sees it, then
-        until the release has reached it (or the click removed it). A click the program never
-        received is given again; one that went elsewhere fails, naming where it went. */
+        until the press has reached it and the release has come (or the click removed it). A click
+        the program never received is given again; one that went elsewhere fails, naming where. */
     void clickOn (juce::Component& component)
     {
         const auto name = component.getName();
@@ -216,11 +216,14 @@ protected:
             input.leftButton (true);
             pump (30);
             input.leftButton (false);
-            const auto delivered = pumpUntil ([&] { return watch.released || target == nullptr; }, 5000);
+            // The press must reach the target; the release may go elsewhere when the press itself
+            // changed what lies under the pointer.
+            const auto delivered = pumpUntil ([&] { return (watch.pressed && anywhere.released) || target == nullptr; }, 5000);
             if (target != nullptr)
                 target->removeMouseListener (&watch);
             if (delivered)
                 return;
+            ASSERT_FALSE (watch.pressed) << "the button was never released after the press on " << name;
             ASSERT_FALSE (anywhere.pressed) << "the click on " << name << " went to " << anywhere.pressedOn;
         }
         FAIL() << "the program never received a click on " << name;
