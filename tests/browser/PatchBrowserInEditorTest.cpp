@@ -145,8 +145,8 @@ protected:
     osmira::components::PatchBrowser& browser() { return editor->getPanel().getPatchBrowser(); }
     halvane::gui::AlertManager& alerts() { return browser().getAlertManager(); }
 
-    /** Hears the presses of the left button: of one component and its children, or, added to the
-        desktop, of every window, where it notes what the last press went to. */
+    /** Hears the presses and releases of the left button: of one component and its children, or,
+        added to the desktop, of every window, where it notes what the last press went to. */
     struct ClickWatch : juce::MouseListener
     {
         void mouseDown (const juce::MouseEvent& e) override
@@ -154,7 +154,8 @@ protected:
             pressed = true;
             pressedOn = e.eventComponent != nullptr ? e.eventComponent->getName() + " (" + typeid (*e.eventComponent).name() + ")" : "?";
         }
-        bool pressed = false;
+        void mouseUp (const juce::MouseEvent&) override { released = true; }
+        bool pressed = false, released = false;
         juce::String pressedOn;
     };
 
@@ -210,7 +211,7 @@ protected:
             }, 10000)) << "covered, moving or never under the pointer: " << name;
 
             ClickWatch watch;
-            anywhere.pressed = false;
+            anywhere.pressed = anywhere.released = false;
             target->addMouseListener (&watch, true);
             input.leftButton (true);
             pump (30);
@@ -218,7 +219,7 @@ protected:
             // The press must reach the target; the release may go elsewhere when the press itself
             // changed what lies under the pointer, or to nobody while a modal alert stands.
             const auto& pointer = juce::Desktop::getInstance().getMainMouseSource();
-            const auto delivered = pumpUntil ([&] { return (watch.pressed && ! pointer.isDragging()) || target == nullptr; }, 5000);
+            const auto delivered = pumpUntil ([&] { return (watch.pressed && (anywhere.released || ! pointer.isDragging())) || target == nullptr; }, 5000);
             if (target != nullptr)
                 target->removeMouseListener (&watch);
             if (delivered)
