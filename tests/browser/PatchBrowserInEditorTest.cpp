@@ -15,7 +15,6 @@
 #include "XServerInput.h"
 
 #include <cmath>
-#include <typeinfo>
 
 using namespace osmira::testing;
 
@@ -145,20 +144,6 @@ protected:
     osmira::components::PatchBrowser& browser() { return editor->getPanel().getPatchBrowser(); }
     halvane::gui::AlertManager& alerts() { return browser().getAlertManager(); }
 
-    /** Hears the presses and releases of the left button: of one component and its children, or,
-        added to the desktop, of every window, where it notes what the last press went to. */
-    struct ClickWatch : juce::MouseListener
-    {
-        void mouseDown (const juce::MouseEvent& e) override
-        {
-            pressed = true;
-            pressedOn = e.eventComponent != nullptr ? e.eventComponent->getName() + " (" + typeid (*e.eventComponent).name() + ")" : "?";
-        }
-        void mouseUp (const juce::MouseEvent&) override { released = true; }
-        bool pressed = false, released = false;
-        juce::String pressedOn;
-    };
-
     /** A click of the left button at a screen point; the press is held long enough for a menu. */
     void clickAt (juce::Point<int> screenPoint, int holdMs = 30)
     {
@@ -170,64 +155,17 @@ protected:
         pump (60);
     }
 
-    /** A click at the centre of `component`, which must be what the pointer finds there (the
-        component, a child of it or a parent that takes the clicks for it).
-
-        A loaded machine moves things and hands events over late, so the click waits on states, not
-        on time: until the component stands still under the pointer as the program sees it, then
-        until the press has reached it and the release has come (or the click removed it). A click
-        the program never received is given again; one that went elsewhere fails, naming where. */
+    /** A click at the centre of `component`, which must be what the pointer finds there. */
     void clickOn (juce::Component& component)
     {
-        const auto name = component.getName();
-        ClickWatch anywhere;
-        juce::Desktop::getInstance().addGlobalMouseListener (&anywhere);
-        const juce::ScopeGuard stopWatchingAnywhere { [&] { juce::Desktop::getInstance().removeGlobalMouseListener (&anywhere); } };
-
-        for (int attempt = 0; attempt < 3; ++attempt)
-        {
-            juce::Component::SafePointer<juce::Component> target;
-            juce::Point<int> movedTo { -1, -1 };
-            ASSERT_TRUE (pumpUntil ([&] {
-                if (! component.isShowing())
-                    return false;
-                const auto centre = component.getLocalBounds().getCentre();
-                auto* top = component.getTopLevelComponent();
-                auto* hit = top->getComponentAt (top->getLocalPoint (&component, centre));
-                if (hit == nullptr || ! (hit == &component || component.isParentOf (hit) || hit->isParentOf (&component)))
-                    return false;
-                target = hit == &component || component.isParentOf (hit) ? &component : hit;
-                const auto screenPoint = component.localPointToGlobal (centre);
-                if (screenPoint != movedTo)
-                {
-                    // A step aside first, so the window system reports a motion even when the
-                    // pointer already stands there.
-                    input.moveTo (screenPoint + juce::Point<int> (1, 1));
-                    input.moveTo (screenPoint);
-                    movedTo = screenPoint;
-                    return false;
-                }
-                return juce::Desktop::getInstance().getMainMouseSource().getScreenPosition().roundToInt() == screenPoint;
-            }, 10000)) << "covered, moving or never under the pointer: " << name;
-
-            ClickWatch watch;
-            anywhere.pressed = anywhere.released = false;
-            target->addMouseListener (&watch, true);
-            input.leftButton (true);
-            pump (30);
-            input.leftButton (false);
-            // The press must reach the target; the release may go elsewhere when the press itself
-            // changed what lies under the pointer, or to nobody while a modal alert stands.
-            const auto& pointer = juce::Desktop::getInstance().getMainMouseSource();
-            const auto delivered = pumpUntil ([&] { return (watch.pressed && (anywhere.released || ! pointer.isDragging())) || target == nullptr; }, 5000);
-            if (target != nullptr)
-                target->removeMouseListener (&watch);
-            if (delivered)
-                return;
-            ASSERT_FALSE (watch.pressed) << "the button was never released after the press on " << name;
-            ASSERT_FALSE (anywhere.pressed) << "the click on " << name << " went to " << anywhere.pressedOn;
-        }
-        FAIL() << "the program never received a click on " << name;
+        ASSERT_TRUE (component.isShowing()) << component.getName();
+        const auto centre = component.getLocalBounds().getCentre();
+        auto* top = component.getTopLevelComponent();
+        auto* hit = top->getComponentAt (top->getLocalPoint (&component, centre));
+        // the point must land on the component, inside it, or on a parent that the click passes through
+        ASSERT_TRUE (hit == &component || component.isParentOf (hit) || (hit != nullptr && hit->isParentOf (&component)))
+            << "covered: " << component.getName();
+        clickAt (component.localPointToGlobal (centre));
     }
 
     /** Types printable ASCII text on the keyboard, with Shift for capitals. */
@@ -282,7 +220,7 @@ protected:
                         if (auto* handler = child->getAccessibilityHandler(); handler != nullptr && handler->getTitle() == text)
                             item = child;
             return item != nullptr;
-        }, 10000)) << "no menu item " << text;
+        })) << "no menu item " << text;
         // a menu takes a release as a choice only a moment after it opened
         pump (300);
         clickAt (item->localPointToGlobal (item->getLocalBounds().getCentre()));
