@@ -5,7 +5,8 @@
 # (browser-<page>-<scale>.png) over the factory patches; the layer browser open in the layers section
 # (layer-browser-<scale>.png, and -layerb with layer B active); the cross-modulation section with a note playing: xmod-live-a.png,
 # xmod-live-b.png, editor-extended-live.png.
-# OSMIRA_PRESET selects the build (default release). Needs no display.
+# OSMIRA_PRESET selects the build (default release). Needs no display. The toolkit look (settings
+# dialog, alerts, learn overlay, effect slots, layer rows, widgets) is drawn by scripts/snapshot-look.sh.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 

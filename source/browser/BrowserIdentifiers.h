@@ -33,7 +33,7 @@ inline const juce::Identifier& category = parameterdata::categoryKey;
 inline const juce::Identifier& favourite = halvane::ptb::ids::favourite;
 inline const juce::Identifier& empty = LibraryManager::empty;
 inline const juce::Identifier layer_library_list_item{"layer_library_list_item"};
-inline const juce::Identifier layer_sort_state{"layer_sort_state"};
+inline const juce::Identifier& layer_sort_state = LibraryManager::layerSortStateType;
 inline const juce::Identifier& load_layer_id = LibraryManager::loadLayerId;
 /** The marks of the layer library entries loaded in layer A and B, indexed by layer number - 1. */
 inline const std::array<juce::Identifier, 2> selected_patch_layer_id{LibraryManager::getLayerMark (1),

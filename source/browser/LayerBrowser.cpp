@@ -2,6 +2,8 @@
 
 #include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
+#include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "browser/BrowserIdentifiers.h"
 #include "browser/BrowserViewState.h"
 #include "parameters/Parameters.h"
 #include "patches/LibraryManager.h"
@@ -74,7 +76,7 @@ bool LayerBrowser::loadInitLayer()
 juce::ValueTree LayerBrowser::findLayerEntry (const juce::ValueTree& parent, const juce::String& path, int layer)
 {
     for (const auto& child : parent)
-        if (child["path"].toString() == path && (int)child["id"] == layer)
+        if (child[ids::path].toString() == path && (int)child[ids::id] == layer)
             return child;
     return {};
 }
@@ -84,26 +86,26 @@ void LayerBrowser::setPatchFavState (bool favourite, juce::ValueTree entry)
     if (revertingFavourite)
         return;
 
-    const auto path = entry["path"].toString();
-    const auto layer = (int)entry["id"];
+    const auto path = entry[ids::path].toString();
+    const auto layer = (int)entry[ids::id];
 
-    if (modifyLayerMetadata (entry, [favourite] (juce::ValueTree target) { target.setProperty ("favourite", favourite ? "1" : "0", nullptr); }))
+    if (modifyLayerMetadata (entry, [favourite] (juce::ValueTree target) { target.setProperty (ids::favourite, favourite ? "1" : "0", nullptr); }))
         return;
 
     // The row and its entry go back to what the file still says.
     const juce::ScopedValueSetter<bool> guard (revertingFavourite, true);
     const auto restored = favourite ? "0" : "1";
     if (entry.isValid())
-        entry.setProperty ("favourite", restored, nullptr);
+        entry.setProperty (ids::favourite, restored, nullptr);
     if (auto row = library.layerList.findLayerItem (path, layer); row.isValid())
-        row.setProperty ("favourite", restored, nullptr);
+        row.setProperty (ids::favourite, restored, nullptr);
     library.layerList.repaint();
 }
 
 bool LayerBrowser::modifyLayerMetadata (juce::ValueTree entry, std::function<void (juce::ValueTree)> change)
 {
-    const auto path = entry["path"].toString();
-    const auto layer = (int)entry["id"];
+    const auto path = entry[ids::path].toString();
+    const auto layer = (int)entry[ids::id];
     const juce::File file (path);
 
     if (path.isEmpty() || ! file.existsAsFile())
@@ -118,8 +120,8 @@ bool LayerBrowser::modifyLayerMetadata (juce::ValueTree entry, std::function<voi
 
     auto fileTree = juce::ValueTree::fromXml (*xml);
     juce::ValueTree target;
-    for (auto child : fileTree.getChildWithName ("parameter_data"))
-        if (child.hasType ("parameter_layer") && (int)child["id"] == layer)
+    for (auto child : fileTree.getChildWithName (halvane::ptb::ids::parameterData))
+        if (child.hasType (ids::parameter_layer) && (int)child[ids::id] == layer)
         {
             target = child;
             break;
@@ -146,7 +148,7 @@ bool LayerBrowser::modifyLayerMetadata (juce::ValueTree entry, std::function<voi
         if (auto found = findLayerEntry (*filtered, path, layer); found.isValid())
             change (found);
 
-    if (saveMenu.metadataTree["path"].toString() == path && (int)saveMenu.metadataTree["id"] == layer)
+    if (saveMenu.metadataTree[ids::path].toString() == path && (int)saveMenu.metadataTree[ids::id] == layer)
         change (saveMenu.metadataTree);
 
     if (auto row = library.layerList.findLayerItem (path, layer); row.isValid())

@@ -5,6 +5,7 @@
 #include "browser/BrowserIdentifiers.h"
 #include "browser/LayerLibraryListRow.h"
 #include "browser/PatchBrowserLookAndFeel.h"
+#include "editor/GuiResources.h"
 #include "parameters/Parameters.h"
 #include "patches/LibraryManager.h"
 #include "patches/PatchManager.h"
@@ -19,18 +20,16 @@ namespace
 using Comparators = halvane::ptb::PatchSortComparators;
 using List = halvane::ptb::PatchLibrary_List;
 
-// Drawn in black; lookAndFeelChanged gives them the list's text colour.
-const char layerAIconSvg[] =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20"><path fill="#000000" d="M2 2h16v16H2zM4 4v12h12V4z"/><path fill="#000000" d="M9 5h2l3 10h-2l-.8-3H8.8L8 15H6zm.3 5h1.4L10 7.5z"/></svg>)";
-const char layerBIconSvg[] =
-    R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 20 20"><path fill="#000000" d="M2 2h16v16H2zM4 4v12h12V4z"/><path fill="#000000" d="M6.5 5H11a2.5 2.5 0 0 1 1.6 4.4A2.8 2.8 0 0 1 11 15H6.5zm2 2v2.2H11a1.1 1.1 0 0 0 0-2.2zm0 4v2H11a1 1 0 0 0 0-2z"/></svg>)";
+// The archive's badges are drawn in black: lookAndFeelChanged gives them the list's text colour.
+const juce::String layerAIconName{"misc/layer-a.svg"};
+const juce::String layerBIconName{"misc/layer-b.svg"};
 
-std::unique_ptr<juce::Drawable> makeIcon (const char* svg)
+std::unique_ptr<juce::Drawable> makeIcon (const juce::String& name, juce::Colour colour)
 {
-    if (auto xml = juce::parseXML (svg))
-        return juce::Drawable::createFromSVG (*xml);
-
-    return {};
+    auto icon = loadGuiDrawable (name);
+    if (icon != nullptr)
+        icon->replaceColour (juce::Colours::black, colour);
+    return icon;
 }
 
 int layerNumberOf (const juce::ValueTree& item)
@@ -69,12 +68,10 @@ bool LayerLibraryList::LayerSortOrder::operator() (const juce::ValueTree& a, con
 
 LayerLibraryList::LayerLibraryList (const juce::String& name, osmira::PatchManager* patches, osmira::LibraryManager* library)
     : PatchLibrary_PatchList (name), layerPatchManager (patches), layerLibraryManager (library),
-      layerAIcon (makeIcon (layerAIconSvg)), layerBIcon (makeIcon (layerBIconSvg)),
-      layerAIconOnLight (makeIcon (layerAIconSvg)), layerBIconOnLight (makeIcon (layerBIconSvg))
+      layerAIcon (loadGuiDrawable (layerAIconName)), layerBIcon (loadGuiDrawable (layerBIconName)),
+      layerAIconOnLight (makeIcon (layerAIconName, juce::Colour (litRowTextColour))),
+      layerBIconOnLight (makeIcon (layerBIconName, juce::Colour (litRowTextColour)))
 {
-    for (auto* icon : {layerAIconOnLight.get(), layerBIconOnLight.get()})
-        if (icon != nullptr)
-            icon->replaceColour (juce::Colours::black, juce::Colour (selectedRowTextColour));
 
     setMultipleSelectionEnabled (false);
 
@@ -372,9 +369,9 @@ void LayerLibraryList::paintLayerRow (int row, int id, juce::Graphics& g, int wi
                       : (row % 2 != 0)              ? browserLookAndFeel->getBackgroundColour()
                                                     : browserLookAndFeel->getPanelColour();
 
-    // Only the selected row is lit; the active layer's source, when another row is selected, keeps
-    // the dark ground with an outline, where its grey text reads well.
-    if (isSelected)
+    // The selected row and the row of the active layer's source are both lit.
+    const auto isLit = isSelected || isCurrent;
+    if (isLit)
     {
         const auto lighten = [] (juce::uint8 c) { return (juce::uint8) (255 - (int)((float)(255 - c) * 0.5714286f)); };
         background = juce::Colour (lighten (background.getRed()), lighten (background.getGreen()), lighten (background.getBlue()),
@@ -394,8 +391,8 @@ void LayerLibraryList::paintLayerRow (int row, int id, juce::Graphics& g, int wi
         g.drawRect (-1, -1, w2 - strip, h2, 2);
     }
 
-    // A selected row is light: its badge and text turn dark so they stay readable on it.
-    const auto& icons = isSelected ? (id == 1 ? layerAIconOnLight : layerBIconOnLight) : (id == 1 ? layerAIcon : layerBIcon);
+    // Light text would not read on a lit row: its badge and text are dark there.
+    const auto& icons = isLit ? (id == 1 ? layerAIconOnLight : layerBIconOnLight) : (id == 1 ? layerAIcon : layerBIcon);
     if (auto* icon = icons.get())
     {
         const auto q = juce::jmax (0, h2 - 16);
@@ -403,7 +400,7 @@ void LayerLibraryList::paintLayerRow (int row, int id, juce::Graphics& g, int wi
                           1.0f);
     }
 
-    g.setColour (isSelected ? juce::Colour (selectedRowTextColour) : isCurrent ? juce::Colour (0xffa0a6a7) : findColour (juce::ListBox::textColourId));
+    g.setColour (isLit ? juce::Colour (litRowTextColour) : findColour (juce::ListBox::textColourId));
 
     const auto font = browserLookAndFeel != nullptr ? browserLookAndFeel->getTextFont() : g.getCurrentFont();
     lookandfeel::PatchBrowser::drawRowText (g, font, text,

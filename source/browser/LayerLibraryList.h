@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/browser/PatchLibrary_PatchList.h"
+#include "browser/BrowserIdentifiers.h"
 
 #include <array>
 #include <memory>
@@ -20,9 +21,9 @@ namespace osmira::components
 class LayerLibraryList : public halvane::ptb::PatchLibrary_PatchList
 {
 public:
-    static inline const juce::Identifier itemType{"layer_library_list_item"};
-    /** Text and badges on a selected row, which is drawn light. */
-    static constexpr juce::uint32 selectedRowTextColour = 0xff1a1a1a;
+    static inline const juce::Identifier& itemType = ids::layer_library_list_item;
+    /** Text and badges on a lit row (the selected one and the active layer's source). */
+    static constexpr juce::uint32 litRowTextColour = 0xff1a1a1a;
 
     /** Orders by name, favourites or alpha rank first, then by the layer number (ascending; for
         "Z - A" descending, so both rows of one patch stay together in either direction). */
@@ -70,8 +71,9 @@ private:
 
     osmira::PatchManager* layerPatchManager = nullptr;
     osmira::LibraryManager* layerLibraryManager = nullptr;
+    /** The archive's layer badges in the list's text colour. */
     std::unique_ptr<juce::Drawable> layerAIcon, layerBIcon;
-    /** The same icons in the dark colour of text on a selected (light) row. */
+    /** The same badges in the dark colour of text on a lit row. */
     std::unique_ptr<juce::Drawable> layerAIconOnLight, layerBIconOnLight;
     std::array<juce::ValueTree, 2> currentLayerItems;
 

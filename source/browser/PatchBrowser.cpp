@@ -1,5 +1,6 @@
 #include "browser/PatchBrowser.h"
 
+#include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "browser/BrowserViewState.h"
 #include "editor/GuiResources.h"
 
@@ -36,7 +37,7 @@ PatchBrowser::~PatchBrowser()
 
 juce::ValueTree PatchBrowser::findLibraryEntry (const juce::String& path) const
 {
-    return metadataLibrary != nullptr && path.isNotEmpty() ? metadataLibrary->getLibrary().getChildWithProperty ("path", path)
+    return metadataLibrary != nullptr && path.isNotEmpty() ? metadataLibrary->getLibrary().getChildWithProperty (halvane::ptb::ids::path, path)
                                                            : juce::ValueTree();
 }
 

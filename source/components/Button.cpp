@@ -4,26 +4,9 @@
 #include "helpers/MidiLearnLookup.h"
 #include "parameters/Parameters.h"
 
-#include <map>
 
 namespace osmira::components
 {
-namespace
-{
-struct ControllerTarget
-{
-    juce::Component::SafePointer<Button> button;
-    bool high = false;
-};
-
-/** One entry per internal trigger id: the manager keeps the first callback registered for an id, so
-    the callback finds the button alive now through this table. Message thread. */
-std::map<juce::String, ControllerTarget>& controllerTargets()
-{
-    static std::map<juce::String, ControllerTarget> targets;
-    return targets;
-}
-} // namespace
 
 juce::String Button::getImageName (int type)
 {
@@ -35,7 +18,7 @@ juce::String Button::getImageName (int type)
 }
 
 Button::Button (const juce::String& id, int type)
-    : juce::Button (id), MidiMappable_GUI_Base (static_cast<juce::Component&> (*this)), LayeredParameter (id, nullptr),
+    : juce::Button (id), MidiMappableGuiBase (static_cast<juce::Component&> (*this)), LayeredParameter (id, nullptr),
       strip (this, getImageName (type), 2, false)
 {
     overlayAlpha = 0.75f;
@@ -59,13 +42,14 @@ void Button::bindToParameters (Parameters& newParameters)
     updateAttachment();
 }
 
-bool Button::isRisingEdge (const juce::String& id, float value)
+void Button::followTrigger (float normalisedValue)
 {
-    auto& target = controllerTargets()[id];
-    const auto high = value > 0.5f;
-    const auto rising = high && ! target.high;
-    target.high = high;
-    return rising;
+    const auto high = normalisedValue >= 0.5f;
+    const auto rising = high && ! triggerHigh;
+    triggerHigh = high;
+
+    if (rising)
+        triggerClick();
 }
 
 void Button::updateAttachment()
@@ -79,27 +63,27 @@ void Button::updateAttachment()
     const auto previousId = parameters->getLayerParameterId (parameterID, parameters->getActiveLayerManager().getPreviousLayer());
 
     attachment.reset();
-    attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *this, parameters->getUndoManager());
+    triggerAttachment.reset();
+
+    // An internal trigger ("PreviousPreset", "NextPreset") is followed, not mirrored: a momentary
+    // controller sends 127 then 0 and a knob sweeps many values, and each rise past the middle
+    // clicks the button once.
+    if (parameters->hasInternalParameter (parameterID))
+    {
+        triggerHigh = parameter->getValue() >= 0.5f;
+        triggerAttachment = std::make_unique<juce::ParameterAttachment> (
+            *parameter, [this, parameter] (float value) { followTrigger (parameter->convertTo0to1 (value)); }, nullptr);
+    }
+    else
+    {
+        attachment = std::make_unique<juce::ButtonParameterAttachment> (*parameter, *this, parameters->getUndoManager());
+    }
     setName (activeId);
     auto* manager = helpers::getMidiCCManager (*parameters);
     if (manager != nullptr && Parameters::isMidiLearnable (activeId))
         setMidiCCManager (manager);
     if (midiCCManager != nullptr && midiCCManager->isLearnParameter (previousId))
         midiCCManager->setLearnParameter (activeId);
-
-    if (manager != nullptr && parameters->hasInternalParameter (parameterID))
-    {
-        auto& target = controllerTargets()[parameterID];
-        target.button = this;
-        const auto id = parameterID;
-        // A momentary controller sends 127 then 0, a knob sweeps many values: step once per rise.
-        manager->registerParameterCallback (id, [id] (float value) {
-            if (! isRisingEdge (id, value))
-                return;
-            if (auto* button = controllerTargets()[id].button.getComponent())
-                button->triggerClick();
-        });
-    }
 }
 
 void Button::setShowToggleState (bool shouldShow)

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HV_Shared_Lib/gui/MidiMappable_GUI_Base.h"
+#include "components/LearnOverlay.h"
 #include "components/FilmStrip.h"
 #include "helpers/GlobalPosition.h"
 #include "helpers/LayeredParameter.h"
@@ -16,7 +16,7 @@ namespace osmira::components
     controller mapped to a button of an internal trigger parameter ("PreviousPreset", "NextPreset")
     clicks it once each time the controller rises past its middle. Message thread. */
 class Button : public juce::Button,
-               public halvane::gui::MidiMappable_GUI_Base,
+               public MidiMappableGuiBase,
                public helpers::LayeredParameter,
                public helpers::GlobalPosition<Button>
 {
@@ -52,13 +52,14 @@ public:
 
     static juce::String getImageName (int type);
 
-    /** Whether a controller value is a rising edge for this id (crossing the middle upwards); the state
-        is kept per id, so the edge survives re-binding. */
-    static bool isRisingEdge (const juce::String& id, float value);
-
 private:
+    /** Clicks once each time a trigger's value rises past the middle. */
+    void followTrigger (float normalisedValue);
+
     FilmStrip strip;
     bool showToggleState = false;
     std::unique_ptr<juce::ButtonParameterAttachment> attachment;
+    std::unique_ptr<juce::ParameterAttachment> triggerAttachment;
+    bool triggerHigh = false;
 };
 } // namespace osmira::components

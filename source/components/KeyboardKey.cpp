@@ -1,5 +1,6 @@
 #include "components/KeyboardKey.h"
 
+#include "browser/BrowserIdentifiers.h"
 #include "components/Keyboard.h"
 #include "editor/GuiResources.h"
 
@@ -37,15 +38,15 @@ KeyboardKey::KeyboardKey (Keyboard& owner, int noteNumber, int number, const juc
             break;
     }
 
-    const auto keyElement = config.getChildWithName ("Key_" + juce::String (keyNumber));
+    const auto keyElement = config.getChildWithName (ids::keyElement (keyNumber));
     for (int asset = 0; asset < maxAssets; ++asset)
     {
-        const auto assetElement = keyElement.getChildWithName ("Asset_" + juce::String (asset));
+        const auto assetElement = keyElement.getChildWithName (ids::assetElement (asset));
         if (!assetElement.isValid())
             break;
         images[(size_t)asset] = loadGuiImage ("keyboard/" + juce::String (keyNumber) + "_" + juce::String (asset) + ".png");
-        assetBounds[(size_t)asset] = {(int)assetElement.getProperty ("x", 0), (int)assetElement.getProperty ("y", 0),
-                                      (int)assetElement.getProperty ("width", 0), (int)assetElement.getProperty ("height", 0)};
+        assetBounds[(size_t)asset] = {(int)assetElement.getProperty (ids::x, 0), (int)assetElement.getProperty (ids::y, 0),
+                                      (int)assetElement.getProperty (ids::width, 0), (int)assetElement.getProperty (ids::height, 0)};
         numAssets = asset + 1;
     }
 

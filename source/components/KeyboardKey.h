@@ -18,7 +18,7 @@ class KeyboardKey : public juce::ImageComponent
 public:
     static constexpr int maxAssets = 8;
 
-    /** Reads the images of key `keyNumber` ("Key_" + number in `config`); elements beyond the
+    /** Reads the images of key `keyNumber` (`Key_` + number in `config`); elements beyond the
         eight image slots are ignored. */
     KeyboardKey (Keyboard& keyboard, int note, int keyNumber, const juce::ValueTree& config);
 

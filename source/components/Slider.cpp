@@ -1,5 +1,7 @@
 #include "components/Slider.h"
 
+#include "components/LearnOverlay.h"
+
 #include "HV_Shared_Lib/gui/SliderAttachment.h"
 #include "HV_Shared_Lib/midi/MidiCCManager.h"
 #include "helpers/MidiLearnLookup.h"
@@ -271,7 +273,7 @@ void Slider::valueChanged()
 
 void Slider::paintOverlay (juce::Graphics& g, juce::Rectangle<float> area, float fontHeight)
 {
-    halvane::gui::Slider::paintOverlay (g, area, fontHeight);
+    paintLearnOverlay (g, *this, area, fontHeight);
 }
 
 void Slider::midiLearnModeChanged (bool learning)

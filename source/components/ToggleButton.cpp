@@ -30,7 +30,7 @@ ToggleButton::Style::Style (int t)
 }
 
 ToggleButton::ToggleButton (const juce::String& id, int type, Parameters& params)
-    : MidiMappable_GUI_Base (static_cast<juce::Component&> (*this)), LayeredParameter (id, &params), style (type),
+    : MidiMappableGuiBase (static_cast<juce::Component&> (*this)), LayeredParameter (id, &params), style (type),
       isGlobalHold (id == globalHoldId), strip (this, style.imageName, 2, style.isLed)
 {
     currentImageName = style.imageName;
@@ -39,7 +39,7 @@ ToggleButton::ToggleButton (const juce::String& id, int type, Parameters& params
 }
 
 ToggleButton::ToggleButton (const juce::String& id, int type, Parameters& params, int on, std::optional<int> off)
-    : MidiMappable_GUI_Base (static_cast<juce::Component&> (*this)), LayeredParameter (id, &params), style (type),
+    : MidiMappableGuiBase (static_cast<juce::Component&> (*this)), LayeredParameter (id, &params), style (type),
       isGlobalHold (id == globalHoldId), strip (this, style.imageName, 2, style.isLed), onValue (on), offValue (off.value_or (on)),
       selectsValue (true)
 {
@@ -54,7 +54,7 @@ ToggleButton::ToggleButton (const juce::Identifier& settingsProperty, int type, 
 }
 
 ToggleButton::ToggleButton (const juce::Identifier& settingsProperty, int type, juce::ValueTree& settings, int on, std::optional<int> off)
-    : MidiMappable_GUI_Base (static_cast<juce::Component&> (*this)), LayeredParameter ({}, nullptr), tree (&settings), style (type),
+    : MidiMappableGuiBase (static_cast<juce::Component&> (*this)), LayeredParameter ({}, nullptr), tree (&settings), style (type),
       strip (this, style.imageName, 2, style.isLed), property (settingsProperty), onValue (on), offValue (off.value_or (on)),
       selectsValue (true)
 {

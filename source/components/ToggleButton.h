@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HV_Shared_Lib/gui/MidiMappable_GUI_Base.h"
+#include "components/LearnOverlay.h"
 #include "attachments/ToggleButtonAttachment.h"
 #include "components/FilmStrip.h"
 #include "helpers/GlobalPosition.h"
@@ -17,7 +17,7 @@ namespace osmira::components
     layer B is edited (never for "GlobalHold"). Message thread. */
 class ToggleButton : public juce::ToggleButton,
                      private juce::ValueTree::Listener,
-                     public halvane::gui::MidiMappable_GUI_Base,
+                     public MidiMappableGuiBase,
                      public helpers::LayeredParameter,
                      public helpers::GlobalPosition<ToggleButton>
 {

@@ -192,7 +192,7 @@ void XlfoScope::ArrowButton::useLayerBImage (bool useB)
 
 //==============================================================================
 XlfoScope::XlfoScope (Parameters& params)
-    : MidiMappable_GUI_Base (static_cast<juce::Component&> (*this)), parameters (params),
+    : MidiMappableGuiBase (static_cast<juce::Component&> (*this)), parameters (params),
       leftArrow ("Xlfo Shape Left", "buttons/xlfo-left-arrow.png"), rightArrow ("Xlfo Shape Right", "buttons/xlfo-right-arrow.png")
 {
     overlayAlpha = 0.75f;

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "HV_Shared_Lib/gui/MidiMappable_GUI_Base.h"
+#include "components/LearnOverlay.h"
 #include "components/FilmStrip.h"
 #include "helpers/GlobalPosition.h"
 #include "helpers/XmodDisplayView.h"
@@ -30,7 +30,7 @@ namespace osmira::components
     off when it moves on or closes. Message thread; the ring is read without locks. */
 class XlfoScope : public juce::Component,
                   public juce::Timer,
-                  public halvane::gui::MidiMappable_GUI_Base,
+                  public MidiMappableGuiBase,
                   public helpers::GlobalPosition<XlfoScope>,
                   public ActiveLayerManager::LayerListener
 {

@@ -195,3 +195,13 @@ juce::String getLayerBImageName (const juce::String& name)
 
     return {};
 }
+
+std::unique_ptr<juce::Drawable> loadGuiDrawable (const juce::String& name)
+{
+    const auto file = GuiResources::getFileSource().loadText (name);
+    if (!file.existsAsFile())
+        return nullptr;
+
+    const auto xml = juce::parseXML (file);
+    return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
+}

@@ -65,3 +65,6 @@ bool guiImageExists (const juce::String& name);
 /** The layer-B variant of an image name ("x.png" -> "x-b.png", "dir/xlfo-x.png" -> "dir/x-b.png"),
     the first that exists, or "" when none does. */
 juce::String getLayerBImageName (const juce::String& name);
+
+/** The named SVG drawing of the archive ("misc/layer-a.svg"), or null when it is missing or not SVG. */
+std::unique_ptr<juce::Drawable> loadGuiDrawable (const juce::String& name);

@@ -37,6 +37,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     addAndMakeVisible (panel);
     addAndMakeVisible (cornerResizer);
     setWantsKeyboardFocus (true);
+    addKeyListener (&panel.getFrame());
     updateAltKeyState (juce::ModifierKeys::getCurrentModifiersRealtime());
     setLookAndFeel (&lookAndFeel);
     setResizable (false, false);
@@ -47,6 +48,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
 
 PluginEditor::~PluginEditor()
 {
+    removeKeyListener (&panel.getFrame());
     userSettings.removeListener (this);
     processor.getParameters().getOffsetEditManager().setAltHeld (false);
     setLookAndFeel (nullptr);
@@ -190,7 +192,6 @@ void PluginEditor::resized()
     const auto s = (float)getWidth() / (float)osmira::panels::PluginPanel::designWidth;
     const auto c = (int)(s * 32.0f);
     cornerResizer.setBounds (getWidth() - c, getHeight() - c, c, c);
-    panel.setTransform (juce::AffineTransform::scale (s));
-    panel.getPatchBrowser().setBrowserTransform (juce::AffineTransform::scale (s));
+    panel.setEditorTransform (juce::AffineTransform::scale (s));
     osmira::setScaleFactor (userSettings, s);
 }

@@ -62,5 +62,16 @@ void PluginFrame::showSettingsWindow()
     settingsDialogWindow.reset (options.create());
     settingsDialogWindow->centreWithSize (settingsDialogWindow->getWidth(), settingsDialogWindow->getHeight());
     settingsDialogWindow->setVisible (true);
+    // The dialog takes the keyboard, so that Escape reaches it.
+    settingsDialogWindow->toFront (true);
+}
+
+bool PluginFrame::keyPressed (const juce::KeyPress& key, juce::Component*)
+{
+    if (key != juce::KeyPress::escapeKey || settingsDialogWindow == nullptr || ! settingsDialogWindow->isVisible())
+        return false;
+
+    settingsDialogWindow->closeButtonPressed();
+    return true;
 }
 } // namespace osmira::components

@@ -17,7 +17,7 @@ namespace osmira::components
 /** The header and footer strip over the whole plug-in panel. Clicks outside the strips fall through
     to the panels, except while an alert stands: then the frame keeps every click. The frame owns the
     settings dialog, which its header's Settings button opens and closes. Message thread. */
-class PluginFrame : public halvane::gui::PluginFrameComponent<PluginHeader, PluginFooter>
+class PluginFrame : public halvane::gui::PluginFrameComponent<PluginHeader, PluginFooter>, public juce::KeyListener
 {
 public:
     /** `isAlertStanding` tells whether the panel holds at least one alert; `alerts` shows the
@@ -32,6 +32,11 @@ public:
 
     /** Opens the settings dialog, or closes it when it shows. */
     void showSettingsWindow();
+
+    /** Escape closes the settings dialog also when the keyboard focus stayed with the editor's
+        window; the editor listens to its keys with this. */
+    bool keyPressed (const juce::KeyPress& key, juce::Component* origin) override;
+    using halvane::gui::PluginFrameComponent<PluginHeader, PluginFooter>::keyPressed;
 
     juce::DialogWindow* getSettingsDialogWindow() noexcept { return settingsDialogWindow.get(); }
 

@@ -1,5 +1,8 @@
 #include "editor/PluginPanel.h"
 
+#include "HV_Shared_Lib/gui/AudioDeviceSelectorComponent.h"
+#include "HV_Shared_Lib/standalone/StandalonePluginHolder.h"
+#include "HV_Shared_Lib/standalone/StandalonePluginHolderOwner.h"
 #include "editor/GuiResources.h"
 #include "processor/PluginProcessor.h"
 
@@ -35,7 +38,6 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
     addChildComponent (browserOverlay);
     addAndMakeVisible (patchBrowser);
     addAndMakeVisible (frame);
-    addChildComponent (notice);
 
     frame.header.setPatchBrowser (&patchBrowser);
     // The header's display shows the value of a knob pressed anywhere on the panels.
@@ -54,6 +56,7 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
     valueTips.removeParameterListeners();
 
     owner.getUserNotices().addChangeListener (this);
+    reportNoAudioOutput();
     showPendingNotices();
 }
 
@@ -91,19 +94,29 @@ void PluginPanel::resized()
 
     const auto browserWidth = (int)(0.9f * (float)w), browserHeight = (int)(0.9f * (float)content);
     patchBrowser.setBounds ((w - browserWidth) / 2, top + (content - browserHeight) / 2, browserWidth, browserHeight);
-
-    notice.setBounds (getLocalBounds());
 }
 
 void PluginPanel::showAlert (const juce::String& title, const juce::String& message)
 {
-    notice.show (title, message);
+    alertManager.showAlertWithButtons (title, message, {}, {"Close"});
 }
 
 void PluginPanel::reportResourceProblems()
 {
     if (const auto report = GuiResources::takeProblemReport())
         showAlert ("ERROR", *report);
+}
+
+void PluginPanel::reportNoAudioOutput()
+{
+    auto* holder = halvane::StandalonePluginHolderOwner::findPluginHolder();
+
+    if (holder == nullptr || holder->noAudioOutputReported
+        || halvane::gui::AudioDeviceSelectorComponent::isAudioOutputOpen (holder->deviceManager))
+        return;
+
+    holder->noAudioOutputReported = true;
+    processor.getUserNotices().post ("WARNING", noAudioOutputMessage);
 }
 
 void PluginPanel::showPendingNotices()
@@ -126,7 +139,7 @@ void PluginPanel::showPendingNotices()
     stopTimer();
 
     for (const auto& notice : notices.takePending())
-        alertManager.showAlertWithButtons (notice.title, notice.message, {}, {"Close"});
+        showAlert (notice.title, notice.message);
 }
 
 void PluginPanel::parentHierarchyChanged()
@@ -153,6 +166,18 @@ void PluginPanel::updateBrowserVisibility()
 {
     const auto visible = (bool)instanceSettings[InstanceSettings::isBrowserVisible];
     browserOverlay.setVisible (visible);
+
+    // One browser at a time: the patch browser closes the layer browser.
+    if (visible)
+        mainPanel.layers.layerBrowser.show (false);
+}
+
+void PluginPanel::setEditorTransform (const juce::AffineTransform& transform)
+{
+    setTransform (transform);
+    patchBrowser.setBrowserTransform (transform);
+    if (auto* layerBrowser = mainPanel.layers.layerBrowserView.get())
+        layerBrowser->setBrowserTransform (transform);
 }
 
 void PluginPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -1,11 +1,11 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/GlobalLookAndFeel.h"
 #include "HV_Shared_Lib/gui/TooltipHandler.h"
 #include "HV_Shared_Lib/gui/TranslucentOverlay.h"
 #include "components/AlertManager.h"
 #include "components/Image.h"
 #include "browser/PatchBrowser.h"
-#include "editor/EditorNotice.h"
 #include "editor/PluginFrame.h"
 #include "panels/ExtensionPanel.h"
 #include "panels/MainPanel.h"
@@ -22,9 +22,10 @@ using components::PatchBrowser;
     the editor: from back to front the background picture, the extension panel (extended layout
     only), the main panel, the dimming layer and the patch browser, the frame with header and footer.
 
-    The panel also owns what all panels share: the framework's tooltip window, the notice that shows
-    problems found while the editor opens, and (once they exist) the alert manager and the value-tip
-    handler. Panels that are not built yet are empty components at their bounds. Message thread. */
+    The panel also owns what all panels share: the framework's tooltip window, the alert manager that
+    shows every alert of the editor in the toolkit's look (logo, accent frame, its buttons), among them
+    the processor's user notices once the panel is on screen, and the value-tip handler. Message
+    thread. */
 class PluginPanel : public juce::Component,
                     private juce::ValueTree::Listener,
                     private juce::ChangeListener,
@@ -52,14 +53,24 @@ public:
     juce::Component& getBrowserOverlay() noexcept { return browserOverlay; }
     components::PluginFrame& getFrame() noexcept { return frame; }
 
+    /** Draws the panel at the editor's scale and tells both browsers, whose popups open at it. */
+    void setEditorTransform (const juce::AffineTransform& transform);
+
     /** Shows an alert with title, text and a "Close" button over the panel. */
     void showAlert (const juce::String& title, const juce::String& message);
 
     /** True while an alert stands; the frame then keeps every click. */
-    bool isAlertStanding() const noexcept { return notice.isStanding() || alertManager.getNumAlerts() > 0; }
+    bool isAlertStanding() const noexcept { return alertManager.getNumAlerts() > 0; }
 
     /** Tells the user, once per process, when the image archive cannot be used. */
     void reportResourceProblems();
+
+    /** In the standalone program, once per run: a notice that no audio output is open and how to
+        choose one (the settings dialog says so too while it is open). */
+    void reportNoAudioOutput();
+    static inline const juce::String noAudioOutputMessage{
+        "No audio output is open, so Osmira is silent.\nOpen Settings in the header and choose an audio device type and an "
+        "output device."};
 
     /** Shows the processor's waiting user notices as alerts once the panel is really on screen; until
         then they keep waiting, so an editor a host only creates to probe for one uses none up. */
@@ -78,8 +89,9 @@ private:
     PluginProcessor& processor;
     juce::ValueTree userSettings;
     juce::ValueTree instanceSettings;
-    // First, so panels still find it while they are destroyed.
-    ::AlertManager alertManager { this };
+    // First, so panels still find it while they are destroyed. Its alerts are drawn by the toolkit's
+    // look-and-feel, whatever the editor's own.
+    ::AlertManager alertManager { this, std::make_unique<halvane::gui::GlobalLookAndFeel>() };
     components::Image background;
     PatchBrowser patchBrowser;
     components::PluginFrame frame;
@@ -87,7 +99,6 @@ private:
     MainPanel mainPanel;
     halvane::gui::TranslucentOverlay browserOverlay;
     juce::TooltipWindow tooltipWindow{this};
-    components::EditorNotice notice;
 
     // Last, so it lets go of every control before they are destroyed; "TimeoutLength" sets its delay.
     halvane::gui::TooltipHandler valueTips;

@@ -1,5 +1,6 @@
 #include "lookandfeel/Global.h"
 
+#include "components/Dropdown.h"
 #include "components/EditableLabel.h"
 
 #include "HV_Shared_Lib/gui/FontRegistry.h"
@@ -188,6 +189,26 @@ juce::Label* Global::createSliderTextBox (juce::Slider& slider)
                                                                           : juce::Justification::centred);
     label->setFont (makeBodyFont());
     label->setColour (juce::Label::textColourId, colours::textGrey);
+
+    // Text dropdowns show short names ("Sus4", "1", "CHORUS"); the square fields in their own fonts.
+    if (const auto* dropdown = dynamic_cast<const components::Dropdown*> (&slider))
+    {
+        const auto type = dropdown->getDropdownType();
+        label->useShortNames = type == components::Dropdown::TextSquare || type == components::Dropdown::TextNarrow
+                               || type == components::Dropdown::TextSquareFx;
+
+        if (type == components::Dropdown::TextSquare)
+        {
+            label->setFont (makeCaptionFont());
+            label->setColour (juce::Label::textColourId, colours::layerA);
+        }
+        else if (type == components::Dropdown::TextSquareFx)
+        {
+            label->setFont (makeTitleFont());
+            label->setColour (juce::Label::textColourId, colours::foreground);
+        }
+    }
+
     return label;
 }
 

@@ -80,14 +80,17 @@ void ChordsPanel::onPositionChanged (float value)
 
 void ChordsPanel::refreshStrum()
 {
-    if (arpOn && positionAtZero)
-    {
-        strum.setEnabled (false);
-        strum.setAlpha (0.5f);
-        return;
-    }
-    strum.setEnabled (true);
-    strum.setAlpha (isSectionEnabled() ? 1.0f : 0.5f);
+    const auto disabled = arpOn && positionAtZero;
+    strum.setEnabled (! disabled);
+    strumAlpha = disabled || ! isSectionEnabled() ? 0.5f : 1.0f;
+    strum.setAlpha (strumAlpha);
+}
+
+void ChordsPanel::midiLearnModeChanged (bool learnOn)
+{
+    MidiLearnAlphaPanel::midiLearnModeChanged (learnOn);
+    if (! learnOn && ! isLearning())
+        strum.setAlpha (strumAlpha);
 }
 
 void ChordsPanel::setControlsAlpha (float alpha)

@@ -23,6 +23,9 @@ public:
     /** A tabbed component adds a page only while it shows it: lay it out again in panel space then. */
     void parentHierarchyChanged() override;
     void setControlsAlpha (float alpha) override;
+    /** When learn mode ends the strum control returns to the alpha of its last refresh (half while
+        it is disabled), not to the section's. */
+    void midiLearnModeChanged (bool learnOn) override;
     void activeLayerChanged (int layer) override;
 
 private:
@@ -48,5 +51,6 @@ private:
     halvane::AsyncAudioParameterListener positionListener;
     bool arpOn = true;
     bool positionAtZero = true;
+    float strumAlpha = 1.0f;
 };
 } // namespace osmira::panels

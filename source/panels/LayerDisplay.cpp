@@ -5,6 +5,7 @@
 #include "lookandfeel/Colours.h"
 #include "lookandfeel/Fonts.h"
 #include "parameters/Parameters.h"
+#include "patches/ParameterDataIds.h"
 
 namespace osmira::panels
 {
@@ -70,13 +71,7 @@ LayerDisplay::~LayerDisplay()
 
 std::unique_ptr<juce::Drawable> LayerDisplay::makeBadge (const juce::String& name)
 {
-    const auto file = GuiResources::getFileSource().loadText (name);
-    if (! file.existsAsFile())
-        return nullptr;
-    const auto xml = juce::parseXML (file);
-    if (xml == nullptr)
-        return nullptr;
-    auto drawable = juce::Drawable::createFromSVG (*xml);
+    auto drawable = loadGuiDrawable (name);
     if (drawable != nullptr)
         drawable->replaceColour (juce::Colours::black, getLookAndFeel().findColour (juce::ListBox::textColourId));
     return drawable;
@@ -157,8 +152,8 @@ void LayerDisplay::layerEditedChanged (int changedLayer)
 
 void LayerDisplay::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)
 {
-    static const juce::Identifier valueId { "value" }, idId { "id" };
-    if (property != valueId || edited.get() || ! tree.getProperty (idId).toString().startsWith (Parameters::getLayerPrefix (layer)))
+    if (property != parameterdata::valueKey || edited.get()
+        || ! tree.getProperty (parameterdata::idKey).toString().startsWith (Parameters::getLayerPrefix (layer)))
         return;
     pendingGeneration = editGeneration;
     editPending = true;

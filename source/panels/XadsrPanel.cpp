@@ -1,5 +1,6 @@
 #include "panels/XadsrPanel.h"
 
+#include "browser/BrowserIdentifiers.h"
 #include "lookandfeel/Colours.h"
 #include "lookandfeel/Fonts.h"
 #include "parameters/Parameters.h"
@@ -14,19 +15,19 @@ using components::ToggleButton;
 
 XadsrPanel::XadsrPanel (Parameters& params, dsp::DawSyncHandler& dawSync, PatchManager& patches)
     : XmodEditorPanel (params), patchManager (patches),
-      loop ({}, ToggleButton::Loop, params), sync ({}, ToggleButton::SyncSquare, params),
-      amount ("AMOUNT", 0, {}, Slider::VectorKnobBipolar, params), velocity ("VELOCITY", 0, {}, Slider::VectorKnobBipolar, params),
-      delay ("DELAY", 1, {}, Dropdown::TextWide, params), attack ("ATTACK", 1, {}, Dropdown::TextWide, params),
-      attackCurve ("CURVE", 1, {}, Slider::ValueField, params), decay ("DECAY", 1, {}, Dropdown::TextWide, params),
-      decayCurve ("CURVE", 1, {}, Slider::ValueField, params), sustain ("SUSTAIN", 1, {}, Slider::ValueField, params),
-      release ("RELEASE", 1, {}, Dropdown::TextWide, params), releaseCurve ("CURVE", 1, {}, Slider::ValueField, params),
+      loop (ids::XADSR_emptyParameterId, ToggleButton::Loop, params), sync (ids::XADSR_emptyParameterId, ToggleButton::SyncSquare, params),
+      amount ("AMOUNT", 0, ids::XADSR_emptyParameterId, Slider::VectorKnobBipolar, params), velocity ("VELOCITY", 0, ids::XADSR_emptyParameterId, Slider::VectorKnobBipolar, params),
+      delay ("DELAY", 1, ids::XADSR_emptyParameterId, Dropdown::TextWide, params), attack ("ATTACK", 1, ids::XADSR_emptyParameterId, Dropdown::TextWide, params),
+      attackCurve ("CURVE", 1, ids::XADSR_emptyParameterId, Slider::ValueField, params), decay ("DECAY", 1, ids::XADSR_emptyParameterId, Dropdown::TextWide, params),
+      decayCurve ("CURVE", 1, ids::XADSR_emptyParameterId, Slider::ValueField, params), sustain ("SUSTAIN", 1, ids::XADSR_emptyParameterId, Slider::ValueField, params),
+      release ("RELEASE", 1, ids::XADSR_emptyParameterId, Dropdown::TextWide, params), releaseCurve ("CURVE", 1, ids::XADSR_emptyParameterId, Slider::ValueField, params),
       editor (params, dawSync)
 {
     patchManager.removeListener (this);
     patchManager.addListener (this);
 
-    title.setName ("XADSR");
-    title.setText ("XADSR", juce::dontSendNotification);
+    title.setName (ids::XADSR);
+    title.setText (ids::XADSR, juce::dontSendNotification);
     title.setFont (lookandfeel::makeTitleFont());
     title.setJustificationType (juce::Justification::centred);
     title.setColour (juce::Label::textColourId, colours::foreground);
@@ -37,6 +38,10 @@ XadsrPanel::XadsrPanel (Parameters& params, dsp::DawSyncHandler& dawSync, PatchM
         time->itemCount = xmod::XadsrTimeRange::getSyncTable().size();
         time->useItemCount = true;
     }
+
+    // Wider than built, so the two captions sit clear of the envelope editor's edge.
+    for (auto* knob : { &amount, &velocity })
+        knob->setSize (knob->getWidth() + 8, knob->getHeight());
 
     for (auto* child : std::initializer_list<juce::Component*> { &title, &loop, &sync, &amount, &velocity, &delay, &attack, &attackCurve,
                                                                 &decay, &decayCurve, &sustain, &release, &releaseCurve, &editor })

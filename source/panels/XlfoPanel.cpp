@@ -1,5 +1,6 @@
 #include "panels/XlfoPanel.h"
 
+#include "browser/BrowserIdentifiers.h"
 #include "lookandfeel/Colours.h"
 #include "lookandfeel/Fonts.h"
 #include "parameters/Parameters.h"
@@ -12,14 +13,14 @@ using components::Slider;
 using components::ToggleButton;
 
 XlfoPanel::XlfoPanel (Parameters& params)
-    : XmodEditorPanel (params), retrigger ({}, ToggleButton::Retrigger, params),
-      sync ({}, ToggleButton::SyncSquare, params), amount ("AMOUNT", 0, {}, Slider::VectorKnobBipolar, params),
-      rate ("RATE", 0, {}, Slider::VectorKnob, params), fadeIn ("FADE IN", 1, {}, Dropdown::TextWide, params),
-      sampleAndHold ("S&H", 1, {}, Slider::ValueField, params), noise ("NOISE", 1, {}, Slider::ValueField, params),
-      phase ("PHASE", 1, {}, Slider::ValueField, params), lock ("LOCK", 1, {}, Dropdown::TextWide, params), scope (params)
+    : XmodEditorPanel (params), retrigger (ids::XLFO_emptyParameterId, ToggleButton::Retrigger, params),
+      sync (ids::XLFO_emptyParameterId, ToggleButton::SyncSquare, params), amount ("AMOUNT", 0, ids::XLFO_emptyParameterId, Slider::VectorKnobBipolar, params),
+      rate ("RATE", 0, ids::XLFO_emptyParameterId, Slider::VectorKnob, params), fadeIn ("FADE IN", 1, ids::XLFO_emptyParameterId, Dropdown::TextWide, params),
+      sampleAndHold ("S&H", 1, ids::XLFO_emptyParameterId, Slider::ValueField, params), noise ("NOISE", 1, ids::XLFO_emptyParameterId, Slider::ValueField, params),
+      phase ("PHASE", 1, ids::XLFO_emptyParameterId, Slider::ValueField, params), lock ("LOCK", 1, ids::XLFO_emptyParameterId, Dropdown::TextWide, params), scope (params)
 {
-    title.setName ("XLFO");
-    title.setText ("XLFO", juce::dontSendNotification);
+    title.setName (ids::XLFO);
+    title.setText (ids::XLFO, juce::dontSendNotification);
     title.setFont (lookandfeel::makeTitleFont());
     title.setJustificationType (juce::Justification::centred);
     title.setColour (juce::Label::textColourId, colours::foreground);

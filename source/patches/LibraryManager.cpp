@@ -16,6 +16,7 @@ namespace osmira
 namespace
 {
 namespace ptbIds = halvane::ptb::ids;
+
 using parameterdata::idKey;
 using parameterdata::isExistingFile;
 using parameterdata::parameterLayerType;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
+#include "patches/ParameterDataIds.h"
 
 namespace osmira
 {
@@ -18,9 +19,11 @@ public:
     static inline const juce::Identifier layerLibraryType { "layers_metadata" };
     static inline const juce::Identifier layerEntryType { "layer_metadata" };
     static inline const juce::Identifier loadLayerId { "load_layer_id" };
-    static inline const juce::Identifier sourceName { "source_name" };
+    static inline const juce::Identifier& sourceName = parameterdata::sourceNameKey;
     static inline const juce::Identifier listData { "ListData" };
-    static inline const juce::Identifier empty { "empty" };
+    static inline const juce::Identifier& empty = parameterdata::emptyKey;
+    /** The child of the browser preferences that holds the layer list's sort order. */
+    static inline const juce::Identifier layerSortStateType { "layer_sort_state" };
 
     /** The mark of the entry whose patch supplies layer 1 or 2. */
     static juce::Identifier getLayerMark (int layer);

@@ -16,8 +16,6 @@ namespace
 {
 using namespace parameterdata;
 
-const juce::Identifier layerSortStateType { "layer_sort_state" };
-
 const juce::String fxSlot1 { "FxSlot1" };
 const juce::String fxSlot2 { "FxSlot2" };
 
@@ -79,7 +77,7 @@ PatchManager::PatchManager (Parameters& parametersToUse)
 juce::ValueTree PatchManager::initialiseGuiProperties()
 {
     auto props = halvane::ptb::PatchManager::initialiseGuiProperties();
-    props.appendChild (juce::ValueTree (layerSortStateType, { { idKey, (int) halvane::ptb::PTB_Props::sortAToZ } }), nullptr);
+    props.appendChild (juce::ValueTree (LibraryManager::layerSortStateType, { { idKey, (int) halvane::ptb::PTB_Props::sortAToZ } }), nullptr);
     return props;
 }
 

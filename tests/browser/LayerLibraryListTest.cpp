@@ -1,7 +1,10 @@
 #include "BrowserFixture.h"
 
+#include "CPTArchiveBuilder.h"
 #include "browser/LayerLibraryList.h"
 #include "browser/LayerLibraryListRow.h"
+#include "editor/GuiResources.h"
+#include "utils/DataFolders.h"
 
 namespace osmira::testing
 {
@@ -214,5 +217,77 @@ TEST_F (LayerLibraryFixture, TheHeartOfALayerRowWritesItsMarkAsTextAndTheRowKeep
     EXPECT_EQ (list.getListTree().getChild (3)["favourite"].toString(), "1");
     EXPECT_EQ (layerRows (list).getReference (3), "Beta/2") << "the row keeps its place until the next sort";
     EXPECT_EQ (heard, 1);
+}
+
+namespace
+{
+/** Puts the layer badges into the factory archive: A a full black square, B its left half. */
+void writeBadgeArchive()
+{
+    halvane::hvl::CPTArchiveBuilder builder;
+    const auto folder = builder.addDirectory ("misc");
+    const auto svgBytes = [] (const char* svg) { return std::vector<std::uint8_t> (svg, svg + std::strlen (svg)); };
+    builder.addFile ("misc/layer-a.svg",
+                     svgBytes (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="10" height="10" fill="#000000"/></svg>)"),
+                     folder);
+    builder.addFile ("misc/layer-b.svg",
+                     svgBytes (R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 10 10"><rect width="5" height="10" fill="#000000"/><rect x="5" width="5" height="10" fill="#000000" fill-opacity="0"/></svg>)"),
+                     folder);
+    const auto bytes = builder.build();
+    const auto file = getDataFolders().getFactoryFolder().getChildFile ("data.cpt5");
+    file.getParentDirectory().createDirectory();
+    file.replaceWithData (bytes.data(), bytes.size());
+    GuiResources::resetSharedSources();
+}
+
+bool isNear (juce::Colour a, juce::Colour b, int tolerance = 8)
+{
+    return std::abs (a.getRed() - b.getRed()) <= tolerance && std::abs (a.getGreen() - b.getGreen()) <= tolerance
+           && std::abs (a.getBlue() - b.getBlue()) <= tolerance;
+}
+} // namespace
+
+TEST_F (LayerLibraryFixture, RowsShowTheArchivesLayerBadgesAndLightTheSelectedRowAndTheActiveLayersSource)
+{
+    writeBadgeArchive();
+    savePatches ({{"Alpha", "User", "Pad"}, {"Beta", "User", "Pad"}});
+    auto page = makeLayerLibrary();
+    // As the browser gives every widget its look-and-feel: the badges take the list's text colour.
+    page->setLookAndFeel (&browserLookAndFeel);
+    auto& list = page->layerList;
+    ASSERT_EQ (layerRows (list), (juce::StringArray { "Alpha/1", "Alpha/2", "Beta/1", "Beta/2" }));
+    ASSERT_TRUE (manager().loadPatchFile (pathOf ("Alpha")));
+    pump();
+    setActiveLayer (1);
+    page->patchLoadFinished();
+    ASSERT_TRUE (list.hasCurrentLayerSource);
+
+    constexpr int width = 400, height = 40;
+    const auto paintRow = [&list] (int row, bool selected)
+    {
+        juce::Image image (juce::Image::ARGB, width, height, true);
+        juce::Graphics g (image);
+        list.paintListBoxItem (row, g, width, height, selected);
+        return image;
+    };
+    const auto textColour = list.findColour (juce::ListBox::textColourId);
+    const auto groundOf = [] (const juce::Image& image) { return image.getPixelAt ((int) (0.9f * width), height / 2); };
+
+    // Rows 0 and 2 share their ground colour; row 0 is the active layer's source and is lit even
+    // when another row is selected, as the selected row is.
+    const auto plain = paintRow (2, false), source = paintRow (0, false), selected = paintRow (2, true);
+    EXPECT_GT (groundOf (source).getBrightness(), groundOf (plain).getBrightness() + 0.2f);
+    EXPECT_TRUE (isNear (groundOf (source), groundOf (selected), 2));
+
+    // The badges are the archive's drawings in the list's text colour (dark on a lit row): A fills
+    // its square (8, 8, 26, 26), B only the left half.
+    const auto badgeA = paintRow (2, false), badgeB = paintRow (3, false);
+    for (const auto& point : { juce::Point<int> (12, 12), juce::Point<int> (21, 21), juce::Point<int> (30, 30) })
+        EXPECT_TRUE (isNear (badgeA.getPixelAt (point.x, point.y), textColour)) << point.toString();
+    EXPECT_TRUE (isNear (badgeB.getPixelAt (12, 21), textColour));
+    EXPECT_FALSE (isNear (badgeB.getPixelAt (30, 21), textColour));
+    EXPECT_FALSE (isNear (source.getPixelAt (21, 21), textColour)) << "a lit row draws its badge dark";
+    EXPECT_LT (source.getPixelAt (21, 21).getBrightness(), 0.2f);
+    page->setLookAndFeel (nullptr);
 }
 } // namespace osmira::testing

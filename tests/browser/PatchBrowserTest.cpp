@@ -230,8 +230,9 @@ TEST_F (PatchBrowserTest, AChooserResultIsCheckedLikeATypedNameAndNeverOverwrite
         juce::File chosen;
         juce::String expected;
     } cases[] = {
-        {existing, "WARNING: The file 'Taken.xml' already exists in this folder.\nPlease choose another name"},
-        {outside.getChildFile ("Taken.txt"), "WARNING: The file 'Taken.xml' already exists in this folder.\nPlease choose another name"},
+        // An existing file gets the name clash message as it stands.
+        {existing, "WARNING: A patch with name 'Taken' already exists in the Collection 'User'.\nPlease choose another name"},
+        {outside.getChildFile ("Taken.txt"), "WARNING: A patch with name 'Taken' already exists in the Collection 'User'.\nPlease choose another name"},
         {outside.getChildFile ("a:b.xml"), "WARNING: Use of invalid character detected in patch name. Please edit your patch name."},
         {folders.user.getChildFile ("Lead.xml"),
          "WARNING: This patch already exists. To overwrite a patch, please Ctrl-click on the save button/icon to Quick Save"},

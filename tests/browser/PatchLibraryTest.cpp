@@ -23,6 +23,15 @@ public:
 
     static juce::StringArray shownPatches (PatchLibrary& view) { return rowTexts (view.patchList); }
 
+    static juce::StringArray selectedTexts (PatchLibrary_List& list)
+    {
+        juce::StringArray texts;
+        for (int row = 0; row < list.getListTree().getNumChildren(); ++row)
+            if (list.isRowSelected (row))
+                texts.add (list.getListTree().getChild (row)["ListData"].toString());
+        return texts;
+    }
+
     static juce::StringArray sorted (juce::StringArray names)
     {
         names.sort (false);
@@ -245,11 +254,26 @@ TEST_F (PatchLibraryTest, ColumnSelectionsComeBackByTextAfterTheLibraryChanged)
     addPatchesAndRescan ({{"Arp", "Acid", "Seq", "Bass,", "Dark,", false, 0, true}});
     auto view = makeLibraryView();
 
-    EXPECT_TRUE (view->collectionList.isRowSelected (rowOf (view->collectionList, "Factory")));
+    // Collection restores its last stored row only ("User"); of the stored types the one still
+    // listed under it ("Mono") comes back by its text.
+    EXPECT_FALSE (view->collectionList.isRowSelected (rowOf (view->collectionList, "Factory")));
     EXPECT_TRUE (view->collectionList.isRowSelected (rowOf (view->collectionList, "User")));
     EXPECT_FALSE (view->collectionList.isRowSelected (rowOf (view->collectionList, "Acid")));
-    EXPECT_EQ (view->typesList.getNumSelectedRows(), 2);
-    EXPECT_EQ (sorted (shownPatches (*view)), sorted ({"bass 2", "Bass 10", "Lead"}));
+    EXPECT_EQ (view->collectionList.getNumSelectedRows(), 1);
+    EXPECT_EQ (selectedTexts (view->typesList), (juce::StringArray { "Mono" }));
+    EXPECT_EQ (sorted (shownPatches (*view)), sorted ({"Lead"}));
+}
+
+TEST_F (PatchLibraryTest, CollectionAndCategoryRestoreTheirLastStoredRowTypesAndTimbresEveryRow)
+{
+    viewState->setProperty ("colLBState", juce::Array<juce::var> { "Factory", "User" }, nullptr);
+    viewState->setProperty ("catLBState", juce::Array<juce::var> { "Pads", "Lead" }, nullptr);
+    viewState->setProperty ("typLBState", juce::Array<juce::var> { "Lead", "Mono" }, nullptr);
+    auto view = makeLibraryView();
+
+    EXPECT_EQ (selectedTexts (view->collectionList), (juce::StringArray { "User" }));
+    EXPECT_EQ (selectedTexts (view->categoryList), (juce::StringArray { "Lead" }));
+    EXPECT_EQ (selectedTexts (view->typesList), (juce::StringArray { "Lead", "Mono" }));
 }
 
 TEST_F (PatchLibraryTest, LayoutFollowsTheProgramChangeColumn)

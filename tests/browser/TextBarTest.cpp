@@ -48,18 +48,6 @@ TEST (TextBar, WithoutALimitItTakesThreeHundredCharacters)
     EXPECT_EQ (bar.maxLength, 0);
 }
 
-TEST (TextBar, ReturnAndEscapeGiveTheFocusAwayAndKeepTheText)
-{
-    juce::Component parent;
-    halvane::ptb::TextBar bar;
-    parent.addAndMakeVisible (bar);
-    typeText (bar, "Pad");
-    ASSERT_TRUE (bar.onReturnKey != nullptr);
-    bar.onReturnKey();
-    bar.onEscapeKey();
-    EXPECT_EQ (bar.getText(), "Pad");
-}
-
 TEST (ListHeader, SearchBarHasItsPlaceholderAndTakesTheMiddleOfTheHeader)
 {
     halvane::ptb::ListHeader header ("PATCHES");

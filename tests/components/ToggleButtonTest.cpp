@@ -181,10 +181,30 @@ TEST_F (ToggleTest, LayerLedsShowEachLayerWhateverLayerIsEdited)
 
 TEST_F (ToggleTest, ButtonOfAnInternalTriggerStepsOncePerRisingControllerEdge)
 {
-    int rising = 0;
-    for (const auto value : { 1.0f, 0.0f, 0.2f, 0.6f, 0.8f, 1.0f, 0.3f, 0.9f })
-        rising += components::Button::isRisingEdge ("TestTrigger", value) ? 1 : 0;
-    EXPECT_EQ (rising, 3);
+    // The header's "next patch" button, mapped to controller 20 as learn mode maps it.
+    components::Button next ("NextPreset", components::Button::ArrowRight);
+    next.bindToParameters (parameters());
+    int clicks = 0;
+    next.onClick = [&clicks] { ++clicks; };
+    auto& manager = processor->getMidiCCManager();
+    manager.setLearnEnabled (true);
+    manager.setLearnParameter (next.getName());
+    manager.learnController (20);
+    manager.setLearnEnabled (false);
+    ASSERT_EQ (manager.getMappedController (next.getName()), 20);
+
+    // A momentary pedal (127 then 0, twice) and a knob swept up, down and up again past the middle:
+    // one step per rise past the middle, none for the values in between or on the way down.
+    for (const auto value : { 127, 0, 127, 0, 10, 40, 70, 100, 127, 90, 30, 100 })
+    {
+        manager.handleControllerMessage (1, 20, value);
+        manager.runPendingCallbacks();
+    }
+    // The clicks arrive as posted messages.
+    for (int i = 0; i < 200 && clicks < 4; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+    EXPECT_EQ (clicks, 4);
 }
 
 TEST_F (ToggleTest, LearnTargetFollowsTheToggleToLayerB)

@@ -66,3 +66,27 @@ TEST (HeaderComponent_LookAndFeel, ButtonsAreOutlinedOnlyWhenHoveredPressedOrOn)
         EXPECT_EQ (image.getPixelAt (20, 10).getAlpha(), 0);
     }
 }
+
+TEST (GlobalLookAndFeel, AnInactivePopupItemIsDrawnAtThreeTenthsOpacityMarkAndTextAlike)
+{
+    halvane::gui::GlobalLookAndFeel lookAndFeel;
+    // The brightest text pixel and the tick mark's alpha of an item drawn on a transparent image.
+    const auto draw = [&lookAndFeel] (bool active)
+    {
+        juce::Image image (juce::Image::ARGB, 300, 40, true);
+        juce::Graphics g (image);
+        lookAndFeel.drawPopupMenuItem (g, {0, 0, 300, 40}, false, active, false, true, false, "Round Robin", {}, nullptr, nullptr);
+        int textAlpha = 0;
+        for (int y = 0; y < image.getHeight(); ++y)
+            for (int x = 60; x < image.getWidth(); ++x)
+                textAlpha = juce::jmax (textAlpha, (int) image.getPixelAt (x, y).getAlpha());
+        return std::pair { textAlpha, (int) image.getPixelAt (20, 20).getAlpha() };
+    };
+
+    const auto [activeText, activeMark] = draw (true);
+    EXPECT_EQ (activeText, 255);
+    EXPECT_EQ (activeMark, 255);
+    const auto [inactiveText, inactiveMark] = draw (false);
+    EXPECT_NEAR (inactiveText, 77, 2);
+    EXPECT_NEAR (inactiveMark, 77, 2);
+}

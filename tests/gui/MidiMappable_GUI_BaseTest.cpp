@@ -78,6 +78,21 @@ TEST_F (MidiLearnTest, MouseFocusMakesTheLearnTargetKeyboardFocusDoesNot)
     EXPECT_TRUE (slider.isCurrentLearnTarget());
 }
 
+TEST_F (MidiLearnTest, AControlMadeWhileLearningKnowsWhetherItIsTheTarget)
+{
+    manager.setLearnEnabled (true);
+    manager.setLearnParameter ("Resonance");
+
+    // as an editor opened in learn mode builds its controls
+    halvane::gui::Slider resonance, cutoff;
+    resonance.setName ("Resonance");
+    resonance.setMidiCCManager (&manager);
+    cutoff.setName ("Cutoff");
+    cutoff.setMidiCCManager (&manager);
+    EXPECT_TRUE (resonance.isCurrentLearnTarget());
+    EXPECT_FALSE (cutoff.isCurrentLearnTarget());
+}
+
 TEST_F (MidiLearnTest, DoubleClickRemovesOnlyAnExistingMappingInLearnMode)
 {
     manager.setLearnEnabled (true);

@@ -59,18 +59,29 @@ TEST_F (ExtensionTest, SectionsKeepTheirImageSizesInARowAfterTheCrossModSection)
     }
 }
 
-TEST_F (ExtensionTest, PicturesOfEveryPageForLookingAt)
+TEST_F (ExtensionTest, TwoDifferentEffectsEachShowTheirOwnPageInsideTheirSlot)
 {
     settings().setProperty ("lockFx4", true);
     for (const auto& [type1, type2] : { std::pair { 1, 2 }, std::pair { 3, 4 }, std::pair { 5, 6 } })
     {
+        SCOPED_TRACE (juce::String (type1) + " and " + juce::String (type2));
         setPlain ("FxSlot2", 0.0f);
         setPlain ("FxSlot1", (float) type1);
         setPlain ("FxSlot2", (float) type2);
         // Two different effects stand side by side: the user-only duplicate rule leaves both.
         EXPECT_EQ ((int) plain ("FxSlot1"), type1);
         EXPECT_EQ ((int) plain ("FxSlot2"), type2);
-        writeSnapshot (*panel, "extension-panel-" + juce::String (type1) + juce::String (type2));
+
+        for (const auto& [slot, type] : { std::pair { &panel->slot1, type1 }, std::pair { &panel->slot2, type2 } })
+        {
+            for (int other = 0; other < panels::FxSlotPanel::numEffectTypes; ++other)
+                EXPECT_EQ (slot->getPage (other).isVisible(), other == type) << other;
+            auto& page = slot->getPage (type);
+            for (auto* control : page.getChildren())
+                if (control->isVisible())
+                    EXPECT_TRUE (slot->getLocalBounds().contains (slot->getLocalArea (control, control->getLocalBounds())))
+                        << control->getName() << " leaves its slot";
+        }
     }
 }
 

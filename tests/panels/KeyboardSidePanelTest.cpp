@@ -110,6 +110,24 @@ TEST_F (KeyboardSide, ChordStrumIsDisabledWhileTheArpeggiatorRunsFirst)
     EXPECT_NEAR (chords.strum.getAlpha(), 0.5f, 0.01f);
 }
 
+TEST_F (KeyboardSide, ADisabledStrumShowsFullyDuringLearnModeAndReturnsAtHalfOpacity)
+{
+    auto& chords = openMainPanel().keyboardSide.chordPage;
+    setPlainValue ("ChordsEnable", 1, 1.0f);
+    setPlainValue ("ChordsPosition", 1, 0.0f);
+    setPlainValue ("ArpEnable", 1, 1.0f);
+    ASSERT_FALSE (chords.strum.isEnabled());
+
+    auto& learn = processor->getMidiCCManager();
+    learn.setLearnEnabled (true);
+    EXPECT_NEAR (chords.strum.getAlpha(), 1.0f, 0.01f);
+    EXPECT_NEAR (chords.chordType.getAlpha(), 1.0f, 0.01f);
+    learn.setLearnEnabled (false);
+    EXPECT_NEAR (chords.strum.getAlpha(), 0.5f, 0.01f) << "still disabled: back at its own half opacity";
+    EXPECT_NEAR (chords.chordType.getAlpha(), 1.0f, 0.01f) << "the section is on";
+    EXPECT_FALSE (chords.strum.isEnabled());
+}
+
 TEST_F (KeyboardSide, TitlesCarryTheEditedLayersLetterAndColour)
 {
     auto& side = openMainPanel().keyboardSide;

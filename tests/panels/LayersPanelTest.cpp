@@ -256,15 +256,6 @@ TEST_F (LayersTest, ALayerLoadedFromTheLayerBrowserWithLayerBActiveIsOneUndoStep
     EXPECT_TRUE (undoManager.canUndo()) << "the edits before the load can still be undone";
 }
 
-TEST_F (LayersTest, PictureForLookingAt)
-{
-    if (juce::SystemStats::getEnvironmentVariable ("OSMIRA_PANEL_SNAPSHOTS", {}).isEmpty())
-        GTEST_SKIP() << "pictures only when OSMIRA_PANEL_SNAPSHOTS names a folder";
-    setPlain ("LayerMode", 3.0f);
-    parameters().getOffsetEditManager().toggleOffsetEdit();
-    writeSnapshot (*panel, "layers-panel", "backgrounds/main.png", { panels::LayersPanel::panelX, panels::LayersPanel::panelY });
-}
-
 TEST_F (LayersTest, TheLayerSelectorCyclesAThroughStackWithOneStripFramePerMode)
 {
     setPlain ("LayerMode", 0.0f);

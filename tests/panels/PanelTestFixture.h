@@ -65,27 +65,6 @@ public:
 
     /** Writes a picture of the component, over a background image placed at `offset`, to the
         folder named by OSMIRA_PANEL_SNAPSHOTS (for looking at; nothing is compared). */
-    static void writeSnapshot (juce::Component& component, const juce::String& name, const juce::String& backgroundName = {},
-                               juce::Point<int> offset = {})
-    {
-        const auto folder = juce::SystemStats::getEnvironmentVariable ("OSMIRA_PANEL_SNAPSHOTS", {});
-        if (folder.isEmpty())
-            return;
-        juce::Image picture (juce::Image::ARGB, component.getWidth(), component.getHeight(), true);
-        {
-            juce::Graphics g (picture);
-            g.fillAll (juce::Colour (0xff242322));
-            if (backgroundName.isNotEmpty())
-                g.drawImageAt (image (backgroundName), -offset.x, -offset.y);
-            component.paintEntireComponent (g, true);
-        }
-        juce::File (folder).createDirectory();
-        juce::FileOutputStream stream (juce::File (folder).getChildFile (name + ".png"));
-        stream.setPosition (0);
-        stream.truncate();
-        juce::PNGImageFormat().writeImageToStream (picture, stream);
-    }
-
     std::unique_ptr<PluginProcessor> processor;
 
 private:

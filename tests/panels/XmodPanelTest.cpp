@@ -41,6 +41,22 @@ public:
     std::unique_ptr<XmodPanel> panel;
 };
 
+TEST_F (XmodPanelTest, TheEnvelopesAmountAndVelocityKnobsAreEightPixelsWiderThanACaptionedKnobIsBuilt)
+{
+    const components::Labeled<components::Slider> built ("VELOCITY", 0, {}, components::Slider::VectorKnobBipolar, parameters());
+    auto& adsr = panel->xadsrPanel;
+    for (auto* knob : { &adsr.amount, &adsr.velocity })
+    {
+        EXPECT_EQ (knob->getWidth(), built.getWidth() + 8);
+        EXPECT_EQ (knob->getHeight(), built.getHeight());
+    }
+    // The LFO's amount keeps the built width.
+    EXPECT_EQ (panel->xlfoPanel.amount.getWidth(), built.getWidth());
+    // Placed by the anchor less half the caption's extra width, as every captioned control is.
+    EXPECT_EQ (adsr.amount.getPosition(), juce::Point<int> (24 - built.getExtraWidth() / 2, 90));
+    EXPECT_EQ (adsr.velocity.getPosition(), juce::Point<int> (24 - built.getExtraWidth() / 2, 168));
+}
+
 TEST_F (XmodPanelTest, FollowsTheSelectedTargetAndShowsItsNameInUpperCase)
 {
     EXPECT_EQ (panel->getTargetId(), "Osc1Freq");

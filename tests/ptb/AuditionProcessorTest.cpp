@@ -75,6 +75,7 @@ TEST_P (AuditionBlockSizes, ANoteStartsInTheNextBlockAndStopsExactlyOneSecondLat
     EXPECT_EQ (on.velocity, 64) << "velocity 0.5";
     EXPECT_FALSE (off.on);
     EXPECT_EQ (off.note, 60);
+    EXPECT_EQ (off.velocity, 64) << "the note-off also at velocity 0.5";
     EXPECT_EQ (off.sample - on.sample, oneSecond);
     EXPECT_FALSE (runner.audition.isSounding());
 }
@@ -124,6 +125,7 @@ TEST (AuditionProcessor, ChangingTheNoteOrTurningAuditionOffReleasesTheNoteAtOnc
     runner.run (oneSecond * 2);
     ASSERT_EQ (runner.events.size(), 4u) << "released once, no second off later";
     EXPECT_FALSE (runner.events[3].on);
+    EXPECT_EQ (runner.events[3].velocity, 64) << "switching audition off ends the note at velocity 0.5";
     EXPECT_EQ (runner.events[3].sample, 1024 + 256);
 }
 

@@ -6,6 +6,7 @@
 #include "editor/GuiResources.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
+#include "utils/DataFolders.h"
 
 #include <gtest/gtest.h>
 
@@ -18,6 +19,10 @@ class EditorNoticeWindowTest : public ::testing::Test
 protected:
     EditorNoticeWindowTest()
     {
+        // The build's archive: an editor without one would stand an alert about it as well.
+        const auto archive = osmira::getDataFolders().getFactoryFolder().getChildFile ("data.cpt5");
+        archive.getParentDirectory().createDirectory();
+        juce::File (OSMIRA_FACTORY_ARCHIVE).copyFileTo (archive);
         GuiResources::resetSharedSources();
         processor = std::make_unique<PluginProcessor>();
     }

@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/gui/PluginSettingsDialogue.h"
 #include "HV_Shared_Lib/standalone/StandaloneFilterWindow.h"
+#include "FakeAudioDevice.h"
 #include "StandaloneTestSupport.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
@@ -95,4 +96,111 @@ TEST_F (SettingsDialogueTest, InAPlugInTheDialogHasNoDeviceSection)
                juce::Rectangle<int> (24, 134, dialogue->getWidth() - 48, dialogue->getHeight() - 158));
     frame.showSettingsWindow();
     EXPECT_FALSE (frame.getSettingsDialogWindow()->isVisible());
+}
+
+TEST_F (SettingsDialogueTest, EscapeClosesTheDialogEveryTimeWhereverTheKeyboardIs)
+{
+    const ScopedStandaloneMode standalone;
+    const auto window = openWindow();
+    auto* editor = dynamic_cast<PluginEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& frame = editor->getPanel().getFrame();
+    const auto pumpUntil = [] (std::function<bool()> done)
+    {
+        for (int i = 0; i < 300 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return done();
+    };
+    const juce::KeyPress escape (juce::KeyPress::escapeKey);
+
+    // The key as the window system hands it to a window: to the component that has the keyboard,
+    // then up through its parents. The keyboard is in the dialog (on one of its boxes, after a click
+    // there), or it stayed in the editor's window.
+    for (int attempt = 0; attempt < 6; ++attempt)
+    {
+        SCOPED_TRACE (attempt);
+        frame.showSettingsWindow();
+        auto* dialog = frame.getSettingsDialogWindow();
+        ASSERT_NE (dialog, nullptr);
+        ASSERT_TRUE (pumpUntil ([dialog] { return dialog->isShowing() && dialog->getPeer() != nullptr; }));
+        auto* dialogue = dynamic_cast<halvane::gui::PluginSettingsDialogue*> (dialog->getContentComponent());
+        ASSERT_NE (dialogue, nullptr);
+
+        juce::ComponentPeer* peer = nullptr;
+        if (attempt % 2 == 0)
+        {
+            auto& box = dialogue->settingsWindow.getSettingsComponent().getOption (attempt / 2);
+            box.grabKeyboardFocus();
+            ASSERT_TRUE (box.hasKeyboardFocus (false));
+            peer = dialog->getPeer();
+        }
+        else
+        {
+            editor->grabKeyboardFocus();
+            ASSERT_TRUE (editor->hasKeyboardFocus (false));
+            peer = editor->getPeer();
+        }
+
+        ASSERT_NE (peer, nullptr);
+        EXPECT_TRUE (peer->handleKeyPress (escape));
+        EXPECT_FALSE (dialog->isVisible()) << "Escape left the dialog open";
+    }
+
+    // With the dialog closed, Escape in the editor is left to others.
+    editor->grabKeyboardFocus();
+    EXPECT_FALSE (editor->getPeer()->handleKeyPress (escape));
+}
+
+TEST_F (SettingsDialogueTest, WithNoAudioOutputOpenTheEditorSaysSoOnceAndHowToChooseOne)
+{
+    const ScopedStandaloneMode standalone;
+    const auto window = openWindow();
+    auto* holder = window->getPluginHolder();
+    ASSERT_NE (holder, nullptr);
+    auto* editor = dynamic_cast<PluginEditor*> (window->getAudioProcessor()->getActiveEditor());
+    ASSERT_NE (editor, nullptr);
+    auto& panel = editor->getPanel();
+    auto& alerts = panel.getAlertManager();
+    const auto pumpUntil = [] (std::function<bool()> done)
+    {
+        for (int i = 0; i < 300 && ! done(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return done();
+    };
+    const auto noticesShown = [&alerts]
+    {
+        int count = 0;
+        for (int i = 0; i < alerts.getNumAlerts(); ++i)
+            count += alerts.getAlert (i)->getMessage() == osmira::panels::PluginPanel::noAudioOutputMessage ? 1 : 0;
+        return count;
+    };
+    ASSERT_TRUE (pumpUntil ([editor] { return editor->isShowing(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+
+    // Whatever the machine opened at start: with no output open, the next look tells the player.
+    holder->deviceManager.closeAudioDevice();
+    holder->noAudioOutputReported = false;
+    for (int i = alerts.getNumAlerts(); --i >= 0;)
+        alerts.getAlert (i)->setVisible (false);
+    ASSERT_TRUE (pumpUntil ([&alerts] { return alerts.getNumAlerts() == 0; }));
+
+    panel.reportNoAudioOutput();
+    ASSERT_TRUE (pumpUntil ([&] { return noticesShown() == 1; }));
+    EXPECT_EQ (alerts.getAlert (0)->getTitle(), "WARNING");
+    EXPECT_TRUE (osmira::panels::PluginPanel::noAudioOutputMessage.contains ("No audio output is open"));
+    EXPECT_TRUE (osmira::panels::PluginPanel::noAudioOutputMessage.contains ("choose an audio device type and an output device"));
+
+    // Once per run: a second look, or a new editor, says nothing more.
+    panel.reportNoAudioOutput();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (noticesShown(), 1);
+
+    // With an output open nothing is said.
+    holder->noAudioOutputReported = false;
+    ASSERT_NE (osmira::testing::useFakeDevice (holder->deviceManager, 256), nullptr);
+    alerts.getAlert (0)->setVisible (false);
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
+    panel.reportNoAudioOutput();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (100);
+    EXPECT_EQ (noticesShown(), 0);
 }

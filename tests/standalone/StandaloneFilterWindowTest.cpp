@@ -65,6 +65,22 @@ TEST_F (StandaloneFilterWindowTest, FirstOpenIsCentredWithOnlyMinimiseAndCloseAn
         EXPECT_EQ (dynamic_cast<juce::AlertWindow*> (juce::Desktop::getInstance().getComponent (i)), nullptr);
 }
 
+TEST_F (StandaloneFilterWindowTest, TheTitleBarIsDrawnByTheToolkitsLook)
+{
+    const auto window = openWindow();
+    EXPECT_NE (dynamic_cast<halvane::gui::GlobalLookAndFeel*> (&window->getLookAndFeel()), nullptr);
+
+    const auto titleBar = window->getTitleBarArea();
+    ASSERT_GT (titleBar.getHeight(), 0);
+    const auto picture = window->createComponentSnapshot (titleBar, false, 1.0f);
+    // The title bar is filled with the toolkit's window colour; the title is drawn light on it.
+    EXPECT_EQ (picture.getPixelAt (2, picture.getHeight() / 2), window->getWindowLookAndFeel().windowColour);
+    int lightPixels = 0;
+    for (int x = 0; x < picture.getWidth(); ++x)
+        lightPixels += picture.getPixelAt (x, picture.getHeight() / 2).getBrightness() > 0.7f ? 1 : 0;
+    EXPECT_GT (lightPixels, 2) << "the title reads on the dark bar";
+}
+
 TEST_F (StandaloneFilterWindowTest, OpensAtTheStoredPositionPulledInsideTheUserArea)
 {
     struct Case

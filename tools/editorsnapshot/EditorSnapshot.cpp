@@ -9,6 +9,7 @@
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
+#include "SnapshotSupport.h"
 #include "VirtualDisplay.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -21,6 +22,9 @@
 
 namespace
 {
+using osmira::snapshots::configure;
+using osmira::snapshots::writePicture;
+
 double residentMegabytes()
 {
     long pages = 0, resident = 0;
@@ -38,13 +42,6 @@ double threadCpuSeconds()
     timespec time{};
     clock_gettime (CLOCK_THREAD_CPUTIME_ID, &time);
     return (double)time.tv_sec + (double)time.tv_nsec * 1.0e-9;
-}
-
-void configure (PluginProcessor& processor, bool extended, double scale)
-{
-    auto& settings = processor.getUserSettings().getTree();
-    settings.setProperty ("extendedMode", extended, nullptr);
-    settings.setProperty ("scaleFactor", scale, nullptr);
 }
 
 std::unique_ptr<PluginEditor> openEditor (PluginProcessor& processor, bool inWindow)
@@ -97,19 +94,6 @@ int writeSnapshots (PluginProcessor& processor, const juce::File& folder)
         }
     }
     return 0;
-}
-
-bool writePicture (const juce::Image& picture, const juce::File& file)
-{
-    file.deleteFile();
-    juce::FileOutputStream stream (file);
-    if (!stream.openedOk() || !juce::PNGImageFormat().writeImageToStream (picture, stream))
-    {
-        std::cerr << "cannot write " << file.getFullPathName() << "\n";
-        return false;
-    }
-    std::cout << file.getFullPathName() << " (" << picture.getWidth() << " x " << picture.getHeight() << ")\n";
-    return true;
 }
 
 /** Fills the library: the factory patches copied beside the archive when the build made them, else

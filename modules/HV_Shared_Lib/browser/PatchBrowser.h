@@ -198,6 +198,7 @@ public:
     void setBrowserTransform (const juce::AffineTransform& transform)
     {
         browserTransform = transform;
+        library.programChangeList.setBrowserTransform (transform);
         const auto designY = 50.0f * transform.mat10 + 50.0f * transform.mat11 + transform.mat12;
         const auto scaleOf = [] (const GUI_Base& owner)
         { return owner.getBrowserLookAndFeel() != nullptr ? owner.getBrowserLookAndFeel()->scale : 1.0f; };
@@ -372,9 +373,10 @@ public:
 
         const auto target = juce::File (folder).getChildFile (chosenName + ".xml");
 
+        // An existing file is refused with the clash message as it stands: save-as never replaces one.
         if (target.exists())
         {
-            showClosable ("WARNING", PatchBrowserTexts::fileExists (target));
+            showClosable ("WARNING", PatchBrowserTexts::nameClash (saveMenu.metadataTree));
             return;
         }
 

@@ -45,11 +45,6 @@ struct PatchBrowserTexts
              + "-click on the save button/icon to Quick Save";
     }
 
-    static juce::String fileExists (const juce::File& file)
-    {
-        return "The file '" + file.getFileName() + "' already exists in this folder.\nPlease choose another name";
-    }
-
     static juce::String renameFailed (const juce::File& file)
     {
         return "Could not rename the patch file '" + file.getFileName() + "'. Nothing was changed.";

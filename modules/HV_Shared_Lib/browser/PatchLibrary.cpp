@@ -551,10 +551,10 @@ void PatchLibrary::onAndOrClicked (juce::TextButton& button, bool& andMode, Patc
 }
 
 //==============================================================================
-void PatchLibrary::restoreListSelection (PatchLibrary_List& list)
+void PatchLibrary::restoreListSelection (PatchLibrary_List& list, bool exclusive)
 {
     list.deselectAllRows();
-    list.restoreSelectionState();
+    list.restoreSelectionState (exclusive);
 
     if (list.getNumSelectedRows() == 0)
         list.selectRow (0);
@@ -572,7 +572,7 @@ void PatchLibrary::restoreListSelections()
     }
 
     for (auto* list : getTagLists())
-        restoreListSelection (*list);
+        restoreListSelection (*list, list == &collectionList || list == &categoryList);
 
     for (size_t i = 0; i < wasRestoring.size(); ++i)
         getTagLists()[i]->restoringSelection = wasRestoring[i];

@@ -179,8 +179,9 @@ protected:
 private:
     void rebuildAfterRescan();
     void rebuildKeepingView();
-    /** Restores one tag column's stored selection by text; "ALL" when nothing stored is listed. */
-    void restoreListSelection (PatchLibrary_List& list);
+    /** Restores one tag column's stored selection by text; "ALL" when nothing stored is listed.
+        Collection and Category restore only their last stored row (`exclusive`). */
+    void restoreListSelection (PatchLibrary_List& list, bool exclusive);
     /** False, changing nothing, while no row of the column is marked. */
     bool recomputeFilteredSet (const juce::ValueTree& source, juce::ValueTree& target, const PatchLibrary_List& list,
                                const juce::Identifier& key, bool andMode);

@@ -211,7 +211,7 @@ void PatchLibrary_List::storeSelectionState()
     guiProperties->setProperty (stateKey, texts, nullptr);
 }
 
-void PatchLibrary_List::restoreSelectionState()
+void PatchLibrary_List::restoreSelectionState (bool exclusive)
 {
     if (guiProperties == nullptr)
         return;
@@ -227,7 +227,11 @@ void PatchLibrary_List::restoreSelectionState()
             const auto row = value.isString() ? listTree.indexOf (findItemByListData (value.toString())) : (int)value;
 
             if (row >= 0 && row < listTree.getNumChildren())
+            {
+                if (exclusive)
+                    rows.clear();
                 rows.addRange ({row, row + 1});
+            }
         }
     }
 

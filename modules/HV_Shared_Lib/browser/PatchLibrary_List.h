@@ -63,8 +63,9 @@ public:
     /** Stores the selected rows' texts under the state key (the "ALL" row as "ALL"). */
     void storeSelectionState();
     /** Selects the rows whose texts are stored under the state key; texts no longer listed are
-        dropped. Row numbers (the defaults) are taken as rows. */
-    void restoreSelectionState();
+        dropped. Row numbers (the defaults) are taken as rows. `exclusive` keeps only the last stored
+        row that is still listed, as a column that selects one value at a time restores. */
+    void restoreSelectionState (bool exclusive = false);
     void setItemSelected (int row, bool isSelected);
     bool isCurrentCollection (int row) const;
     void showPopup();

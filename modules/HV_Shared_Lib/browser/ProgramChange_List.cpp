@@ -240,13 +240,34 @@ juce::Component* ProgramChange_List::refreshComponentForRow (int rowNumber, bool
     if (auto* row = dynamic_cast<ProgramChangeComponent_ListRowComponent*> (existing))
     {
         row->slotIndex = rowNumber;
+        row->popup.popupScale = getPopupScale();
         return row;
     }
 
     delete existing;
     auto* row = new ProgramChangeComponent_ListRowComponent (*this, rowNumber);
     row->initPopup();
+    row->popup.popupScale = getPopupScale();
     return row;
+}
+
+void ProgramChange_List::setBrowserTransform (const juce::AffineTransform& transform)
+{
+    browserTransform = transform;
+    hasBrowserTransform = true;
+
+    for (int row = 0; row < getNumRows(); ++row)
+        if (auto* component = dynamic_cast<ProgramChangeComponent_ListRowComponent*> (getComponentForRowNumber (row)))
+            component->popup.popupScale = getPopupScale();
+}
+
+float ProgramChange_List::getPopupScale() const
+{
+    if (!hasBrowserTransform)
+        return 0.0f;
+
+    const auto designY = 50.0f * browserTransform.mat10 + 50.0f * browserTransform.mat11 + browserTransform.mat12;
+    return designY * (getBrowserLookAndFeel() != nullptr ? getBrowserLookAndFeel()->scale : 1.0f);
 }
 
 void ProgramChange_List::resized()

@@ -49,6 +49,12 @@ public:
 
     void refreshContent();
     juce::ValueTree& getSlots() { return slots; }
+
+    /** The editor's scale: each row's "Clear" popup opens with the item height the scaled browser
+        shows (the transformed y of the design point (50, 50), times the browser's font scale). */
+    void setBrowserTransform (const juce::AffineTransform& transform);
+    /** The item height the rows' popups open with; 0 until a transform is given. */
+    float getPopupScale() const;
     bool isOverwriteQuestionOn() const;
 
     int getNumRows() override;
@@ -70,6 +76,8 @@ private:
     void confirmThen (bool overwrites, std::function<void()> apply);
     void writeSlot (int slot, const Assignment& assignment);
 
+    juce::AffineTransform browserTransform;
+    bool hasBrowserTransform = false;
     std::shared_ptr<juce::ValueTree> preferences;
     juce::ValueTree slots;
     halvane::gui::AlertManager* alertManager;

@@ -172,8 +172,9 @@ void GlobalLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
         g.setColour (colour);
     }
 
+    // The whole item, mark and text alike, at 0.3 (a plain opacity would be undone by the next colour).
     if (!isActive)
-        g.setOpacity (0.3f);
+        g.beginTransparencyLayer (0.3f);
 
     auto slot = r.removeFromLeft (juce::jmin (r.getWidth(), r.getHeight()));
     slot = slot.reduced (juce::jmin (slot.getWidth() / 2, juce::roundToInt ((float)r.getHeight() / 2.5f)));
@@ -190,6 +191,9 @@ void GlobalLookAndFeel::drawPopupMenuItem (juce::Graphics& g, const juce::Rectan
     }
 
     drawPopupMenuText (g, r, hasSubMenu, colour, text, shortcutKeyText);
+
+    if (!isActive)
+        g.endTransparencyLayer();
 }
 
 void GlobalLookAndFeel::drawProgressBar (juce::Graphics& g, juce::ProgressBar& bar, int width, int height, double progress,

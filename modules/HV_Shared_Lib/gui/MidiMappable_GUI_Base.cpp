@@ -59,6 +59,8 @@ void MidiMappable_GUI_Base::setMidiCCManager (MidiCCManager* manager)
 
     midiCCManager->addListener (this);
     ccNumber = midiCCManager->getMappedController (owner->getName());
+    // A control made or rebound while learning (an editor opened in learn mode) shows whether it is the target.
+    isLearnTarget = midiCCManager->isLearnParameter (owner->getName());
     owner->repaint();
 }
 
@@ -86,13 +88,19 @@ float MidiMappable_GUI_Base::fitFontHeight (const juce::String& text, float area
 
 void MidiMappable_GUI_Base::paintOverlay (juce::Graphics& g, juce::Rectangle<float> area, float fontHeight)
 {
+    paintOverlayBox (g, area, fontHeight, juce::Colours::grey, isLearnTarget ? juce::Colour (0xff0000ffu) : juce::Colours::white);
+}
+
+void MidiMappable_GUI_Base::paintOverlayBox (juce::Graphics& g, juce::Rectangle<float> area, float fontHeight,
+                                             juce::Colour boxColour, juce::Colour textColour) const
+{
     const auto text = getOverlayText();
     const auto height = fitFontHeight (text, area.getWidth(), fontHeight);
     const auto alphaByte = overlayAlpha <= 0.0f ? 0 : overlayAlpha >= 1.0f ? 255 : juce::roundToInt (overlayAlpha * 255.0f);
 
-    g.setColour (juce::Colours::grey.withAlpha ((juce::uint8) alphaByte));
+    g.setColour (boxColour.withAlpha ((juce::uint8) alphaByte));
     g.fillRect (area);
-    g.setColour (isLearnTarget ? juce::Colour (0xff0000ffu) : juce::Colours::white);
+    g.setColour (textColour);
     g.setFont (g.getCurrentFont().withHeight (height));
     g.drawText (text, area, juce::Justification::centred, true);
 }

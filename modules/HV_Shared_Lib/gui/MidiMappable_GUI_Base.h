@@ -44,6 +44,10 @@ public:
     void midiCCAssigned (juce::String parameterId, int cc) override;
     void midiCCRemoved (juce::String parameterId) override;
 
+    /** The learn box in these colours: `boxColour` at the overlay's alpha, the number in `textColour`. */
+    void paintOverlayBox (juce::Graphics& g, juce::Rectangle<float> area, float fontHeight, juce::Colour boxColour,
+                          juce::Colour textColour) const;
+
     /** The text paintOverlay draws: "--" without a mapping, else the controller number. */
     juce::String getOverlayText() const;
 
@@ -51,6 +55,7 @@ public:
     static float fitFontHeight (const juce::String& text, float areaWidth, float fontHeight);
 
     int getMappedCC() const noexcept { return ccNumber; }
+    float getOverlayAlpha() const noexcept { return overlayAlpha; }
     bool isCurrentLearnTarget() const noexcept { return isLearnTarget; }
     Overlay& getOverlay() noexcept { return overlay; }
 

@@ -1,25 +1,29 @@
 #include "HV_Shared_Lib/gui/PluginSettingsDialogue.h"
 
+#include "HV_Shared_Lib/gui/FontRegistry.h"
 #include "HV_Shared_Lib/gui/Palette.h"
+#include "HV_Shared_Lib/utils/ProductInfo.h"
 
 namespace halvane::gui
 {
+// Built through the font registry: a font asking for "Oswald" by name would not reach the embedded face.
 juce::Font PluginSettingsDialogue::DialogLF::getTextButtonFont (juce::TextButton&, int)
 {
-    return juce::Font ("Oswald", 24.0f, juce::Font::plain);
+    return makeFont ("Oswald", 24.0f);
 }
 
 juce::Font PluginSettingsDialogue::DialogLF::getLabelFont (juce::Label&)
 {
-    return juce::Font ("Oswald", 24.0f, juce::Font::plain);
+    return makeFont ("Oswald", 24.0f);
 }
 
 juce::String PluginSettingsDialogue::getProductLine (juce::AudioProcessor::WrapperType wrapper, const juce::String& version)
 {
-    static const char* const formatNames[] = { "Undefined", "VST", "VST3", "AU", "AUv3", "AAX", "Standalone", "Unity" };
+    // Only a real format is named: outside one (a test, a tool) the line reads "Osmira - v1.0".
+    static const char* const formatNames[] = { "", "VST", "VST3", "AU", "AUv3", "AAX", "Standalone", "Unity" };
     const auto index = (int) wrapper;
     const juce::String format = index >= 0 && index < (int) std::size (formatNames) ? formatNames[index] : "";
-    return "Osmira (" + format + ") - v" + version;
+    return ProductInfo::name + (format.isNotEmpty() ? " (" + format + ")" : juce::String()) + " - v" + version;
 }
 
 PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree> settings,
@@ -34,7 +38,7 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
     titleLabel.setJustificationType (juce::Justification::topRight);
     titleLabel.setText (getProductLine (processor != nullptr ? processor->wrapperType
                                                              : juce::AudioProcessor::wrapperType_Undefined,
-                                        JucePlugin_VersionString),
+                                        ProductInfo::version),
                         juce::dontSendNotification);
     addAndMakeVisible (titleLabel);
 
@@ -90,10 +94,7 @@ void PluginSettingsDialogue::resized()
 
     viewportBounds = area;
     viewport.setBounds (area);
-    auto& rows = settingsWindow.getSettingsComponent();
-    const auto deviceHeight = settingsWindow.getAudioSettings() != nullptr ? settingsWindow.getAudioSettings()->getRecommendedHeight() : 0;
-    const auto rowsHeight = (rows.getRowHeight() + rows.getRowHeight() / 2) * rows.getNumRows();
     // The rows' window starts at the viewport's origin.
-    settingsWindow.setBounds (0, 0, area.getWidth(), juce::jmax (0, rowsHeight + deviceHeight + 12));
+    settingsWindow.setBounds (0, 0, area.getWidth(), settingsWindow.getNeededHeight());
 }
 } // namespace halvane::gui

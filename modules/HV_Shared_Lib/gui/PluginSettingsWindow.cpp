@@ -96,7 +96,20 @@ void PluginSettingsWindow::resized()
 
 void PluginSettingsWindow::childBoundsChanged (juce::Component* child)
 {
-    if (child != nullptr && child == audioSettings.get())
-        settingsComponent.setBounds (0, audioSettings->getBottom() + 24, getWidth(), getHeight());
+    if (child == nullptr || child != audioSettings.get())
+        return;
+
+    settingsComponent.setBounds (0, audioSettings->getBottom() + 24, getWidth(), getHeight());
+
+    // The window follows the device section, so in the dialog's scrolling view the rows stay
+    // reachable however tall that section gets.
+    setSize (getWidth(), getNeededHeight());
+}
+
+int PluginSettingsWindow::getNeededHeight() const
+{
+    const auto rowHeight = settingsComponent.getRowHeight();
+    const auto deviceHeight = audioSettings != nullptr ? audioSettings->getRecommendedHeight() : 0;
+    return juce::jmax (0, (rowHeight + rowHeight / 2) * settingsComponent.getNumRows() + deviceHeight + 12);
 }
 } // namespace halvane::gui

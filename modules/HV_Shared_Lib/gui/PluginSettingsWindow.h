@@ -28,6 +28,11 @@ public:
     /** The device section's channel limits, as the framework's standalone settings compute them. */
     static std::pair<int, int> getChannelLimits (juce::AudioProcessor* processor, int configuredInputs, int configuredOutputs);
 
+    /** The height that shows the device section and every row: each row and half a row of gap, the
+        device section and 12 pixels. In the standalone program the window keeps this height, also
+        when the device section grows or shrinks, and its viewport scrolls it. */
+    int getNeededHeight() const;
+
     PluginSettingsComponent& getSettingsComponent() noexcept { return settingsComponent; }
     AudioMidiSettingsWindow* getAudioSettings() noexcept { return audioSettings.get(); }
 

@@ -60,7 +60,7 @@ void AuditionProcessor::processMidi (juce::MidiBuffer& buffer, int numSamples, d
     const auto release = [&] (int position)
     {
         if (samplesUntilOn < 0)
-            buffer.addEvent (juce::MidiMessage::noteOff (midiChannel, soundingNote, (juce::uint8) 0), position);
+            buffer.addEvent (juce::MidiMessage::noteOff (midiChannel, soundingNote, velocity), position);
 
         soundingNote = -1;
         samplesUntilOn = -1;

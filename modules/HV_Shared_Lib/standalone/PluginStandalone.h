@@ -3,6 +3,8 @@
 #include "StandaloneFilterWindow.h"
 #include "StandaloneSettingsFile.h"
 
+#include "HV_Shared_Lib/utils/ProductInfo.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 namespace halvane
@@ -23,7 +25,7 @@ public:
     ~PluginStandalone() override;
 
     const juce::String getApplicationName() override;
-    const juce::String getApplicationVersion() override { return "1.0"; }
+    const juce::String getApplicationVersion() override { return ProductInfo::version; }
     bool moreThanOneInstanceAllowed() override { return true; }
     void initialise (const juce::String& commandLine) override;
     void shutdown() override;

@@ -3,6 +3,8 @@
 #include "StandalonePluginHolder.h"
 #include "StandalonePluginHolderOwner.h"
 
+#include "HV_Shared_Lib/gui/GlobalLookAndFeel.h"
+
 #include <juce_audio_utils/juce_audio_utils.h>
 
 namespace halvane
@@ -38,6 +40,8 @@ public:
 
     StandalonePluginHolder* getPluginHolder() override { return pluginHolder.get(); }
 
+    gui::GlobalLookAndFeel& getWindowLookAndFeel() noexcept { return lookAndFeel; }
+
 private:
     class MainContentComponent;
 
@@ -58,8 +62,9 @@ private:
 
     MainContentComponent* getMainContent() const;
 
-    // The look-and-feel is declared first so that it outlives everything it draws.
-    juce::LookAndFeel_V4 lookAndFeel;
+    // The toolkit's look draws the title bar and whatever has none of its own; declared first so
+    // that it outlives everything it draws.
+    gui::GlobalLookAndFeel lookAndFeel;
     std::unique_ptr<StandalonePluginHolder> pluginHolder;
     DecoratorConstrainer decoratorConstrainer{*this};
 

@@ -58,6 +58,8 @@ public:
     bool processorHasPotentialFeedbackLoop = false;
     std::atomic<bool> muteInput{true};
     juce::Value shouldMuteInput;
+    /** Set once the editor has told the player that no audio output is open, so it says so once. */
+    bool noAudioOutputReported = false;
     juce::AudioBuffer<float> emptyBuffer;
 
 private:
