@@ -42,7 +42,6 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     setResizable (false, false);
 
     broadcastSettings();
-    panel.reportResourceProblems();
 }
 
 PluginEditor::~PluginEditor()

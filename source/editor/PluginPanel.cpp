@@ -100,17 +100,11 @@ void PluginPanel::showAlert (const juce::String& title, const juce::String& mess
     notice.show (title, message);
 }
 
-void PluginPanel::reportResourceProblems()
-{
-    if (const auto report = GuiResources::takeProblemReport())
-        showAlert ("ERROR", *report);
-}
-
 void PluginPanel::showPendingNotices()
 {
     auto& notices = processor.getUserNotices();
 
-    if (! notices.hasPending())
+    if (! notices.hasPending() && ! GuiResources::hasProblemToReport())
     {
         stopTimer();
         return;
@@ -124,6 +118,9 @@ void PluginPanel::showPendingNotices()
     }
 
     stopTimer();
+
+    if (const auto report = GuiResources::takeProblemReport())
+        notices.post (report->title, report->message);
 
     for (const auto& notice : notices.takePending())
         alertManager.showAlertWithButtons (notice.title, notice.message, {}, {"Close"});

@@ -58,11 +58,9 @@ public:
     /** True while an alert stands; the frame then keeps every click. */
     bool isAlertStanding() const noexcept { return notice.isStanding() || alertManager.getNumAlerts() > 0; }
 
-    /** Tells the user, once per process, when the image archive cannot be used. */
-    void reportResourceProblems();
-
-    /** Shows the processor's waiting user notices as alerts once the panel is really on screen; until
-        then they keep waiting, so an editor a host only creates to probe for one uses none up. */
+    /** Shows the processor's waiting user notices as alerts once the panel is really on screen, with
+        the image archive's problems (once per process) among them; until then they keep waiting, so
+        an editor a host only creates to probe for one uses none up. */
     void showPendingNotices();
 
     void parentHierarchyChanged() override;
