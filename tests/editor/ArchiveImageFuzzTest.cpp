@@ -94,7 +94,7 @@ TEST_F (ArchiveImageFuzz, NoMutatedArchiveCrashesAndWholeImagesStillLoad)
     {
         halvane::hvl::CPTFile archive (seedFile.getFullPathName());
         GuiResources resources (seedFile.getFullPathName());
-        ASSERT_TRUE (resources.getDamagedImages().isEmpty());
+        ASSERT_TRUE (resources.getDamagedImages().isEmpty()) << resources.getDamagedImages().joinIntoString (", ");
 
         for (const auto& entry : archive.getEntries())
         {

@@ -1,8 +1,12 @@
 #include "HV_Shared_Lib/gui/SafePngReader.h"
 
+#include "HV_Shared_Lib/CPT/hvlCPTFile.h"
+
 #include "PngTestImages.h"
 
 #include <gtest/gtest.h>
+
+#include <cstring>
 
 using halvane::SafePngReader;
 using namespace osmira::testing;
@@ -18,9 +22,12 @@ void expectSamePixels (const juce::Image& actual, const juce::Image& expected)
     EXPECT_EQ (actual.getFormat(), expected.getFormat());
     ASSERT_EQ (actual.getBounds(), expected.getBounds());
 
+    const juce::Image::BitmapData actualPixels (actual, juce::Image::BitmapData::readOnly);
+    const juce::Image::BitmapData expectedPixels (expected, juce::Image::BitmapData::readOnly);
+    const auto lineBytes = size_t (expected.getWidth() * expectedPixels.pixelStride);
+
     for (int y = 0; y < expected.getHeight(); ++y)
-        for (int x = 0; x < expected.getWidth(); ++x)
-            ASSERT_EQ (actual.getPixelAt (x, y).getARGB(), expected.getPixelAt (x, y).getARGB()) << x << ", " << y;
+        ASSERT_EQ (std::memcmp (actualPixels.getLinePointer (y), expectedPixels.getLinePointer (y), lineBytes), 0) << "row " << y;
 }
 
 struct ValidPng
@@ -170,4 +177,28 @@ TEST (SafePngReader, HeadersOutsideTheFormatOrTheBoundsAreRefused)
         EXPECT_EQ (SafePngReader::check (png.data(), png.size()).wasOk(), c.valid);
         EXPECT_EQ (SafePngReader::decode (png.data(), png.size()).isValid(), c.valid);
     }
+}
+
+TEST (SafePngReader, EveryImageOfTheBuildsArchivePassesAndDecodesToTheFrameworkLoadersPixels)
+{
+    halvane::hvl::CPTFile archive (OSMIRA_FACTORY_ARCHIVE);
+    int images = 0;
+
+    for (const auto& entry : archive.getEntries())
+    {
+        if (entry.isDirectory || ! entry.name.endsWith (".png"))
+            continue;
+
+        SCOPED_TRACE (entry.name);
+        juce::MemoryBlock block;
+        ASSERT_TRUE (archive.readEntry (entry.name, block));
+        const Bytes png (static_cast<const std::uint8_t*> (block.getData()), static_cast<const std::uint8_t*> (block.getData()) + block.getSize());
+
+        const auto check = SafePngReader::check (png.data(), png.size());
+        ASSERT_TRUE (check.wasOk()) << check.getErrorMessage();
+        expectSamePixels (SafePngReader::decode (png.data(), png.size()), frameworkDecode (png));
+        ++images;
+    }
+
+    EXPECT_GT (images, 300);
 }

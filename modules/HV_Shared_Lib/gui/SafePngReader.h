@@ -20,9 +20,9 @@ namespace halvane
 class SafePngReader
 {
 public:
-    /** Widest and tallest image accepted, and the most pixels, so no header can ask for more
-        memory than an editor's largest picture needs many times over. */
-    static constexpr std::uint32_t maxSide = 16384;
+    /** Widest and tallest image accepted (film strips are tall: a wheel's is 38100 pixels), and the
+        most pixels, so no header can ask for more memory than the largest picture needs many times over. */
+    static constexpr std::uint32_t maxSide = 262144;
     static constexpr std::uint64_t maxPixels = std::uint64_t (1) << 25;
 
     /** Ok when the bytes are a whole, undamaged PNG; otherwise says what is wrong. */
