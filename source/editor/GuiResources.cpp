@@ -42,15 +42,14 @@ JUCE_IMPLEMENT_SINGLETON (SharedSources)
 std::atomic<bool> problemReported{false};
 
 // Installing again is what restores the archive, wherever the plug-in or program found it.
-const char* const reinstallAdvice =
-    "To restore it, install Osmira again: run \"bash scripts/install.sh\" in Osmira's source folder "
-    "(\"sudo bash scripts/install.sh --system\" when it was installed for every user).";
+const char* const reinstallAdvice = "run \"bash scripts/install.sh\" again in Osmira's source folder "
+                                    "(\"sudo bash scripts/install.sh --system\" for an installation for all users).";
 
 bool isImageName (const juce::String& name) { return name.endsWithIgnoreCase (".png"); }
 
 juce::String listOfNames (const juce::StringArray& names)
 {
-    constexpr int shown = 8;
+    constexpr int shown = 4;
     juce::StringArray listed;
 
     for (int i = 0; i < juce::jmin (shown, names.size()); ++i)
@@ -190,15 +189,14 @@ std::optional<halvane::UserNotices::Notice> GuiResources::takeProblemReport()
     auto& source = getImageSource();
 
     if (source.isArchiveMissing())
-        return halvane::UserNotices::Notice{"ERROR", "The editor's image archive is " + source.getProblem() + ":\n" + source.archivePath +
-                                                         "\n\nThe editor opens without its pictures. " + reinstallAdvice};
+        return halvane::UserNotices::Notice{"ERROR", "The editor's image archive is " + source.getProblem() + ": " + source.archivePath +
+                                                         "\n\nThe editor opens without its pictures. To restore them, " + reinstallAdvice};
 
     const auto& damaged = source.getDamagedImages();
-    const auto count = damaged.size() == 1 ? juce::String ("One image") : juce::String (damaged.size()) + " images";
+    const auto count = damaged.size() == 1 ? juce::String ("One image of the editor is") : juce::String (damaged.size()) + " images of the editor are";
 
-    return halvane::UserNotices::Notice{"WARNING", count + " of the editor's image archive " + (damaged.size() == 1 ? "is" : "are") +
-                                                       " damaged and left out: " + listOfNames (damaged) + "\n" + source.archivePath +
-                                                       "\n\nThe editor opens with the others. " + reinstallAdvice};
+    return halvane::UserNotices::Notice{"WARNING", count + " damaged and left out: " + listOfNames (damaged) + "\nArchive: " + source.archivePath +
+                                                       "\n\nTo restore them, " + reinstallAdvice};
 }
 
 void GuiResources::resetSharedSources()

@@ -253,7 +253,7 @@ TEST_P (GuiResourcesDamagedImage, OnlyThatImageIsLeftOutAndTheUserIsToldItsNameO
     const auto report = GuiResources::takeProblemReport();
     ASSERT_TRUE (report.has_value());
     EXPECT_EQ (report->title, "WARNING");
-    EXPECT_TRUE (report->message.startsWith ("One image of the editor's image archive is damaged and left out: misc/b.png\n")) << report->message;
+    EXPECT_TRUE (report->message.startsWith ("One image of the editor is damaged and left out: misc/b.png\n")) << report->message;
     EXPECT_TRUE (report->message.contains (getArchiveFile().getFullPathName()));
     EXPECT_TRUE (report->message.contains ("bash scripts/install.sh"));
     EXPECT_FALSE (GuiResources::takeProblemReport().has_value());
@@ -288,7 +288,7 @@ TEST_F (EditorFixture, EveryDamagedImageIsNamedInIndexOrderAndALongListIsCut)
 
     const auto report = GuiResources::takeProblemReport();
     ASSERT_TRUE (report.has_value());
-    EXPECT_TRUE (report->message.startsWith ("9 images of the editor's image archive are damaged and left out: misc/0.png, misc/1.png, "
-                                             "misc/2.png, misc/4.png, misc/5.png, misc/6.png, misc/8.png, misc/9.png and 1 more\n"))
+    EXPECT_TRUE (report->message.startsWith ("9 images of the editor are damaged and left out: misc/0.png, misc/1.png, misc/2.png, "
+                                             "misc/4.png and 5 more\n"))
         << report->message;
 }
