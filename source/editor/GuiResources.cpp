@@ -47,7 +47,7 @@ const char* const reinstallAdvice = "run \"bash scripts/install.sh\" again in Os
 
 bool isImageName (const juce::String& name) { return name.endsWithIgnoreCase (".png"); }
 
-juce::String listOfNames (const juce::StringArray& names)
+juce::String listOfImageNames (const juce::StringArray& names)
 {
     constexpr int shown = 4;
     juce::StringArray listed;
@@ -195,7 +195,7 @@ std::optional<halvane::UserNotices::Notice> GuiResources::takeProblemReport()
     const auto& damaged = source.getDamagedImages();
     const auto count = damaged.size() == 1 ? juce::String ("One image of the editor is") : juce::String (damaged.size()) + " images of the editor are";
 
-    return halvane::UserNotices::Notice{"WARNING", count + " damaged and left out: " + listOfNames (damaged) + "\nArchive: " + source.archivePath +
+    return halvane::UserNotices::Notice{"WARNING", count + " damaged and left out: " + listOfImageNames (damaged) + "\nArchive: " + source.archivePath +
                                                        "\n\nTo restore them, " + reinstallAdvice};
 }
 

@@ -15,23 +15,23 @@ namespace halvane
 namespace
 {
 constexpr std::array<std::uint8_t, 8> pngFileSignature{137, 80, 78, 71, 13, 10, 26, 10};
-constexpr std::uint32_t longestChunk = 0x7fffffffu; // the format's own limit
-constexpr std::size_t chunkFrameBytes = 12;         // length, type and CRC around the data
+constexpr std::uint32_t longestPngChunk = 0x7fffffffu; // the format's own limit
+constexpr std::size_t pngChunkFrameBytes = 12;         // length, type and CRC around the data
 
-std::uint32_t bigEndian32 (const std::uint8_t* bytes)
+std::uint32_t pngBigEndian32 (const std::uint8_t* bytes)
 {
     return (std::uint32_t (bytes[0]) << 24) | (std::uint32_t (bytes[1]) << 16) | (std::uint32_t (bytes[2]) << 8) | std::uint32_t (bytes[3]);
 }
 
-bool isChunkLetter (std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
+bool isPngChunkLetter (std::uint8_t c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
-struct PngHeader
+struct PngHeaderFields
 {
     std::uint32_t width = 0, height = 0;
     int bitDepth = 0, colourType = 0, interlace = 0;
 };
 
-int channelsOf (int colourType)
+int pngChannelsOf (int colourType)
 {
     switch (colourType)
     {
@@ -44,7 +44,7 @@ int channelsOf (int colourType)
     }
 }
 
-bool isValidDepth (int colourType, int depth)
+bool isValidPngDepth (int colourType, int depth)
 {
     switch (colourType)
     {
@@ -57,13 +57,13 @@ bool isValidDepth (int colourType, int depth)
     }
 }
 
-juce::Result checkHeader (const std::uint8_t* data, std::uint32_t length, PngHeader& header)
+juce::Result checkPngHeader (const std::uint8_t* data, std::uint32_t length, PngHeaderFields& header)
 {
     if (length != 13)
         return juce::Result::fail ("its header has the wrong length");
 
-    header.width = bigEndian32 (data);
-    header.height = bigEndian32 (data + 4);
+    header.width = pngBigEndian32 (data);
+    header.height = pngBigEndian32 (data + 4);
     header.bitDepth = data[8];
     header.colourType = data[9];
     header.interlace = data[12];
@@ -72,27 +72,27 @@ juce::Result checkHeader (const std::uint8_t* data, std::uint32_t length, PngHea
         || std::uint64_t (header.width) * header.height > SafePngReader::maxPixels)
         return juce::Result::fail ("its size " + juce::String (header.width) + " x " + juce::String (header.height) + " is out of bounds");
 
-    if (! isValidDepth (header.colourType, header.bitDepth) || data[10] != 0 || data[11] != 0 || header.interlace > 1)
+    if (! isValidPngDepth (header.colourType, header.bitDepth) || data[10] != 0 || data[11] != 0 || header.interlace > 1)
         return juce::Result::fail ("its header is not valid");
 
     return juce::Result::ok();
 }
 
-struct ByteSpan
+struct PngDataSpan
 {
     const std::uint8_t* data;
     std::size_t size;
 };
 
 /** Rows of the image data: one run for a plain image, one per non-empty Adam7 pass otherwise. */
-struct RowRun
+struct PngRowRun
 {
     std::uint64_t rows = 0, bytesPerRow = 0;
 };
 
-std::vector<RowRun> rowRunsOf (const PngHeader& header)
+std::vector<PngRowRun> pngRowRunsOf (const PngHeaderFields& header)
 {
-    const auto bitsPerPixel = std::uint64_t (channelsOf (header.colourType) * header.bitDepth);
+    const auto bitsPerPixel = std::uint64_t (pngChannelsOf (header.colourType) * header.bitDepth);
     const auto bytesFor = [&] (std::uint64_t pixels) { return (pixels * bitsPerPixel + 7) / 8; };
 
     if (header.interlace == 0)
@@ -103,7 +103,7 @@ std::vector<RowRun> rowRunsOf (const PngHeader& header)
     const auto countOf = [] (std::uint64_t total, int first, int step)
     { return total > std::uint64_t (first) ? (total - std::uint64_t (first) + std::uint64_t (step) - 1) / std::uint64_t (step) : 0; };
 
-    std::vector<RowRun> runs;
+    std::vector<PngRowRun> runs;
 
     for (int pass = 0; pass < 7; ++pass)
     {
@@ -118,10 +118,10 @@ std::vector<RowRun> rowRunsOf (const PngHeader& header)
 
 /** Follows the inflated image data row by row: every row starts with a filter type of 0 to 4, and
     the data holds exactly the rows the header promises. */
-class RowWalker
+class PngRowWalker
 {
 public:
-    explicit RowWalker (std::vector<RowRun> rowRuns) : runs (std::move (rowRuns)), rowsLeft (runs.front().rows) {}
+    explicit PngRowWalker (std::vector<PngRowRun> rowRuns) : runs (std::move (rowRuns)), rowsLeft (runs.front().rows) {}
 
     juce::Result take (const std::uint8_t* bytes, std::size_t count)
     {
@@ -162,20 +162,20 @@ public:
     bool isComplete() const noexcept { return run == runs.size(); }
 
 private:
-    std::vector<RowRun> runs;
+    std::vector<PngRowRun> runs;
     std::size_t run = 0;
     std::uint64_t rowsLeft = 0, bytesLeftInRow = 0;
     bool inRow = false;
 };
 
-juce::Result checkImageData (const std::vector<ByteSpan>& imageData, const PngHeader& header)
+juce::Result checkPngImageData (const std::vector<PngDataSpan>& imageData, const PngHeaderFields& header)
 {
     z_stream stream{};
 
     if (inflateInit (&stream) != Z_OK)
         return juce::Result::fail ("its image data cannot be inflated");
 
-    RowWalker rows (rowRunsOf (header));
+    PngRowWalker rows (pngRowRunsOf (header));
     std::array<std::uint8_t, 32768> inflated;
     auto result = juce::Result::ok();
     bool ended = false;
@@ -235,16 +235,16 @@ juce::Result checkImageData (const std::vector<ByteSpan>& imageData, const PngHe
 // Decoding with libpng. Its errors jump back to the setjmp of the function that called into it, so
 // those functions hold nothing that needs destroying; everything else lives in their callers.
 
-struct MemoryReader
+struct PngMemoryReader
 {
     const std::uint8_t* data;
     std::size_t size;
     std::size_t position;
 };
 
-void readFromMemory (png_structp png, png_bytep destination, png_size_t length)
+void readPngFromMemory (png_structp png, png_bytep destination, png_size_t length)
 {
-    auto* reader = static_cast<MemoryReader*> (png_get_io_ptr (png));
+    auto* reader = static_cast<PngMemoryReader*> (png_get_io_ptr (png));
 
     if (length > reader->size - reader->position)
         png_error (png, "the image ends early");
@@ -253,14 +253,14 @@ void readFromMemory (png_structp png, png_bytep destination, png_size_t length)
     reader->position += length;
 }
 
-struct ErrorText
+struct PngErrorText
 {
     char text[160] = {};
 };
 
 [[noreturn]] void onPngError (png_structp png, png_const_charp message)
 {
-    if (auto* error = static_cast<ErrorText*> (png_get_error_ptr (png)))
+    if (auto* error = static_cast<PngErrorText*> (png_get_error_ptr (png)))
         std::snprintf (error->text, sizeof (error->text), "%s", message != nullptr ? message : "");
 
     png_longjmp (png, 1);
@@ -269,7 +269,7 @@ struct ErrorText
 void ignorePngWarning (png_structp, png_const_charp) {}
 
 /** Reads the header and sets the framework loader's conversions: 8-bit RGBA rows. */
-bool readInfo (png_structp png, png_infop info, bool& hasAlpha, png_size_t& rowBytes)
+bool readPngInfo (png_structp png, png_infop info, bool& hasAlpha, png_size_t& rowBytes)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
         return false;
@@ -301,7 +301,7 @@ bool readInfo (png_structp png, png_infop info, bool& hasAlpha, png_size_t& rowB
     return true;
 }
 
-bool readRows (png_structp png, png_bytepp rows)
+bool readPngRows (png_structp png, png_bytepp rows)
 {
     if (setjmp (png_jmpbuf (png)) != 0)
         return false;
@@ -312,7 +312,7 @@ bool readRows (png_structp png, png_bytepp rows)
 }
 
 /** As the framework's loader builds its image from 8-bit RGBA rows. */
-juce::Image imageFromRows (bool hasAlpha, int width, int height, const std::vector<png_bytep>& rows)
+juce::Image imageFromPngRows (bool hasAlpha, int width, int height, const std::vector<png_bytep>& rows)
 {
     juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, hasAlpha);
     image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
@@ -342,12 +342,12 @@ juce::Image imageFromRows (bool hasAlpha, int width, int height, const std::vect
     return image;
 }
 
-struct ReadStructs
+struct PngReadStructs
 {
     png_structp png = nullptr;
     png_infop info = nullptr;
 
-    ~ReadStructs()
+    ~PngReadStructs()
     {
         if (png != nullptr)
             png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
@@ -362,27 +362,27 @@ juce::Result SafePngReader::check (const void* data, std::size_t size)
     if (bytes == nullptr || size < pngFileSignature.size() || ! std::equal (pngFileSignature.begin(), pngFileSignature.end(), bytes))
         return juce::Result::fail ("it is not a PNG image");
 
-    PngHeader header;
-    std::vector<ByteSpan> imageData;
+    PngHeaderFields header;
+    std::vector<PngDataSpan> imageData;
     bool seenHeader = false, seenPalette = false, imageDataEnded = false;
     std::size_t position = pngFileSignature.size();
 
     while (true)
     {
-        if (size - position < chunkFrameBytes)
+        if (size - position < pngChunkFrameBytes)
             return juce::Result::fail ("it is cut short");
 
-        const auto length = bigEndian32 (bytes + position);
+        const auto length = pngBigEndian32 (bytes + position);
         const auto* type = bytes + position + 4;
         const auto* content = type + 4;
 
-        if (length > longestChunk || length > size - position - chunkFrameBytes)
+        if (length > longestPngChunk || length > size - position - pngChunkFrameBytes)
             return juce::Result::fail ("a chunk runs past its end");
 
-        if (! std::all_of (type, type + 4, isChunkLetter))
+        if (! std::all_of (type, type + 4, isPngChunkLetter))
             return juce::Result::fail ("a chunk has no valid type");
 
-        const auto storedCrc = bigEndian32 (content + length);
+        const auto storedCrc = pngBigEndian32 (content + length);
         if (crc32 (crc32 (0L, Z_NULL, 0), type, static_cast<uInt> (length + 4)) != storedCrc)
             return juce::Result::fail ("a chunk's checksum is wrong");
 
@@ -399,7 +399,7 @@ juce::Result SafePngReader::check (const void* data, std::size_t size)
         {
             if (seenHeader)
                 return juce::Result::fail ("it has two headers");
-            if (auto result = checkHeader (content, length, header); result.failed())
+            if (auto result = checkPngHeader (content, length, header); result.failed())
                 return result;
             seenHeader = true;
         }
@@ -426,7 +426,7 @@ juce::Result SafePngReader::check (const void* data, std::size_t size)
             return juce::Result::fail ("it has the unknown critical chunk " + name);
         }
 
-        position += chunkFrameBytes + length;
+        position += pngChunkFrameBytes + length;
     }
 
     if (imageData.empty())
@@ -434,7 +434,7 @@ juce::Result SafePngReader::check (const void* data, std::size_t size)
     if (header.colourType == 3 && ! seenPalette)
         return juce::Result::fail ("it has no palette");
 
-    return checkImageData (imageData, header);
+    return checkPngImageData (imageData, header);
 }
 
 juce::Image SafePngReader::decode (const void* data, std::size_t size, juce::String* problem)
@@ -449,21 +449,21 @@ juce::Image SafePngReader::decode (const void* data, std::size_t size, juce::Str
     if (const auto result = check (data, size); result.failed())
         return fail (result.getErrorMessage());
 
-    ErrorText error;
-    ReadStructs structs;
+    PngErrorText error;
+    PngReadStructs structs;
     structs.png = png_create_read_struct (PNG_LIBPNG_VER_STRING, &error, onPngError, ignorePngWarning);
 
     if (structs.png == nullptr || (structs.info = png_create_info_struct (structs.png)) == nullptr)
         return fail ("the decoder cannot start");
 
     png_set_user_limits (structs.png, maxSide, maxSide);
-    MemoryReader reader{static_cast<const std::uint8_t*> (data), size, 0};
-    png_set_read_fn (structs.png, &reader, readFromMemory);
+    PngMemoryReader reader{static_cast<const std::uint8_t*> (data), size, 0};
+    png_set_read_fn (structs.png, &reader, readPngFromMemory);
 
     bool hasAlpha = false;
     png_size_t rowBytes = 0;
 
-    if (! readInfo (structs.png, structs.info, hasAlpha, rowBytes))
+    if (! readPngInfo (structs.png, structs.info, hasAlpha, rowBytes))
         return fail ("it cannot be decoded (" + juce::String (error.text) + ")");
 
     const auto width = png_get_image_width (structs.png, structs.info);
@@ -479,10 +479,10 @@ juce::Image SafePngReader::decode (const void* data, std::size_t size, juce::Str
     for (png_uint_32 y = 0; y < height; ++y)
         rows[y] = pixels.data() + rowBytes * y;
 
-    if (! readRows (structs.png, rows.data()))
+    if (! readPngRows (structs.png, rows.data()))
         return fail ("it cannot be decoded (" + juce::String (error.text) + ")");
 
-    return imageFromRows (hasAlpha, static_cast<int> (width), static_cast<int> (height), rows);
+    return imageFromPngRows (hasAlpha, static_cast<int> (width), static_cast<int> (height), rows);
 }
 
 } // namespace halvane
