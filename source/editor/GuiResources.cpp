@@ -1,10 +1,12 @@
 #include "editor/GuiResources.h"
 
 #include "HV_Shared_Lib/CPT/hvlException.h"
+#include "HV_Shared_Lib/gui/SafePngReader.h"
 #include "utils/DataFolders.h"
 
 #include <atomic>
 #include <mutex>
+#include <utility>
 
 namespace
 {
@@ -38,6 +40,26 @@ public:
 JUCE_IMPLEMENT_SINGLETON (SharedSources)
 
 std::atomic<bool> problemReported{false};
+
+// Installing again is what restores the archive, wherever the plug-in or program found it.
+const char* const reinstallAdvice = "run \"bash scripts/install.sh\" again in Osmira's source folder "
+                                    "(\"sudo bash scripts/install.sh --system\" for an installation for all users).";
+
+bool isImageName (const juce::String& name) { return name.endsWithIgnoreCase (".png"); }
+
+juce::String listOfImageNames (const juce::StringArray& names)
+{
+    constexpr int shown = 4;
+    juce::StringArray listed;
+
+    for (int i = 0; i < juce::jmin (shown, names.size()); ++i)
+        listed.add (names[i]);
+
+    auto text = listed.joinIntoString (", ");
+    if (names.size() > shown)
+        text << " and " << (names.size() - shown) << " more";
+    return text;
+}
 
 std::unique_ptr<halvane::hvl::CPTFile> openArchive (const juce::File& file, juce::String& problem)
 {
@@ -86,17 +108,50 @@ juce::Image GuiResources::loadImage (const juce::String& name)
     if (auto cached = juce::ImageCache::getFromHashCode (key); cached.isValid())
         return cached;
 
-    juce::MemoryBlock bytes;
-
-    if (!archive->readEntry (name, bytes))
+    if (!archive->exists (name) || damagedImages.contains (name))
         return {};
 
-    auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    juce::MemoryBlock bytes;
+    auto image = archive->readEntry (name, bytes) ? halvane::SafePngReader::decode (bytes.getData(), bytes.getSize()) : juce::Image();
 
     if (image.isValid())
         juce::ImageCache::addImageToCache (image, key);
+    else
+        noteDamaged (name);
 
     return image;
+}
+
+const juce::StringArray& GuiResources::getDamagedImages()
+{
+    if (archive == nullptr || std::exchange (imagesChecked, true))
+        return damagedImages;
+
+    // One pass over every image, so the user hears of all the damage at once, not picture by picture.
+    for (const auto& entry : archive->getEntries())
+    {
+        if (entry.isDirectory || !isImageName (entry.name) || damagedImages.contains (entry.name))
+            continue;
+
+        juce::MemoryBlock bytes;
+
+        if (!archive->readEntry (entry.name, bytes) || halvane::SafePngReader::check (bytes.getData(), bytes.getSize()).failed())
+            noteDamaged (entry.name);
+    }
+
+    // Index order, whatever order the editor happened to load them in.
+    juce::StringArray ordered;
+    for (const auto& entry : archive->getEntries())
+        if (damagedImages.contains (entry.name))
+            ordered.addIfNotAlreadyThere (entry.name);
+    damagedImages = ordered;
+
+    return damagedImages;
+}
+
+void GuiResources::noteDamaged (const juce::String& name)
+{
+    damagedImages.addIfNotAlreadyThere (name);
 }
 
 juce::File GuiResources::loadText (const juce::String& name)
@@ -120,15 +175,28 @@ GuiResources& GuiResources::getFileSource()
     return shared.get (shared.files);
 }
 
-std::optional<juce::String> GuiResources::takeProblemReport()
+bool GuiResources::hasProblemToReport()
 {
-    const auto& source = getImageSource();
+    auto& source = getImageSource();
+    return !problemReported && (source.isArchiveMissing() || !source.getDamagedImages().isEmpty());
+}
 
-    if (!source.isArchiveMissing() || problemReported.exchange (true))
+std::optional<halvane::UserNotices::Notice> GuiResources::takeProblemReport()
+{
+    if (!hasProblemToReport() || problemReported.exchange (true))
         return std::nullopt;
 
-    return "The editor's image archive is " + source.getProblem() + ":\n" + source.archivePath +
-           "\n\nThe editor opens without its pictures. Reinstalling Osmira restores the archive.";
+    auto& source = getImageSource();
+
+    if (source.isArchiveMissing())
+        return halvane::UserNotices::Notice{"ERROR", "The editor's image archive is " + source.getProblem() + ": " + source.archivePath +
+                                                         "\n\nThe editor opens without its pictures. To restore them, " + reinstallAdvice};
+
+    const auto& damaged = source.getDamagedImages();
+    const auto count = damaged.size() == 1 ? juce::String ("One image of the editor is") : juce::String (damaged.size()) + " images of the editor are";
+
+    return halvane::UserNotices::Notice{"WARNING", count + " damaged and left out: " + listOfImageNames (damaged) + "\nArchive: " + source.archivePath +
+                                                       "\n\nTo restore them, " + reinstallAdvice};
 }
 
 void GuiResources::resetSharedSources()

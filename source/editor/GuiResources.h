@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/CPT/hvlCPTFile.h"
+#include "HV_Shared_Lib/utils/UserNotices.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -11,8 +12,10 @@
 
     An archive that is missing, a folder, unreadable, truncated or not an archive at all counts as
     missing: every image is then null and every file empty, and the reason is kept for the user.
-    Images are decoded from the archive's bytes in memory and kept in the framework's image cache
-    under a key of the archive and the entry, so no extracted file is ever read back for a picture.
+    Images are PNGs decoded from the archive's bytes in memory (checked first, so a damaged one
+    can never take the program down) and kept in the framework's image cache under a key of the
+    archive and the entry, so no extracted file is ever read back for a picture. A damaged image
+    is left out (null) and named in the report for the user; the others load.
     Message thread. */
 class GuiResources
 {
@@ -28,6 +31,10 @@ public:
     /** The named image ("backgrounds/main.png"), or a null image. */
     juce::Image loadImage (const juce::String& name);
 
+    /** The images of the archive that are damaged and left out, in index order: every image entry
+        is checked on the first call, and any that later fails to decode is added. */
+    const juce::StringArray& getDamagedImages();
+
     /** A file holding the named entry ("keyboard/config.xml"), or an empty file. */
     juce::File loadText (const juce::String& name);
 
@@ -35,18 +42,26 @@ public:
     static GuiResources& getImageSource();
     static GuiResources& getFileSource();
 
-    /** Once per process: the text telling the user that the archive cannot be used, naming its path;
-        nothing when it is fine or the user has been told already. */
-    static std::optional<juce::String> takeProblemReport();
+    /** True while the image source has a problem the user has not been told about yet. */
+    static bool hasProblemToReport();
+
+    /** Once per process: the notice telling the user that the archive cannot be used, or which of
+        its images are damaged, naming its path and what restores it; nothing when all is well or
+        the user has been told already. Take it only for an editor that is on screen. */
+    static std::optional<halvane::UserNotices::Notice> takeProblemReport();
 
     /** Drops both shared sources so the next use opens the archive again (tests that swap it). */
     static void resetSharedSources();
 
 private:
+    void noteDamaged (const juce::String& name);
+
     juce::String archivePath;
     juce::String problem;
     std::unique_ptr<halvane::hvl::CPTFile> archive;
     juce::int64 cacheKeyBase = 0;
+    juce::StringArray damagedImages;
+    bool imagesChecked = false;
 
     JUCE_DECLARE_NON_COPYABLE (GuiResources)
 };

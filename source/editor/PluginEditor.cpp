@@ -43,7 +43,6 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     setResizable (false, false);
 
     broadcastSettings();
-    panel.reportResourceProblems();
 }
 
 PluginEditor::~PluginEditor()

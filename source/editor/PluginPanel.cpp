@@ -101,12 +101,6 @@ void PluginPanel::showAlert (const juce::String& title, const juce::String& mess
     alertManager.showAlertWithButtons (title, message, {}, {"Close"});
 }
 
-void PluginPanel::reportResourceProblems()
-{
-    if (const auto report = GuiResources::takeProblemReport())
-        showAlert ("ERROR", *report);
-}
-
 void PluginPanel::reportNoAudioOutput()
 {
     auto* holder = halvane::StandalonePluginHolderOwner::findPluginHolder();
@@ -123,7 +117,7 @@ void PluginPanel::showPendingNotices()
 {
     auto& notices = processor.getUserNotices();
 
-    if (! notices.hasPending())
+    if (! notices.hasPending() && ! GuiResources::hasProblemToReport())
     {
         stopTimer();
         return;
@@ -137,6 +131,9 @@ void PluginPanel::showPendingNotices()
     }
 
     stopTimer();
+
+    if (const auto report = GuiResources::takeProblemReport())
+        notices.post (report->title, report->message);
 
     for (const auto& notice : notices.takePending())
         showAlert (notice.title, notice.message);

@@ -62,9 +62,6 @@ public:
     /** True while an alert stands; the frame then keeps every click. */
     bool isAlertStanding() const noexcept { return alertManager.getNumAlerts() > 0; }
 
-    /** Tells the user, once per process, when the image archive cannot be used. */
-    void reportResourceProblems();
-
     /** In the standalone program, once per run: a notice that no audio output is open and how to
         choose one (the settings dialog says so too while it is open). */
     void reportNoAudioOutput();
@@ -72,8 +69,9 @@ public:
         "No audio output is open, so Osmira is silent.\nOpen Settings in the header and choose an audio device type and an "
         "output device."};
 
-    /** Shows the processor's waiting user notices as alerts once the panel is really on screen; until
-        then they keep waiting, so an editor a host only creates to probe for one uses none up. */
+    /** Shows the processor's waiting user notices as alerts once the panel is really on screen, with
+        the image archive's problems (once per process) among them; until then they keep waiting, so
+        an editor a host only creates to probe for one uses none up. */
     void showPendingNotices();
 
     void parentHierarchyChanged() override;

@@ -6,6 +6,7 @@
 #include "HV_Shared_Lib/CPT/hvlCPTFile.h"
 #include "HV_Shared_Lib/CPT/hvlCPTFileInput.h"
 
+#include <algorithm>
 #include <atomic>
 #include <cstdlib>
 #include <memory>
@@ -143,6 +144,16 @@ void exercise (CPTFile& archive, bool extract)
         archive.readEntry (entry.name, contents);
 
         std::unique_ptr<halvane::hvl::Input> input (archive.openFile (entry.name));
+        const auto& entries = archive.getEntries();
+        const auto& named = *std::find_if (entries.begin(), entries.end(), [&] (const auto& e) { return e.name == entry.name; });
+
+        // An entry reaching past the end of the file is never opened.
+        if (! named.isWithinFile)
+        {
+            ASSERT_EQ (input, nullptr);
+            continue;
+        }
+
         ASSERT_NE (input, nullptr);
         char buffer[700];
         int reads = 0;

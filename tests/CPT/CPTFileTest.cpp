@@ -131,9 +131,13 @@ TEST (CPTFile, MissingFileOrFolderCannotBeOpened)
     }
 }
 
-TEST (CPTFile, EveryTruncationOfAValidArchiveIsRefused)
+TEST (CPTFile, ACutArchiveIsRefusedUntilItsIndexIsWholeThenOnlyTheEntriesThatFitAreRead)
 {
-    const auto bytes = sampleTree().build();
+    const auto builder = sampleTree();
+    const auto bytes = builder.build();
+    const ArchiveOnDisk whole (bytes);
+    const CPTFile reference (whole.getPath());
+    size_t openedFrom = 0;
 
     // Coarse steps through page 0, then every length from the header on.
     for (size_t length = 0; length < bytes.size(); length = length < 4096 ? std::min<size_t> (length + 512, 4096) : length + 1)
@@ -143,23 +147,42 @@ TEST (CPTFile, EveryTruncationOfAValidArchiveIsRefused)
         try
         {
             CPTFile archive (disk.getPath());
-            ADD_FAILURE() << "a file cut to " << length << " of " << bytes.size() << " bytes opened";
+            openedFrom = openedFrom == 0 ? length : openedFrom;
+            ASSERT_EQ (archive.getNumEntries(), reference.getNumEntries()) << length;
+
+            for (const auto& entry : reference.getEntries())
+            {
+                const auto fits = entry.offset + std::uint64_t (entry.size) <= length;
+                juce::MemoryBlock read, expected;
+                EXPECT_EQ (archive.readEntry (entry.name, read), fits) << length << ": " << entry.name;
+                EXPECT_EQ (std::unique_ptr<halvane::hvl::Input> (archive.openFile (entry.name)) != nullptr, fits) << length;
+
+                if (fits && ! entry.isDirectory)
+                {
+                    ASSERT_TRUE (reference.readEntry (entry.name, expected));
+                    EXPECT_EQ (read, expected) << length << ": " << entry.name;
+                }
+            }
         }
         catch (const halvane::hvl::Exception& e)
         {
+            EXPECT_EQ (openedFrom, 0u) << "a shorter cut opened, this one of " << length << " bytes did not";
             EXPECT_EQ (e.getCode(), -64444) << length;
             EXPECT_TRUE (e.getLine() == 33 || e.getLine() == 447 || e.getLine() == 482) << length << ": " << e.getLine();
         }
     }
+
+    // Cuts inside the entries' contents open; the index itself ends well before them.
+    EXPECT_GT (openedFrom, 0u);
+    EXPECT_LT (openedFrom, bytes.size() - 5);
 }
 
-TEST (CPTFile, LengthsOffsetsAndSizesBeyondTheFileAreRefusedBeforeUse)
+TEST (CPTFile, HeaderAndIndexLengthsBeyondTheFileAreRefusedBeforeUse)
 {
     CPTArchiveBuilder builder;
     builder.addFile ("a", bytesOf ("abc"));
     const auto valid = builder.build();
     const auto entry = firstEntryAt (0);
-    const auto fileSize = static_cast<std::uint32_t> (valid.size());
 
     struct Case
     {
@@ -174,9 +197,6 @@ TEST (CPTFile, LengthsOffsetsAndSizesBeyondTheFileAreRefusedBeforeUse)
         { "entry count", entryCountAt (0), 0xffffffffu, 482 },
         { "entry count one too many", entryCountAt (0), 2, 482 },
         { "name length", entry + 2, 0x7fffffffu, 482 },
-        { "offset past the end", entry + 7, fileSize, 482 },
-        { "size past the end", entry + 11, 4, 482 },
-        { "size beyond int", entry + 11, 0x80000000u, 482 },
     };
 
     for (const auto& c : cases)
@@ -191,6 +211,48 @@ TEST (CPTFile, LengthsOffsetsAndSizesBeyondTheFileAreRefusedBeforeUse)
     const ArchiveOnDisk disk (valid);
     CPTFile archive (disk.getPath());
     EXPECT_EQ (readAll (archive, "a"), "abc");
+}
+
+TEST (CPTFile, AnEntryReachingPastTheEndIsNeverReadAndTheOthersStayUsable)
+{
+    CPTArchiveBuilder builder;
+    builder.addFile ("a", bytesOf ("abc"));
+    builder.addFile ("b", bytesOf ("defg"));
+    const auto valid = builder.build();
+    const auto secondEntry = firstEntryAt (0) + 2 + 4 + 1 + 16;
+    const auto fileSize = static_cast<std::uint32_t> (valid.size());
+
+    struct Case
+    {
+        const char* what;
+        size_t offset;
+        std::uint32_t value;
+    };
+
+    const Case cases[] = {
+        { "offset past the end", secondEntry + 7, fileSize },
+        { "offset near the top", secondEntry + 7, 0xfffffffeu },
+        { "size past the end", secondEntry + 11, fileSize },
+        { "size beyond int", secondEntry + 11, 0x80000000u },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.what);
+        auto bytes = valid;
+        putUInt32 (bytes, c.offset, c.value);
+        const ArchiveOnDisk disk (bytes);
+        CPTFile archive (disk.getPath());
+
+        ASSERT_EQ (archive.getNumEntries(), 2);
+        EXPECT_FALSE (archive.getEntries()[1].isWithinFile);
+        EXPECT_TRUE (archive.exists ("b"));
+        juce::MemoryBlock block;
+        EXPECT_FALSE (archive.readEntry ("b", block));
+        EXPECT_EQ (std::unique_ptr<halvane::hvl::Input> (archive.openFile ("b")), nullptr);
+        EXPECT_EQ (archive.extractToTempFile ("b"), "");
+        EXPECT_EQ (readAll (archive, "a"), "abc");
+    }
 }
 
 TEST (CPTFile, DecodesTheInformationTextAndNames)

@@ -1,6 +1,7 @@
 #include "EditorTestFixture.h"
 
 #include "HV_Shared_Lib/CPT/hvlCPTFile.h"
+#include "PngTestImages.h"
 
 using osmira::testing::EditorFixture;
 
@@ -30,7 +31,7 @@ class GuiResourcesBrokenArchive : public EditorFixture, public ::testing::WithPa
 {
 };
 
-TEST_P (GuiResourcesBrokenArchive, CountsAsMissingAndTheEditorOpensAndTellsTheUserOnce)
+TEST_P (GuiResourcesBrokenArchive, CountsAsMissingTheEditorOpensAndTheUserIsToldOnceWhatRestoresIt)
 {
     const auto file = getArchiveFile();
     file.deleteRecursively();
@@ -48,12 +49,22 @@ TEST_P (GuiResourcesBrokenArchive, CountsAsMissingAndTheEditorOpensAndTellsTheUs
     ASSERT_NE (editor, nullptr);
     EXPECT_EQ (editor->getWidth(), 1300);
     EXPECT_EQ (editor->getPanel().getBackground().getWidth(), 0);
-    EXPECT_TRUE (editor->getPanel().isAlertStanding());
 
-    // Once per process: the next editor opens without the message.
-    editor.reset();
-    editor = openEditor();
+    // This editor is never on screen, so the notice waits for one that is (the window tests show it).
     EXPECT_FALSE (editor->getPanel().isAlertStanding());
+    editor.reset();
+    ASSERT_TRUE (GuiResources::hasProblemToReport());
+
+    const auto report = GuiResources::takeProblemReport();
+    ASSERT_TRUE (report.has_value());
+    EXPECT_EQ (report->title, "ERROR");
+    EXPECT_TRUE (report->message.contains (file.getFullPathName()));
+    EXPECT_TRUE (report->message.contains ("without its pictures"));
+    EXPECT_TRUE (report->message.contains ("bash scripts/install.sh"));
+
+    // Once per process.
+    EXPECT_FALSE (GuiResources::hasProblemToReport());
+    EXPECT_FALSE (GuiResources::takeProblemReport().has_value());
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -62,11 +73,12 @@ INSTANTIATE_TEST_SUITE_P (
                        BrokenArchive{"empty", [] (const juce::File& f) { f.create(); }},
                        BrokenArchive{"garbage", [] (const juce::File& f)
                                      { f.replaceWithText (juce::String::repeatedString ("not an archive ", 500)); }},
-                       BrokenArchive{"truncated",
+                       BrokenArchive{"cut inside its index",
                                      [] (const juce::File& f)
                                      {
+                                         // An archive cut inside its images opens with those images named as damaged.
                                          const auto bytes = EditorFixture::backgroundArchive();
-                                         f.replaceWithData (bytes.data(), bytes.size() / 2);
+                                         f.replaceWithData (bytes.data(), 4096 + 40);
                                      }},
                        BrokenArchive{"header only",
                                      [] (const juce::File& f)
@@ -93,7 +105,9 @@ TEST_F (EditorFixture, ImagesComeFromTheArchiveAndBadEntriesAreNull)
     EXPECT_FALSE (loadGuiImage ("misc/broken.png").isValid());
     EXPECT_FALSE (loadGuiImage ("misc/absent.png").isValid());
     EXPECT_FALSE (loadGuiImage ("").isValid());
-    EXPECT_FALSE (GuiResources::takeProblemReport().has_value());
+
+    // The broken image is damage to tell the user of; an image the archive does not hold is not.
+    EXPECT_EQ (images.getDamagedImages(), juce::StringArray ("misc/broken.png"));
 }
 
 TEST_F (EditorFixture, HalfWrittenExtractedFilesAreWrittenAgainAndNeverSharedBetweenSources)
@@ -148,4 +162,133 @@ TEST_F (EditorFixture, ExistenceIsExactAndLooseImagesCount)
     EXPECT_EQ (getLayerBImageName ("buttons/xlfo-left-arrow.png"), "buttons/left-arrow-b.png");
     EXPECT_EQ (getLayerBImageName ("buttons/xlfo-square.png"), "");
     EXPECT_EQ (getLayerBImageName ("misc/layer-a.svg"), "misc/layer-a.svg");
+}
+
+namespace
+{
+/** Two sound images and the keyboard layout, with the image under test, "misc/b.png", last. */
+osmira::testing::Bytes archiveAround (const osmira::testing::Bytes& imageUnderTest)
+{
+    halvane::hvl::CPTArchiveBuilder builder;
+    const auto misc = builder.addDirectory ("misc");
+    builder.addFile ("misc/a.png", osmira::testing::frameworkPng (30, 20, true, 1), misc);
+    builder.addFile ("misc/c.png", osmira::testing::frameworkPng (10, 12, false, 2), misc);
+    builder.addFile ("keyboard/config.xml", textBytes ("<keyboard/>"));
+    builder.addFile ("misc/b.png", imageUnderTest, misc);
+    return builder.build();
+}
+
+osmira::testing::Bytes soundImageUnderTest() { return osmira::testing::frameworkPng (24, 16, true, 5); }
+
+/** Where the archive's index holds the size of the named entry (right after its name and offset). */
+size_t sizeFieldOf (const osmira::testing::Bytes& archive, const std::string& name)
+{
+    const auto at = std::search (archive.begin(), archive.end(), name.begin(), name.end());
+    return static_cast<size_t> (at - archive.begin()) + name.size() + 4;
+}
+
+struct DamagedArchive
+{
+    std::string what;
+    std::function<osmira::testing::Bytes()> make;
+};
+
+std::vector<DamagedArchive> damagedArchives()
+{
+    std::vector<DamagedArchive> cases;
+
+    for (const auto& damage : osmira::testing::pngDamages())
+        cases.push_back ({std::string ("image ") + damage.what, [damage] { return archiveAround (damage.apply (soundImageUnderTest())); }});
+
+    cases.push_back ({"entry size past the end of the archive",
+                      []
+                      {
+                          auto bytes = archiveAround (soundImageUnderTest());
+                          const auto at = sizeFieldOf (bytes, "misc/b.png");
+                          bytes[at] = 0xff;
+                          bytes[at + 1] = 0xff;
+                          return bytes;
+                      }});
+    cases.push_back ({"archive cut inside the image",
+                      []
+                      {
+                          auto bytes = archiveAround (soundImageUnderTest());
+                          bytes.resize (bytes.size() - 40);
+                          return bytes;
+                      }});
+    cases.push_back ({"a byte inserted into the image",
+                      []
+                      {
+                          auto bytes = archiveAround (soundImageUnderTest());
+                          bytes.insert (bytes.end() - 100, 0x42);
+                          bytes.pop_back();
+                          return bytes;
+                      }});
+    return cases;
+}
+} // namespace
+
+class GuiResourcesDamagedImage : public EditorFixture, public ::testing::WithParamInterface<DamagedArchive>
+{
+};
+
+TEST_P (GuiResourcesDamagedImage, OnlyThatImageIsLeftOutAndTheUserIsToldItsNameOnce)
+{
+    writeArchiveBytes (GetParam().make());
+    auto& images = GuiResources::getImageSource();
+    ASSERT_FALSE (images.isArchiveMissing());
+
+    EXPECT_FALSE (loadGuiImage ("misc/b.png").isValid());
+    EXPECT_EQ (loadGuiImage ("misc/a.png").getBounds(), juce::Rectangle<int> (0, 0, 30, 20));
+    EXPECT_EQ (loadGuiImage ("misc/c.png").getBounds(), juce::Rectangle<int> (0, 0, 10, 12));
+    EXPECT_EQ (GuiResources::getFileSource().loadText ("keyboard/config.xml").loadFileAsString(), "<keyboard/>");
+    EXPECT_EQ (images.getDamagedImages(), juce::StringArray ("misc/b.png"));
+
+    // The editor opens over the damaged archive; the notice waits until one is on screen.
+    auto editor = openEditor();
+    ASSERT_NE (editor, nullptr);
+    EXPECT_FALSE (editor->getPanel().isAlertStanding());
+    editor.reset();
+
+    const auto report = GuiResources::takeProblemReport();
+    ASSERT_TRUE (report.has_value());
+    EXPECT_EQ (report->title, "WARNING");
+    EXPECT_TRUE (report->message.startsWith ("One image of the editor is damaged and left out: misc/b.png\n")) << report->message;
+    EXPECT_TRUE (report->message.contains (getArchiveFile().getFullPathName()));
+    EXPECT_TRUE (report->message.contains ("bash scripts/install.sh"));
+    EXPECT_FALSE (GuiResources::takeProblemReport().has_value());
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, GuiResourcesDamagedImage, ::testing::ValuesIn (damagedArchives()),
+                          [] (const auto& info)
+                          {
+                              return juce::String (info.param.what)
+                                  .retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")
+                                  .toStdString();
+                          });
+
+TEST_F (EditorFixture, EveryDamagedImageIsNamedInIndexOrderAndALongListIsCut)
+{
+    halvane::hvl::CPTArchiveBuilder builder;
+    const auto good = osmira::testing::frameworkPng (6, 6, true);
+    auto bad = good;
+    bad[bad.size() / 2] ^= 0x40;
+
+    for (int i = 0; i < 12; ++i)
+        builder.addFile ("misc/" + std::to_string (i) + ".png", i % 4 == 3 ? good : bad);
+    writeArchiveBytes (builder.build());
+
+    // One image loaded (and found damaged) before the whole archive is looked at.
+    EXPECT_FALSE (loadGuiImage ("misc/8.png").isValid());
+    EXPECT_TRUE (loadGuiImage ("misc/7.png").isValid());
+
+    EXPECT_EQ (GuiResources::getImageSource().getDamagedImages(),
+               juce::StringArray ({"misc/0.png", "misc/1.png", "misc/2.png", "misc/4.png", "misc/5.png", "misc/6.png", "misc/8.png",
+                                   "misc/9.png", "misc/10.png"}));
+
+    const auto report = GuiResources::takeProblemReport();
+    ASSERT_TRUE (report.has_value());
+    EXPECT_TRUE (report->message.startsWith ("9 images of the editor are damaged and left out: misc/0.png, misc/1.png, misc/2.png, "
+                                             "misc/4.png and 5 more\n"))
+        << report->message;
 }

@@ -3,6 +3,7 @@
 // private virtual display.
 
 #include "TestHome.h"
+#include "HV_Shared_Lib/CPT/hvlCPTFile.h"
 #include "editor/GuiResources.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
@@ -19,13 +20,14 @@ class EditorNoticeWindowTest : public ::testing::Test
 protected:
     EditorNoticeWindowTest()
     {
-        // The build's archive: an editor without one would stand an alert about it as well.
-        const auto archive = osmira::getDataFolders().getFactoryFolder().getChildFile ("data.cpt5");
-        archive.getParentDirectory().createDirectory();
-        juce::File (OSMIRA_FACTORY_ARCHIVE).copyFileTo (archive);
+        // The build's own archive, so the only notices are those a test posts or damages it into.
+        getArchive().getParentDirectory().createDirectory();
+        juce::File (OSMIRA_FACTORY_ARCHIVE).copyFileTo (getArchive());
         GuiResources::resetSharedSources();
         processor = std::make_unique<PluginProcessor>();
     }
+
+    static juce::File getArchive() { return osmira::getDataFolders().getFactoryFolder().getChildFile ("data.cpt5"); }
 
     ~EditorNoticeWindowTest() override
     {
@@ -109,4 +111,69 @@ TEST_F (EditorNoticeWindowTest, ANoticePostedWhileTheEditorShowsAppearsAtOnceAnd
     juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
     EXPECT_EQ (alertsStanding(), 0);
 }
+
+struct ArchiveProblem
+{
+    const char* what;
+    juce::String title, namedInTheMessage;
+    std::function<void (const juce::File& archive)> cause;
+};
+
+class EditorArchiveNoticeWindowTest : public EditorNoticeWindowTest, public ::testing::WithParamInterface<ArchiveProblem>
+{
+};
+
+TEST_P (EditorArchiveNoticeWindowTest, OnlyAnEditorOnScreenTellsWhatIsWrongAndWhatRestoresItOnce)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "the suite runs on a display";
+    GetParam().cause (getArchive());
+    GuiResources::resetSharedSources();
+
+    // The probe: created, never shown, destroyed.
+    openEditor();
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (600);
+    EXPECT_EQ (alertsStanding(), 0);
+    editor.reset();
+    EXPECT_TRUE (GuiResources::hasProblemToReport());
+
+    openEditor();
+    showInWindow();
+    ASSERT_TRUE (runUntil ([&] { return alertsStanding() == 1; }));
+    const auto* alert = editor->getPanel().getAlertManager().getAlert (0);
+    EXPECT_EQ (alert->getTitle(), GetParam().title);
+    EXPECT_TRUE (alert->getMessage().contains (GetParam().namedInTheMessage)) << alert->getMessage();
+    EXPECT_TRUE (alert->getMessage().contains (getArchive().getFullPathName()));
+    EXPECT_TRUE (alert->getMessage().contains ("bash scripts/install.sh"));
+
+    // Told once per process: another instance's editor on screen stays quiet.
+    window.reset();
+    editor.reset();
+    processor = std::make_unique<PluginProcessor>();
+    openEditor();
+    showInWindow();
+    ASSERT_TRUE (runUntil ([&] { return editor->isShowing(); }));
+    juce::MessageManager::getInstance()->runDispatchLoopUntil (300);
+    EXPECT_EQ (alertsStanding(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P (
+    Cases, EditorArchiveNoticeWindowTest,
+    ::testing::Values (ArchiveProblem{"missing", "ERROR", "without its pictures", [] (const juce::File& archive) { archive.deleteFile(); }},
+                       ArchiveProblem{"one image damaged", "WARNING", "left out: keyboard/1_0.png",
+                                      [] (const juce::File& archive)
+                                      {
+                                          std::uint64_t offset = 0;
+                                          {
+                                              halvane::hvl::CPTFile reader (archive.getFullPathName());
+                                              for (const auto& entry : reader.getEntries())
+                                                  if (entry.name == "keyboard/1_0.png")
+                                                      offset = entry.offset + std::uint64_t (entry.size / 2);
+                                          }
+                                          ASSERT_GT (offset, 0u);
+                                          juce::MemoryBlock bytes;
+                                          archive.loadFileAsData (bytes);
+                                          bytes[(size_t) offset] ^= 0x08;
+                                          archive.replaceWithData (bytes.getData(), bytes.getSize());
+                                      }}),
+    [] (const auto& info) { return juce::String (info.param.what).removeCharacters (" ").toStdString(); });
 } // namespace

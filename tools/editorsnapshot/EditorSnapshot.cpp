@@ -6,6 +6,7 @@
 // (start it under xvfb-run for that).
 
 #include "HV_Shared_Lib/ptb/PatchFile.h"
+#include "editor/GuiResources.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 
@@ -335,6 +336,10 @@ int main (int argc, char** argv)
         }
         if (! measuring && result == 0)
             result = writeLayerBrowserSnapshots (*processor, output);
+
+        // What a player would be told in the editor: a missing archive or damaged images.
+        if (const auto report = GuiResources::takeProblemReport())
+            std::cerr << "osmira-editor-snapshot: " << report->message << "\n";
     }
     home.deleteRecursively();
     return result;

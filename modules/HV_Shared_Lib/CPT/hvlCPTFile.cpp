@@ -222,12 +222,11 @@ void CPTFile::readIndex()
         const auto offset = readUInt32 (indexLine);
         const auto size = readUInt32 (indexLine);
 
-        // An entry must lie inside the file, so no read of it can run past the end.
-        if (size > std::uint32_t (std::numeric_limits<int>::max()) || std::uint64_t (offset) + size > fileSize)
-            throw formatError (indexLine);
-
+        // An entry reaching past the end of the file (a cut or damaged archive) stays in the index
+        // but is never read, so every entry that is whole stays usable.
+        entry.isWithinFile = size <= std::uint32_t (std::numeric_limits<int>::max()) && std::uint64_t (offset) + size <= fileSize;
         entry.offset = offset;
-        entry.size = static_cast<int> (size);
+        entry.size = entry.isWithinFile ? static_cast<int> (size) : 0;
         entry.id = static_cast<int> (readUInt32 (indexLine));
         entry.parentId = static_cast<int> (readUInt32 (indexLine));
         entries.push_back (std::move (entry));
@@ -264,7 +263,7 @@ void CPTFile::listDirectory (const juce::String& name, std::vector<juce::String>
 
 Input* CPTFile::openFile (const juce::String& name)
 {
-    if (const auto* entry = findEntry (name))
+    if (const auto* entry = findEntry (name); entry != nullptr && entry->isWithinFile)
         return new CPTFileInput (path, entry->offset, entry->size);
 
     return nullptr;
@@ -272,6 +271,9 @@ Input* CPTFile::openFile (const juce::String& name)
 
 bool CPTFile::readEntry (const Entry& entry, juce::MemoryBlock& destination) const
 {
+    if (! entry.isWithinFile)
+        return false;
+
     CPTFileInput input (path, entry.offset, entry.size);
     destination.setSize (static_cast<size_t> (entry.size));
     return input.read (destination.getData(), entry.size) == entry.size && ! input.hasReadError();
@@ -287,7 +289,7 @@ juce::String CPTFile::extractToTempFile (const juce::String& name)
 {
     const auto* entry = findEntry (name);
 
-    if (entry == nullptr)
+    if (entry == nullptr || ! entry->isWithinFile)
         return {};
 
     // Reuse only a file this object wrote itself and that is still whole.

@@ -18,9 +18,11 @@ namespace halvane::hvl
     resources, with its index of named entries ("keyboard/config.xml").
 
     The constructor reads the header and the whole index and checks every length, offset and
-    size it finds against the file's size, so a damaged or hostile file is refused with a
-    halvane::hvl::Exception instead of causing huge allocations, endless loops or reads of
-    stale data. Only plain archives are supported; scrambled ones are refused.
+    size it finds against the file's size, so a damaged or hostile header or index is refused with
+    a halvane::hvl::Exception instead of causing huge allocations, endless loops or reads of stale
+    data. An entry whose contents reach past the end of the file (a cut archive) is kept in the
+    index but never read, so the whole entries stay usable. Only plain archives are supported;
+    scrambled ones are refused.
 
     Names are compared exactly (case-sensitive); the first entry in index order wins.
     One thread at a time uses an archive object (the editor uses it on the message thread);
@@ -39,7 +41,8 @@ public:
     /** Appends, in index order, the children of the first directory entry with this name. */
     void listDirectory (const juce::String& name, std::vector<juce::String>& names) override;
 
-    /** A new halvane::hvl::CPTFileInput owned by the caller, or null; directories open like files. */
+    /** A new halvane::hvl::CPTFileInput owned by the caller, or null (no such entry, or one past the
+        end of the file); directories open like files. */
     Input* openFile (const juce::String& name) override;
 
     /** Writes the entry to a file of its own in this process's private temporary folder and
@@ -65,6 +68,7 @@ public:
         bool isDirectory = false;
         int id = 0;
         int parentId = 0;
+        bool isWithinFile = true; // false: the entry reaches past the end of the file and is never read
     };
 
     /** The index, in index order. */

@@ -49,8 +49,49 @@ void AlertComponentBase::paintPlainAlert (juce::Graphics& g, juce::Rectangle<int
     g.setColour (findColour (juce::Label::textColourId));
     g.setFont (juce::Font ("Oswald", (float) getHeight() * 0.12f, juce::Font::bold));
     g.drawText (title, getLocalBounds().removeFromTop (getHeight() / 4), juce::Justification::centred);
-    g.setFont (juce::Font ("Sintony", (float) getHeight() * 0.08f, juce::Font::plain));
-    g.drawFittedText (message, messageArea, juce::Justification::centred, 3);
+    drawMessage (g, message, messageArea, juce::Font ("Sintony", (float) getHeight() * 0.08f, juce::Font::plain),
+                 findColour (juce::Label::textColourId), 3);
+}
+
+void AlertComponentBase::drawMessage (juce::Graphics& g, const juce::String& message, juce::Rectangle<int> area, const juce::Font& font,
+                                       juce::Colour colour, int maximumLines, float minimumHorizontalScale)
+{
+    const auto layoutAt = [&] (float height)
+    {
+        juce::AttributedString text (message);
+        text.setFont (font.withHeight (height));
+        text.setColour (colour);
+        text.setJustification (juce::Justification::centred);
+        juce::TextLayout layout;
+        layout.createLayout (text, (float) area.getWidth());
+        return layout;
+    };
+
+    // A word longer than a line (a path) is not broken: it must fit across, too.
+    const auto fits = [&] (const juce::TextLayout& layout)
+    {
+        auto widest = 0.0f;
+        for (int i = 0; i < layout.getNumLines(); ++i)
+            widest = juce::jmax (widest, layout.getLine (i).getLineBoundsX().getLength());
+        return layout.getHeight() <= (float) area.getHeight() && widest <= (float) area.getWidth();
+    };
+
+    auto height = font.getHeight();
+    auto layout = layoutAt (height);
+
+    if (fits (layout))
+    {
+        g.setColour (colour);
+        g.setFont (font);
+        g.drawFittedText (message, area, juce::Justification::centred, maximumLines, minimumHorizontalScale);
+        return;
+    }
+
+    while (height > 0.4f * font.getHeight() && ! fits (layout))
+        layout = layoutAt (height *= 0.9f);
+
+    const auto bounds = area.toFloat();
+    layout.draw (g, bounds.withSizeKeepingCentre (bounds.getWidth(), layout.getHeight()));
 }
 
 juce::Rectangle<int> AlertComponentBase::getControlArea (float top) const

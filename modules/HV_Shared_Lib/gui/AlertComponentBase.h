@@ -45,6 +45,12 @@ public:
     void paint (juce::Graphics&) override;
     bool keyPressed (const juce::KeyPress&) override;
 
+    /** Draws a message centred in its area: in this font as `drawFittedText` sets it when it fits,
+        else wrapped and set smaller (down to 40 %) until it does, so a long message (a path, a list
+        of names) never runs over the title or the buttons. */
+    static void drawMessage (juce::Graphics&, const juce::String& message, juce::Rectangle<int> area, const juce::Font& font,
+                             juce::Colour colour, int maximumLines, float minimumHorizontalScale = 0.0f);
+
 protected:
     /** The look-and-feel in force when it can draw alerts, else null. */
     LookAndFeelMethods* getAlertMethods();

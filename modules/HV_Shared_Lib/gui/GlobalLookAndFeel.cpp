@@ -267,8 +267,7 @@ void GlobalLookAndFeel::drawAlert (juce::Graphics& g, juce::Rectangle<int> bound
 
     if (messageArea.isEmpty())
         messageArea = roundedArea (bounds, 0.2f, 0.3f, 0.6f, 0.35f);
-    g.setFont (makeFont ("Sintony", 0.5f * (float)titleArea.getHeight()));
-    g.drawFittedText (message, messageArea, juce::Justification::centred, 6, 1.0f);
+    AlertComponentBase::drawMessage (g, message, messageArea, makeFont ("Sintony", 0.5f * (float)titleArea.getHeight()), Palette::white, 6, 1.0f);
 }
 
 void GlobalLookAndFeel::drawAlertWithMessageArea (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,
