@@ -1,6 +1,7 @@
 #include "editor/GuiResources.h"
 
 #include "HV_Shared_Lib/CPT/hvlException.h"
+#include "editor/LazyPngImage.h"
 #include "utils/DataFolders.h"
 
 #include <atomic>
@@ -91,7 +92,11 @@ juce::Image GuiResources::loadImage (const juce::String& name)
     if (!archive->readEntry (name, bytes))
         return {};
 
-    auto image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    // A PNG is decoded when it is first drawn; any other format at once.
+    auto image = LazyPngImage::create (bytes);
+
+    if (! image.isValid())
+        image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
 
     if (image.isValid())
         juce::ImageCache::addImageToCache (image, key);

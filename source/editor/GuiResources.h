@@ -11,7 +11,7 @@
 
     An archive that is missing, a folder, unreadable, truncated or not an archive at all counts as
     missing: every image is then null and every file empty, and the reason is kept for the user.
-    Images are decoded from the archive's bytes in memory and kept in the framework's image cache
+    Images are read from the archive's bytes in memory (PNGs decoded when first drawn) and kept in the framework's image cache
     under a key of the archive and the entry, so no extracted file is ever read back for a picture.
     Message thread. */
 class GuiResources
