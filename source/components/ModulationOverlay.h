@@ -19,7 +19,7 @@ namespace osmira::components
     and envelope, the dot of the value the engine applies now, the dot of the layer synth's live value
     (fifteen main parameters), and the frame of the selected cross-mod target. A press on the knob makes
     its parameter the selected target ("selectedXmodParamId"). While its parameter is cross-modulated it
-    reads the audio side's atomics on the window's vertical blanks (every frame while the values move, a
+    reads the audio side's atomics on the window's vertical blanks (some 30 times a second while the values move, a
     few times a second while they rest, never off screen). Message thread. */
 class ModulationOverlay : public juce::Component,
 

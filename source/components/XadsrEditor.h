@@ -25,7 +25,7 @@ namespace osmira::components
     drawn as one curve (a third of the plot per stage at full length), three corner points that set the
     attack, decay and release times and the sustain level, three diamond handles that bend the curves,
     and a dot that follows the playing envelope, read from the target's display ring at the window's
-    vertical blanks (every frame while the envelope plays, a few times a second while it rests, never off
+    vertical blanks (some 30 times a second while the envelope plays, a few times a second while it rests, never off
     screen; the ring is on while the editor shows the target, off when it moves on or closes). Each drag writes its
     sub-parameter as one undoable gesture, mirrored into the other layer while offset editing. A drag
     over a span of zero pixels changes nothing, so no parameter ever receives NaN. The panel also uses

@@ -25,7 +25,7 @@ namespace osmira::components
 {
 /** The display and waveform selector of a target's cross-modulation LFO: a scrolling trace of the last
     1024 values the engine produced (pulled from the target's display ring at the window's vertical
-    blanks: every frame while values arrive, it fades or the mouse is over it; a few times a second while
+    blanks: some 30 times a second while values arrive, it fades or the mouse is over it; a few times a second while
     it is still, to notice new values; never while it is off screen); after about
     half a second without values the trace fades out and a picture of the selected waveform fades in;
     while the mouse is over it, a 2 x 4 grid of waveform buttons selects the waveform, and two arrows

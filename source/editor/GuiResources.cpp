@@ -93,10 +93,9 @@ juce::Image GuiResources::loadImage (const juce::String& name)
         return {};
 
     // A PNG is decoded when it is first drawn; any other format at once.
-    auto image = LazyPngImage::create (bytes);
-
-    if (! image.isValid())
-        image = juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
+    auto image = LazyPngImage::readHeader (bytes.getData(), bytes.getSize()).has_value()
+                     ? LazyPngImage::create (std::move (bytes))
+                     : juce::ImageFileFormat::loadFrom (bytes.getData(), bytes.getSize());
 
     if (image.isValid())
         juce::ImageCache::addImageToCache (image, key);

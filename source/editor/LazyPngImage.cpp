@@ -31,7 +31,8 @@ public:
 
     Ptr clone() override { return decoded().createCopy().getPixelData(); }
 
-    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::SoftwareImageType>(); }
+    // What the decoder makes its images with.
+    std::unique_ptr<juce::ImageType> createType() const override { return std::make_unique<juce::NativeImageType>(); }
 
     void initialiseBitmapData (juce::Image::BitmapData& bitmap, int x, int y, juce::Image::BitmapData::ReadWriteMode mode) override
     {
@@ -62,8 +63,7 @@ private:
             else if (image.getFormat() != pixelFormat)
                 image = image.convertedToFormat (pixelFormat);
 
-            pixels = image.isValid() ? juce::Image (juce::SoftwareImageType().convert (image))
-                                     : juce::Image (pixelFormat, width, height, true, juce::SoftwareImageType());
+            pixels = image.isValid() ? image : juce::Image (pixelFormat, width, height, true);
             pngBytes.reset();
         }
 

@@ -93,15 +93,15 @@ TEST_F (PolledDisplay, VerticalBlanksPollAMovingDisplayAtFrameRateAndTheTimerSki
     poll.start();
     changing = true;
 
-    // Blanks every 10 ms: with at least 15 ms between polls, every second blank polls; the timer adds none.
+    // Blanks every 10 ms: with at least 25 ms between polls, every third blank polls; the timer adds none.
     for (int i = 0; i < 10; ++i)
     {
         now += 10.0;
         poll.handleVBlank (now);
         poll.handleIdleTick (now);
     }
-    static_assert (DisplayPoll::activeIntervalMs > 10.0 && DisplayPoll::activeIntervalMs <= 20.0);
-    EXPECT_EQ (polls, 5);
+    static_assert (DisplayPoll::activeIntervalMs > 20.0 && DisplayPoll::activeIntervalMs <= 30.0);
+    EXPECT_EQ (polls, 4);
 
     // At rest the blanks do nothing; only the timer looks.
     changing = false;

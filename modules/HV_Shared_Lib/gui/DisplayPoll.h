@@ -21,7 +21,9 @@ namespace halvane::gui
 class DisplayPoll
 {
 public:
-    static constexpr double activeIntervalMs = 15.0;
+    // About 30 frames a second: a moving trace stays smooth, and software drawing of a scope costs half
+    // of what every vertical blank would.
+    static constexpr double activeIntervalMs = 25.0;
     static constexpr int idleIntervalMs = 200;
     static constexpr double activeHoldMs = 500.0;
 
@@ -35,7 +37,7 @@ public:
     bool isRunning() const noexcept { return running; }
     bool isMoving() const noexcept { return moving; }
 
-    /** Something started moving (a mouse entered, a target changed): poll at every frame from now on. */
+    /** Something started moving (a mouse entered, a target changed): poll at the moving pace from now on. */
     void wake();
 
     /** The idle look and the frame-rate look, at this time (juce::Time::getMillisecondCounterHiRes);

@@ -14,7 +14,7 @@ namespace halvane::gui
     colour ids and defaults as juce::MidiKeyboardComponent; the background is filled black. Keys of
     the computer keyboard ("awsedftgyhujkolp;" from the base octave) play notes while it has focus.
     Message thread; the state's listener calls may come from any thread and only raise a flag that
-    the window's next vertical blank picks up (every frame while keys change). */
+    the window's next vertical blank picks up (some 30 times a second while keys change). */
 class MidiKeyboardComponent : public juce::KeyboardComponentBase, public halvane::MidiKeyboardState::Listener
 {
 public:
