@@ -4,10 +4,19 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 namespace osmira::components
 {
 /** A static picture from the resource archive, sized to its image (panel backgrounds, captions);
-    0 x 0 and drawing nothing while the image is missing. Message thread. */
+    0 x 0 and drawing nothing while the image is missing.
+
+    Drawing a big picture scaled is the editor's costliest paint, so three things keep it to what shows:
+    a picture without alpha makes the component opaque; a picture is not drawn where an opaque component
+    anywhere above it covers it (the framework itself only skips what opaque siblings and children
+    hide); and a picture that is mostly transparent (a frame, a separator line) is drawn only over its
+    visible parts, found when it is first drawn. All three leave every pixel as the plain drawing would.
+    Message thread. */
 class Image : public juce::ImageComponent, public helpers::GlobalPosition<Image>
 {
 public:
@@ -18,7 +27,19 @@ public:
 
     const juce::String& getImageName() const noexcept { return imageName; }
 
+    void paint (juce::Graphics& g) override;
+
+    /** The parts of a picture with any visible pixel, widened by `margin` pixels, or nothing when they
+        cover more than half of it (then the whole picture is drawn). */
+    static std::optional<juce::RectangleList<int>> findVisibleArea (const juce::Image& image, int margin);
+
+    /** Takes out of the clip every area that an opaque component painted later (a later sibling of
+        this component or of one of its parents, or a child of those) covers completely. */
+    static void excludeCoveredAreas (const juce::Component& component, juce::Graphics& g);
+
 private:
     juce::String imageName;
+    bool visibleAreaKnown = false;
+    std::optional<juce::RectangleList<int>> visibleArea;
 };
 } // namespace osmira::components

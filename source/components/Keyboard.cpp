@@ -39,10 +39,7 @@ Keyboard::Keyboard (halvane::MidiKeyboardState& keyboardState)
     setOpaque (false);
 }
 
-Keyboard::~Keyboard()
-{
-    stopTimer();
-}
+Keyboard::~Keyboard() = default;
 
 void Keyboard::resized()
 {
@@ -131,10 +128,10 @@ void Keyboard::updateNoteUnderMouse (juce::Point<float> position, bool isDown, i
     }
 }
 
-void Keyboard::timerCallback()
+bool Keyboard::refreshHeldKeys()
 {
     if (noPendingUpdates.exchange (true))
-        return;
+        return false;
 
     for (int note = lowestNote; note <= highestNote; ++note)
     {
@@ -144,5 +141,7 @@ void Keyboard::timerCallback()
         key->repaint (key->getDrawnArea());
         keysCurrentlyDrawnDown.setBit (note, on);
     }
+
+    return true;
 }
 } // namespace osmira::components

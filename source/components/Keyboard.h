@@ -30,7 +30,7 @@ public:
     void mouseDown (const juce::MouseEvent& e) override;
     void mouseDrag (const juce::MouseEvent& e) override;
     void mouseUp (const juce::MouseEvent& e) override;
-    void timerCallback() override;
+    bool refreshHeldKeys() override;
 
     /** Follows one mouse source (0..31) to `position`, in keyboard coordinates: plays the key under
         it while it is down and releases the note it held when it moves off or goes up; a note held

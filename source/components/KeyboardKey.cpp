@@ -6,6 +6,29 @@
 
 namespace osmira::components
 {
+namespace
+{
+/** The opaque area of a key's picture: found once per picture and kept with its pixels (in the
+    image's properties), so every editor of the process and every later opening reuse it. */
+juce::RectangleList<int> keyPictureSolidArea (const juce::Image& image)
+{
+    struct SolidArea : juce::ReferenceCountedObject
+    {
+        juce::RectangleList<int> area;
+    };
+    static const juce::Identifier property ("osmiraKeySolidArea");
+    auto* properties = image.getProperties();
+
+    if (auto* stored = dynamic_cast<SolidArea*> (properties->getWithDefault (property, {}).getObject()))
+        return stored->area;
+
+    auto* found = new SolidArea();
+    image.createSolidAreaMask (found->area, 0.01f);
+    properties->set (property, juce::var (found));
+    return found->area;
+}
+} // namespace
+
 KeyboardKey::KeyboardKey (Keyboard& owner, int noteNumber, int number, const juce::ValueTree& config)
     : keyboard (owner), note (noteNumber), keyNumber (number)
 {
@@ -51,11 +74,22 @@ KeyboardKey::KeyboardKey (Keyboard& owner, int noteNumber, int number, const juc
     }
 
     setImage (images[0]);
-    if (images[0].isValid())
+}
+
+bool KeyboardKey::hitMaskContains (juce::Point<int> keyboardPosition) const
+{
+    if (! hitMask.has_value())
     {
-        images[0].createSolidAreaMask (hitMask, 0.01f);
-        hitMask.offsetAll (assetBounds[0].getX(), 0);
+        hitMask.emplace();
+
+        if (images[0].isValid())
+        {
+            *hitMask = keyPictureSolidArea (images[0]);
+            hitMask->offsetAll (assetBounds[0].getX(), 0);
+        }
     }
+
+    return hitMask->containsPoint (keyboardPosition);
 }
 
 int KeyboardKey::getCurrentAsset() const

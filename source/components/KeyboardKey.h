@@ -2,6 +2,8 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <optional>
+
 #include <array>
 
 namespace osmira::components
@@ -28,7 +30,9 @@ public:
     int getCurrentAsset() const;
 
     /** True when the keyboard position lies on the key's own area (its up image's opaque pixels). */
-    bool hitMaskContains (juce::Point<int> keyboardPosition) const { return hitMask.containsPoint (keyboardPosition); }
+    /** Whether the opaque area of the key's resting picture holds the point; the area is found at the
+        first question, so a keyboard nobody touches never decodes its pictures for it. */
+    bool hitMaskContains (juce::Point<int> keyboardPosition) const;
 
     /** The area the key draws on, in keyboard coordinates (all its images together). */
     juce::Rectangle<int> getDrawnArea() const;
@@ -43,7 +47,7 @@ public:
 
 private:
     Keyboard& keyboard;
-    juce::RectangleList<int> hitMask;
+    mutable std::optional<juce::RectangleList<int>> hitMask;
     std::array<juce::Image, maxAssets> images;
     std::array<juce::Rectangle<int>, maxAssets> assetBounds;
     int note = 0;

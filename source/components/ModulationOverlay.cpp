@@ -1,5 +1,6 @@
 #include "components/ModulationOverlay.h"
 
+#include "parameters/ParameterBase.h"
 #include "parameters/Parameters.h"
 #include "processor/InstanceSettings.h"
 #include "processor/UserSettings.h"
@@ -44,7 +45,7 @@ ModulationOverlay::ModulationOverlay (juce::Component& knob, Parameters& params,
 
 ModulationOverlay::~ModulationOverlay()
 {
-    stopTimer();
+    displayPoll.stop();
     instanceSettings.removeListener (this);
     userSettings.removeListener (this);
     slider.removeMouseListener (this);
@@ -64,7 +65,8 @@ std::optional<int> ModulationOverlay::getLiveValueIndex (const juce::String& bas
 
 void ModulationOverlay::updateAttachment()
 {
-    stopTimer();
+    displayPoll.stop();
+    engineSource = nullptr;
     liveIndex.reset();
     liveValue = 0.0f;
     layer = 0;
@@ -82,20 +84,56 @@ void ModulationOverlay::updateAttachment()
     xlfoAmountListener.setParameter (parameters->getParameter (Parameters::getXlfoParameterId (parameterID, 2), 0));
     xadsrAmountListener.setParameter (parameters->getParameter (Parameters::getXadsrParameterId (parameterID, 2), 0));
     range = parameter->getNormalisableRange();
+    // The active layer's parameter: a layer switch binds again through updateAttachment.
+    engineSource = dynamic_cast<const ParameterBase*> (parameter);
 
     const auto split = Parameters::splitLayerParameterId (parameterID);
     layer = split.layer >= 1 ? split.layer : parameters->getActiveLayerManager().getActiveLayer();
     liveIndex = getLiveValueIndex (split.baseId.isNotEmpty() ? split.baseId : parameterID);
-    startTimer (16);
+    displayPoll.start();
     repaint();
 }
 
-void ModulationOverlay::poll()
+void ModulationOverlay::visibilityChanged()
+{
+    // Hidden overlays are not polled: one coming back shows the current values at once.
+    if (isPolling() && halvane::gui::DisplayPoll::isVisibleUpToTop (*this))
+        poll();
+}
+
+juce::Rectangle<int> ModulationOverlay::getDotsArea() const
+{
+    // Where paint draws the two dots (same geometry), widened for their smoothed edges.
+    const auto ring = ringBounds.getWidth() > 0.0f && ringBounds.getHeight() > 0.0f ? ringBounds : getLocalBounds().toFloat();
+    const auto centre = ring.getCentre();
+    const auto inset = isXmodTarget && extendedMode ? 3.0f : 2.0f;
+    const auto thickness = isXmodTarget ? 3.0f : 2.0f;
+    juce::Rectangle<float> area;
+
+    if (hasModulation())
+    {
+        const auto radius = std::max (0.0f, std::min (ring.getWidth() - inset, ring.getHeight() - inset) / 2.0f);
+        const auto dot = centre.getPointOnCircumference (radius, proportionToRadians (getModulatedProportion()));
+        area = juce::Rectangle<float> (4.0f * thickness, 4.0f * thickness).withCentre (dot);
+    }
+
+    if (liveIndex.has_value() && ! nearlyZero (liveValue))
+    {
+        const auto radius = std::max (0.0f, std::min (ring.getWidth() - thickness, ring.getHeight() - thickness) / 2.0f);
+        const auto dot = centre.getPointOnCircumference (radius, proportionToRadians (getLiveProportion()));
+        area = area.getUnion (juce::Rectangle<float> (4.0f * thickness + 2.0f, 4.0f * thickness + 2.0f).withCentre (dot));
+    }
+
+    return area.expanded (2.0f).getSmallestIntegerContainer();
+}
+
+bool ModulationOverlay::poll()
 {
     if (parameters == nullptr)
-        return;
+        return false;
+    const auto dotsBefore = getDotsArea();
     auto changed = false;
-    const auto v = parameterID.isNotEmpty() ? parameters->getModulatedValue (parameterID) : 0.0f;
+    const auto v = engineSource != nullptr ? Parameters::getModulatedValue (*engineSource) : 0.0f;
     if (! nearlyEqual (v, modulatedValue))
     {
         modulatedValue = v;
@@ -110,8 +148,10 @@ void ModulationOverlay::poll()
             changed = true;
         }
     }
+    // Only the dots move: their old and new places are repainted, not the ring, the frame and the knob.
     if (changed)
-        repaint();
+        repaint (dotsBefore.getUnion (getDotsArea()));
+    return changed;
 }
 
 void ModulationOverlay::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/DisplayPoll.h"
 #include "HV_Shared_Lib/parameters/AsyncAudioParameterListener.h"
 #include "helpers/LayeredParameter.h"
 
@@ -7,15 +8,21 @@
 
 #include <optional>
 
+namespace osmira
+{
+class ParameterBase;
+}
+
 namespace osmira::components
 {
 /** A transparent ring over a knob of a cross-modulated parameter: the amount arc of its cross-mod LFO
     and envelope, the dot of the value the engine applies now, the dot of the layer synth's live value
     (fifteen main parameters), and the frame of the selected cross-mod target. A press on the knob makes
-    its parameter the selected target ("selectedXmodParamId"). Polls the audio side every 16 ms through
-    atomics while its parameter is cross-modulated. Message thread. */
+    its parameter the selected target ("selectedXmodParamId"). While its parameter is cross-modulated it
+    reads the audio side's atomics on the window's vertical blanks (some 30 times a second while the values move, a
+    few times a second while they rest, never off screen). Message thread. */
 class ModulationOverlay : public juce::Component,
-                          private juce::Timer,
+
                           private juce::ValueTree::Listener,
                           public helpers::LayeredParameter
 {
@@ -34,7 +41,7 @@ public:
     float getLiveProportion() const;
 
     bool hasModulation() const;
-    bool isPolling() const { return isTimerRunning(); }
+    bool isPolling() const { return displayPoll.isRunning(); }
     bool isSelectedTarget() const noexcept { return isXmodTarget; }
     bool hasLiveValue() const noexcept { return liveIndex.has_value(); }
     float getLiveValue() const noexcept { return liveValue; }
@@ -45,14 +52,15 @@ public:
     float valueProportion = 0.0f;
     juce::Rectangle<float> ringBounds;
 
-    /** One polling step (the timer's work). */
-    void poll();
+    /** One polling step: reads the applied and live values; true when a dot moved. */
+    bool poll();
 
 private:
-    void timerCallback() override { poll(); }
+    void visibilityChanged() override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     juce::Colour getColour() const;
     void drawTargetFrame (juce::Graphics& g, float inset) const;
+    juce::Rectangle<int> getDotsArea() const;
 
     juce::Component& slider;
     juce::ValueTree instanceSettings;
@@ -65,8 +73,10 @@ private:
     float liveValue = 0.0f;
     int layer = 0;
     juce::NormalisableRange<float> range { 0.0f, 1.0f };
+    const ParameterBase* engineSource = nullptr;
     std::optional<int> liveIndex;
     halvane::AsyncAudioParameterListener xlfoAmountListener;
     halvane::AsyncAudioParameterListener xadsrAmountListener;
+    halvane::gui::DisplayPoll displayPoll { *this, [this] { return poll(); } };
 };
 } // namespace osmira::components

@@ -205,7 +205,7 @@ XadsrEditor::XadsrEditor (Parameters& params, dsp::DawSyncHandler& tempoSource)
 
 XadsrEditor::~XadsrEditor()
 {
-    stopTimer();
+    displayPoll.stop();
     dawSync.removeListener (this);
     feed.show (nullptr);
     for (auto& listener : listeners)
@@ -257,7 +257,7 @@ void XadsrEditor::tempoChanged (double)
 
 void XadsrEditor::updateAttachment()
 {
-    stopTimer();
+    displayPoll.stop();
     if (parameterID.isEmpty() || parameters == nullptr)
         return;
 
@@ -274,27 +274,31 @@ void XadsrEditor::updateAttachment()
             listeners[(size_t) i].setParameter (parameter);
     }
 
-    startTimer (timerIntervalMs);
+    displayPoll.start();
     updateColour();
 }
 
-void XadsrEditor::timerCallback()
+bool XadsrEditor::tick()
 {
+    auto changed = false;
+
     if (tempoPending.exchange (false) || ! juce::approximatelyEqual (tempo.load(), appliedTempo))
     {
         appliedTempo = tempo.load();
         redeliverTimes();
+        changed = true;
     }
 
     auto* ring = feed.get() != nullptr ? feed.get()->getEnvelopeDisplayRing() : nullptr;
     if (ring == nullptr)
-        return;
+        return changed;
 
     int n = 0;
     for (float value; n < feedSize && ring->pop (value); ++n)
         feedBuffer[(size_t) n] = value;
 
     setPlayhead (n < 1 ? 0.0f : feedBuffer[(size_t) n - 1]);
+    return changed || n > 0;
 }
 
 void XadsrEditor::setPlayhead (float t)

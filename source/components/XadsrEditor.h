@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/DisplayPoll.h"
 #include "HV_Shared_Lib/parameters/AsyncAudioParameterListener.h"
 #include "components/LineRenderer.h"
 #include "dsp/DawSyncHandler.h"
@@ -23,13 +24,13 @@ namespace osmira::components
 /** The graphical editor of a target parameter's cross-modulation envelope: attack, decay and release
     drawn as one curve (a third of the plot per stage at full length), three corner points that set the
     attack, decay and release times and the sustain level, three diamond handles that bend the curves,
-    and a dot that follows the playing envelope, read every 16 ms from the target's display ring (on
-    while the editor shows the target, off when it moves on or closes). Each drag writes its
+    and a dot that follows the playing envelope, read from the target's display ring at the window's
+    vertical blanks (some 30 times a second while the envelope plays, a few times a second while it rests, never off
+    screen; the ring is on while the editor shows the target, off when it moves on or closes). Each drag writes its
     sub-parameter as one undoable gesture, mirrored into the other layer while offset editing. A drag
     over a span of zero pixels changes nothing, so no parameter ever receives NaN. The panel also uses
     it to switch its time sliders between free and tempo-synced ranges. Message thread. */
 class XadsrEditor : public juce::Component,
-                    public juce::Timer,
                     public dsp::DawSyncHandler::Listener,
                     public helpers::LayeredParameter
 {
@@ -37,7 +38,6 @@ public:
     static constexpr int inset = 24;
     static constexpr int pointsPerStage = 341;
     static constexpr int feedSize = xmod::XadsrEnvelope::Ring::capacity;
-    static constexpr int timerIntervalMs = 16;
 
     /** One draggable point (40 x 40, hit only in its centred 16 x 16 square). */
     class ControlPoint : public juce::Component
@@ -87,8 +87,10 @@ public:
     ~XadsrEditor() override;
 
     void resized() override;
-    void timerCallback() override;
-    /** Audio thread: only notes the change; the editor's timer brings the times up to date. */
+    /** One step of the display (a tick of the poll): new tempo, the playhead from the ring; true when
+        either changed something. */
+    bool tick();
+    /** Audio thread: only notes the change; the next tick brings the times up to date. */
     void tempoChanged (double bpm) override;
     void updateAttachment() override;
 
@@ -118,6 +120,7 @@ public:
     float getReleaseTime() const noexcept { return releaseTime; }
 
 private:
+
     enum ListenerIndex
     {
         delayListener,
@@ -159,6 +162,8 @@ private:
     std::array<float, feedSize> feedBuffer {};
     std::atomic<bool> tempoPending { false };
     double appliedTempo = dsp::DawSyncHandler::defaultTempo;
+
+    halvane::gui::DisplayPoll displayPoll { *this, [this] { return tick(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XadsrEditor)
 };

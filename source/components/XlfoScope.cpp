@@ -7,6 +7,7 @@
 #include "parameters/Parameters.h"
 #include "parameters/XmoddedParameterBase.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace osmira::components
@@ -207,13 +208,13 @@ XlfoScope::XlfoScope (Parameters& params)
     updateLayerImages();
     showTraceNow();
     updateButtons();
-    startTimer (timerIntervalMs);
+    displayPoll.start();
     parameters.getActiveLayerManager().addLayerListener (this);
 }
 
 XlfoScope::~XlfoScope()
 {
-    stopTimer();
+    displayPoll.stop();
     parameters.getActiveLayerManager().removeLayerListener (this);
     // The engine stops writing values nobody reads.
     feed.show (nullptr);
@@ -289,6 +290,7 @@ void XlfoScope::setAttachment (const juce::String& newTargetId)
     }
 
     trace.fill (0.0f);
+    zerosSinceLastValue = traceSize;
     feed.show (dynamic_cast<XmoddedParameterBase*> (parameters.getParameter (newTargetId, 0)));
     updateWaveformButtons();
     updateLayerImages();
@@ -413,7 +415,17 @@ void XlfoScope::handleAmountChange (float amount)
     }
 }
 
-void XlfoScope::timerCallback()
+void XlfoScope::mouseEnter (const juce::MouseEvent&)
+{
+    displayPoll.wake();
+}
+
+void XlfoScope::mouseExit (const juce::MouseEvent&)
+{
+    displayPoll.wake();
+}
+
+bool XlfoScope::tick()
 {
     if (targetId.isNotEmpty())
     {
@@ -432,24 +444,26 @@ void XlfoScope::timerCallback()
         {
             samplesPerTick = 0.1f * (float) n + 0.9f * samplesPerTick;
             receivedLastTick = true;
+            zerosSinceLastValue = 0;
             if (traceShown)
-                repaintPending = true;
+                tracePending = true;
         }
         else if (receivedLastTick)
         {
             receivedLastTick = false;
         }
-        else
+        else if (zerosSinceLastValue < traceSize)
         {
-            // No values for two ticks: the trace keeps scrolling towards the centre line.
+            // No values for two ticks: the trace keeps scrolling towards the centre line until it is flat.
             const auto zeros = std::min (traceSize, juce::roundToInt (samplesPerTick));
             for (int i = 0; i < zeros; ++i)
             {
                 trace[(size_t) writeIndex] = 0.0f;
                 writeIndex = (writeIndex + 1) % traceSize;
             }
+            zerosSinceLastValue = zeros > 0 ? std::min (traceSize, zerosSinceLastValue + zeros) : traceSize;
             if (zeros > 0 && traceShown)
-                repaintPending = true;
+                tracePending = true;
         }
     }
 
@@ -473,8 +487,18 @@ void XlfoScope::timerCallback()
     if (repaintPending)
     {
         repaint();
+        lastTraceArea = getTraceArea();
         repaintPending = false;
+        tracePending = false;
     }
+    else if (tracePending)
+    {
+        repaintTrace();
+        tracePending = false;
+    }
+
+    // Still changing: values arrive or still scroll out, the idle count or a fade runs, or the selector is open.
+    return samplesReceived || zerosSinceLastValue < traceSize || idleArmed || fadingToShape || hovered;
 }
 
 void XlfoScope::updateHoverState()
@@ -572,6 +596,28 @@ void XlfoScope::updateButtons()
         }
 }
 
+juce::Rectangle<int> XlfoScope::getTraceArea() const
+{
+    // Where makePath puts the trace, widened by the stroke and its mitred joints (the framework cuts a
+    // mitre at three stroke widths from its corner).
+    const auto [lowest, highest] = std::minmax_element (trace.begin(), trace.end());
+    const auto centre = (float) (plotArea.getY() + plotArea.getHeight() / 2);
+    const auto halfHeight = 0.5f * (float) plotArea.getHeight();
+    const auto top = centre - halfHeight * *highest, bottom = centre - halfHeight * *lowest;
+    const auto reach = 4.0f * traceStroke.getStrokeThickness() + 1.0f;
+    return juce::Rectangle<float> ((float) plotArea.getX(), top, (float) plotArea.getWidth(), bottom - top)
+        .expanded (reach)
+        .getSmallestIntegerContainer();
+}
+
+void XlfoScope::repaintTrace()
+{
+    // Only the trace moved: its old and its new area are repainted, not the arrows and the frame.
+    const auto area = getTraceArea();
+    repaint (area.getUnion (lastTraceArea));
+    lastTraceArea = area;
+}
+
 juce::Path XlfoScope::makePath (const float* values, int startIndex) const
 {
     juce::Path path;
@@ -596,8 +642,54 @@ void XlfoScope::strokeWithAlpha (juce::Graphics& g, const juce::Path& path, floa
     g.strokePath (path, traceStroke);
 }
 
+void XlfoScope::setBackdrop (const juce::ImageComponent* picture)
+{
+    backdrop = picture;
+    backdropArea = {};
+    backdropCoversScope = false;
+    setOpaque (false);
+    repaint();
+}
+
+void XlfoScope::checkBackdrop()
+{
+    // Checked when painted and the scope's place on the picture changed, so the picture is decoded only
+    // once it is drawn anyway. It must be opaque under the scope and one pixel around it (where scaling
+    // reads from).
+    const auto area = backdrop != nullptr ? backdrop->getLocalArea (this, getLocalBounds()).expanded (1) : juce::Rectangle<int>();
+
+    if (area == backdropArea)
+        return;
+
+    backdropArea = area;
+    const auto picture = backdrop != nullptr ? backdrop->getImage() : juce::Image();
+    auto covers = picture.isValid() && ! area.isEmpty() && picture.getBounds().contains (area);
+
+    if (covers && picture.hasAlphaChannel())
+    {
+        const juce::Image::BitmapData pixels (picture, area.getX(), area.getY(), area.getWidth(), area.getHeight());
+
+        for (int y = 0; y < pixels.height && covers; ++y)
+            for (int x = 0; x < pixels.width && covers; ++x)
+                covers = pixels.getPixelColour (x, y).getAlpha() == 0xff;
+    }
+
+    backdropCoversScope = covers;
+    setOpaque (covers);
+}
+
 void XlfoScope::paint (juce::Graphics& g)
 {
+    checkBackdrop();
+
+    if (backdropCoversScope)
+    {
+        // The whole picture at its own place, as its component draws it, so each pixel comes out the same.
+        const auto origin = getLocalPoint (backdrop, juce::Point<int>());
+        g.setOpacity (1.0f);
+        g.drawImageAt (backdrop->getImage(), origin.x, origin.y);
+    }
+
     if (hovered)
     {
         if (shapeAlpha > 0.0f && gridImage.isValid())
@@ -630,6 +722,7 @@ void XlfoScope::resized()
     const auto w = getWidth();
     const auto h = getHeight();
     plotArea = { margin, margin, std::max (0, w - 2 * margin), std::max (0, h - 2 * margin) };
+    lastTraceArea = getLocalBounds();
 
     for (int k = 0; k < numWaveforms; ++k)
         if (auto& button = waveformButtons[(size_t) k])

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/DisplayPoll.h"
 #include "components/LearnOverlay.h"
 #include "components/FilmStrip.h"
 #include "helpers/GlobalPosition.h"
@@ -23,13 +24,14 @@ class XmoddedParameterBase;
 namespace osmira::components
 {
 /** The display and waveform selector of a target's cross-modulation LFO: a scrolling trace of the last
-    1024 values the engine produced (pulled from the target's display ring every 16 ms); after about
+    1024 values the engine produced (pulled from the target's display ring at the window's vertical
+    blanks: some 30 times a second while values arrive, it fades or the mouse is over it; a few times a second while
+    it is still, to notice new values; never while it is off screen); after about
     half a second without values the trace fades out and a picture of the selected waveform fades in;
     while the mouse is over it, a 2 x 4 grid of waveform buttons selects the waveform, and two arrows
     step through the waveforms, wrapping around. The ring feed is on while the scope shows a target and
     off when it moves on or closes. Message thread; the ring is read without locks. */
 class XlfoScope : public juce::Component,
-                  public juce::Timer,
                   public MidiMappableGuiBase,
                   public helpers::GlobalPosition<XlfoScope>,
                   public ActiveLayerManager::LayerListener
@@ -40,7 +42,6 @@ public:
     static constexpr int margin = 24;
     static constexpr int buttonSize = 48;
     static constexpr int idleTicksBeforeFade = 30;
-    static constexpr int timerIntervalMs = 16;
 
     /** One waveform of the selector: three frames (normal, hovered, selected). */
     class WaveformButton : public juce::Button
@@ -90,6 +91,12 @@ public:
     explicit XlfoScope (Parameters& parameters);
     ~XlfoScope() override;
 
+    /** The picture component the scope stands on (the section's background). Where that picture is
+        opaque under the whole scope, the scope paints its part of it itself and is opaque, so a moving
+        trace repaints nothing beneath it; the pixels stay those of the picture. Null: none. */
+    void setBackdrop (const juce::ImageComponent* picture);
+    bool paintsBackdrop() const noexcept { return backdropCoversScope; }
+
     /** Binds the scope to a target parameter (its waveform and amount sub-parameters and its LFO feed). */
     void setAttachment (const juce::String& targetId);
     void setWaveform (int index);
@@ -98,8 +105,12 @@ public:
     void paint (juce::Graphics& g) override;
     void paintOverChildren (juce::Graphics& g) override;
     void resized() override;
-    void timerCallback() override;
+    /** One step of the display (a tick of the poll): reads the feed, follows the mouse, fades; true while
+        what it shows is still changing (values arrive or scroll out, a fade runs, the selector is open). */
+    bool tick();
     void activeLayerChanged (int layer) override;
+    void mouseEnter (const juce::MouseEvent& e) override;
+    void mouseExit (const juce::MouseEvent& e) override;
 
     /** The static picture of a waveform, 1024 values from -1 (bottom) to +1 (top); empty outside 0..7. */
     static const std::array<float, traceSize>* getWaveformPicture (int index);
@@ -140,6 +151,9 @@ private:
     void updateButtons();
     bool isShapeFullyShown() const;
     juce::Path makePath (const float* values, int startIndex) const;
+    juce::Rectangle<int> getTraceArea() const;
+    void checkBackdrop();
+    void repaintTrace();
     void strokeWithAlpha (juce::Graphics& g, const juce::Path& path, float alpha) const;
 
     Parameters& parameters;
@@ -155,7 +169,13 @@ private:
     std::array<std::unique_ptr<WaveformButton>, numWaveforms> waveformButtons;
     juce::Image gridImage;
     bool repaintPending = false;
+    bool tracePending = false;                // only the trace changed: its area is repainted
+    juce::Rectangle<int> lastTraceArea;
+    const juce::ImageComponent* backdrop = nullptr;
+    juce::Rectangle<int> backdropArea;   // where the scope was on the picture when it was last checked
+    bool backdropCoversScope = false;
     float samplesPerTick = 0.0f;
+    int zerosSinceLastValue = traceSize; // the trace is flat once a whole trace of zeros has scrolled in
     bool hovered = false;
     int hoverIndex = -1;
     bool showingShape = false;
@@ -170,6 +190,7 @@ private:
     std::unique_ptr<juce::ParameterAttachment> shapeAttachment;
     std::unique_ptr<juce::ParameterAttachment> amountAttachment;
     int activeLayer = 1;
+    halvane::gui::DisplayPoll displayPoll { *this, [this] { return tick(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (XlfoScope)
 };

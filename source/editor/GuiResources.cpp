@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/CPT/hvlException.h"
 #include "HV_Shared_Lib/gui/SafePngReader.h"
+#include "editor/LazyPngImage.h"
 #include "utils/DataFolders.h"
 
 #include <atomic>
@@ -112,7 +113,11 @@ juce::Image GuiResources::loadImage (const juce::String& name)
         return {};
 
     juce::MemoryBlock bytes;
-    auto image = archive->readEntry (name, bytes) ? halvane::SafePngReader::decode (bytes.getData(), bytes.getSize()) : juce::Image();
+
+    // A PNG is decoded, by the checked decoder, when it is first drawn; nothing else is a picture here.
+    auto image = archive->readEntry (name, bytes) && LazyPngImage::readHeader (bytes.getData(), bytes.getSize()).has_value()
+                     ? LazyPngImage::create (std::move (bytes))
+                     : juce::Image();
 
     if (image.isValid())
         juce::ImageCache::addImageToCache (image, key);

@@ -12,10 +12,11 @@
 
     An archive that is missing, a folder, unreadable, truncated or not an archive at all counts as
     missing: every image is then null and every file empty, and the reason is kept for the user.
-    Images are PNGs decoded from the archive's bytes in memory (checked first, so a damaged one
-    can never take the program down) and kept in the framework's image cache under a key of the
-    archive and the entry, so no extracted file is ever read back for a picture. A damaged image
-    is left out (null) and named in the report for the user; the others load.
+    Images are PNGs read from the archive's bytes in memory, decoded when first drawn (checked first,
+    so a damaged one can never take the program down) and kept in the framework's image cache under a
+    key of the archive and the entry, so no extracted file is ever read back for a picture. A damaged
+    image is left out (null, or transparent when only its pixel data is damaged) and named in the
+    report for the user; the others load.
     Message thread. */
 class GuiResources
 {

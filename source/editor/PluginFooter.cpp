@@ -39,7 +39,7 @@ PluginFooter::PluginFooter (juce::AudioProcessorValueTreeState& parameterState) 
     mpeButton.setLookAndFeel (&mpeButtonLookAndFeel);
     mpeButton.setColour (juce::TextButton::textColourOnId, mpeOnTextColour);
     addAndMakeVisible (mpeButton);
-    startTimer (50);
+    displayPoll.start();
 }
 
 PluginFooter::~PluginFooter()
@@ -49,7 +49,7 @@ PluginFooter::~PluginFooter()
     dawSyncHandler->removeListener (this);
     if (globalTuningProvider != nullptr)
         globalTuningProvider->removeListener (this);
-    stopTimer();
+    displayPoll.stop();
     mpeButton.setLookAndFeel (nullptr);
 }
 
@@ -88,12 +88,15 @@ void PluginFooter::tempoChanged (double)
     // Audio thread: the handler has stored the tempo in this listener's copy; the timer shows it.
 }
 
-void PluginFooter::showAudioSideState()
+bool PluginFooter::showAudioSideState()
 {
+    auto changed = false;
+
     if (const auto current = tempo.load(); current != shownTempo)
     {
         shownTempo = current;
         tempoSlider.setValue (current, juce::dontSendNotification);
+        changed = true;
     }
 
     if (globalTuningProvider != nullptr)
@@ -103,7 +106,10 @@ void PluginFooter::showAudioSideState()
             shownTuning = current;
             tuningSlider.setValue (current.frequency, juce::dontSendNotification);
             tuningButton.setToggleState (current.referenceToneOn, juce::dontSendNotification);
+            changed = true;
         }
+
+    return changed;
 }
 
 void PluginFooter::valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property)

@@ -67,7 +67,7 @@ LayerRouter::LayerRouter (const Bindings& bindings, const juce::MPEInstrument& m
     lastModWheel = plainValueOf (parameters.modWheel);
     lastPitchBend = plainValueOf (parameters.pitchBend);
     holdOn = plainValueOf (parameters.globalHold) > 0.5f;
-    startTimerHz (30);
+    startTimer (restingIntervalMs);
 }
 
 LayerRouter::~LayerRouter()
@@ -75,11 +75,31 @@ LayerRouter::~LayerRouter()
     stopTimer();
 }
 
-void LayerRouter::notifyMovedWheels()
+bool LayerRouter::notifyMovedWheels()
 {
+    auto any = false;
+
     for (auto [parameter, moved] : { std::pair { &parameters.modWheel, &modWheelMoved }, std::pair { &parameters.pitchBend, &pitchBendMoved } })
         if (moved->exchange (false))
+        {
             parameter->sendValueChangedMessageToListeners (parameter->getValue());
+            any = true;
+        }
+
+    return any;
+}
+
+void LayerRouter::timerCallback()
+{
+    const auto now = juce::Time::getMillisecondCounter();
+
+    if (notifyMovedWheels())
+        lastMovement = now;
+
+    const auto interval = lastMovement != 0 && now - lastMovement < movingHoldMs ? movingIntervalMs : restingIntervalMs;
+
+    if (interval != getTimerInterval())
+        startTimer (interval);
 }
 
 int LayerRouter::pitchWheelFromParameter (float plainValue) noexcept

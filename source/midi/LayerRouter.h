@@ -19,7 +19,9 @@ namespace osmira::midi
 
     A MIDI wheel message stores the wheel parameter's new value at once (an atomic store, no lock);
     telling the host and the parameter's listeners, which takes the framework's listener locks, waits
-    for the message thread's timer.
+    for the message thread's timer. The timer looks four times a second while the wheels rest and 30
+    times a second for a second after one moved, so a resting instance costs its message thread almost
+    nothing and a moving wheel is followed smoothly.
 */
 class LayerRouter : private juce::Timer
 {
@@ -47,9 +49,16 @@ public:
     LayerRouter (const Bindings& bindings, const juce::MPEInstrument& mpeInstrument);
     ~LayerRouter() override;
 
+    static constexpr int movingIntervalMs = 33;
+    static constexpr int restingIntervalMs = 250;
+    static constexpr juce::uint32 movingHoldMs = 1000;
+
     /** Message thread: tells the host and the listeners of every wheel parameter MIDI has moved since
-        the last call. The router's timer calls it 30 times a second. */
-    void notifyMovedWheels();
+        the last call; true when one had moved. The router's timer calls it. */
+    bool notifyMovedWheels();
+
+    /** The timer's interval now (tests). */
+    int getPollIntervalMs() const noexcept { return getTimerInterval(); }
 
     /** Audio thread, once per sub-block: clears and refills both layer buffers from in. */
     void processMidi (const juce::MidiBuffer& in, juce::MidiBuffer& outA, juce::MidiBuffer& outB) noexcept;
@@ -104,7 +113,7 @@ private:
     void releaseHeldNoteOffs (LayerState& layer, juce::MidiBuffer& out) noexcept;
     bool pitchBendBelongsToParameter (int channel) const noexcept;
     void setParameterFromMidi (juce::RangedAudioParameter& parameter, std::atomic<bool>& moved, float plainValue) noexcept;
-    void timerCallback() override { notifyMovedWheels(); }
+    void timerCallback() override;
 
     static void addToBoth (const juce::MidiMessage& message, int position, juce::MidiBuffer& outA, juce::MidiBuffer& outB) noexcept;
 
@@ -122,5 +131,6 @@ private:
 
     // Set on the audio thread when MIDI moved a wheel parameter; the message thread notifies.
     std::atomic<bool> modWheelMoved { false }, pitchBendMoved { false };
+    juce::uint32 lastMovement = 0;
 };
 } // namespace osmira::midi

@@ -38,6 +38,9 @@ XmodPanel::XmodPanel (Parameters& params, InstanceSettings& settings, PatchManag
                                                                 &clearButton, &title, &targetName })
         addAndMakeVisible (child);
 
+    // The scope stands on the background's dark well: it draws that part itself and hides what is beneath.
+    xlfoPanel.scope.setBackdrop (&background);
+
     copyButton.onClick = [this] { clipboard.copy(); };
     pasteButton.onClick = [this] { clipboard.paste(); };
     clearButton.onClick = [this] { clipboard.clear(); };

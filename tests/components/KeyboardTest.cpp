@@ -83,11 +83,11 @@ TEST_F (PictureKeyboard, AKeyShowsTheImageOfItsOwnAndItsNeighboursState)
         SCOPED_TRACE (c.note);
         for (auto note : c.held)
             state.noteOn (2, note, 1.0f); // any channel shows
-        keyboard.timerCallback();
+        keyboard.refreshHeldKeys();
         EXPECT_EQ (keyboard.getKey (c.note)->getCurrentAsset(), c.asset);
         for (auto note : c.held)
             state.noteOff (2, note, 1.0f);
-        keyboard.timerCallback();
+        keyboard.refreshHeldKeys();
     }
 }
 
@@ -114,12 +114,12 @@ TEST_F (PictureKeyboard, APressedWhiteKeyDrawsAsset2AndWithItsLeftNeighbourDownA
     };
 
     press (pointOn (62));
-    keyboard.timerCallback();
+    keyboard.refreshHeldKeys();
     EXPECT_TRUE (drawnMatches (62, 2));
     EXPECT_FALSE (drawnMatches (62, 6)) << "the two images differ";
 
     state.noteOn (1, 60, 1.0f);
-    keyboard.timerCallback();
+    keyboard.refreshHeldKeys();
     EXPECT_TRUE (drawnMatches (62, 6));
 }
 

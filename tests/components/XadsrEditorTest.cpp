@@ -176,7 +176,7 @@ TEST_F (XadsrEditorTest, SyncedTimesFollowTheTempoButTheCurveDoesNot)
     EXPECT_GT (timeBefore, 0.0f);
 
     processor->getDawSyncHandler().setTempo (60.0, juce::sendNotificationSync);
-    editor->timerCallback();
+    editor->tick();
     EXPECT_NEAR (editor->getAttackTime(), timeBefore * 2.0f, 1e-4f);
     EXPECT_EQ (editor->getShape(), shapeBefore);
 }
@@ -194,12 +194,12 @@ TEST_F (XadsrEditorTest, DotRestsOnTheDecayPointDuringSustainAndHidesWhenIdle)
 
     ring->offer (0.0f);
     ring->offer (editor->getDelayTime() + editor->getAttackTime() + editor->getDecayTime());
-    editor->timerCallback();
+    editor->tick();
     const auto decayX = (float) editor->getPoint (XadsrEditor::decayPoint).getBounds().getCentreX();
     EXPECT_NEAR (editor->getRenderer().getPoint().x, decayX, 1.0f);
     EXPECT_TRUE (editor->getRenderer().isPointShown());
 
-    editor->timerCallback();
+    editor->tick();
     EXPECT_FALSE (editor->getRenderer().isPointShown());
 }
 

@@ -34,7 +34,7 @@ public:
     static void tick (XlfoScope& scope, int times = 1)
     {
         for (int i = 0; i < times; ++i)
-            scope.timerCallback();
+            scope.tick();
     }
 };
 
@@ -134,6 +134,41 @@ TEST_F (XlfoScopeTest, SamplesShowAtOnceAndSilenceFadesToTheWaveformAfter31Ticks
     EXPECT_FLOAT_EQ (scope.getTraceAlpha(), 1.0f);
     EXPECT_FLOAT_EQ (scope.getShapeAlpha(), 0.0f);
     EXPECT_FALSE (scope.isShowingShape());
+}
+
+TEST_F (XlfoScopeTest, ATickReportsChangeUntilTheScopeRestsAndAgainWhenValuesArrive)
+{
+    // What the display poll follows: a resting scope is looked at a few times a second, a changing one every frame.
+    setPlainValue ("Osc1FreqXlfoAmnt", 1, 0.5f);
+    ScopeUnderTest scope (parameters());
+    scope.setSize (192, 192);
+
+    for (int i = 0; i < 40; ++i)
+    {
+        for (int v = 0; v < 20; ++v)
+            ring().offer (std::sin (0.1f * (float) (20 * i + v)));
+        ASSERT_TRUE (scope.tick()) << "values arrive at tick " << i;
+    }
+
+    // Silence: the trace scrolls out to the centre line, then fades to the waveform's picture.
+    int ticksToRest = 0;
+    while (scope.tick() && ticksToRest < 10000)
+        ++ticksToRest;
+    EXPECT_GT (ticksToRest, XlfoScope::idleTicksBeforeFade);
+    EXPECT_LT (ticksToRest, 10000);
+    EXPECT_TRUE (scope.isShowingShape());
+    EXPECT_FALSE (scope.isFadingToShape());
+    EXPECT_FALSE (scope.tick()) << "a resting scope stays at rest";
+
+    // The selector under the mouse is live; leaving it rests again.
+    scope.pointerOver = true;
+    EXPECT_TRUE (scope.tick());
+    scope.pointerOver = false;
+    tick (scope);
+    EXPECT_FALSE (scope.tick());
+
+    ring().offer (0.5f);
+    EXPECT_TRUE (scope.tick()) << "a new value wakes it";
 }
 
 TEST_F (XlfoScopeTest, ZeroAmountShowsTheTraceWhateverWasShown)

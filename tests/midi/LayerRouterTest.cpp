@@ -271,3 +271,33 @@ TEST_F (LayerRouterTest, OtherControllersAndPressurePassToBothLayers)
     EXPECT_EQ (eventsOf (outA).size(), 3u);
     EXPECT_EQ (eventsOf (outB).size(), 3u);
 }
+
+TEST_F (LayerRouterTest, TheMessageThreadLooksOftenOnlyWhileAWheelMoves)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    struct Counter : juce::AudioProcessorParameter::Listener
+    {
+        void parameterValueChanged (int, float) override { ++calls; }
+        void parameterGestureChanged (int, bool) override {}
+        int calls = 0;
+    } listener;
+    modWheel.addListener (&listener);
+
+    const auto runUntil = [] (auto condition)
+    {
+        const auto deadline = juce::Time::getMillisecondCounter() + 10000;
+        while (! condition() && juce::Time::getMillisecondCounter() < deadline)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        return condition();
+    };
+
+    EXPECT_EQ (router.getPollIntervalMs(), LayerRouter::restingIntervalMs);
+    route ({ { juce::MidiMessage::controllerEvent (1, 1, 90), 0 } });
+    EXPECT_TRUE (runUntil ([&] { return listener.calls > 0 && router.getPollIntervalMs() == LayerRouter::movingIntervalMs; }))
+        << "a moved wheel is followed at the moving pace";
+    EXPECT_TRUE (runUntil ([&] { return router.getPollIntervalMs() == LayerRouter::restingIntervalMs; }))
+        << "and rests again once it stops";
+    EXPECT_EQ (listener.calls, 1);
+
+    modWheel.removeListener (&listener);
+}

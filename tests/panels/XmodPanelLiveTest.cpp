@@ -79,6 +79,7 @@ TEST_F (XmodPanelLiveTest, HeldNoteDrawsAMovingTraceAndMovesTheEnvelopeDot)
 {
     XmodPanel panel (parameters(), processor->getInstanceSettings(), processor->getPatchManager(), alerts, processor->getDawSyncHandler());
     panel.setSize (1200, 271);
+    panel.setVisible (true); // displays off screen are not polled
     auto& scope = panel.xlfoPanel.scope;
     auto& renderer = panel.xadsrPanel.editor.getRenderer();
 

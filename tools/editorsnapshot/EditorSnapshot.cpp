@@ -1,9 +1,11 @@
 // Renders the whole editor to PNG files (both layouts, scale 0.5 and 1.0, and the normal layout with
 // layer B and the other pages shown), the patch browser's pages and the layer browser over it, with the
 // library filled from the factory patches beside the archive when there are any; with --measure
-// reports what opening the editor costs: time, memory, idle message-thread CPU and growth over
-// many open/close cycles. Runs without a display; --window puts the editor in a real window
-// (start it under xvfb-run for that).
+// reports what an instance and its editor cost while a thread plays the processor as a host does: the
+// message thread of an instance that never had an editor, opening time and first paint, memory, the
+// message thread with the editor open and nothing moving and while one LFO scope animates, and growth
+// over many open/close cycles. Runs without a display; --window puts the editor in a real window (start
+// it under xvfb-run for that), which is the only way painting is counted in the message thread's load.
 
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "editor/GuiResources.h"
@@ -15,11 +17,20 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <ctime>
 #include <iostream>
+#include <thread>
 #include <unistd.h>
+
+namespace juce
+{
+// The framework's own step of its message loop (juce_linux_Messaging.cpp): dispatches one event,
+// waiting for it when told not to return.
+bool dispatchNextMessageOnSystemQueue (bool returnIfNoPendingMessages);
+} // namespace juce
 
 namespace
 {
@@ -45,14 +56,19 @@ double threadCpuSeconds()
     return (double)time.tv_sec + (double)time.tv_nsec * 1.0e-9;
 }
 
+void putInWindow (PluginEditor& editor)
+{
+    editor.addToDesktop (juce::ComponentPeer::windowHasTitleBar);
+    editor.setVisible (true);
+}
+
 std::unique_ptr<PluginEditor> openEditor (PluginProcessor& processor, bool inWindow)
 {
     std::unique_ptr<PluginEditor> editor (dynamic_cast<PluginEditor*> (processor.createEditorIfNeeded()));
 
     if (inWindow && editor != nullptr)
     {
-        editor->addToDesktop (juce::ComponentPeer::windowHasTitleBar);
-        editor->setVisible (true);
+        putInWindow (*editor);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (50);
     }
     return editor;
@@ -220,53 +236,183 @@ int writeLayerBrowserSnapshots (PluginProcessor& processor, const juce::File& fo
     return 0;
 }
 
+/** Plays the processor on a thread of its own at the pace of a host's audio thread: silent blocks, or a held
+    note while `noteHeld` is set. */
+class HostAudioThread
+{
+public:
+    static constexpr double sampleRate = 48000.0;
+    static constexpr int blockSize = 256;
+
+    explicit HostAudioThread (PluginProcessor& p) : processor (p)
+    {
+        processor.setPlayConfigDetails (0, 2, sampleRate, blockSize);
+        processor.prepareToPlay (sampleRate, blockSize);
+        thread = std::thread ([this] { run(); });
+    }
+
+    ~HostAudioThread()
+    {
+        stop = true;
+        thread.join();
+        processor.releaseResources();
+    }
+
+    std::atomic<bool> noteHeld { false };
+
+private:
+    void run()
+    {
+        juce::AudioBuffer<float> buffer (2, blockSize);
+        juce::MidiBuffer midi;
+        bool sounding = false;
+        auto next = std::chrono::steady_clock::now();
+        const auto period = std::chrono::microseconds ((int) (1.0e6 * blockSize / sampleRate));
+
+        while (! stop)
+        {
+            if (noteHeld != sounding)
+            {
+                sounding = noteHeld;
+                midi.addEvent (sounding ? juce::MidiMessage::noteOn (1, 60, 0.9f) : juce::MidiMessage::noteOff (1, 60), 0);
+            }
+            buffer.clear();
+            processor.processBlock (buffer, midi);
+            midi.clear();
+            next += period;
+            std::this_thread::sleep_until (next);
+        }
+    }
+
+    PluginProcessor& processor;
+    std::atomic<bool> stop { false };
+    std::thread thread;
+};
+
+/** Runs the message loop for the given time the way a host's loop runs: waiting for the next event.
+    (The framework's runDispatchLoopUntil polls the queue every millisecond instead, which would be
+    measured as load of its own.) */
+void runMessageLoop (int milliseconds)
+{
+    const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) milliseconds;
+    juce::Timer::callAfterDelay (milliseconds, [] {});
+
+    while (juce::Time::getMillisecondCounter() < end)
+        juce::dispatchNextMessageOnSystemQueue (false);
+}
+
+/** Percent of one core that the message thread spends while the message loop runs for the given time. */
+double messageThreadLoad (int milliseconds)
+{
+    const auto cpuStart = threadCpuSeconds();
+    const auto wallStart = std::chrono::steady_clock::now();
+    runMessageLoop (milliseconds);
+    const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
+    return 100.0 * (threadCpuSeconds() - cpuStart) / wall;
+}
+
+/** Paints the whole editor once, as its window does when it first appears (headless: into an image). */
+void paintOnce (PluginEditor& editor, bool inWindow)
+{
+    if (inWindow)
+    {
+        if (! editor.isOnDesktop())
+            putInWindow (editor);
+        editor.repaint();
+        if (auto* peer = editor.getPeer())
+            peer->performAnyPendingRepaintsNow();
+        return;
+    }
+    juce::Image picture (juce::Image::ARGB, juce::jmax (1, editor.getWidth()), juce::jmax (1, editor.getHeight()), true);
+    juce::Graphics g (picture);
+    editor.paintEntireComponent (g, true);
+}
+
+void setPlain (PluginProcessor& processor, const juce::String& id, float value)
+{
+    if (auto* parameter = processor.getParameters().getParameter (id, 1))
+        parameter->setValueNotifyingHost (parameter->convertTo0to1 (value));
+}
+
+/** The message thread's load while one cross-modulation LFO scope animates: the extended layout shows the LFO
+    of "Osc1Freq", which a held note drives at 2 Hz. */
+void measureScopeLoad (PluginProcessor& processor, HostAudioThread& audio, bool inWindow, int milliseconds)
+{
+    configure (processor, true, 0.5);
+    setPlain (processor, "Osc1FreqXlfoAmnt", 0.8f);
+    setPlain (processor, "Osc1FreqXlfoRate", 0.3f);
+    auto editor = openEditor (processor, inWindow);
+    paintOnce (*editor, inWindow);
+    audio.noteHeld = true;
+    runMessageLoop (500);
+    std::printf ("message thread while one LFO scope animates: %.2f %% of a core%s\n", messageThreadLoad (milliseconds),
+                 inWindow ? " (in a window)" : " (headless: timers only, nothing is painted)");
+    audio.noteHeld = false;
+    runMessageLoop (300);
+    setPlain (processor, "Osc1FreqXlfoAmnt", 0.0f);
+    configure (processor, false, 0.5);
+}
+
 int measure (PluginProcessor& processor, bool inWindow, int batches)
 {
     using Clock = std::chrono::steady_clock;
+    const auto ms = [] (Clock::time_point since) { return std::chrono::duration<double, std::milli> (Clock::now() - since).count(); };
+    constexpr int loadMilliseconds = 5000;
     configure (processor, false, 0.5);
+    HostAudioThread audio (processor);
+    runMessageLoop (500);
 
-    // The first opening reads and decodes the archive's images; every later one finds them cached.
+    std::printf ("idle instance that never had an editor: %.2f %% of a core on the message thread\n",
+                 messageThreadLoad (loadMilliseconds));
+
+    // The first opening reads the archive's index; images are decoded when they are first drawn.
     {
+        // Wall time and the message thread's own processor time: on a busy machine the first grows, not the second.
         const auto memoryBefore = residentMegabytes();
+        const auto cpuStart = threadCpuSeconds();
         const auto start = Clock::now();
         auto first = openEditor (processor, false);
-        std::printf ("first opening (archive read, images decoded): %.1f ms, %.1f MB\n",
-                     std::chrono::duration<double, std::milli> (Clock::now() - start).count(),
-                     residentMegabytes() - memoryBefore);
+        const auto opened = ms (start);
+        const auto cpuOpened = 1000.0 * (threadCpuSeconds() - cpuStart);
+        const auto paintStart = Clock::now();
+        paintOnce (*first, inWindow);
+        const auto painted = ms (paintStart);
+        const auto cpuTogether = 1000.0 * (threadCpuSeconds() - cpuStart);
+        std::printf ("first opening: %.1f ms, first complete paint %.1f ms (together %.1f ms; processor time %.1f + %.1f ms), %.1f MB\n",
+                     opened, painted, opened + painted, cpuOpened, cpuTogether - cpuOpened, residentMegabytes() - memoryBefore);
     }
 
-    double fastest = 1.0e9, total = 0.0;
+    double fastest = 1.0e9, total = 0.0, totalPaint = 0.0;
     constexpr int openings = 10;
     for (int i = 0; i < openings; ++i)
     {
         const auto start = Clock::now();
         auto editor = openEditor (processor, false);
-        const auto ms = std::chrono::duration<double, std::milli> (Clock::now() - start).count();
-        fastest = std::min (fastest, ms);
-        total += ms;
+        const auto opened = ms (start);
+        const auto paintStart = Clock::now();
+        paintOnce (*editor, false);
+        totalPaint += ms (paintStart);
+        fastest = std::min (fastest, opened);
+        total += opened;
     }
-    std::printf ("open at scale 0.5: mean %.1f ms, fastest %.1f ms over %d openings\n", total / openings, fastest, openings);
+    std::printf ("open at scale 0.5: mean %.1f ms, fastest %.1f ms over %d openings; first paint mean %.1f ms\n", total / openings,
+                 fastest, openings, totalPaint / openings);
 
-    const auto idleCpu = []
-    {
-        const auto cpuStart = threadCpuSeconds();
-        const auto wallStart = std::chrono::steady_clock::now();
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5000);
-        const auto wall = std::chrono::duration<double> (std::chrono::steady_clock::now() - wallStart).count();
-        return 100.0 * (threadCpuSeconds() - cpuStart) / wall;
-    };
-    std::printf ("idle message thread without an editor: %.2f %% of a core\n", idleCpu());
+    runMessageLoop (500);
+    std::printf ("idle message thread without an editor (after editors closed): %.2f %% of a core\n", messageThreadLoad (loadMilliseconds));
 
     const auto before = residentMegabytes();
     {
         auto editor = openEditor (processor, inWindow);
-        if (inWindow)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (500);
+        paintOnce (*editor, inWindow);
+        runMessageLoop (500);
         std::printf ("memory of an open editor: %.1f MB\n", residentMegabytes() - before);
 
-        std::printf ("idle message thread with the editor open: %.2f %% of a core%s\n", idleCpu(),
+        std::printf ("idle message thread with the editor open: %.2f %% of a core%s\n", messageThreadLoad (loadMilliseconds),
                      inWindow ? " (in a window)" : "");
     }
+
+    measureScopeLoad (processor, audio, inWindow, loadMilliseconds);
 
     // Growth that goes on from one batch to the next would be a leak; a first batch may still fill caches.
     for (int batch = 1; batch <= batches; ++batch)
@@ -276,8 +422,9 @@ int measure (PluginProcessor& processor, bool inWindow, int batches)
         {
             auto editor = openEditor (processor, inWindow);
             editor->setSize (800 + 10 * i, 400);
+            paintOnce (*editor, inWindow);
         }
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
+        runMessageLoop (200);
         std::printf ("resident growth over open/close cycles %d to %d: %.1f MB\n", batch * 50 - 49, batch * 50,
                      residentMegabytes() - start);
     }

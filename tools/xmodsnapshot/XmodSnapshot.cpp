@@ -110,7 +110,7 @@ int render (PluginProcessor& processor, const juce::File& folder)
         // The selector over the scope's well, with waveform 1 selected and waveform 4 under the mouse.
         HoveredScope scope (parameters);
         scope.setSize (192, 192);
-        scope.timerCallback();
+        scope.tick();
         scope.getWaveformButton (4).onHover (true);
         juce::Image picture (juce::Image::ARGB, 192, 192, true);
         {

@@ -17,12 +17,12 @@ MidiKeyboardComponent::MidiKeyboardComponent (halvane::MidiKeyboardState& stateT
 
     colourChanged();
     setWantsKeyboardFocus (true);
-    startTimerHz (20);
+    displayPoll.start();
 }
 
 MidiKeyboardComponent::~MidiKeyboardComponent()
 {
-    stopTimer();
+    displayPoll.stop();
     state.removeListener (this);
 }
 
@@ -192,10 +192,18 @@ void MidiKeyboardComponent::mouseExit (const juce::MouseEvent& e)
     updateNoteUnderMouse (e, false);
 }
 
-void MidiKeyboardComponent::timerCallback()
+void MidiKeyboardComponent::showPendingKeysSoon()
+{
+    // A note played here (mouse, computer keys) shows in the next frame; one from another thread (MIDI)
+    // at the poll's next look.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        displayPoll.wake();
+}
+
+bool MidiKeyboardComponent::refreshHeldKeys()
 {
     if (noPendingUpdates.exchange (true))
-        return;
+        return false;
 
     for (auto i = getRangeStart(); i <= getRangeEnd(); ++i)
     {
@@ -206,6 +214,8 @@ void MidiKeyboardComponent::timerCallback()
             repaintNote (i);
         }
     }
+
+    return true;
 }
 
 bool MidiKeyboardComponent::keyStateChanged (bool)
@@ -453,11 +463,13 @@ void MidiKeyboardComponent::drawBlackKey (int midiNoteNumber, juce::Graphics& g,
 void MidiKeyboardComponent::handleNoteOn (halvane::MidiKeyboardState*, int, int, float)
 {
     noPendingUpdates.store (false);
+    showPendingKeysSoon();
 }
 
 void MidiKeyboardComponent::handleNoteOff (halvane::MidiKeyboardState*, int, int, float)
 {
     noPendingUpdates.store (false);
+    showPendingKeysSoon();
 }
 
 bool MidiKeyboardComponent::mouseDownOnKey (int, const juce::MouseEvent&)

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/DisplayPoll.h"
 #include "HV_Shared_Lib/midi/MidiKeyboardState.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
@@ -13,8 +14,8 @@ namespace halvane::gui
     colour ids and defaults as juce::MidiKeyboardComponent; the background is filled black. Keys of
     the computer keyboard ("awsedftgyhujkolp;" from the base octave) play notes while it has focus.
     Message thread; the state's listener calls may come from any thread and only raise a flag that
-    the 20 Hz timer picks up. */
-class MidiKeyboardComponent : public juce::KeyboardComponentBase, public halvane::MidiKeyboardState::Listener, public juce::Timer
+    the window's next vertical blank picks up (some 30 times a second while keys change). */
+class MidiKeyboardComponent : public juce::KeyboardComponentBase, public halvane::MidiKeyboardState::Listener
 {
 public:
     enum ColourIds
@@ -65,7 +66,10 @@ public:
     void mouseUp (const juce::MouseEvent&) override;
     void mouseEnter (const juce::MouseEvent&) override;
     void mouseExit (const juce::MouseEvent&) override;
-    void timerCallback() override;
+    /** Redraws the keys whose state changed since the last call; false when nothing was pending. */
+    virtual bool refreshHeldKeys();
+    /** Any thread: called after a note changed, so the keys show it soon. */
+    void showPendingKeysSoon();
     bool keyStateChanged (bool isKeyDown) override;
     bool keyPressed (const juce::KeyPress&) override;
     void focusLost (FocusChangeType) override;
@@ -103,6 +107,7 @@ protected:
     juce::Array<int> keyPressNotes;
     juce::BigInteger keysPressed, keysCurrentlyDrawnDown;
     std::atomic<bool> noPendingUpdates{true};
+    DisplayPoll displayPoll { *this, [this] { return refreshHeldKeys(); } };
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiKeyboardComponent)
 };

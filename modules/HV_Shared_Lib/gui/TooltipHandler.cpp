@@ -78,7 +78,6 @@ TooltipHandler::TooltipHandler (juce::Component* panelComponent, juce::AudioProc
         }
     }
 
-    addParameterListeners();
     tip.setVisible (false);
     panel->addChildComponent (tip);
     panel->addMouseListener (this, true);
@@ -95,8 +94,8 @@ TooltipHandler::TooltipHandler (juce::Component* panelComponent, juce::AudioProc
         recentlyShown.store (false);
     };
     drainTimer.callback = [this] { drainPendingChanges(); };
-    drainTimer.startTimer (drainIntervalMs);
     constrainer.setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
+    addParameterListeners();
 }
 
 TooltipHandler::~TooltipHandler()
@@ -106,7 +105,10 @@ TooltipHandler::~TooltipHandler()
     tip.setLookAndFeel (nullptr);
     drainTimer.stopTimer();
     cooldownTimer.stopTimer();
-    removeParameterListeners();
+
+    if (state != nullptr)
+        for (const auto& id : parameterIds)
+            state->removeParameterListener (id, this);
 
     for (auto& [id, filed] : clients)
         for (auto* client : filed)
@@ -118,16 +120,26 @@ TooltipHandler::~TooltipHandler()
 
 void TooltipHandler::addParameterListeners()
 {
-    if (state != nullptr)
-        for (const auto& id : parameterIds)
-            state->addParameterListener (id, this);
+    if (state == nullptr)
+        return;
+
+    for (const auto& id : parameterIds)
+        state->addParameterListener (id, this);
+
+    drainTimer.startTimer (drainIntervalMs);
 }
 
 void TooltipHandler::removeParameterListeners()
 {
-    if (state != nullptr)
-        for (const auto& id : parameterIds)
-            state->removeParameterListener (id, this);
+    if (state == nullptr)
+        return;
+
+    for (const auto& id : parameterIds)
+        state->removeParameterListener (id, this);
+
+    // Without listeners nothing more can be queued: what is waiting is handled now and the drain stops.
+    drainPendingChanges();
+    drainTimer.stopTimer();
 }
 
 void TooltipHandler::forEachClient (juce::Component* component, const std::function<void (TooltipClient*)>& callback)

@@ -196,8 +196,10 @@ int MidiCCManager::findParameterCallback (const juce::String& id) const
     return -1;
 }
 
-void MidiCCManager::runPendingCallbacks()
+bool MidiCCManager::runPendingCallbacks()
 {
+    auto ran = false;
+
     for (auto waiting = callbackFifo.getNumReady(); waiting > 0; --waiting)
     {
         PendingCallback call;
@@ -209,8 +211,13 @@ void MidiCCManager::runPendingCallbacks()
         }
 
         if (juce::isPositiveAndBelow (call.callbackIndex, (int) parameterCallbacks.size()))
+        {
             parameterCallbacks[(size_t) call.callbackIndex].second (call.value);
+            ran = true;
+        }
     }
+
+    return ran;
 }
 
 float MidiCCManager::normalisedValueForController (const juce::NormalisableRange<float>& range, int value) noexcept

@@ -130,8 +130,8 @@ public:
     void registerParameterCallback (const juce::String& id, std::function<void (float)> callback);
 
     /** Runs the callback calls waiting now, oldest first; calls queued meanwhile wait for the next run
-        (a timer runs this while any callback is registered). Message thread. */
-    void runPendingCallbacks();
+        (a timer runs this while any callback is registered); true when any ran. Message thread. */
+    bool runPendingCallbacks();
 
     /** One resolved mapping as the audio thread sees it. */
     struct Target
@@ -172,7 +172,12 @@ protected:
 private:
     static constexpr int maxTargetsPerSnapshot = 2048;
     static constexpr int learnQueueSize = 1024;
+    // The callback ring is emptied every 10 ms for a second after a call came through, every 100 ms
+    // otherwise: a controller press reaches its button within a tenth of a second, and an instance
+    // that receives none wakes its message thread ten times a second, not a hundred.
     static constexpr int callbackPollMilliseconds = 10;
+    static constexpr int callbackRestingMilliseconds = 100;
+    static constexpr juce::uint32 callbackActiveHoldMilliseconds = 1000;
 
     /** Built on the message thread, read only by the audio thread. */
     struct Snapshot
@@ -193,9 +198,27 @@ private:
     {
         explicit CallbackPump (MidiCCManager& m) : manager (m) {}
         ~CallbackPump() override { stopTimer(); }
-        void start() { startTimer (callbackPollMilliseconds); }
-        void timerCallback() override { manager.runPendingCallbacks(); }
+        void start()
+        {
+            if (! isTimerRunning())
+                startTimer (callbackRestingMilliseconds);
+        }
+
+        void timerCallback() override
+        {
+            const auto now = juce::Time::getMillisecondCounter();
+
+            if (manager.runPendingCallbacks())
+                lastCall = now;
+
+            const auto interval = lastCall != 0 && now - lastCall < callbackActiveHoldMilliseconds ? callbackPollMilliseconds
+                                                                                                   : callbackRestingMilliseconds;
+            if (interval != getTimerInterval())
+                startTimer (interval);
+        }
+
         MidiCCManager& manager;
+        juce::uint32 lastCall = 0;
     };
 
     void timerCallback() override;

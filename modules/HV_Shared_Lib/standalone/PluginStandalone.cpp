@@ -36,7 +36,8 @@ public:
         sigaction (SIGINT, &action, nullptr);
         sigaction (SIGTERM, &action, nullptr);
 
-        startTimer (50);
+        // A quarter of a second is soon enough to quit and keeps a resting program's thread asleep.
+        startTimer (250);
     }
 
 private:
