@@ -129,12 +129,12 @@ void reportCrash (int signalNumber)
     std::raise (signalNumber);
 }
 
-/** Ends the run when one restore takes longer than the limit: a hang is a fault, and waiting on it
-    would hang the run. */
+/** Ends the run when one restore takes ten times the limit: that is a hang, and waiting on it would
+    hang the run. A restore that is only slower than the limit is a fault the run reports at its end. */
 class Watchdog
 {
 public:
-    explicit Watchdog (int limitMs) : limit (std::chrono::milliseconds (limitMs)), thread ([this] { watch(); }) {}
+    explicit Watchdog (int limitMs) : limit (std::chrono::milliseconds (10 * limitMs)), thread ([this] { watch(); }) {}
 
     ~Watchdog()
     {
@@ -165,7 +165,7 @@ private:
                 std::fprintf (stderr, "osmira-statefuzz: FAULT case %d still restoring after %lld ms: a hang\n", current.load(),
                               (long long) std::chrono::duration_cast<std::chrono::milliseconds> (limit).count());
 
-                if (failureFolder != juce::File() && currentBlob != nullptr)
+                if (failureFolder != juce::File() && currentBlob != nullptr && failureFolder.createDirectory().wasOk())
                     failureFolder.getChildFile ("case-" + juce::String (current.load()) + "-hang.bin").replaceWithData (currentBlob->getData(), currentBlob->getSize());
 
                 std::_Exit (2);
@@ -330,6 +330,9 @@ int run (const Options& options)
                     channel = audio.getNumChannels();
                     break;
                 }
+
+        if ((index - options.first + 1) % 1000 == 0)
+            std::fprintf (stderr, "osmira-statefuzz: %d cases done, %d faults\n", index - options.first + 1, faults.size());
     }
 
     std::printf ("osmira-statefuzz: %d damaged states (cases %d to %d, seed %u) of %d factory patches\n", options.cases, options.first,
