@@ -1,5 +1,6 @@
 #include "parameters/Parameters.h"
 
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 #include "parameters/Identifiers.h"
 #include "parameters/MetaParameterBool.h"
@@ -365,6 +366,13 @@ void Parameters::processChangedParameters (int numSamples) noexcept
 void Parameters::enqueueChange (ParameterBase& parameter) noexcept
 {
     parameter.markChanged();
+}
+
+void Parameters::seedRandomSources (std::uint64_t seed) noexcept
+{
+    for (size_t index = 0; index < registeredParameters.size(); ++index)
+        if (auto* xmodded = dynamic_cast<XmoddedParameterBase*> (registeredParameters[index]))
+            xmodded->seedRandomSources (halvane::RandomSource::deriveSeed (seed, index));
 }
 
 void Parameters::removeXmodTempoListeners()

@@ -58,8 +58,7 @@ std::unique_ptr<halvane::ptb::MDL_Manager> createLibrary (Parameters& parameters
 halvane::ptb::PatchManager::Folders getPatchFolders()
 {
     const auto& folders = getDataFolders();
-    // The user's writable factory folder when there is one, else the data installed with the program.
-    return { folders.findFactoryFolder().getChildFile ("Patches"), folders.getUserPatchFolder() };
+    return { folders.findFactoryItem ("Patches"), folders.getUserPatchFolder() };
 }
 } // namespace
 

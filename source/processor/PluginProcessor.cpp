@@ -5,6 +5,7 @@
 #include "parameters/Identifiers.h"
 #include "parameters/ParameterBase.h"
 #include "parameters/XmoddedParameterBase.h"
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "processor/HostStateReader.h"
@@ -13,6 +14,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
@@ -57,6 +59,8 @@ PluginProcessor::PluginProcessor()
     tuningProvider.addListener (this);
     masterGain.setGainLinear (0.0f);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
+    // The output runs one sub-block behind the input; hosts compensate for it.
+    setLatencySamples (SubBlockGrid::latency);
     masterVolume = dynamic_cast<const osmira::ParameterBase*> (parameters.getParameter (osmira::ids::MasterVolume));
     activeMidiChannel.referTo (userSettings.getTree(), osmira::UserSettings::activeMidiChannel, nullptr, 0);
     layerRouter = createLayerRouter();
@@ -64,6 +68,10 @@ PluginProcessor::PluginProcessor()
     patchManager.addListener (&synthA);
     patchManager.addListener (&synthB);
     updateProgramName();
+
+    // Tests and offline renders ask for repeatable randomness through the environment.
+    if (const auto seed = parseRandomSeed (juce::SystemStats::getEnvironmentVariable (seedVariable, {})))
+        setRandomSeed (*seed);
 
     // Built: the message thread may run this instance's updates from now on.
     Scope::release();
@@ -98,6 +106,35 @@ PluginProcessor::~PluginProcessor()
     patchManager.removeListener (&synthB);
     patchManager.removeListener (&synthA);
     patchManager.removeListener (this);
+}
+
+std::optional<std::uint64_t> PluginProcessor::parseRandomSeed (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto isHex = trimmed.startsWithIgnoreCase ("0x");
+    const auto digits = isHex ? trimmed.substring (2) : trimmed;
+
+    if (digits.isEmpty() || digits.length() > (isHex ? 16 : 20) || ! digits.containsOnly (isHex ? "0123456789abcdefABCDEF" : "0123456789"))
+        return std::nullopt;
+
+    std::uint64_t value = 0;
+    for (const auto c : digits)
+    {
+        const auto digit = (std::uint64_t) juce::CharacterFunctions::getHexDigitValue (c);
+        const auto base = isHex ? 16u : 10u;
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / base)
+            return std::nullopt; // more than 64 bits
+        value = value * base + digit;
+    }
+    return value;
+}
+
+void PluginProcessor::setRandomSeed (std::uint64_t seed)
+{
+    using halvane::RandomSource;
+    synthA.seedRandomSources (RandomSource::deriveSeed (seed, 1));
+    synthB.seedRandomSources (RandomSource::deriveSeed (seed, 2));
+    parameters.seedRandomSources (RandomSource::deriveSeed (seed, 3));
 }
 
 void PluginProcessor::patchValuesReplaced (const halvane::ptb::PatchManager::LoadReport& report)
@@ -150,14 +187,14 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     // Room for dense MIDI; a host that exceeds its announced block size still works, it may only
     // make the buffer grow once.
     blockMidi.ensureSize ((size_t) juce::jmax (blockSize, maxSubBlockSize) * 64);
-    subBlockMidi.ensureSize (2048);
     layerMidiA.ensureSize ((size_t) osmira::synth::Synth::getRequiredMidiBufferBytes (maxSubBlockSize));
     layerMidiB.ensureSize ((size_t) osmira::synth::Synth::getRequiredMidiBufferBytes (maxSubBlockSize));
 
-    // processBlock always cuts at 32 samples, whatever block size the host announced, so the layers
+    // The grid renders sub-blocks of 32 samples whatever block size the host announced, so the layers
     // are prepared for 32 even when the host promised less.
-    const juce::dsp::ProcessSpec spec { (double) fs, (juce::uint32) maxSubBlockSize,
-                                        (juce::uint32) juce::jmax (0, getTotalNumOutputChannels()) };
+    const auto numChannels = juce::jmax (0, getTotalNumOutputChannels());
+    grid.prepare (numChannels, blockSize);
+    const juce::dsp::ProcessSpec spec { (double) fs, (juce::uint32) maxSubBlockSize, (juce::uint32) numChannels };
     synthA.prepareToPlay (spec);
     synthB.prepareToPlay (spec);
 
@@ -216,23 +253,6 @@ void PluginProcessor::handleControllerMessages (const juce::MidiBuffer& midi) no
             ccManager.handleControllerMessage ((metadata.data[0] & 0x0f) + 1, metadata.data[1], metadata.data[2]);
 }
 
-const juce::MidiBuffer& PluginProcessor::getSubBlockMidi (int startSample, int numSamples)
-{
-    subBlockMidi.clear();
-
-    for (auto it = blockMidi.findNextSamplePosition (startSample); it != blockMidi.cend(); ++it)
-    {
-        const auto metadata = *it;
-
-        if (metadata.samplePosition >= startSample + numSamples)
-            break;
-
-        subBlockMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - startSample);
-    }
-
-    return subBlockMidi;
-}
-
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -249,51 +269,50 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     patchManager.processAuditionMidi (blockMidi, numSamples, getSampleRate());
     buffer.setNotClear();
 
-    juce::dsp::AudioBlock<float> wholeBlock (buffer);
-    auto* observer = subBlockObserver.load();
-
     // Without inputs every channel starts cleared: while the layers add nothing it stays exactly
     // silent, and a gain that does not glide would only multiply zeros.
     const auto startsSilent = getTotalNumInputChannels() == 0 && buffer.getNumChannels() <= getTotalNumOutputChannels();
-    auto silent = startsSilent;
-
-    for (int start = 0; start < numSamples; start += maxSubBlockSize)
-    {
-        const int n = juce::jmin (numSamples - start, maxSubBlockSize);
-        getSubBlockMidi (start, n);
-
-        synthA.applyMpeSetting();
-        synthB.applyMpeSetting();
-
-        // The router splits the sub-block by layer mode and moves the wheels in this same sub-block.
-        handleControllerMessages (subBlockMidi);
-        layerRouter->processMidi (subBlockMidi, layerMidiA, layerMidiB);
-
-        if (observer != nullptr)
-            observer->subBlockStarting (start, n, layerMidiA, layerMidiB);
-
-        parameters.processChangedParameters (n);
-
-        const auto added = osmira::synth::Synth::processLayers (synthA, layerMidiA, synthB, layerMidiB, buffer, start, n);
-        const auto subBlockSilent = startsSilent && ! added;
-        silent = silent && subBlockSilent;
-
-        masterGain.setGainLinear (masterVolume != nullptr ? osmira::Parameters::getModulatedValue (*masterVolume) : 1.0f);
-        if (! subBlockSilent || masterGain.isSmoothing())
-        {
-            auto subBlock = wholeBlock.getSubBlock ((size_t) start, (size_t) n);
-            masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
-        }
-    }
+    const auto gridSilent = grid.process (buffer, blockMidi, *this);
 
     if (numSamples > 0)
     {
-        if (! silent)
+        if (! (startsSilent && gridSilent))
             buffer.applyGain (outputGain);
+        juce::dsp::AudioBlock<float> wholeBlock (buffer);
         referenceTone.process (wholeBlock);
     }
 
     hostMidi.clear();
+}
+
+bool PluginProcessor::renderSubBlock (juce::AudioBuffer<float>& destination, int destinationStart, const juce::MidiBuffer& midi,
+                                      int inputStart)
+{
+    constexpr int n = maxSubBlockSize;
+
+    synthA.applyMpeSetting();
+    synthB.applyMpeSetting();
+
+    // The router splits the sub-block by layer mode and moves the wheels in this same sub-block.
+    handleControllerMessages (midi);
+    layerRouter->processMidi (midi, layerMidiA, layerMidiB);
+
+    if (auto* observer = subBlockObserver.load())
+        observer->subBlockStarting (inputStart, n, layerMidiA, layerMidiB);
+
+    parameters.processChangedParameters (n);
+
+    const auto added = osmira::synth::Synth::processLayers (synthA, layerMidiA, synthB, layerMidiB, destination, destinationStart, n);
+
+    masterGain.setGainLinear (masterVolume != nullptr ? osmira::Parameters::getModulatedValue (*masterVolume) : 1.0f);
+    if (added || masterGain.isSmoothing())
+    {
+        juce::dsp::AudioBlock<float> block (destination);
+        auto subBlock = block.getSubBlock ((size_t) destinationStart, (size_t) n);
+        masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
+    }
+
+    return added;
 }
 
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }

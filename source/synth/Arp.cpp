@@ -3,8 +3,6 @@
 #include "synth/ArpPatterns.h"
 #include "synth/NoteEventBytes.h"
 
-#include "HV_Shared_Lib/dsp/RandomSource.h"
-
 #include <algorithm>
 #include <cmath>
 #include <cstdlib>
@@ -23,8 +21,8 @@ constexpr std::array<float, Arp::numRates> rateBeats{
 constexpr double maxStepLengthInSamples = 1 << 30;
 } // namespace
 
-Arp::Arp (dsp::DawSyncHandler& tempoHandler, RandomSource randomSource)
-    : tempoSource (tempoHandler), random (randomSource != nullptr ? randomSource : &halvane::getRandomFloat)
+Arp::Arp (dsp::DawSyncHandler& tempoHandler, ScriptedRandom scriptedRandom)
+    : tempoSource (tempoHandler), scripted (scriptedRandom)
 {
     clearRecords();
     tempoSource.addListener (this);
@@ -249,7 +247,7 @@ void Arp::playStep (juce::MidiBuffer& buffer, int position, int stepLength, cons
     const int octaveNumber = octave == 0 ? 0 : (octave < 0 ? -1 : 1) * (cyclePosition / notesPerOctave);
 
     // A rest draws nothing from the random source; a played step draws for its chance.
-    const bool sounds = pattern.plays (patternPosition) && settings.chance > random();
+    const bool sounds = pattern.plays (patternPosition) && settings.chance > nextRandom();
 
     if (sounds)
     {
@@ -302,7 +300,7 @@ const HeldNote& Arp::chooseNote (Mode mode, int position) noexcept
         }
 
         case Mode::random:
-            return sorted[(size_t)std::clamp ((int)(random() * (float)count), 0, count - 1)];
+            return sorted[(size_t)std::clamp ((int)(nextRandom() * (float)count), 0, count - 1)];
 
         case Mode::assign:
             return held[(size_t)(position % count)];

@@ -297,8 +297,8 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
         const auto noiseBefore = state;
 
         const int start = c.start, n = c.n;
-        auto& random = halvane::RandomSource::forThisThread();
-        random = halvane::RandomSource (1234);
+        const auto probe = c.first ? WheelDestination::oscillator1Frequency : WheelDestination::oscillator1PulseWidth;
+        lfo.setRandomSeed (1234);
         std::vector<float> calledFirst (n), calledSecond (n);
         for (int k = 0; k < n; ++k)
         {
@@ -308,10 +308,10 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
                 calledSecond[(size_t) k] = lfo.getWheelModulation (WheelDestination::oscillator1PulseWidth, start + k);
         }
         const auto noiseAfterCalls = state;
-        auto randomAfterCalls = random;
+        const auto nextAfterCalls = lfo.getWheelModulation (probe, start);
 
         state = noiseBefore;
-        random = halvane::RandomSource (1234);
+        lfo.setRandomSeed (1234);
         std::vector<float> filledFirst (n), filledSecond (n);
         lfo.fillWheelModulation (WheelDestination::oscillator1Frequency, WheelDestination::oscillator1PulseWidth, start, n,
                                  filledFirst.data(), filledSecond.data());
@@ -321,6 +321,6 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
         EXPECT_EQ (state.s1, noiseAfterCalls.s1);
         EXPECT_EQ (state.s4, noiseAfterCalls.s4);
         EXPECT_NE (state.s4, noiseBefore.s4);
-        EXPECT_EQ (random.nextFloat(), randomAfterCalls.nextFloat()); // the random source moved on as far
+        EXPECT_EQ (lfo.getWheelModulation (probe, start), nextAfterCalls); // the random source moved on as far
     }
 }

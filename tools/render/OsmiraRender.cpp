@@ -1,5 +1,6 @@
 // Renders the instrument offline: MIDI in, WAV out, with the time spent in processBlock.
 
+#include "LoadedSoundSettler.h"
 #include "ParameterSetting.h"
 #include "RenderOptions.h"
 #include "RenderOutput.h"
@@ -75,36 +76,6 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
     return nullptr;
 }
 
-/** Runs silence until a patch or state just loaded has faded in and its values have settled, so that
-    time 0 of the render starts on the settled sound and a note at 0 s sounds. */
-void settle (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, double sampleRate)
-{
-    constexpr double minimumSeconds = 0.1; // the parameters' smoothing
-    constexpr double maximumSeconds = 5.0;
-    auto* instrument = dynamic_cast<PluginProcessor*> (&processor);
-
-    const auto layersOpen = [instrument]
-    {
-        if (instrument == nullptr)
-            return true;
-
-        for (const auto layer : { osmira::Enums::layerA, osmira::Enums::layerB })
-            if (instrument->getSynth (layer).getLayerFade().getState() != osmira::synth::LayerFade::open)
-                return false;
-        return true;
-    };
-
-    midi.clear();
-    for (double seconds = 0.0; seconds < maximumSeconds; seconds += block.getNumSamples() / sampleRate)
-    {
-        if (seconds >= minimumSeconds && layersOpen())
-            break;
-
-        block.clear();
-        processor.processBlock (block, midi);
-    }
-}
-
 void listParameters (juce::AudioProcessor& processor)
 {
     for (auto* parameter : processor.getParameters())
@@ -141,6 +112,11 @@ int run (const juce::StringArray& args)
     }
 
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
+
+    // Before anything that draws from the random sources: the state, the patch and the preparation.
+    if (options.seed)
+        if (auto* instrument = dynamic_cast<PluginProcessor*> (processor.get()))
+            instrument->setRandomSeed (*options.seed);
 
     if (options.listParameters)
     {
@@ -224,7 +200,7 @@ int run (const juce::StringArray& args)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    settle (*processor, block, midi, options.sampleRate);
+    LoadedSoundSettler::settle (*processor, block, midi, options.sampleRate);
 
     int nextEvent = 0;
     double processSeconds = 0.0;
@@ -232,11 +208,15 @@ int run (const juce::StringArray& args)
     double sumOfSquares = 0.0;
     const auto outputPath = options.outputFile.getFullPathName();
 
+    // The output runs this far behind the input: its first samples belong before time 0 and are left
+    // out, and as many more are rendered at the end.
+    const auto latency = (juce::int64) std::max (0, processor->getLatencySamples());
+
     const auto render = [&] (juce::AudioFormatWriter& writer, juce::String& renderError)
     {
-        for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+        for (juce::int64 position = 0; position < totalSamples + latency; position += options.blockSize)
         {
-            const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalSamples - position);
+            const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalSamples + latency - position);
             const auto blockEnd = (double) (position + numSamples) / options.sampleRate;
 
             midi.clear();
@@ -256,15 +236,17 @@ int run (const juce::StringArray& args)
             processor->processBlock (view, midi);
             processSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
+            const auto skipped = (int) juce::jlimit<juce::int64> (0, numSamples, latency - position);
+            const auto written = numSamples - skipped;
             for (int channel = 0; channel < options.numChannels; ++channel)
             {
-                peak = std::max (peak, view.getMagnitude (channel, 0, numSamples));
+                peak = std::max (peak, view.getMagnitude (channel, skipped, written));
                 const auto* samples = view.getReadPointer (channel);
-                for (int i = 0; i < numSamples; ++i)
+                for (int i = skipped; i < numSamples; ++i)
                     sumOfSquares += (double) samples[i] * samples[i];
             }
 
-            if (! writer.writeFromAudioSampleBuffer (view, 0, numSamples))
+            if (written > 0 && ! writer.writeFromAudioSampleBuffer (view, skipped, written))
             {
                 renderError = "cannot write " + outputPath + ": a write failed (disk full?)";
                 return false;

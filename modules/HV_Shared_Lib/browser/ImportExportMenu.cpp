@@ -183,6 +183,9 @@ void ImportExportMenu::importCollectionChosen (const juce::Array<juce::File>& re
 
     importPath = results.getFirst().getFullPathName();
 
+    if (onImportStarting)
+        onImportStarting();
+
     // The job only reads and writes the outcome it shares with the completion: this page may be gone
     // by the time the job ends.
     auto outcome = std::make_shared<ImportOutcome>();

@@ -76,6 +76,10 @@ public:
     /** Set by the browser to its import report; called with the counts of a finished import. */
     std::function<void (int imported, int invalid, int duplicates)> onImportFinished;
 
+    /** Set by the owner; called before an import job starts, to make the user patch folder that
+        the imported patches go to when it does not exist yet. */
+    std::function<void()> onImportStarting;
+
     halvane::gui::AlertManager* alertManager = nullptr;
     MDL_Manager* libraryManager = nullptr;
     int importResult = 0;

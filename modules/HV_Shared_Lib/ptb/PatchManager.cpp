@@ -52,6 +52,7 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, Instrument
 {
     // A props file without a usable directory list still shows the factory and user patches.
     directoryList = PTB_Props::readDirectoryList (readStoredBrowserProperties (propsFile), { folders.factory, folders.user });
+    replaceVanishedFactoryFolder();
     loadGuiProperties();
     installProgramChangeLoader();
 
@@ -66,6 +67,32 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, Instrument
 
         library->addListener (this);
     }
+}
+
+void PatchManager::replaceVanishedFactoryFolder()
+{
+    // The stored factory row names where the factory patches were when the list was stored: in a
+    // plug-in bundle since moved, or nowhere yet on a first run before the data was installed. Such
+    // a row follows the factory patches found now; a row the user set to a folder of another name
+    // stays as it is.
+    if (directoryList.isEmpty() || folders.factory == juce::File())
+        return;
+
+    const auto stored = directoryList.getReference (0);
+
+    if (! stored.isDirectory() && stored.getFileName() == folders.factory.getFileName())
+        directoryList.set (0, folders.factory);
+}
+
+bool PatchManager::prepareFolderForWriting (const juce::File& folder) const
+{
+    if (folder == juce::File())
+        return false;
+
+    if (! folder.exists() && folder == folders.user)
+        folder.createDirectory();
+
+    return folder.isDirectory();
 }
 
 PatchManager::~PatchManager()

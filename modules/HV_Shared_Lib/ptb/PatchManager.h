@@ -179,6 +179,11 @@ public:
     /** The factory folder's "Init.xml". */
     juce::File getInitPatchFile() const { return folders.factory.getChildFile ("Init.xml"); }
 
+    /** True when the folder exists, creating it first when it is the user patch folder: a fresh
+        install has none until the first save or import needs it. Any other missing folder is not
+        made (one the user chose and that has gone stays an error). Message thread. */
+    bool prepareFolderForWriting (const juce::File& folder) const;
+
     /** The common load step: reports the start, applies the parameter data (not during an undo or
         redo), replaces the current patch and reports the end. */
     void applyPatchTree (juce::ValueTree& patch, const juce::String& path);
@@ -239,6 +244,7 @@ protected:
 private:
     void handleAsyncUpdate() override;
     void installProgramChangeLoader();
+    void replaceVanishedFactoryFolder();
 
     juce::AudioProcessorValueTreeState& parameterTree;
     InstrumentIdentity identity;
