@@ -8,7 +8,7 @@ namespace osmira::synth
 {
 namespace
 {
-    constexpr float controlScale = 127.0f / 120.0f; // the top 7/127 of a control's travel saturates
+    constexpr float wheelControlScale = 127.0f / 120.0f; // the top 7/127 of a control's travel saturates
 } // namespace
 
 LayerModulation::LayerModulation (Parameters& parameterModel, Enums::Layer layer, dsp::DawSyncHandler& tempoHandler)
@@ -75,8 +75,8 @@ void LayerModulation::update (int numSamples) noexcept
     readout[ModulationSource::lfoFrequency].store (rate, std::memory_order_relaxed);
 
     auto& wheel = lfo.getWheelModState();
-    wheel.sourceMix = juce::jlimit (0.0f, 1.0f, (valueOf (sourceMix) + mix) * controlScale);
-    wheel.lfoAmount = juce::jlimit (0.0f, 1.0f, (valueOf (lfoInitialAmount) + amount) * controlScale);
+    wheel.sourceMix = juce::jlimit (0.0f, 1.0f, (valueOf (sourceMix) + mix) * wheelControlScale);
+    wheel.lfoAmount = juce::jlimit (0.0f, 1.0f, (valueOf (lfoInitialAmount) + amount) * wheelControlScale);
     for (size_t i = 0; i < wheelSwitches.size(); ++i)
         wheel.enabled[i] = isOn (wheelSwitches[i]);
 

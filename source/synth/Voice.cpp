@@ -11,7 +11,7 @@ namespace osmira::synth
 {
 namespace
 {
-    constexpr float controlScale = 127.0f / 120.0f; // the top 7/127 of a control's travel saturates
+    constexpr float voiceControlScale = 127.0f / 120.0f; // the top 7/127 of a control's travel saturates
     constexpr double gainRampSeconds = 0.0005;
 
     float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
@@ -181,7 +181,7 @@ void Voice::updateParameters() noexcept
     oscillator1.setSawtooth (isOn (s.osc1Sawtooth));
     oscillator1.setSquare (isOn (s.osc1Square));
     oscillator1.setSync (isOn (s.osc1Sync));
-    oscillator1Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc1Level * controlScale) + a[ModulationSource::oscillator1Level]));
+    oscillator1Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc1Level * voiceControlScale) + a[ModulationSource::oscillator1Level]));
 
     oscillator2.setFrequencyValue (s.osc2Freq);
     oscillator2.setFine (s.osc2Fine);
@@ -191,7 +191,7 @@ void Voice::updateParameters() noexcept
     oscillator2.setTriangle (isOn (s.osc2Triangle));
     oscillator2.setLowFrequency (isOn (s.osc2LowFreq));
     oscillator2.setKeyboardTracking (isOn (s.osc2KeyboardTracking));
-    oscillator2Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc2Level * controlScale) + a[ModulationSource::oscillator2Level]));
+    oscillator2Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc2Level * voiceControlScale) + a[ModulationSource::oscillator2Level]));
 
     detune = s.controlsDetune;
     const bool newUnison = isOn (s.controlsUnison) && static_cast<int> (s.controlsPolyMode) != 0;
@@ -214,13 +214,13 @@ void Voice::updateParameters() noexcept
         polyModBus.envelopeBuffer = rev12Active ? rev12Filter.getEnvelopeBuffer() : rev3Filter.getEnvelopeBuffer();
     }
 
-    const auto noise = clamp01 (s.mixerNoiseLevel * controlScale);
+    const auto noise = clamp01 (s.mixerNoiseLevel * voiceControlScale);
     // The noise never closes completely (about -60 dB), like the modelled instrument's mixer.
     noiseGain.setTargetValue (clamp01 (std::max (0.001f, noise * noise) + a[ModulationSource::noiseLevel]));
 
     const auto cutoff = clamp01 (s.filterCutoff + a[ModulationSource::filterCutoff]);
     const auto resonance = clamp01 (s.filterResonance + a[ModulationSource::filterResonance]);
-    const auto envelopeAmount = clamp01 ((s.filterEnvAmount + a[ModulationSource::filterEnvelopeAmount]) * controlScale);
+    const auto envelopeAmount = clamp01 ((s.filterEnvAmount + a[ModulationSource::filterEnvelopeAmount]) * voiceControlScale);
     const auto qCompensation = static_cast<int> (s.filterQComp);
 
     const auto updateFilter = [&] (auto& filter)
@@ -249,7 +249,7 @@ void Voice::updateParameters() noexcept
     polyModBus.toPulseWidth1 = isOn (s.polyModPulseWidth1);
     polyModBus.envelopeAmount = juce::jlimit (dsp::PolyModBus::minimumEnvelopeAmount, 1.0f,
                                               s.polyModVolume + a[ModulationSource::polyModFilterEnvelope] + dsp::PolyModBus::minimumEnvelopeAmount);
-    polyModBus.oscillator2Amount = clamp01 ((s.polyModOsc2Amount + a[ModulationSource::polyModOscillator2] - 7.0f / 127.0f) * controlScale);
+    polyModBus.oscillator2Amount = clamp01 ((s.polyModOsc2Amount + a[ModulationSource::polyModOscillator2] - 7.0f / 127.0f) * voiceControlScale);
 
     glide.setMode (static_cast<int> (s.controlsPortaGliss));
     glide.setTimePerOctave (utils::scaling::getGlideTimeFromValue (s.controlsGlide));

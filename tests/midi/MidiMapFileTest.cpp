@@ -231,6 +231,7 @@ TEST_F (MidiMapFileTest, MutatedMapFilesNeverCrashTheReader)
     const auto original = makeMapTree ({ { "FilterCutoff", 74 }, { "MasterVolume", 7 }, { "Pan", 10 }, { "LfoAmount", 1 } });
     const auto raw = serialise (original);
     const auto compressed = compress (raw);
+    const auto file = folder.getChildFile ("Fuzz.hvcc");
     juce::Random random (20261217);
 
     auto mutate = [&random] (const juce::MemoryBlock& source)
@@ -256,12 +257,8 @@ TEST_F (MidiMapFileTest, MutatedMapFilesNeverCrashTheReader)
     for (int i = 0; i < 3000; ++i)
     {
         // Two thirds mutate the tree inside a well-formed stream, the rest the stream itself.
-        // A new file each time: replacing one file thousands of times waits on the disk at every rename.
-        const auto file = folder.getChildFile ("Fuzz" + juce::String (i) + ".hvcc");
-        const auto bytes = i % 3 != 0 ? compress (mutate (raw)) : mutate (compressed);
-        ASSERT_TRUE (file.appendData (bytes.getData(), bytes.getSize()));
+        writeBytes (file, i % 3 != 0 ? compress (mutate (raw)) : mutate (compressed));
         const auto map = MidiMapFile::read (file, "Osmira");
-        file.deleteFile();
         if (map.isValid())
         {
             ++accepted;

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <ctime>
 #include <map>
 #include <thread>
 #include <unistd.h>
@@ -117,6 +118,15 @@ juce::MemoryBlock saveState (PluginProcessor& processor)
 
 enum Outcome { exact, partly, fellBack, numOutcomes };
 const char* const outcomeNames[] { "exact", "partly", "fell back" };
+
+/** CPU time of the calling thread: on a loaded machine a restore may wait for a core far longer
+    than it works, so a slow restore is reported with both. */
+double threadCpuMs()
+{
+    timespec now {};
+    ::clock_gettime (CLOCK_THREAD_CPUTIME_ID, &now);
+    return (double) now.tv_sec * 1000.0 + (double) now.tv_nsec / 1.0e6;
+}
 
 /** What the crash handler prints: prepared before each case, since a handler may not format. */
 char crashMessage[256] = "osmira-statefuzz: crashed before the first case\n";
@@ -241,7 +251,7 @@ int run (const Options& options)
 
     std::array<std::array<int, numOutcomes>, StateMutator::numKinds> counts {};
     int withNotice = 0, silentDamage = 0;
-    double totalMs = 0.0, longestMs = 0.0;
+    double totalMs = 0.0, longestMs = 0.0, longestCpuMs = 0.0;
     int longestCase = -1;
     juce::StringArray faults;
 
@@ -266,9 +276,12 @@ int run (const Options& options)
 
         watchdog.start (index, &blob, options.failures);
         const auto started = Clock::now();
+        const auto startedCpu = threadCpuMs();
         target.setStateInformation (blob.getData(), (int) blob.getSize());
         const auto ms = std::chrono::duration<double, std::milli> (Clock::now() - started).count();
+        const auto cpuMs = threadCpuMs() - startedCpu;
         watchdog.stop();
+        longestCpuMs = juce::jmax (longestCpuMs, cpuMs);
 
         totalMs += ms;
         if (ms > longestMs)
@@ -278,7 +291,7 @@ int run (const Options& options)
         }
 
         if (ms > options.limitMs)
-            fault (index, blob, "the restore took " + juce::String (ms, 0) + " ms");
+            fault (index, blob, "the restore took " + juce::String (ms, 0) + " ms (" + juce::String (cpuMs, 0) + " ms of CPU time)");
 
         const auto values = readValues (parameters);
         const auto outcome = countDifferences (source.values, values) == 0 ? exact
@@ -354,8 +367,8 @@ int run (const Options& options)
 
     std::printf ("  %-11s  %s %5d  %s %5d  %s %5d\n", "all", outcomeNames[0], total[0], outcomeNames[1], total[1], outcomeNames[2], total[2]);
     std::printf ("  a notice after %d restores; %d changed the sound without one\n", withNotice, silentDamage);
-    std::printf ("  restore time: mean %.2f ms, longest %.1f ms (case %d); limit %d ms\n", totalMs / options.cases, longestMs, longestCase,
-                 options.limitMs);
+    std::printf ("  restore time: mean %.2f ms, longest %.1f ms (case %d), longest in CPU time %.1f ms; limit %d ms\n",
+                 totalMs / options.cases, longestMs, longestCase, longestCpuMs, options.limitMs);
     std::printf ("  faults: %d\n", faults.size());
 
     for (const auto& line : faults)
