@@ -133,9 +133,9 @@ TEST_F (PluginProcessorStateTest, StandaloneIgnoresRestores)
     EXPECT_EQ ((int) standalone.getInstanceSettings().getProperty ("velocityTab"), 0);
 }
 
-// Corrupt blobs whose text is gone change nothing and never crash: a table of known-bad shapes, then
-// thousands of random and mutated blobs (fixed seed). A damaged header around an intact text restores
-// the state as saved (HostStateReaderTest has the table of damage inside the text).
+// Corrupt blobs whose text is gone change nothing and never crash: a table of known-bad shapes. A
+// damaged header around an intact text restores the state as saved (HostStateReaderTest has the
+// table of damage inside the text; RandomAndMutatedBlobs below the seeded random ones).
 TEST_F (PluginProcessorStateTest, CorruptStateChangesNothing)
 {
     PluginProcessor source;
@@ -185,9 +185,30 @@ TEST_F (PluginProcessorStateTest, CorruptStateChangesNothing)
         EXPECT_EQ ((int) restored.getInstanceSettings().getProperty ("velocityTab"), 2) << (damagedHeader == &wrongMagic ? "magic" : "length");
         EXPECT_FLOAT_EQ (restored.getGlobalTuningProvider().getState().frequency, 450.0f);
     }
+}
 
+/** 3,000 random and mutated blobs (fixed seed), restored in slices that CTest runs in parallel: each
+    slice draws the whole seeded sequence, so every slice restores the same blobs as one long run
+    would, and restores only its own share of them. */
+class RandomAndMutatedBlobs : public PluginProcessorStateTest,
+                              public ::testing::WithParamInterface<int>
+{
+public:
+    static constexpr int rounds = 3000, slices = 6;
+};
+
+TEST_P (RandomAndMutatedBlobs, NeverCrashAndRestoreOnlySettingsInRange)
+{
+    PluginProcessor source;
+    source.getInstanceSettings().setProperty ("velocityTab", 2);
+    source.getGlobalTuningProvider().setTuning (450.0f);
+    const auto good = saveState (source);
+    PluginProcessor target;
+
+    const auto first = GetParam() * rounds / slices, last = (GetParam() + 1) * rounds / slices;
     std::mt19937 random (20261217);
-    for (int round = 0; round < 3000; ++round)
+
+    for (int round = 0; round < last; ++round)
     {
         juce::MemoryBlock blob;
         if (round % 2 == 0)
@@ -212,17 +233,22 @@ TEST_F (PluginProcessorStateTest, CorruptStateChangesNothing)
                 blob.setSize (random() % blob.getSize());
         }
 
+        if (round < first)
+            continue;
+
         target.setStateInformation (blob.getData(), (int) blob.getSize());
 
         // Whatever a mutated but well-formed state restored, it is in range.
         const auto& settings = target.getInstanceSettings();
         const auto solo = (int) settings.getProperty ("soloedLayer");
         const auto tuning = target.getGlobalTuningProvider().getState().frequency;
-        ASSERT_TRUE (solo >= 0 && solo <= 2);
-        ASSERT_TRUE (std::isfinite (tuning) && tuning >= 300.0f && tuning <= 600.0f);
-        ASSERT_TRUE (juce::isPositiveAndBelow ((int) settings.getProperty ("reverbPreset"), 5));
+        ASSERT_TRUE (solo >= 0 && solo <= 2) << "round " << round;
+        ASSERT_TRUE (std::isfinite (tuning) && tuning >= 300.0f && tuning <= 600.0f) << "round " << round;
+        ASSERT_TRUE (juce::isPositiveAndBelow ((int) settings.getProperty ("reverbPreset"), 5)) << "round " << round;
     }
 }
+
+INSTANTIATE_TEST_SUITE_P (Slices, RandomAndMutatedBlobs, ::testing::Range (0, RandomAndMutatedBlobs::slices));
 
 TEST_F (PluginProcessorStateTest, StateChildrenComeInOrderAndRestoreEveryParameterOfBothTrees)
 {

@@ -1,0 +1,35 @@
+#pragma once
+
+#include <juce_core/juce_core.h>
+
+#include <cstdint>
+
+namespace osmira::statefuzz
+{
+/** Damages a saved host state the way hosts, disks and networks do: bytes replaced, the block cut
+    short, stray bytes inserted, or several of these at once. Case n of a seed is always the same
+    damage, so any case can be run again alone. */
+class StateMutator
+{
+public:
+    enum class Kind
+    {
+        byteFlips,   // 1 to 8 bytes replaced by random ones
+        truncation,  // the block cut at a random length (the header may go too)
+        insertion,   // 1 to 3 runs of 1 to 16 random bytes inserted
+        mixed,       // 2 to 8 edits of the three kinds above, in random order
+    };
+
+    static constexpr int numKinds = 4;
+    static const char* describe (Kind kind);
+
+    explicit StateMutator (std::uint32_t seed) : seed (seed) {}
+
+    /** Case `index`: which damage, applied to a copy of `good`. */
+    Kind kindOf (int index) const { return (Kind) (index % numKinds); }
+    juce::MemoryBlock mutate (const juce::MemoryBlock& good, int index) const;
+
+private:
+    std::uint32_t seed;
+};
+} // namespace osmira::statefuzz
