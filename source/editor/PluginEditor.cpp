@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "HV_Shared_Lib/gui/AlertComponentBase.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsTree.h"
 
@@ -26,6 +27,27 @@ void resendAllProperties (juce::ValueTree tree)
     for (int i = 0; i < tree.getNumProperties(); ++i)
         tree.sendPropertyChangeMessage (tree.getPropertyName (i));
 }
+
+template <typename Type>
+Type* findSelfOrParent (juce::Component* component)
+{
+    for (; component != nullptr; component = component->getParentComponent())
+        if (auto* found = dynamic_cast<Type*> (component))
+            return found;
+    return nullptr;
+}
+
+/** Knobs, buttons, keys and panels keep the keyboard focus where it is when clicked, so the computer
+    keyboard goes on playing; text fields and lists take it, as they need their keys. */
+void keepFocusOnClicks (juce::Component& component)
+{
+    if (dynamic_cast<juce::TextEditor*> (&component) != nullptr || dynamic_cast<juce::ListBox*> (&component) != nullptr)
+        return;
+
+    component.setMouseClickGrabsKeyboardFocus (false);
+    for (auto* child : component.getChildren())
+        keepFocusOnClicks (*child);
+}
 } // namespace
 
 PluginEditor::PluginEditor (PluginProcessor& owner)
@@ -37,6 +59,10 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     addAndMakeVisible (panel);
     addAndMakeVisible (cornerResizer);
     setWantsKeyboardFocus (true);
+    keepFocusOnClicks (panel);
+    keepFocusOnClicks (cornerResizer);
+    addMouseListener (&textEditingEnder, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     updateAltKeyState (juce::ModifierKeys::getCurrentModifiersRealtime());
     setLookAndFeel (&lookAndFeel);
     setResizable (false, false);
@@ -47,6 +73,9 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
 
 PluginEditor::~PluginEditor()
 {
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    removeMouseListener (&textEditingEnder);
+    panel.getMainPanel().keyboard.releaseKeyPressNotes();
     userSettings.removeListener (this);
     processor.getParameters().getOffsetEditManager().setAltHeld (false);
     setLookAndFeel (nullptr);
@@ -163,10 +192,54 @@ void PluginEditor::paint (juce::Graphics& g)
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
-bool PluginEditor::keyStateChanged (bool)
+juce::TextEditor* PluginEditor::getTextFieldBeingEdited() const
+{
+    auto* field = findSelfOrParent<juce::TextEditor> (juce::Component::getCurrentlyFocusedComponent());
+    return field != nullptr && isParentOf (field) ? field : nullptr;
+}
+
+bool PluginEditor::keyStateChanged (bool isKeyDown)
 {
     updateAltKeyState (juce::ModifierKeys::getCurrentModifiersRealtime());
-    return false;
+
+    // Keys reach the editor from whatever inside it has the focus, unless that took them itself.
+    if (getTextFieldBeingEdited() != nullptr)
+        return false;
+    return panel.getMainPanel().keyboard.keyStateChanged (isKeyDown);
+}
+
+bool PluginEditor::keyPressed (const juce::KeyPress& key)
+{
+    // A key that plays a note does nothing else.
+    return getTextFieldBeingEdited() == nullptr && panel.getMainPanel().keyboard.keyPressed (key);
+}
+
+void PluginEditor::releaseKeysThatNoLongerPlay()
+{
+    if (!hasKeyboardFocus (true) || getTextFieldBeingEdited() != nullptr)
+        panel.getMainPanel().keyboard.releaseKeyPressNotes();
+}
+
+void PluginEditor::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // The window holding the editor took the focus for itself (as a standalone window does when it
+    // is activated): the editor takes it, or the keys would never reach the keyboard.
+    if (focusedComponent != nullptr && focusedComponent->isParentOf (this) && isShowing())
+        grabKeyboardFocus();
+}
+
+void PluginEditor::TextEditingEnder::mouseDown (const juce::MouseEvent& e)
+{
+    auto* field = editor.getTextFieldBeingEdited();
+    auto* clicked = e.eventComponent;
+
+    if (field == nullptr || clicked == nullptr || field == clicked || field->isParentOf (clicked))
+        return;
+    // An alert keeps its own text box while its buttons are pressed.
+    if (findSelfOrParent<halvane::gui::AlertComponentBase> (clicked) != nullptr)
+        return;
+
+    editor.grabKeyboardFocus();
 }
 
 void PluginEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
@@ -182,7 +255,16 @@ void PluginEditor::focusGained (FocusChangeType)
 
 void PluginEditor::focusLost (FocusChangeType)
 {
-    processor.getParameters().getOffsetEditManager().setAltHeld (false);
+    if (!hasKeyboardFocus (true))
+        processor.getParameters().getOffsetEditManager().setAltHeld (false);
+    releaseKeysThatNoLongerPlay();
+}
+
+void PluginEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    if (!hasKeyboardFocus (true))
+        processor.getParameters().getOffsetEditManager().setAltHeld (false);
+    releaseKeysThatNoLongerPlay();
 }
 
 void PluginEditor::resized()

@@ -12,12 +12,9 @@
 #include "processor/PluginProcessor.h"
 #include "utils/DataFolders.h"
 
-#include <X11/Xlib.h>
-#include <X11/extensions/XTest.h>
-#include <X11/keysym.h>
+#include "XServerInput.h"
 
 #include <cmath>
-#include <set>
 
 using namespace osmira::testing;
 
@@ -25,67 +22,6 @@ namespace
 {
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
-
-/** The pointer and keyboard of the X server the editor's window is on, driven through XTEST. */
-class XServerInput
-{
-public:
-    XServerInput() : display (XOpenDisplay (nullptr))
-    {
-        int event = 0, error = 0, major = 0, minor = 0;
-        available = display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
-    }
-
-    ~XServerInput()
-    {
-        if (display == nullptr)
-            return;
-        for (auto key : heldKeys)
-            XTestFakeKeyEvent (display, key, False, CurrentTime);
-        // Later tests in this process send their own events: leave no button down and the pointer
-        // off their windows, in the screen's corner.
-        XTestFakeButtonEvent (display, 1, False, CurrentTime);
-        XTestFakeMotionEvent (display, -1, 0, 0, CurrentTime);
-        XFlush (display);
-        XCloseDisplay (display);
-    }
-
-    bool isAvailable() const { return available; }
-
-    /** Moves the pointer to a point in the framework's screen coordinates. */
-    void moveTo (juce::Point<int> screenPoint)
-    {
-        const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPoint);
-        XTestFakeMotionEvent (display, -1, physical.x, physical.y, CurrentTime);
-        XFlush (display);
-    }
-
-    void leftButton (bool down)
-    {
-        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
-        XFlush (display);
-    }
-
-    /** Presses or releases one key; false when the keyboard has no key for it. */
-    bool key (KeySym symbol, bool down)
-    {
-        const auto code = XKeysymToKeycode (display, symbol);
-        if (code == 0)
-            return false;
-        XTestFakeKeyEvent (display, code, down ? True : False, CurrentTime);
-        XFlush (display);
-        if (down)
-            heldKeys.insert (code);
-        else
-            heldKeys.erase (code);
-        return true;
-    }
-
-private:
-    Display* display = nullptr;
-    bool available = false;
-    std::set<KeyCode> heldKeys;
-};
 
 /** What a held note sounds like: its level and how often the wave crosses zero (a pitch and
     brightness measure), over one channel. */

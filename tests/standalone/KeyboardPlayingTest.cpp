@@ -1,17 +1,24 @@
 // The on-screen keyboard played with a real mouse event in a real window, while the processor renders:
-// a held key sounds, its release rings out. Runs on the suite's private virtual display.
+// a held key sounds, its release rings out. The computer keyboard plays it too, through the X server
+// (XTEST), whatever was clicked last. Runs on the suite's private virtual display.
 
 #include "TestHome.h"
 #include "components/Keyboard.h"
 #include "editor/GuiResources.h"
+#include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
 #include "utils/DataFolders.h"
 
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <iostream>
 #include <memory>
+#include <optional>
 #include <vector>
+
+// last: the X headers define macros that clash with names in other headers
+#include "XServerInput.h"
 
 namespace
 {
@@ -174,5 +181,150 @@ TEST_F (KeyboardWindowTest, AMousePressOnAKeySoundsAndItsReleaseRingsOut)
     EXPECT_LT (levels.back(), 0.01 * levels.front()) << "to silence (" << levels.back() << ")";
     for (const auto x : tail)
         ASSERT_TRUE (std::isfinite (x));
+}
+} // namespace
+
+namespace
+{
+using osmira::testing::XServerInput;
+
+/** The editor in a real window, played from the X server's keyboard and mouse. */
+class ComputerKeyboardTest : public KeyboardWindowTest
+{
+protected:
+    static constexpr int noteOfKeyA = 48; // "a" plays the C of the base octave, 4
+
+    template <typename Condition>
+    static bool pumpUntil (Condition condition, int timeoutMs = 3000)
+    {
+        const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
+        while (! condition())
+        {
+            if (juce::Time::getMillisecondCounter() > end)
+                return false;
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+        }
+        return true;
+    }
+
+    static void pump (int ms) { juce::MessageManager::getInstance()->runDispatchLoopUntil (ms); }
+
+    PluginEditor& pluginEditor() { return *dynamic_cast<PluginEditor*> (editor.get()); }
+
+    void clickAt (juce::Point<int> screenPoint)
+    {
+        input.moveTo (screenPoint);
+        pump (60);
+        input.leftButton (true);
+        pump (40);
+        input.leftButton (false);
+        pump (60);
+    }
+
+    /** A click at `localPoint` of `component`, which must be what the pointer finds there. */
+    void clickOn (juce::Component& component, std::optional<juce::Point<int>> localPoint = {})
+    {
+        ASSERT_TRUE (component.isShowing()) << component.getName();
+        const auto point = localPoint.value_or (component.getLocalBounds().getCentre());
+        auto* top = component.getTopLevelComponent();
+        auto* hit = top->getComponentAt (top->getLocalPoint (&component, point));
+        ASSERT_TRUE (hit == &component || component.isParentOf (hit)) << "covered: " << component.getName();
+        clickAt (component.localPointToGlobal (point));
+    }
+
+    /** Renders until the output has been silent for 0.1 s (at most 4 s). */
+    void renderUntilSilent()
+    {
+        for (int i = 0; i < 40; ++i)
+        {
+            const auto block = render (0.1);
+            if (rms (block, 0, block.size()) < 1.0e-4)
+                return;
+        }
+        FAIL() << "the sound does not end";
+    }
+
+    /** Holds key "a" for 0.4 s and returns the level of the note it plays (0 when none starts). */
+    double levelOfKeyA()
+    {
+        renderUntilSilent();
+        if (! input.key (XK_a, true))
+            return -1.0;
+        const auto started = pumpUntil ([this] { return processor->getKeyboardState().isNoteOn (1, noteOfKeyA); }, 1000);
+        const auto held = render (0.4);
+        input.key (XK_a, false);
+        EXPECT_TRUE (pumpUntil ([this] { return ! processor->getKeyboardState().isNoteOn (1, noteOfKeyA); }, 1000))
+            << "the key's release ends the note";
+        return started ? rms (held, held.size() / 2, held.size()) : 0.0;
+    }
+
+    XServerInput input;
+};
+
+TEST_F (ComputerKeyboardTest, KeyAPlaysAtStartAndAfterClicksOnAKnobAButtonAndAKey)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr || ! input.isAvailable())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& panel = pluginEditor().getPanel();
+    auto& main = panel.getMainPanel();
+    // the pointer rests on the panel's product mark, where nothing takes a click
+    input.moveTo (main.localPointToGlobal (juce::Point<int> (200, 640)));
+    ASSERT_TRUE (pumpUntil ([this] { return pluginEditor().hasKeyboardFocus (true); })) << "the editor takes the keyboard when its window opens";
+
+    const auto atStart = levelOfKeyA();
+    EXPECT_GT (atStart, 0.01) << "right after opening";
+
+    ASSERT_NO_FATAL_FAILURE (clickOn (main.masterVolume));
+    const auto afterKnob = levelOfKeyA();
+    EXPECT_GT (afterKnob, 0.01) << "after a click on a knob";
+
+    ASSERT_NO_FATAL_FAILURE (clickOn (main.layers.selectB));
+    ASSERT_TRUE (pumpUntil ([this] { return processor->getParameters().getActiveLayerManager().getActiveLayer() == 2; }))
+        << "the click reached the layer switch";
+    const auto afterButton = levelOfKeyA();
+    EXPECT_GT (afterButton, 0.01) << "after a click on a button";
+
+    const auto keyRectangle = main.keyboard.getRectangleForKey (72);
+    const juce::Point<int> onKey ((int) keyRectangle.getCentreX(), (int) keyRectangle.getBottom() - 40);
+    ASSERT_EQ (main.keyboard.getNoteAt (onKey), 72);
+    ASSERT_NO_FATAL_FAILURE (clickOn (main.keyboard, onKey));
+    const auto afterKey = levelOfKeyA();
+    EXPECT_GT (afterKey, 0.01) << "after a click on an on-screen key";
+
+    std::cout << "RMS of the note of key a: at start " << atStart << ", after a knob " << afterKnob << ", after a button "
+              << afterButton << ", after a key " << afterKey << "\n";
+}
+
+TEST_F (ComputerKeyboardTest, KeysTypeIntoATextFieldUntilAClickElsewhereEndsTheTyping)
+{
+    if (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() == nullptr || ! input.isAvailable())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& panel = pluginEditor().getPanel();
+    auto& header = panel.getFrame().header;
+    ASSERT_NO_FATAL_FAILURE (clickOn (header.browseButton));
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getPatchBrowser().isVisible(); }));
+
+    auto& searchBar = panel.getPatchBrowser().library.patchHeader.searchBar;
+    ASSERT_NO_FATAL_FAILURE (clickOn (searchBar));
+    ASSERT_TRUE (pumpUntil ([&] { return searchBar.hasKeyboardFocus (true); }));
+    renderUntilSilent();
+    input.key (XK_a, true);
+    pump (100);
+    EXPECT_FALSE (processor->getKeyboardState().isNoteOn (1, noteOfKeyA)) << "a key typed into a text field plays nothing";
+    input.key (XK_a, false);
+    pump (50);
+    EXPECT_EQ (searchBar.getText(), "a");
+
+    // the footer's tuning knob lies outside the browser: a click on it ends the typing
+    ASSERT_NO_FATAL_FAILURE (clickOn (panel.getFrame().footer.tuningSlider));
+    ASSERT_TRUE (pumpUntil ([&] { return ! searchBar.hasKeyboardFocus (true); }));
+    EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play again";
+    EXPECT_EQ (searchBar.getText(), "a");
 }
 } // namespace

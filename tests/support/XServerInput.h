@@ -1,0 +1,79 @@
+#pragma once
+
+#include <juce_gui_basics/juce_gui_basics.h>
+
+#include <X11/Xlib.h>
+#include <X11/extensions/XTest.h>
+#include <X11/keysym.h>
+
+#include <set>
+
+namespace osmira::testing
+{
+/** The pointer and keyboard of the X server the test's windows are on, driven through XTEST, so
+    every click and key press travels the way a user's does. Link X11 and Xtst, and include this
+    header after every other one: the X headers define macros (KeyPress, None) that clash with names
+    in the framework's headers. */
+class XServerInput
+{
+public:
+    XServerInput() : display (XOpenDisplay (nullptr))
+    {
+        int event = 0, error = 0, major = 0, minor = 0;
+        available = display != nullptr && XTestQueryExtension (display, &event, &error, &major, &minor);
+    }
+
+    ~XServerInput()
+    {
+        if (display == nullptr)
+            return;
+        for (auto key : heldKeys)
+            XTestFakeKeyEvent (display, key, False, CurrentTime);
+        // Later tests in this process send their own events: leave no button down and the pointer
+        // off their windows, in the screen's corner.
+        XTestFakeButtonEvent (display, 1, False, CurrentTime);
+        XTestFakeMotionEvent (display, -1, 0, 0, CurrentTime);
+        XFlush (display);
+        XCloseDisplay (display);
+    }
+
+    XServerInput (const XServerInput&) = delete;
+    XServerInput& operator= (const XServerInput&) = delete;
+
+    bool isAvailable() const { return available; }
+
+    /** Moves the pointer to a point in the framework's screen coordinates. */
+    void moveTo (juce::Point<int> screenPoint)
+    {
+        const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPoint);
+        XTestFakeMotionEvent (display, -1, physical.x, physical.y, CurrentTime);
+        XFlush (display);
+    }
+
+    void leftButton (bool down)
+    {
+        XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
+        XFlush (display);
+    }
+
+    /** Presses or releases one key; false when the keyboard has no key for it. */
+    bool key (KeySym symbol, bool down)
+    {
+        const auto code = XKeysymToKeycode (display, symbol);
+        if (code == 0)
+            return false;
+        XTestFakeKeyEvent (display, code, down ? True : False, CurrentTime);
+        XFlush (display);
+        if (down)
+            heldKeys.insert (code);
+        else
+            heldKeys.erase (code);
+        return true;
+    }
+
+private:
+    Display* display = nullptr;
+    bool available = false;
+    std::set<KeyCode> heldKeys;
+};
+} // namespace osmira::testing
