@@ -6,6 +6,7 @@
 #include "components/Image.h"
 #include "browser/PatchBrowser.h"
 #include "editor/EditorNotice.h"
+#include "editor/EditorTooltipWindow.h"
 #include "editor/PluginFrame.h"
 #include "panels/ExtensionPanel.h"
 #include "panels/MainPanel.h"
@@ -47,6 +48,7 @@ public:
     ::AlertManager& getAlertManager() noexcept { return alertManager; }
     juce::Component& getBrowserOverlay() noexcept { return browserOverlay; }
     components::PluginFrame& getFrame() noexcept { return frame; }
+    components::EditorTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
     /** Shows an alert with title, text and a "Close" button over the panel. */
     void showAlert (const juce::String& title, const juce::String& message);
@@ -73,7 +75,7 @@ private:
     ExtensionPanel extensionPanel;
     MainPanel mainPanel;
     halvane::gui::TranslucentOverlay browserOverlay;
-    juce::TooltipWindow tooltipWindow{this};
+    components::EditorTooltipWindow tooltipWindow{this};
     components::EditorNotice notice;
 
     // Last, so it lets go of every control before they are destroyed; "TimeoutLength" sets its delay.

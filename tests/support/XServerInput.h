@@ -45,8 +45,18 @@ public:
     /** Moves the pointer to a point in the framework's screen coordinates. */
     void moveTo (juce::Point<int> screenPoint)
     {
-        const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPoint);
-        XTestFakeMotionEvent (display, -1, physical.x, physical.y, CurrentTime);
+        lastPoint = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPoint);
+        XTestFakeMotionEvent (display, -1, lastPoint.x, lastPoint.y, CurrentTime);
+        XFlush (display);
+    }
+
+    /** Moves the pointer by one pixel and back in turns. The framework may leave events that its
+        own X calls fetched waiting until the next one arrives, as the small movements of a hand
+        always bring; a test that waits for an effect of its input nudges the pointer so. */
+    void nudge()
+    {
+        nudged = ! nudged;
+        XTestFakeMotionEvent (display, -1, lastPoint.x + (nudged ? 1 : 0), lastPoint.y, CurrentTime);
         XFlush (display);
     }
 
@@ -75,5 +85,7 @@ private:
     Display* display = nullptr;
     bool available = false;
     std::set<KeyCode> heldKeys;
+    juce::Point<int> lastPoint;
+    bool nudged = false;
 };
 } // namespace osmira::testing
