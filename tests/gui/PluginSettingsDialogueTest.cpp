@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace
 {
 std::vector<halvane::gui::PluginSettingsComponent::Setting> oneRow()
@@ -34,15 +36,44 @@ TEST (PluginSettingsDialogue, OutsideTheStandaloneProgramItLaysOutRowsWithoutDev
     EXPECT_EQ (dialogue.settingsWindow.getSettingsComponent().getOption (0).getBounds(),
                juce::Rectangle<int> (276, 0, 248, 24));
 
-    juce::URL opened;
-    dialogue.openInBrowser = [&] (const juce::URL& url) { opened = url; };
+    std::atomic<bool> asked { false };
+    juce::String opened;
+    dialogue.linkOpener.launcher = [&] (const juce::String& address, const std::function<bool()>&)
+    {
+        opened = address;
+        asked = true;
+        return true;
+    };
     dialogue.manualButton.triggerClick();
+    for (int i = 0; i < 200 && ! asked; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (opened.toString (false), halvane::gui::PluginSettingsDialogue::manualAddress);
+    EXPECT_EQ (opened, halvane::gui::PluginSettingsDialogue::manualAddress);
+    EXPECT_EQ (dialogue.alerts.getNumAlerts(), 0) << "an address the browser took needs no word";
 
     // It paints without a window.
     juce::Image picture (juce::Image::ARGB, 600, 700, true);
     juce::Graphics g (picture);
     dialogue.paintEntireComponent (g, true);
     EXPECT_EQ (picture.getPixelAt (1, 350), juce::Colour (0xfffe5000)) << "the accent frame";
+}
+
+TEST (PluginSettingsDialogue, WhenTheManualCannotBeOpenedAnAlertSaysSoAndGivesTheAddress)
+{
+    auto tree = std::make_shared<juce::ValueTree> ("userSettings");
+    halvane::gui::PluginSettingsDialogue dialogue (tree, oneRow(), nullptr);
+    dialogue.setSize (600, 700);
+    dialogue.linkOpener.launcher = [] (const juce::String&, const std::function<bool()>&) { return false; };
+
+    dialogue.manualButton.triggerClick();
+    for (int i = 0; i < 300 && dialogue.alerts.getNumAlerts() == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    ASSERT_EQ (dialogue.alerts.getNumAlerts(), 1);
+    auto* alert = dynamic_cast<halvane::gui::AlertWithTextbox*> (dialogue.alerts.getAlert (0));
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitle(), "Error");
+    EXPECT_TRUE (alert->getMessage().contains ("could not be opened")) << alert->getMessage();
+    EXPECT_EQ (alert->textEditor->getText(), halvane::gui::PluginSettingsDialogue::manualAddress) << "ready to copy";
+    EXPECT_TRUE (dialogue.isParentOf (alert));
 }
