@@ -118,6 +118,30 @@ PluginEditor::HostEnvironment PluginEditor::getHostEnvironment()
     return environment;
 }
 
+std::optional<juce::Rectangle<int>> PluginEditor::getUserAreaAt (juce::Point<int> screenPoint)
+{
+    if (hostEnvironmentOverride.has_value())
+        return hostEnvironmentOverride->mainDisplayUserArea;
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (screenPoint))
+        return display->userArea;
+    return std::nullopt;
+}
+
+std::optional<juce::Point<int>> PluginEditor::getRoomOnScreen (juce::Point<int> topLeft) const
+{
+    if (getPeer() == nullptr || processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        return std::nullopt;
+
+    const auto* parent = getParentComponent();
+    const auto onScreen = parent != nullptr ? parent->localPointToGlobal (topLeft) : topLeft;
+    const auto area = getUserAreaAt (onScreen);
+
+    if (!area.has_value() || !area->contains (onScreen))
+        return std::nullopt;
+    return area->getBottomRight() - onScreen;
+}
+
 void PluginEditor::setExtendedMode (bool extended)
 {
     using osmira::panels::PluginPanel;
@@ -165,6 +189,15 @@ void PluginEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const
 
     if (aspect <= 0.0)
         return;
+
+    // Enlarging with the corner keeps the top left: in a host, whose window cannot be moved from
+    // here, the corner stops where the screen's user area ends.
+    if (const auto room = editor.getRoomOnScreen (bounds.getPosition()))
+    {
+        const auto fitting = juce::jmin (room->x, (int)(room->y * aspect));
+        if (bounds.getWidth() > fitting)
+            bounds.setWidth (juce::jmax (getMinimumWidth(), fitting));
+    }
 
     // The small epsilon keeps exact products (1300 / (2600 / 1506) = 753) from truncating to one less.
     const auto height = juce::jlimit (getMinimumHeight(), juce::jmax (getMinimumHeight(), getMaximumHeight()),

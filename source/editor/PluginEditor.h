@@ -62,14 +62,29 @@ public:
     static void setHostEnvironmentOverride (std::optional<HostEnvironment> environment);
     static HostEnvironment getHostEnvironment();
 
+    /** The user area of the display that holds a screen point (with an environment override: its
+        main display's), if any. */
+    static std::optional<juce::Rectangle<int>> getUserAreaAt (juce::Point<int> screenPoint);
+
+    /** In a host, which places its window itself, how large the editor may grow with its top left
+        at `topLeft` (in its parent's space) without its bottom right leaving the screen's user
+        area; nothing when the editor is not on screen or its window is the standalone program's,
+        which moves itself back inside instead. */
+    std::optional<juce::Point<int>> getRoomOnScreen (juce::Point<int> topLeft) const;
+
 private:
     /** Keeps the aspect ratio with the height truncated, as the design's scale gives it: a width of
-        1300 is 611 high (1223 x 0.5), not 612. */
+        1300 is 611 high (1223 x 0.5), not 612; in a host, keeps the resize corner on screen. */
     class Constrainer : public juce::ComponentBoundsConstrainer
     {
     public:
+        explicit Constrainer (PluginEditor& e) : editor (e) {}
+
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
                           bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight) override;
+
+    private:
+        PluginEditor& editor;
     };
 
     /** Ends the editing of a text field when a click lands anywhere else in the editor. */
@@ -90,7 +105,7 @@ private:
 
     PluginProcessor& processor;
     osmira::lookandfeel::Global lookAndFeel;
-    Constrainer constrainer;
+    Constrainer constrainer{*this};
     osmira::panels::PluginPanel panel;
     juce::ResizableCornerComponent cornerResizer{this, &constrainer};
     juce::ValueTree userSettings;
