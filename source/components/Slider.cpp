@@ -1,5 +1,6 @@
 #include "components/Slider.h"
 
+#include "HV_Shared_Lib/gui/SliderAttachment.h"
 #include "HV_Shared_Lib/midi/MidiCCManager.h"
 #include "helpers/MidiLearnLookup.h"
 #include "parameters/Parameters.h"
@@ -92,6 +93,8 @@ void Slider::updateAttachment()
 
     attachment.reset();
     attachment = std::make_unique<juce::SliderParameterAttachment> (*bound, *this, parameters->getUndoManager());
+    // The framework's range lets a NaN loop between the slider and its value; this one never holds one.
+    setNormalisableRange (halvane::gui::SliderAttachment::makeSliderRange (*bound));
     // Keep the double-click reset, but not the Alt-click one: Alt belongs to offset editing.
     setDoubleClickReturnValue (true, bound->convertFrom0to1 (bound->getDefaultValue()), juce::ModifierKeys());
 

@@ -219,7 +219,7 @@ float LFO::getWheelModulation (WheelDestination destination, int sampleIndex) no
         return 0.0f;
 
     auto& w = wheelState;
-    stepWheelNoise (w, halvane::RandomSource::forThisThread());
+    stepWheelNoise (w, wheelRandom);
 
     const auto lfo = buffer.empty() ? 0.0f : buffer[static_cast<size_t> (juce::jlimit (0, getBufferSize() - 1, sampleIndex))];
     const auto level = 0.5f * w.modWheel + 0.5f * w.lfoAmount;
@@ -307,8 +307,7 @@ void LFO::fillWheelPart (bool firstOn, bool secondOn, const float* lfoValues, in
 {
     // The noise and random states are worked on in local copies: the outputs could alias them, which
     // would make every step wait for a store and a reload.
-    auto& threadRandom = halvane::RandomSource::forThisThread();
-    auto random = threadRandom;
+    auto random = wheelRandom;
     const auto level = 0.5f * wheelState.modWheel + 0.5f * wheelState.lfoAmount;
     const auto lfoShare = 1.0f - wheelState.sourceMix;
     const auto mix = wheelState.sourceMix;
@@ -320,6 +319,6 @@ void LFO::fillWheelPart (bool firstOn, bool secondOn, const float* lfoValues, in
     else if (secondOn)
         fillWheelBlock<false, true> (wheelState, random, lfoValues, n, lfoShare, mix, level, nullptr, secondOut);
 
-    threadRandom = random;
+    wheelRandom = random;
 }
 } // namespace osmira::dsp

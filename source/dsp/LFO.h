@@ -81,6 +81,9 @@ public:
     WheelModState& getWheelModState() noexcept { return wheelState; }
     const WheelModState& getWheelModState() const noexcept { return wheelState; }
 
+    /** Starts the wheel noise's random source from seed (unseeded: a fresh one). Not during a block. */
+    void setRandomSeed (std::uint64_t seed) noexcept { wheelRandom = halvane::RandomSource (seed); }
+
     /** Audio thread (start of a block): synced rates follow the new tempo at once. */
     void tempoChanged (double bpm) override;
 
@@ -120,6 +123,7 @@ private:
     double holdStepLength = 1.0, holdPhase = 0.0, holdIncrement = 0.0;
 
     WheelModState wheelState;
+    halvane::RandomSource wheelRandom; // the wheel noise's own: its draws depend on nothing else
 
     JUCE_DECLARE_NON_COPYABLE (LFO)
 };

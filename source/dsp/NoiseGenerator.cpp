@@ -1,5 +1,7 @@
 #include "NoiseGenerator.h"
 
+#include "HV_Shared_Lib/dsp/RandomSource.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
@@ -50,8 +52,13 @@ namespace
 
 NoiseGenerator::NoiseGenerator()
 {
-    std::random_device device;
-    std::mt19937 generator (device());
+    setRandomSeed (halvane::RandomSource::makeFreshSeed());
+}
+
+void NoiseGenerator::setRandomSeed (std::uint64_t seed)
+{
+    std::seed_seq words { static_cast<std::uint32_t> (seed), static_cast<std::uint32_t> (seed >> 32) };
+    std::mt19937 generator (words);
     PairedNormal normal (generator);
 
     // 1.642 brings the sum of the two tables (times 1/sqrt 2) to a standard deviation of about 0.82.
@@ -62,6 +69,9 @@ NoiseGenerator::NoiseGenerator()
     secondTable.resize (secondTableLength);
     for (auto& value : secondTable)
         value = normal.next() * 1.642f;
+
+    firstPosition = firstStartPosition;
+    secondPosition = secondStartPosition;
 }
 
 void NoiseGenerator::prepare (int maximumBlockSize)

@@ -1,12 +1,13 @@
 #pragma once
 
+#include <cstdint>
 #include <vector>
 
 namespace osmira::dsp
 {
 /** The layer's noise source: the sum of two Gaussian tables of prime lengths (32,749 and 21,323), read
     in step, so the pattern repeats only after their product (about 7e8 samples). Each generator seeds
-    itself from the operating system, so two layers never play the same noise.
+    itself afresh, so two layers never play the same noise; setRandomSeed makes the tables repeatable.
 
     Audio thread: process() once per sub-block, then voices read getBuffer(). prepare() allocates. */
 class NoiseGenerator
@@ -16,6 +17,10 @@ public:
     static constexpr int secondTableLength = 21323;
 
     NoiseGenerator();
+
+    /** Draws both tables from seed and reads them from their start positions again: the same seed
+        gives the same noise. Message thread, never during a block. */
+    void setRandomSeed (std::uint64_t seed);
 
     /** Sizes the noise buffer for blocks of up to maximumBlockSize samples (not real-time safe). */
     void prepare (int maximumBlockSize);
@@ -28,6 +33,7 @@ public:
 
 private:
     std::vector<float> firstTable, secondTable, buffer;
-    int firstPosition = 1000, secondPosition = 2000;
+    static constexpr int firstStartPosition = 1000, secondStartPosition = 2000;
+    int firstPosition = firstStartPosition, secondPosition = secondStartPosition;
 };
 } // namespace osmira::dsp

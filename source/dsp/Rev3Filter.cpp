@@ -13,16 +13,16 @@ namespace
         { 0.984f, 1.032f, 1.003f, 0.998f, 0.989f, 0.996f, 0.997f, 1.015f, 0.969f, 1.016f }
     };
 
-    struct Calibration
+    struct Rev3Calibration
     {
         using FrequencyTable = LookupTable<float, unsigned long long>;
         FrequencyTable compensation, resonanceScale, asymmetry, drive;
         LookupTable<float, float> resonance;
 
-        static const Calibration& get()
+        static const Rev3Calibration& get()
         {
             static const std::vector<unsigned long long> c { 0, 27, 237, 583, 1494, 3176, 6333, 11262, 19365, 20000 };
-            static const Calibration calibration {
+            static const Rev3Calibration calibration {
                 FrequencyTable ({ 0.159f, 0.159f, 0.159f, 0.159f, 0.159f, 0.069f, 0.069f, 0.123f, 0.063f, 0.063f }, c, 0.0f, 20000.0f),
                 FrequencyTable ({ 0.91f, 0.91f, 0.91f, 0.924f, 0.994f, 0.944f, 0.907f, 0.738f, 0.633f, 0.633f }, c, 0.0f, 20000.0f),
                 FrequencyTable ({ 0.006f, 0.006f, 0.006f, 0.006f, 0.006f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f }, c, 0.0f, 20000.0f),
@@ -34,16 +34,16 @@ namespace
         }
     };
 
-    constexpr float maximumK = 5.0f;
-    constexpr float inputGainScale = -0.138f; // the model inverts the signal
-    constexpr float maximumCutoffFraction = 0.125f; // of the oversampled rate: the base-rate Nyquist
-    constexpr float stageCutoffRatios[] { 1.0f, 0.98f, 1.02f, 1.01f };
+    constexpr float rev3MaximumK = 5.0f;
+    constexpr float rev3InputGainScale = -0.138f; // the model inverts the signal
+    constexpr float rev3MaximumCutoffFraction = 0.125f; // of the oversampled rate: the base-rate Nyquist
+    constexpr float rev3StageCutoffRatios[] { 1.0f, 0.98f, 1.02f, 1.01f };
 } // namespace
 
 Rev3Filter::Rev3Filter (int voiceIndexToUse)
     : VoiceFilterBase (rev3Model, filterEnvelope, voiceIndexToUse), filterEnvelope (voiceIndexToUse)
 {
-    Calibration::get();
+    Rev3Calibration::get();
 }
 
 void Rev3Filter::prepare (float newSampleRate, int maximumBlockSize)
@@ -61,7 +61,7 @@ void Rev3Filter::prepare (float newSampleRate, int maximumBlockSize)
 
 void Rev3Filter::setResonance (float value) noexcept
 {
-    resonanceValue = Calibration::get().resonance.processSample (value);
+    resonanceValue = Rev3Calibration::get().resonance.processSample (value);
 }
 
 void Rev3Filter::computeCoefficients (int n) noexcept
@@ -88,12 +88,12 @@ void Rev3Filter::computeCoefficients (int n) noexcept
     from.resonance = resonanceValue;
     from.qCompensationGain = qCompensationGain;
 
-    const auto& calibration = Calibration::get();
+    const auto& calibration = Rev3Calibration::get();
     const auto* indices = cutoffIndices.data();
     auto cache = calibrated;
     const auto highPass = coefficients.highPass;
     const auto inverseRate = inverseOversampledRate;
-    const auto gainFactor = qCompensationGain * inputGainScale;
+    const auto gainFactor = qCompensationGain * rev3InputGainScale;
 
     // What depends on the whole-hertz cutoff only, looked up again when it changes.
     for (int i = 0; i < n; ++i)
@@ -102,7 +102,7 @@ void Rev3Filter::computeCoefficients (int n) noexcept
         {
             cache.cutoffIndex = indices[i];
             const auto q = calibration.resonanceScale.processSample (indices[i]) * resonanceValue;
-            cache.k = maximumK * juce::jlimit (0.0f, 1.0f, q);
+            cache.k = rev3MaximumK * juce::jlimit (0.0f, 1.0f, q);
             const auto compensation = 1.0f / (1.0f - calibration.compensation.processSample (indices[i]) * q);
             const auto drive = calibration.drive.processSample (indices[i]);
             cache.asymmetry = calibration.asymmetry.processSample (indices[i]);
@@ -124,18 +124,18 @@ void Rev3Filter::computeCoefficients (int n) noexcept
     for (size_t s = 0; s < gs.size(); ++s)
     {
         gs[s] = scratch[s].data();
-        const auto ratio = stageCutoffRatios[s];
+        const auto ratio = rev3StageCutoffRatios[s];
         int i = 0;
         for (; i + 4 <= n; i += 4)
         {
             using F = Float4;
             const auto t = fastTan (F::fill (juce::MathConstants<float>::pi)
-                                    * min (F::fill (maximumCutoffFraction), F::load (cutoffValues + i) * F::fill (ratio) * F::fill (inverseRate)));
+                                    * min (F::fill (rev3MaximumCutoffFraction), F::load (cutoffValues + i) * F::fill (ratio) * F::fill (inverseRate)));
             (t / (F::fill (1.0f) + t)).store (gs[s] + i);
         }
         for (; i < n; ++i)
         {
-            const auto t = fastTan (juce::MathConstants<float>::pi * std::min (maximumCutoffFraction, cutoffValues[i] * ratio * inverseRate));
+            const auto t = fastTan (juce::MathConstants<float>::pi * std::min (rev3MaximumCutoffFraction, cutoffValues[i] * ratio * inverseRate));
             gs[s][i] = t / (1.0f + t);
         }
     }

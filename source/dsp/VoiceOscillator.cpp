@@ -178,7 +178,7 @@ void VoiceOscillator::prepare (float newSampleRate, int maximumBlockSize)
     inverseSampleRate = 1.0f / newSampleRate;
 
     sawtooth = secondSawtooth = triangle = pulse = 0.0f;
-    phase = halvane::getRandomFloat();
+    phase = phaseSource.nextFloat();
 
     const auto size = static_cast<size_t> (std::max (1, maximumBlockSize));
     output.assign (size, 0.0f);

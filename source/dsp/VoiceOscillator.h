@@ -2,6 +2,7 @@
 
 #include "dsp/PolyModBus.h"
 #include "dsp/WheelModulationSource.h"
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 
 #include <vector>
 
@@ -31,6 +32,10 @@ public:
 
     /** Sizes the buffers and starts at a random phase. */
     void prepare (float sampleRate, int maximumBlockSize);
+
+    /** The phase each prepare starts from is drawn from a sequence started at seed; unseeded, from a
+        fresh seed. Not during a block. */
+    void setRandomSeed (std::uint64_t seed) noexcept { phaseSource = halvane::RandomSource (seed); }
 
     /** Renders samples start .. start + n - 1 of the output, modulation and phase-record buffers. */
     void process (int start, int n) noexcept;
@@ -104,5 +109,7 @@ private:
     const PolyModBus* polyMod = nullptr;
     WheelModulationSource* wheel = nullptr;
     const Vintage* vintage = nullptr;
+
+    halvane::RandomSource phaseSource; // the phase each prepare starts from
 };
 } // namespace osmira::dsp

@@ -139,7 +139,7 @@ void GuiResources::resetSharedSources()
 
 juce::String getResourceArchivePath()
 {
-    return osmira::getDataFolders().findFactoryFolder().getChildFile ("data.cpt5").getFullPathName();
+    return osmira::getDataFolders().findFactoryItem ("data.cpt5").getFullPathName();
 }
 
 juce::Image loadGuiImage (const juce::String& name)
@@ -155,9 +155,7 @@ bool guiImageExists (const juce::String& name)
     if (name.isEmpty())
         return false;
 
-    const auto factory = osmira::getDataFolders().findFactoryFolder();
-
-    if (factory.getChildFile ("Images").getChildFile (name).existsAsFile())
+    if (osmira::getDataFolders().findFactoryItem ("Images").getChildFile (name).existsAsFile())
         return true;
 
     juce::String problem;

@@ -51,10 +51,14 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
     updateValueTipTimeout();
     valueTips.registerAllClients();
     valueTips.removeParameterListeners();
+
+    owner.getUserNotices().addChangeListener (this);
+    showPendingNotices();
 }
 
 PluginPanel::~PluginPanel()
 {
+    processor.getUserNotices().removeChangeListener (this);
     processor.getPatchManager().removeListener (&valueTips);
     mainPanel.removeMouseListener (&frame.header);
     extensionPanel.removeMouseListener (&frame.header);
@@ -99,6 +103,49 @@ void PluginPanel::reportResourceProblems()
 {
     if (const auto report = GuiResources::takeProblemReport())
         showAlert ("ERROR", *report);
+}
+
+void PluginPanel::showPendingNotices()
+{
+    auto& notices = processor.getUserNotices();
+
+    if (! notices.hasPending())
+    {
+        stopTimer();
+        return;
+    }
+
+    // Hosts do not always tell a child that its window appeared: look again until it has.
+    if (! isShowing())
+    {
+        startTimer (noticeRetryMilliseconds);
+        return;
+    }
+
+    stopTimer();
+
+    for (const auto& notice : notices.takePending())
+        alertManager.showAlertWithButtons (notice.title, notice.message, {}, {"Close"});
+}
+
+void PluginPanel::parentHierarchyChanged()
+{
+    showPendingNotices();
+}
+
+void PluginPanel::visibilityChanged()
+{
+    showPendingNotices();
+}
+
+void PluginPanel::changeListenerCallback (juce::ChangeBroadcaster*)
+{
+    showPendingNotices();
+}
+
+void PluginPanel::timerCallback()
+{
+    showPendingNotices();
 }
 
 void PluginPanel::updateBrowserVisibility()

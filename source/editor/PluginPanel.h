@@ -26,7 +26,10 @@ using components::PatchBrowser;
     The panel also owns what all panels share: the framework's tooltip window, the notice that shows
     problems found while the editor opens, and (once they exist) the alert manager and the value-tip
     handler. Panels that are not built yet are empty components at their bounds. Message thread. */
-class PluginPanel : public juce::Component, private juce::ValueTree::Listener
+class PluginPanel : public juce::Component,
+                    private juce::ValueTree::Listener,
+                    private juce::ChangeListener,
+                    private juce::Timer
 {
 public:
     static constexpr int designWidth = 2600;
@@ -34,6 +37,7 @@ public:
     static constexpr int extensionPanelHeight = 283;
     static constexpr int extendedDesignHeight = normalDesignHeight + extensionPanelHeight;
     static constexpr float browserOverlayOpacity = 0.4f;
+    static constexpr int noticeRetryMilliseconds = 250;
 
     explicit PluginPanel (PluginProcessor& processor);
     ~PluginPanel() override;
@@ -59,10 +63,19 @@ public:
     /** Tells the user, once per process, when the image archive cannot be used. */
     void reportResourceProblems();
 
+    /** Shows the processor's waiting user notices as alerts once the panel is really on screen; until
+        then they keep waiting, so an editor a host only creates to probe for one uses none up. */
+    void showPendingNotices();
+
+    void parentHierarchyChanged() override;
+    void visibilityChanged() override;
+
 private:
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void updateBrowserVisibility();
     void updateValueTipTimeout();
+    void changeListenerCallback (juce::ChangeBroadcaster* source) override;
+    void timerCallback() override;
 
     PluginProcessor& processor;
     juce::ValueTree userSettings;

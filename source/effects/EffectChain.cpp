@@ -92,6 +92,7 @@ void EffectChain::prepare (const juce::dsp::ProcessSpec& spec)
             slot->get (type)->prepare (spec);
     delay.prepare (spec);
     reverb.prepare (spec);
+    maximumBlockSize = (int) spec.maximumBlockSize;
 
     // Tails: the slot effects' delays and filters ring for well under 0.1 s; the reverb holds sound for at
     // most its longest pre-delay and line (1 s each); the delay's tail follows its time, block by block.
@@ -150,11 +151,18 @@ MasterFxBase* EffectChain::getSlotEffect (int slot, int type) noexcept
 
 bool EffectChain::process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples)
 {
-    if (numSamples <= 0)
-        return true;
-    auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock ((size_t) startSample, (size_t) numSamples);
-    juce::dsp::ProcessContextReplacing<float> context (block);
-    return processEffects (context);
+    if (maximumBlockSize <= 0) // not prepared: the samples pass as they are
+        return numSamples <= 0 || SilenceGate::isSilent (juce::dsp::AudioBlock<float> (buffer).getSubBlock ((size_t) startSample, (size_t) numSamples));
+
+    auto silent = true;
+    for (int done = 0; done < numSamples; done += maximumBlockSize)
+    {
+        const auto n = std::min (maximumBlockSize, numSamples - done);
+        auto block = juce::dsp::AudioBlock<float> (buffer).getSubBlock ((size_t) (startSample + done), (size_t) n);
+        juce::dsp::ProcessContextReplacing<float> context (block);
+        silent = processEffects (context) && silent;
+    }
+    return silent;
 }
 
 bool EffectChain::processEffects (const juce::dsp::ProcessContextReplacing<float>& context)

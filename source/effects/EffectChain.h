@@ -51,7 +51,8 @@ public:
     void reset();
 
     /** Audio thread: runs the chain in place on numSamples samples of the buffer from startSample; true
-        when those samples are exactly silent afterwards. */
+        when those samples are exactly silent afterwards. More samples than prepared for are processed
+        in pieces of the prepared size. */
     bool process (juce::AudioBuffer<float>& buffer, int startSample, int numSamples);
 
     /** Audio thread: the chain on a block in place; true when the block is exactly silent afterwards. */
@@ -107,6 +108,7 @@ private:
     Delay delay;
     Reverb reverb;
     SilenceGate delayGate, reverbGate;
+    int maximumBlockSize = 0;              // the longest piece the effects are prepared for
     int delayTail = 0;                     // the delay's tail as last computed
     std::uint64_t delayTailDeliveries = 0; // ParameterBinding's delivery count then
     bool delayTailKnown = false;

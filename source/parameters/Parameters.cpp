@@ -1,5 +1,6 @@
 #include "parameters/Parameters.h"
 
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 #include "parameters/Identifiers.h"
 #include "parameters/MetaParameterBool.h"
@@ -11,6 +12,8 @@
 #include "parameters/XmoddedParameterPoly.h"
 #include "xmod/Xadsr.h"
 #include "xmod/Xlfo.h"
+
+#include <cmath>
 
 namespace osmira
 {
@@ -241,7 +244,7 @@ bool Parameters::hasInternalParameter (const juce::String& id) const
 void Parameters::setParameterValue (const juce::String& id, float plainValue)
 {
     auto* parameter = getParameter (id);
-    if (parameter == nullptr)
+    if (parameter == nullptr || ! std::isfinite (plainValue)) // a non-finite value names no value: nothing changes
         return;
 
     // A locked parameter keeps its value, and nobody is told of the rejected one.
@@ -363,6 +366,13 @@ void Parameters::processChangedParameters (int numSamples) noexcept
 void Parameters::enqueueChange (ParameterBase& parameter) noexcept
 {
     parameter.markChanged();
+}
+
+void Parameters::seedRandomSources (std::uint64_t seed) noexcept
+{
+    for (size_t index = 0; index < registeredParameters.size(); ++index)
+        if (auto* xmodded = dynamic_cast<XmoddedParameterBase*> (registeredParameters[index]))
+            xmodded->seedRandomSources (halvane::RandomSource::deriveSeed (seed, index));
 }
 
 void Parameters::removeXmodTempoListeners()

@@ -11,6 +11,7 @@
 
 #include <array>
 #include <atomic>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <unordered_map>
@@ -127,6 +128,10 @@ public:
     size_t getNumQueuedChanges() const noexcept { return changeQueue.getNumQueued(); }
     /** Queues one parameter; the same as its own markChanged. Any thread. */
     void enqueueChange (ParameterBase& parameter) noexcept;
+
+    /** Seeds the random sources of every cross-modulation LFO, one sequence per parameter and voice
+        slot. Message thread, never during a block. */
+    void seedRandomSources (std::uint64_t seed) noexcept;
 
     /** Removes every cross-mod LFO and envelope from the tempo handler; the processor calls it while it is
         destroyed, before the parameter model goes. Message thread. */

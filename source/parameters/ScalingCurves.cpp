@@ -64,7 +64,6 @@ namespace
         { 115, 2.008f }, { 117, 3.228f }, { 119, 4.459f }, { 120, 5.0f }, { 127, 5.0f },
     } };
 
-    constexpr float maximumGlideSeconds = 5.0f;
 
     std::vector<float> column (float CurveRow::*member)
     {

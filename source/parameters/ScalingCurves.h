@@ -30,7 +30,10 @@ extern const LookupTable<float, float> ampDecayReleaseTable;
 extern const LookupTable<float, float> lfoRateTable;
 extern const LookupTable<float, float> lfoRateInverseTable;
 
-/** Glide time in seconds at knob position (0..127), and its inverse over 0..5 s. */
+/** The longest glide, in seconds. */
+inline constexpr float maximumGlideSeconds = 5.0f;
+
+/** Glide time in seconds at knob position (0..127), and its inverse over 0..maximumGlideSeconds. */
 extern const LookupTable<float, float> glideTimeTable;
 extern const LookupTable<float, float> glideTimeInverseTable;
 

@@ -20,7 +20,6 @@ namespace
     constexpr float attackSeconds = 30.0f;
     constexpr float decaySeconds = 28.0f;
     constexpr float envelopePower = 8.0f;
-    constexpr float maximumGlideSeconds = 5.0f;
 
     float clamp01 (float v) noexcept { return v > 0.0f ? (v < 1.0f ? v : 1.0f) : 0.0f; }
 

@@ -2,6 +2,8 @@
 
 #include "parameters/ParameterKinds.h"
 
+#include "HV_Shared_Lib/dsp/RandomSource.h"
+
 #include <cmath>
 
 namespace osmira
@@ -187,6 +189,12 @@ void XmoddedParameterBase::stayQueuedWhileModulating() noexcept
     const auto modulating = (lfoActive.load() || envelopeActive.load()) && (getVoiceCount() > 0 || modulatesWithoutVoices());
     if (getSmoother().isRamping() || amountRamping || modulating)
         markChanged();
+}
+
+void XmoddedParameterBase::seedRandomSources (std::uint64_t seed) noexcept
+{
+    for (int i = 0; i < lfos.size(); ++i)
+        lfos[i]->setRandomSeed (halvane::RandomSource::deriveSeed (seed, (std::uint64_t) i));
 }
 
 void XmoddedParameterBase::removeTempoListeners()

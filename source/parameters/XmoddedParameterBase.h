@@ -60,6 +60,9 @@ public:
     const juce::OwnedArray<xmod::Xlfo>& getXlfos() const noexcept { return lfos; }
     const juce::OwnedArray<xmod::Xadsr>& getXadsrs() const noexcept { return envelopes; }
 
+    /** Seeds the LFOs' random sources (one sequence per voice slot). Not during a block. */
+    void seedRandomSources (std::uint64_t seed) noexcept;
+
     /** Unregisters every modulator from the tempo handler; idempotent. Message thread. */
     void removeTempoListeners();
 

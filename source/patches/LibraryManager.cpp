@@ -4,22 +4,18 @@
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
+#include "patches/ParameterDataIds.h"
 
 namespace osmira
 {
 namespace
 {
 namespace ids = halvane::ptb::ids;
-
-const juce::Identifier parameterLayerType { "parameter_layer" };
-const juce::Identifier idKey { "id" };
+using parameterdata::idKey;
+using parameterdata::isExistingFile;
+using parameterdata::parameterLayerType;
 
 bool acceptsLibraryLayer (int id) { return id == 1 || id == 2; }
-
-bool isExistingFile (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
-}
 } // namespace
 
 juce::Identifier LibraryManager::getLayerMark (int layer)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
+
 #include <juce_core/juce_core.h>
 
 /** Tree types and property names of the instrument's `parameter_data` (patch files, host state and
@@ -21,6 +23,13 @@ inline const juce::Identifier sourceNameKey { "source_name" };
 inline bool isSameFile (const juce::String& a, const juce::String& b)
 {
     return a.isNotEmpty() && b.isNotEmpty() && a.equalsIgnoreCase (b);
+}
+
+/** A path taken from a patch or a state names a file that may be read: absolute and a regular file,
+    never a FIFO or a device. */
+inline bool isExistingFile (const juce::String& path)
+{
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && halvane::isRegularFile (juce::File (path));
 }
 
 /** The full path of an absolute path; other texts (empty among them) stay as they are. */

@@ -21,6 +21,19 @@ const juce::Identifier layerSortStateType { "layer_sort_state" };
 const juce::String fxSlot1 { "FxSlot1" };
 const juce::String fxSlot2 { "FxSlot2" };
 
+/** A copy of a parameter's stored entry whose value is a finite number: a saved patch or state never
+    carries a NaN or an infinity, whatever reached the live tree. */
+juce::ValueTree copyWithFiniteValue (const juce::ValueTree& param, const juce::AudioProcessorValueTreeState& tree)
+{
+    auto copy = param.createCopy();
+
+    if (! halvane::ptb::PatchManager::readStoredValue (param[valueKey]))
+        if (const auto* parameter = tree.getParameter (param[idKey].toString()))
+            copy.setProperty (valueKey, parameter->convertFrom0to1 (parameter->getDefaultValue()), nullptr);
+
+    return copy;
+}
+
 bool isLocked (const juce::RangedAudioParameter* parameter)
 {
     const auto* flags = dynamic_cast<const halvane::ProcessorParameterBase*> (parameter);
@@ -45,8 +58,7 @@ std::unique_ptr<halvane::ptb::MDL_Manager> createLibrary (Parameters& parameters
 halvane::ptb::PatchManager::Folders getPatchFolders()
 {
     const auto& folders = getDataFolders();
-    // The user's writable factory folder when there is one, else the data installed with the program.
-    return { folders.findFactoryFolder().getChildFile ("Patches"), folders.getUserPatchFolder() };
+    return { folders.findFactoryItem ("Patches"), folders.getUserPatchFolder() };
 }
 } // namespace
 
@@ -89,13 +101,16 @@ juce::ValueTree PatchManager::getState()
 
     const auto isGlobal = [this] (const juce::String& id) { return ! parameters.isLayeredParameter (id.substring (2)); };
 
+    auto& mainTree = parameters.getValueTreeState();
+    auto& internalTree = parameters.getInternalValueTreeState();
+
     for (const auto& param : mainCopy)
         if (param.hasType (paramType) && isGlobal (param[idKey].toString()))
-            result.appendChild (param.createCopy(), nullptr);
+            result.appendChild (copyWithFiniteValue (param, mainTree), nullptr);
 
     for (const auto& param : internalCopy)
         if (param.hasType (paramType) && isGlobal (param[idKey].toString()))
-            internal.appendChild (param.createCopy(), nullptr);
+            internal.appendChild (copyWithFiniteValue (param, internalTree), nullptr);
 
     result.appendChild (internal, nullptr);
 
@@ -126,7 +141,7 @@ juce::ValueTree PatchManager::getState()
 
         const auto prefix = Parameters::getLayerPrefix (layer);
 
-        for (const auto* copy : { &mainCopy, &internalCopy })
+        for (const auto& [copy, tree] : { std::pair (&mainCopy, &mainTree), std::pair (&internalCopy, &internalTree) })
         {
             for (const auto& param : *copy)
             {
@@ -140,7 +155,7 @@ juce::ValueTree PatchManager::getState()
                 if (! parameters.isLayeredParameter (baseId))
                     continue;
 
-                auto layerParam = param.createCopy();
+                auto layerParam = copyWithFiniteValue (param, *tree);
                 layerParam.setProperty (idKey, baseId, nullptr);
                 layerTree.appendChild (layerParam, nullptr);
             }
@@ -188,7 +203,7 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
         }
         else if (child.hasProperty (idKey))
         {
-            setParameterValue (child[idKey].toString(), (float) child[valueKey]);
+            setParameterValue (child[idKey].toString(), child[valueKey]);
         }
     }
 }
@@ -219,7 +234,7 @@ void PatchManager::loadInternalParameters (const juce::ValueTree& internalParame
 
     for (const auto& param : internalParameters)
         if (param.hasType (paramType))
-            setInternalParameterValue (param[idKey].toString(), (float) param[valueKey]);
+            setInternalParameterValue (param[idKey].toString(), param[valueKey]);
 }
 
 void PatchManager::restoreFxSlots (const juce::ValueTree& internalParameters)
@@ -228,17 +243,34 @@ void PatchManager::restoreFxSlots (const juce::ValueTree& internalParameters)
     auto* slot1 = tree.getParameter (fxSlot1);
     auto* slot2 = tree.getParameter (fxSlot2);
 
-    int stored1 = -1, stored2 = -1;
+    if (slot1 == nullptr || slot2 == nullptr)
+        return;
+
+    // A slot value that cannot be read gives the slot its default, as for every parameter.
+    const auto readSlot = [this] (const juce::var& stored, juce::RangedAudioParameter& slot)
+    {
+        const auto& range = slot.getNormalisableRange();
+        const auto value = readStoredValue (stored);
+
+        if (! value)
+            reportReplacedValue (slot);
+
+        return juce::roundToInt (range.snapToLegalValue (value ? *value : range.convertFrom0to1 (slot.getDefaultValue())));
+    };
+
+    std::optional<int> found1, found2;
     for (const auto& param : internalParameters)
     {
-        if (stored1 < 0 && param[idKey].toString() == fxSlot1)
-            stored1 = (int) param[valueKey];
-        if (stored2 < 0 && param[idKey].toString() == fxSlot2)
-            stored2 = (int) param[valueKey];
+        if (! found1 && param[idKey].toString() == fxSlot1)
+            found1 = readSlot (param[valueKey], *slot1);
+        if (! found2 && param[idKey].toString() == fxSlot2)
+            found2 = readSlot (param[valueKey], *slot2);
     }
 
-    if (stored1 < 0 || stored2 < 0 || slot1 == nullptr || slot2 == nullptr)
+    if (! found1 || ! found2)
         return;
+
+    int stored1 = *found1, stored2 = *found2;
 
     // Links between the slots (the editor's one-effect-per-slot rule) leave these values alone.
     const ScopedSettingFromPatch fromPatch;
@@ -269,7 +301,7 @@ void PatchManager::restoreFxSlots (const juce::ValueTree& internalParameters)
     value2.setValue (stored2);
 }
 
-void PatchManager::setInternalParameterValue (const juce::String& id, float value)
+void PatchManager::setInternalParameterValue (const juce::String& id, const juce::var& value)
 {
     if (id == fxSlot1 || id == fxSlot2)
         return;

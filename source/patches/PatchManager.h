@@ -115,7 +115,7 @@ public:
 private:
     void loadInternalParameters (const juce::ValueTree& internalParameters);
     void restoreFxSlots (const juce::ValueTree& internalParameters);
-    void setInternalParameterValue (const juce::String& id, float value);
+    void setInternalParameterValue (const juce::String& id, const juce::var& value);
     void setLayerMetadata (int layer, const juce::ValueTree& layerTree, const juce::String& path);
     void markLayerSource (int layer, const juce::String& path, int sourceLayerId);
     void callLayerListeners (void (Listener::*callback) (int), int layer);

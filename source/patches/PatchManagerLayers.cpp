@@ -5,6 +5,7 @@
 
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "parameters/Parameters.h"
 #include "patches/LibraryManager.h"
 #include "patches/ParameterDataIds.h"
@@ -15,11 +16,6 @@ using namespace parameterdata;
 
 namespace
 {
-bool isExistingFile (const juce::String& path)
-{
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
-}
-
 bool isLayerNumber (int layer) { return layer == 1 || layer == 2; }
 } // namespace
 
@@ -43,7 +39,7 @@ void PatchManager::applyLayerTree (juce::ValueTree layerTree, int targetLayer, c
 
             // Layer parameters live in the main tree; the few hidden ones in the internal tree.
             const auto id = prefix + param[idKey].toString();
-            const auto value = (float) param[valueKey];
+            const auto& value = param[valueKey];
 
             if (getParameterTree().getParameter (id) == nullptr && internalTree.getParameter (id) != nullptr)
                 setParameterFromPatch (internalTree, id, value);
@@ -121,7 +117,7 @@ juce::String PatchManager::readPatchNameFromFile (const juce::String& path)
     {
         const juce::File file (path);
 
-        if (file.existsAsFile())
+        if (halvane::isRegularFile (file))
             if (const auto xml = halvane::ptb::PatchFile::readXml (file))
                 if (const auto name = juce::ValueTree::fromXml (*xml).getChildWithName (halvane::ptb::ids::metadata)[halvane::ptb::ids::name].toString();
                     name.isNotEmpty())

@@ -5,62 +5,36 @@
 #include "parameters/Identifiers.h"
 #include "parameters/ParameterBase.h"
 #include "parameters/XmoddedParameterBase.h"
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "processor/HostStateReader.h"
 #include "processor/SettingsTree.h"
 #include "utils/DataFolders.h"
 
 #include <cmath>
 #include <cstring>
+#include <limits>
 
 namespace
 {
 const juce::Identifier stateType { "state" };
 
-/** Nesting depth of the XML text, scanned before parsing so a hostile blob cannot exhaust the
-    stack of the recursive parser. Real states nest four levels deep. */
-bool isNestingSane (const char* text, size_t numBytes)
+/** "A, B, C", or the first few and how many more, so a notice stays readable. */
+juce::String listNames (const juce::StringArray& names)
 {
-    constexpr int maxDepth = 64;
-    int depth = 0;
+    constexpr int maxNamesShown = 12;
+    juce::StringArray shown;
 
-    for (size_t i = 0; i + 1 < numBytes; ++i)
-    {
-        if (text[i] == '<' && text[i + 1] != '/' && text[i + 1] != '?' && text[i + 1] != '!')
-        {
-            if (++depth > maxDepth)
-                return false;
-        }
-        else if ((text[i] == '<' && text[i + 1] == '/') || (text[i] == '/' && text[i + 1] == '>'))
-        {
-            depth = juce::jmax (0, depth - 1);
-        }
-    }
+    for (int i = 0; i < juce::jmin (names.size(), maxNamesShown); ++i)
+        shown.add (names[i]);
 
-    return true;
-}
+    auto text = shown.joinIntoString (", ");
 
-/** Reads the framework's binary XML block (magic, 32-bit length, text, zero byte) defensively: the
-    framework's own reader hands malformed UTF-8 to its parser, which then reads past the text. */
-std::unique_ptr<juce::XmlElement> readBinaryXml (const void* data, int sizeInBytes)
-{
-    constexpr juce::uint32 magicXmlNumber = 0x21324356;
+    if (names.size() > maxNamesShown)
+        text << " and " << (names.size() - maxNamesShown) << " more";
 
-    if (data == nullptr || sizeInBytes <= 8 || juce::ByteOrder::littleEndianInt (data) != magicXmlNumber)
-        return {};
-
-    const auto length = (int) juce::ByteOrder::littleEndianInt (juce::addBytesToPointer (data, 4));
-
-    if (length <= 0)
-        return {};
-
-    const auto* text = static_cast<const char*> (data) + 8;
-    const auto numBytes = strnlen (text, (size_t) juce::jmin (sizeInBytes - 8, length));
-
-    if (! juce::CharPointer_UTF8::isValidString (text, (int) numBytes) || ! isNestingSane (text, numBytes))
-        return {};
-
-    return juce::parseXML (juce::String::fromUTF8 (text, (int) numBytes));
+    return text;
 }
 
 juce::File getPropsFileLocation()
@@ -85,6 +59,8 @@ PluginProcessor::PluginProcessor()
     tuningProvider.addListener (this);
     masterGain.setGainLinear (0.0f);
     masterGain.setRampDurationSeconds (masterGainRampSeconds);
+    // The output runs one sub-block behind the input; hosts compensate for it.
+    setLatencySamples (SubBlockGrid::latency);
     masterVolume = dynamic_cast<const osmira::ParameterBase*> (parameters.getParameter (osmira::ids::MasterVolume));
     activeMidiChannel.referTo (userSettings.getTree(), osmira::UserSettings::activeMidiChannel, nullptr, 0);
     layerRouter = createLayerRouter();
@@ -92,6 +68,10 @@ PluginProcessor::PluginProcessor()
     patchManager.addListener (&synthA);
     patchManager.addListener (&synthB);
     updateProgramName();
+
+    // Tests and offline renders ask for repeatable randomness through the environment.
+    if (const auto seed = parseRandomSeed (juce::SystemStats::getEnvironmentVariable (seedVariable, {})))
+        setRandomSeed (*seed);
 
     // Built: the message thread may run this instance's updates from now on.
     Scope::release();
@@ -126,6 +106,46 @@ PluginProcessor::~PluginProcessor()
     patchManager.removeListener (&synthB);
     patchManager.removeListener (&synthA);
     patchManager.removeListener (this);
+}
+
+std::optional<std::uint64_t> PluginProcessor::parseRandomSeed (const juce::String& text)
+{
+    const auto trimmed = text.trim();
+    const auto isHex = trimmed.startsWithIgnoreCase ("0x");
+    const auto digits = isHex ? trimmed.substring (2) : trimmed;
+
+    if (digits.isEmpty() || digits.length() > (isHex ? 16 : 20) || ! digits.containsOnly (isHex ? "0123456789abcdefABCDEF" : "0123456789"))
+        return std::nullopt;
+
+    std::uint64_t value = 0;
+    for (const auto c : digits)
+    {
+        const auto digit = (std::uint64_t) juce::CharacterFunctions::getHexDigitValue (c);
+        const auto base = isHex ? 16u : 10u;
+        if (value > (std::numeric_limits<std::uint64_t>::max() - digit) / base)
+            return std::nullopt; // more than 64 bits
+        value = value * base + digit;
+    }
+    return value;
+}
+
+void PluginProcessor::setRandomSeed (std::uint64_t seed)
+{
+    using halvane::RandomSource;
+    synthA.seedRandomSources (RandomSource::deriveSeed (seed, 1));
+    synthB.seedRandomSources (RandomSource::deriveSeed (seed, 2));
+    parameters.seedRandomSources (RandomSource::deriveSeed (seed, 3));
+}
+
+void PluginProcessor::patchValuesReplaced (const halvane::ptb::PatchManager::LoadReport& report)
+{
+    // A host restore says everything it could not read in one notice of its own.
+    if (restoringState)
+        return;
+
+    const auto name = report.patchName.isNotEmpty() ? "\"" + report.patchName + "\"" : juce::String ("loaded");
+    userNotices.post ("WARNING", "Some values of the patch " + name + " could not be read (not a number, or infinite) and were set to their defaults: "
+                                     + listNames (report.replacedValues) + ".");
 }
 
 void PluginProcessor::patchLoadFinished()
@@ -167,14 +187,14 @@ void PluginProcessor::prepareToPlay (double sampleRate, int maximumBlockSize)
     // Room for dense MIDI; a host that exceeds its announced block size still works, it may only
     // make the buffer grow once.
     blockMidi.ensureSize ((size_t) juce::jmax (blockSize, maxSubBlockSize) * 64);
-    subBlockMidi.ensureSize (2048);
     layerMidiA.ensureSize ((size_t) osmira::synth::Synth::getRequiredMidiBufferBytes (maxSubBlockSize));
     layerMidiB.ensureSize ((size_t) osmira::synth::Synth::getRequiredMidiBufferBytes (maxSubBlockSize));
 
-    // processBlock always cuts at 32 samples, whatever block size the host announced, so the layers
+    // The grid renders sub-blocks of 32 samples whatever block size the host announced, so the layers
     // are prepared for 32 even when the host promised less.
-    const juce::dsp::ProcessSpec spec { (double) fs, (juce::uint32) maxSubBlockSize,
-                                        (juce::uint32) juce::jmax (0, getTotalNumOutputChannels()) };
+    const auto numChannels = juce::jmax (0, getTotalNumOutputChannels());
+    grid.prepare (numChannels, blockSize);
+    const juce::dsp::ProcessSpec spec { (double) fs, (juce::uint32) maxSubBlockSize, (juce::uint32) numChannels };
     synthA.prepareToPlay (spec);
     synthB.prepareToPlay (spec);
 
@@ -233,23 +253,6 @@ void PluginProcessor::handleControllerMessages (const juce::MidiBuffer& midi) no
             ccManager.handleControllerMessage ((metadata.data[0] & 0x0f) + 1, metadata.data[1], metadata.data[2]);
 }
 
-const juce::MidiBuffer& PluginProcessor::getSubBlockMidi (int startSample, int numSamples)
-{
-    subBlockMidi.clear();
-
-    for (auto it = blockMidi.findNextSamplePosition (startSample); it != blockMidi.cend(); ++it)
-    {
-        const auto metadata = *it;
-
-        if (metadata.samplePosition >= startSample + numSamples)
-            break;
-
-        subBlockMidi.addEvent (metadata.data, metadata.numBytes, metadata.samplePosition - startSample);
-    }
-
-    return subBlockMidi;
-}
-
 void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::MidiBuffer& hostMidi)
 {
     const juce::ScopedNoDenormals noDenormals;
@@ -266,51 +269,50 @@ void PluginProcessor::processBlock (juce::AudioBuffer<float>& buffer, juce::Midi
     patchManager.processAuditionMidi (blockMidi, numSamples, getSampleRate());
     buffer.setNotClear();
 
-    juce::dsp::AudioBlock<float> wholeBlock (buffer);
-    auto* observer = subBlockObserver.load();
-
     // Without inputs every channel starts cleared: while the layers add nothing it stays exactly
     // silent, and a gain that does not glide would only multiply zeros.
     const auto startsSilent = getTotalNumInputChannels() == 0 && buffer.getNumChannels() <= getTotalNumOutputChannels();
-    auto silent = startsSilent;
-
-    for (int start = 0; start < numSamples; start += maxSubBlockSize)
-    {
-        const int n = juce::jmin (numSamples - start, maxSubBlockSize);
-        getSubBlockMidi (start, n);
-
-        synthA.applyMpeSetting();
-        synthB.applyMpeSetting();
-
-        // The router splits the sub-block by layer mode and moves the wheels in this same sub-block.
-        handleControllerMessages (subBlockMidi);
-        layerRouter->processMidi (subBlockMidi, layerMidiA, layerMidiB);
-
-        if (observer != nullptr)
-            observer->subBlockStarting (start, n, layerMidiA, layerMidiB);
-
-        parameters.processChangedParameters (n);
-
-        const auto added = osmira::synth::Synth::processLayers (synthA, layerMidiA, synthB, layerMidiB, buffer, start, n);
-        const auto subBlockSilent = startsSilent && ! added;
-        silent = silent && subBlockSilent;
-
-        masterGain.setGainLinear (masterVolume != nullptr ? osmira::Parameters::getModulatedValue (*masterVolume) : 1.0f);
-        if (! subBlockSilent || masterGain.isSmoothing())
-        {
-            auto subBlock = wholeBlock.getSubBlock ((size_t) start, (size_t) n);
-            masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
-        }
-    }
+    const auto gridSilent = grid.process (buffer, blockMidi, *this);
 
     if (numSamples > 0)
     {
-        if (! silent)
+        if (! (startsSilent && gridSilent))
             buffer.applyGain (outputGain);
+        juce::dsp::AudioBlock<float> wholeBlock (buffer);
         referenceTone.process (wholeBlock);
     }
 
     hostMidi.clear();
+}
+
+bool PluginProcessor::renderSubBlock (juce::AudioBuffer<float>& destination, int destinationStart, const juce::MidiBuffer& midi,
+                                      int inputStart)
+{
+    constexpr int n = maxSubBlockSize;
+
+    synthA.applyMpeSetting();
+    synthB.applyMpeSetting();
+
+    // The router splits the sub-block by layer mode and moves the wheels in this same sub-block.
+    handleControllerMessages (midi);
+    layerRouter->processMidi (midi, layerMidiA, layerMidiB);
+
+    if (auto* observer = subBlockObserver.load())
+        observer->subBlockStarting (inputStart, n, layerMidiA, layerMidiB);
+
+    parameters.processChangedParameters (n);
+
+    const auto added = osmira::synth::Synth::processLayers (synthA, layerMidiA, synthB, layerMidiB, destination, destinationStart, n);
+
+    masterGain.setGainLinear (masterVolume != nullptr ? osmira::Parameters::getModulatedValue (*masterVolume) : 1.0f);
+    if (added || masterGain.isSmoothing())
+    {
+        juce::dsp::AudioBlock<float> block (destination);
+        auto subBlock = block.getSubBlock ((size_t) destinationStart, (size_t) n);
+        masterGain.process (juce::dsp::ProcessContextReplacing<float> (subBlock));
+    }
+
+    return added;
 }
 
 double PluginProcessor::getTailLengthSeconds() const { return 0.0; }
@@ -412,31 +414,76 @@ juce::ValueTree PluginProcessor::createStateTree()
 
 bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
 {
+    return restoreStateTree (state, false, {}, {});
+}
+
+bool PluginProcessor::restoreStateTree (const juce::ValueTree& state, bool damaged, const juce::StringArray& lostParameters,
+                                        const juce::StringArray& lostParts)
+{
     if (! state.hasType (stateType))
         return false;
 
     auto patch = state.createCopy();
 
-    // The restored reverb values win over the preset that the restored preset choice would apply.
-    synthA.getEffects().setReverbLoading (true);
-    synthB.getEffects().setReverbLoading (true);
-    // A host state loads exactly as saved; the restored locks apply afterwards.
-    parameterLocks.suspend();
-    patchManager.loadPatch (patch);
+    {
+        const juce::ScopedValueSetter<bool> restoring (restoringState, true);
 
-    osmira::copyTreeProperties (instanceSettings.getTree(), state);
-    instanceSettings.validate ([this] (const juce::String& id) { return parameters.isXmoddedParameter (id); });
-    parameterLocks.resume();
-    synthA.getEffects().setReverbLoading (false);
-    synthB.getEffects().setReverbLoading (false);
-    dawSyncHandler.setState (state);
+        // The restored reverb values win over the preset that the restored preset choice would apply.
+        synthA.getEffects().setReverbLoading (true);
+        synthB.getEffects().setReverbLoading (true);
+        // A host state loads exactly as saved; the restored locks apply afterwards.
+        parameterLocks.suspend();
+        patchManager.loadPatch (patch);
+
+        osmira::copyTreeProperties (instanceSettings.getTree(), state);
+        instanceSettings.validate ([this] (const juce::String& id) { return parameters.isXmoddedParameter (id); });
+        parameterLocks.resume();
+        synthA.getEffects().setReverbLoading (false);
+        synthB.getEffects().setReverbLoading (false);
+        dawSyncHandler.setState (state);
+    }
 
     tuningProvider.setTuning ((float) (double) instanceSettings.getProperty (osmira::InstanceSettings::referenceToneTuning));
 
     // A restored state starts the edit history afresh: hosts keep their own, and restores made one
     // after the other must not pile up in it.
     undoManager.clearUndoHistory();
+
+    reportRestoreProblems (state, damaged, lostParameters, lostParts);
     return true;
+}
+
+void PluginProcessor::reportRestoreProblems (const juce::ValueTree& state, bool damaged, juce::StringArray lostParameters,
+                                             const juce::StringArray& lostParts)
+{
+    const auto& report = patchManager.getLastLoadReport();
+
+    // An intact text whose ids no longer name parameters was damaged all the same (a flipped letter).
+    if (! damaged && ! report.unknownIds.isEmpty())
+    {
+        damaged = true;
+        lostParameters = osmira::HostStateReader (parameters).findMissingParameters (state);
+    }
+
+    if (! damaged && ! report.hasReplacedValues())
+        return;
+
+    juce::String text;
+
+    if (damaged)
+        text << "The saved state of this instance was damaged. Osmira restored every part it could read.";
+
+    if (report.hasReplacedValues())
+        text << (text.isEmpty() ? "" : "\n") << "These values were not numbers (or were infinite) and are at their defaults: "
+             << listNames (report.replacedValues) << ".";
+
+    if (! lostParameters.isEmpty())
+        text << "\nThese values could not be read and keep what they were before: " << listNames (lostParameters) << ".";
+
+    if (! lostParts.isEmpty())
+        text << "\nAlso lost: " << lostParts.joinIntoString (", ") << ".";
+
+    userNotices.post ("WARNING", text);
 }
 
 void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
@@ -452,17 +499,19 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
 
 void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
 {
-    if (isStandalone())
+    if (isStandalone() || data == nullptr || sizeInBytes <= 0)
         return;
 
-    // Parsed on the host's thread; applied where the trees live.
-    const auto xml = readBinaryXml (data, sizeInBytes);
+    // Read (and, when damaged, recovered) on the host's thread; applied where the trees live.
+    const auto read = osmira::HostStateReader (parameters).read (data, (size_t) sizeInBytes);
 
-    if (xml == nullptr || ! xml->hasTagName (stateType.toString()))
-        return;
-
-    const auto state = juce::ValueTree::fromXml (*xml);
-    halvane::MessageThreadAccess::callOnMessageThread ([this, &state] { restoreStateTree (state); });
+    halvane::MessageThreadAccess::callOnMessageThread ([this, &read]
+    {
+        if (read.state.isValid())
+            restoreStateTree (read.state, read.damaged, read.lostParameters, read.lostParts);
+        else if (read.damaged)
+            userNotices.post ("WARNING", "The saved state of this instance was damaged beyond reading. Osmira keeps the sound it had.");
+    });
 }
 
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter()

@@ -4,6 +4,7 @@
 #include "HV_Shared_Lib/midi/MidiKeyboardState.h"
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
 #include "HV_Shared_Lib/utils/MessageThreadAccess.h"
+#include "HV_Shared_Lib/utils/UserNotices.h"
 #include "dsp/DawSyncHandler.h"
 #include "dsp/ReferenceTone.h"
 #include "midi/LayerRouter.h"
@@ -14,6 +15,7 @@
 #include "processor/InstanceSettings.h"
 #include "processor/ParameterLocks.h"
 #include "processor/PropsFile.h"
+#include "processor/SubBlockGrid.h"
 #include "processor/UserSettings.h"
 #include "synth/Synth.h"
 
@@ -21,10 +23,14 @@
 #include <juce_dsp/juce_dsp.h>
 
 #include <atomic>
+#include <cstdint>
+#include <optional>
 
 /** The one audio processor of an instance; every deliverable creates it through createPluginFilter.
-    It owns the settings trees, the tuning reference and both synth layers, cuts every host block
-    into sub-blocks of at most 32 samples, and saves and restores the host state.
+    It owns the settings trees, the tuning reference and both synth layers, renders in sub-blocks of
+    32 samples on a grid of its own (SubBlockGrid: the output runs one sub-block behind, reported to
+    the host as latency, and sounds the same whatever lengths the host's blocks have), and saves and
+    restores the host state.
 
     Threads. The value trees (parameter trees, settings trees, current patch), their listeners, the
     undo manager, the asynchronous updaters and the timers belong to the message thread: the plug-in's
@@ -50,11 +56,12 @@
 class PluginProcessor : private halvane::MessageThreadAccess::Scope, // first base: held while constructed and destroyed
                         public juce::AudioProcessor,
                         public GlobalTuningProvider::Listener,
-                        public osmira::PatchManager::Listener
+                        public osmira::PatchManager::Listener,
+                        private SubBlockGrid::Renderer
 {
 public:
-    /** The largest number of samples the engine renders in one go. */
-    static constexpr int maxSubBlockSize = 32;
+    /** The number of samples the engine renders in one go. */
+    static constexpr int maxSubBlockSize = SubBlockGrid::size;
 
     /** Fixed gain after the master volume: 10^0.2, about +4 dB. */
     static const float outputGainFactor;
@@ -98,6 +105,9 @@ public:
     /** A finished patch load (or host restore) ends any layer solo, unless a patch is being saved.
         Message thread. */
     void patchLoadFinished() override;
+    /** A patch held values that are no numbers: the user is told which were set to their defaults
+        (a host restore tells it in its own notice). Message thread. */
+    void patchValuesReplaced (const halvane::ptb::PatchManager::LoadReport& report) override;
     osmira::InstanceSettings& getInstanceSettings() noexcept { return instanceSettings; }
     osmira::UserSettings& getUserSettings() noexcept { return userSettings; }
     GlobalTuningProvider& getGlobalTuningProvider() noexcept { return tuningProvider; }
@@ -107,18 +117,36 @@ public:
     osmira::dsp::ReferenceTone& getReferenceTone() noexcept { return referenceTone; }
     osmira::synth::Synth& getSynth (osmira::Enums::Layer layer) noexcept { return layer == osmira::Enums::layerB ? synthB : synthA; }
     const osmira::PropsFile& getPropsFile() const noexcept { return propsFile; }
+    /** Problems found away from the editor that the user must be told about; the editor shows them
+        once it is on screen. Message thread. */
+    halvane::UserNotices& getUserNotices() noexcept { return userNotices; }
+
+    /** The environment variable that seeds an instance when it is created (see setRandomSeed). */
+    static constexpr const char* seedVariable = "OSMIRA_SEED";
+
+    /** A seed as given on a command line or in OSMIRA_SEED: a whole number from 0 to 2^64 - 1,
+        decimal or hexadecimal with 0x; nothing for anything else. */
+    static std::optional<std::uint64_t> parseRandomSeed (const juce::String& text);
+
+    /** Seeds every random source of the engine (noise, start phases, random pan, wheel noise,
+        arpeggiator, cross-modulation LFOs): the same seed and the same input give the same output,
+        sample for sample, whatever block lengths the host sends. Without a seed (and without
+        OSMIRA_SEED when the instance was created), every instance draws fresh randomness. The start
+        phases are drawn at each prepareToPlay, so seed before preparing. Message thread, never
+        during a block. */
+    void setRandomSeed (std::uint64_t seed);
 
     /** Writes the props file (user settings, browser properties, controller map). Message thread. */
     juce::Result saveUserProperties();
 
-    /** The host state tree "state" as the two state methods write and read it. Message thread. */
+    /** The host state tree "state" as the two state methods write and read it. Message thread.
+        A restore that found values it could not use says so once, in a user notice. */
     juce::ValueTree createStateTree();
     bool restoreStateTree (const juce::ValueTree& state);
 
     /** Block steps of their own (audio thread). */
     void filterIncomingMidi (const juce::MidiBuffer& hostMidi);
     void handleControllerMessages (const juce::MidiBuffer& midi) noexcept;
-    const juce::MidiBuffer& getSubBlockMidi (int startSample, int numSamples);
     const juce::MidiBuffer& getBlockMidi() const noexcept { return blockMidi; }
 
     int getBlockSize() const noexcept { return blockSize; }
@@ -129,6 +157,9 @@ public:
     struct SubBlockObserver
     {
         virtual ~SubBlockObserver() = default;
+        /** startSample is where the sub-block starts on the current host block's input time line, so
+            startSample + an event's position is the event's position in the host's block (negative for
+            a sub-block that began in an earlier block). */
         virtual void subBlockStarting (int startSample, int numSamples, const juce::MidiBuffer& layerMidiA,
                                        const juce::MidiBuffer& layerMidiB) = 0;
     };
@@ -140,7 +171,16 @@ private:
     void loadUserProperties();
     void updateProgramName();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
+    bool renderSubBlock (juce::AudioBuffer<float>& destination, int destinationStart, const juce::MidiBuffer& midi,
+                         int inputStart) override;
+    /** Restores a state read from a block; `damaged` with what the reader could not recover. */
+    bool restoreStateTree (const juce::ValueTree& state, bool damaged, const juce::StringArray& lostParameters,
+                           const juce::StringArray& lostParts);
+    void reportRestoreProblems (const juce::ValueTree& state, bool damaged, juce::StringArray lostParameters,
+                                const juce::StringArray& lostParts);
 
+    // First, so everything built after it may post what it found while it was built.
+    halvane::UserNotices userNotices;
     osmira::dsp::DawSyncHandler dawSyncHandler;
     osmira::InstanceSettings instanceSettings;
     osmira::UserSettings userSettings;
@@ -164,7 +204,7 @@ private:
     int blockSize = 0;
     int subBlockSize = 0;
     juce::MidiBuffer blockMidi;
-    juce::MidiBuffer subBlockMidi;
+    SubBlockGrid grid;
     const float outputGain = outputGainFactor;
 
     osmira::PropsFile propsFile;
@@ -172,6 +212,7 @@ private:
     juce::SpinLock programNameLock;
     juce::String programName; // the current patch's name, for hosts asking on any thread
     std::atomic<SubBlockObserver*> subBlockObserver { nullptr };
+    bool restoringState = false; // message thread: a host restore reports its replaced values itself
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginProcessor)
 };

@@ -1,8 +1,7 @@
 #include "synth/Arp.h"
 
 #include "synth/ArpPatterns.h"
-
-#include "HV_Shared_Lib/dsp/RandomSource.h"
+#include "synth/NoteEventBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -18,20 +17,12 @@ constexpr std::array<float, Arp::numRates> rateBeats{
     2.0f / 3.0f, 0.5f, 0.375f,      1.0f / 3.0f, 0.25f, 0.1875f,     1.0f / 6.0f, 0.125f,
 };
 
-// A stored note event: timestamp, size and three data bytes, with room to spare.
-constexpr int bytesPerNoteEvent = 12;
-
 // Keeps a step inside int range however slow the tempo or high the rate.
 constexpr double maxStepLengthInSamples = 1 << 30;
-
-juce::uint8 channelNibble (int channel) noexcept
-{
-    return (juce::uint8)std::clamp (channel - 1, 0, 15);
-}
 } // namespace
 
-Arp::Arp (dsp::DawSyncHandler& tempoHandler, RandomSource randomSource)
-    : tempoSource (tempoHandler), random (randomSource != nullptr ? randomSource : &halvane::getRandomFloat)
+Arp::Arp (dsp::DawSyncHandler& tempoHandler, ScriptedRandom scriptedRandom)
+    : tempoSource (tempoHandler), scripted (scriptedRandom)
 {
     clearRecords();
     tempoSource.addListener (this);
@@ -256,7 +247,7 @@ void Arp::playStep (juce::MidiBuffer& buffer, int position, int stepLength, cons
     const int octaveNumber = octave == 0 ? 0 : (octave < 0 ? -1 : 1) * (cyclePosition / notesPerOctave);
 
     // A rest draws nothing from the random source; a played step draws for its chance.
-    const bool sounds = pattern.plays (patternPosition) && settings.chance > random();
+    const bool sounds = pattern.plays (patternPosition) && settings.chance > nextRandom();
 
     if (sounds)
     {
@@ -309,7 +300,7 @@ const HeldNote& Arp::chooseNote (Mode mode, int position) noexcept
         }
 
         case Mode::random:
-            return sorted[(size_t)std::clamp ((int)(random() * (float)count), 0, count - 1)];
+            return sorted[(size_t)std::clamp ((int)(nextRandom() * (float)count), 0, count - 1)];
 
         case Mode::assign:
             return held[(size_t)(position % count)];

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "dsp/DawSyncHandler.h"
 #include "synth/GeneratedNoteTracker.h"
 #include "synth/HeldNote.h"
@@ -46,15 +47,14 @@ public:
         float chance = 1.f;      // 0..1, probability that a played step sounds
     };
 
-    /** A uniform random source in [0, 1); the engine's shared halvane::getRandomFloat unless a test
-        injects its own. */
-    using RandomSource = float (*)();
+    /** Numbers in [0, 1) that a test puts in place of the arpeggiator's own random source. */
+    using ScriptedRandom = float (*)();
 
     static constexpr int numRates = 16;
     static constexpr int maxHeldNotes = 128 * 16; // every (note, channel) pair once
 
     /** Registers with the tempo handler, whose listener tempo field the steps read. Message thread. */
-    explicit Arp (dsp::DawSyncHandler& tempoSource, RandomSource randomSource = nullptr);
+    explicit Arp (dsp::DawSyncHandler& tempoSource, ScriptedRandom scriptedRandom = nullptr);
 
     /** Leaves the tempo handler. Message thread. */
     ~Arp() override;
@@ -62,6 +62,9 @@ public:
     /** Message thread, never while process() runs: stores the rate, sizes the scratch MIDI storage and
         resets the running state. */
     void prepare (double sampleRate, int maxBlockSize);
+
+    /** Starts the chance and Random-mode draws from seed (unseeded: a fresh one). Not during process(). */
+    void setRandomSeed (std::uint64_t seed) noexcept { random = halvane::RandomSource (seed); }
 
     /** Forgets the held keys and clears the step state; the record lists are left alone. */
     void reset() noexcept;
@@ -103,8 +106,11 @@ private:
     void sendNoteOn (juce::MidiBuffer& buffer, const SoundingNote& note, int position) noexcept;
     void sendNoteOff (juce::MidiBuffer& buffer, const SoundingNote& note, int position) noexcept;
 
+    float nextRandom() noexcept { return scripted != nullptr ? scripted() : random.nextFloat(); }
+
     dsp::DawSyncHandler& tempoSource;
-    RandomSource random;
+    ScriptedRandom scripted;
+    halvane::RandomSource random;
     double sampleRate = 44100.0;
 
     std::array<HeldNote, maxHeldNotes> held{};   // in played order

@@ -1,4 +1,5 @@
 #include "synth/Chords.h"
+#include "synth/NoteEventBytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -36,17 +37,8 @@ constexpr std::array<ChordType, Chords::numChordTypes> chordTypes{{
     {2, {0, 12}},                   // Octave
 }};
 
-// A stored note event (timestamp, size, three data bytes) with room to spare.
-constexpr int bytesPerNoteEvent = 12;
-
 // Strum settings beyond the parameter's range are limited so that note times stay in int range.
-constexpr int maxStrumMs = 1000;
-
-juce::uint8 channelNibble (int channel) noexcept
-{
-    return (juce::uint8)std::clamp (channel - 1, 0, 15);
-}
-} // namespace
+constexpr int maxStrumMs = 1000;} // namespace
 
 Chords::Chords()
 {

@@ -2,6 +2,7 @@
 
 #include "parameters/ParameterBase.h"
 #include "parameters/Parameters.h"
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "processor/GlobalTuningProvider.h"
 #include "synth/Sound.h"
 #include "synth/VoiceBatch.h"
@@ -114,7 +115,20 @@ void Synth::prepareToPlay (const juce::dsp::ProcessSpec& spec)
     chords.prepare (spec.sampleRate, blockSize);
     noise.prepare (blockSize);
     layerBuffer.setSize (channels, blockSize, false, true, false);
+    layerCapacity = blockSize;
+    pieceMidi.ensureSize ((size_t) getRequiredMidiBufferBytes (blockSize));
     effects->prepare (layerSpec);
+}
+
+void Synth::seedRandomSources (std::uint64_t seed)
+{
+    using halvane::RandomSource;
+    noise.setRandomSeed (RandomSource::deriveSeed (seed, 0));
+    arp.setRandomSeed (RandomSource::deriveSeed (seed, 1));
+    modulation.getLfo().setRandomSeed (RandomSource::deriveSeed (seed, 2));
+
+    for (size_t i = 0; i < voices.size(); ++i)
+        voices[i]->seedRandomSources (RandomSource::deriveSeed (seed, 16 + i));
 }
 
 int Synth::getRequiredMidiBufferBytes (int maxBlockSize) noexcept
@@ -273,20 +287,57 @@ void Synth::renderVoices (juce::AudioBuffer<float>& output, int startSample, int
 
 void Synth::processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples)
 {
-    if (startBlock (midi, numSamples))
-        finishBlock (output, startSample, numSamples);
+    if (numSamples <= layerCapacity)
+    {
+        if (startBlock (midi, numSamples))
+            finishBlock (output, startSample, numSamples);
+        return;
+    }
+
+    // Longer than prepared: rendered in pieces of the prepared length, never cut short.
+    for (int done = 0; layerCapacity > 0 && done < numSamples; done += layerCapacity)
+    {
+        const auto n = juce::jmin (layerCapacity, numSamples - done);
+        takePieceMidi (midi, done, n);
+        if (startBlock (pieceMidi, n))
+            finishBlock (output, startSample + done, n);
+    }
+}
+
+void Synth::takePieceMidi (const juce::MidiBuffer& midi, int start, int numSamples) noexcept
+{
+    pieceMidi.clear();
+    pieceMidi.addEvents (midi, start, numSamples, -start);
 }
 
 bool Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB, juce::AudioBuffer<float>& output,
                            int startSample, int numSamples)
 {
-    // The voices' draws from the shared random source and the layers' own sources happen in the same
-    // order as rendering a and then b: only the filters and amplifiers, which draw nothing, wait.
+    const auto capacity = juce::jmin (a.layerCapacity, b.layerCapacity);
+    if (numSamples <= capacity)
+        return processLayerPieces (a, midiA, b, midiB, output, startSample, numSamples);
+
+    // Longer than prepared: rendered in pieces of the prepared length, never cut short.
+    auto added = false;
+    for (int done = 0; capacity > 0 && done < numSamples; done += capacity)
+    {
+        const auto n = juce::jmin (capacity, numSamples - done);
+        a.takePieceMidi (midiA, done, n);
+        b.takePieceMidi (midiB, done, n);
+        added = processLayerPieces (a, a.pieceMidi, b, b.pieceMidi, output, startSample + done, n) || added;
+    }
+    return added;
+}
+
+bool Synth::processLayerPieces (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB, juce::AudioBuffer<float>& output,
+                                int startSample, int numSamples)
+{
+    // Every random source belongs to one layer or one voice, so rendering the layers' voices together
+    // draws the same numbers as rendering a and then b: only the filters and amplifiers wait.
     VoiceBatch batch;
-    auto numA = numSamples, numB = numSamples;
     a.sharedBatch = b.sharedBatch = &batch;
-    const auto aRenders = a.startBlock (midiA, numA);
-    const auto bRenders = b.startBlock (midiB, numB);
+    const auto aRenders = a.startBlock (midiA, numSamples);
+    const auto bRenders = b.startBlock (midiB, numSamples);
     if (a.voicesInSharedBatch || b.voicesInSharedBatch)
     {
         const juce::ScopedLock lockA (a.lock), lockB (b.lock);
@@ -297,18 +348,17 @@ bool Synth::processLayers (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::Mi
 
     auto added = false;
     if (aRenders)
-        added = a.finishBlock (output, startSample, numA);
+        added = a.finishBlock (output, startSample, numSamples);
     if (bRenders)
-        added = b.finishBlock (output, startSample, numB) || added;
+        added = b.finishBlock (output, startSample, numSamples) || added;
     return added;
 }
 
-bool Synth::startBlock (juce::MidiBuffer& midi, int& numSamples)
+bool Synth::startBlock (juce::MidiBuffer& midi, int numSamples)
 {
     voicesInSharedBatch = false;
-    jassert (numSamples <= layerBuffer.getNumSamples());
-    numSamples = juce::jmin (numSamples, layerBuffer.getNumSamples());
-    if (numSamples <= 0)
+    // Longer blocks reach here cut into pieces: the layer's buffers hold layerCapacity samples.
+    if (numSamples <= 0 || numSamples > layerCapacity)
         return false;
 
     // A reset waits until a fade out under way has reached silence, so it never clicks.

@@ -66,7 +66,8 @@ public:
     virtual void prepareToPlay (const juce::dsp::ProcessSpec& spec);
 
     /** Audio thread: renders numSamples from startSample and adds them into the output, after the
-        layer's effects and layer gain. midi holds positions relative to startSample. */
+        layer's effects and layer gain. midi holds positions relative to startSample. A block longer
+        than the prepared maximum is rendered in pieces of that length. */
     virtual void processBlock (juce::AudioBuffer<float>& output, juce::MidiBuffer& midi, int startSample, int numSamples);
 
     /** Audio thread: what processBlock of a and then of b on the same sub-block give, sample for sample,
@@ -94,7 +95,7 @@ public:
     const juce::dsp::ProcessSpec& getProcessSpec() const noexcept { return processSpec; }
 
     Voice& getLayerVoice (int index) noexcept { return *voices[(size_t) index]; }
-    /** The layer's noise source; its tables are drawn afresh for every instance. */
+    /** The layer's noise source; its tables are drawn afresh for every instance unless seeded. */
     dsp::NoiseGenerator& getNoiseGenerator() noexcept { return noise; }
 
     // Voice-mode state: the parameter model's handlers call these; any thread (atomic stores), and
@@ -109,6 +110,11 @@ public:
     int getVoiceMode() const noexcept { return voiceMode.load(); }
     int getPolyphony() const noexcept { return polyphony.load(); }
     bool isUnisonOn() const noexcept { return unison.load(); }
+
+    /** Seeds every random source of the layer (noise tables, the voices' start phases and random pan
+        places, the wheel noise, the arpeggiator's draws), one sequence each: the same seed gives the
+        same sound. Unseeded, each starts from a fresh seed. Message thread, never during a block. */
+    void seedRandomSources (std::uint64_t seed);
 
     /** Storage the layer's MIDI buffer needs for the note generators' output. */
     static int getRequiredMidiBufferBytes (int maxBlockSize) noexcept;
@@ -166,7 +172,12 @@ private:
     void markDisplayVoice (const Voice& voice) noexcept;
     /** processBlock up to and with the voices' rendering (which joins sharedBatch when one is set);
         false when there is nothing to render. */
-    bool startBlock (juce::MidiBuffer& midi, int& numSamples);
+    bool startBlock (juce::MidiBuffer& midi, int numSamples);
+    /** processLayers for a block no longer than both layers' prepared maximum. */
+    static bool processLayerPieces (Synth& a, juce::MidiBuffer& midiA, Synth& b, juce::MidiBuffer& midiB,
+                                    juce::AudioBuffer<float>& output, int startSample, int numSamples);
+    /** The events of samples start .. start + numSamples - 1 of midi into pieceMidi, timed from start. */
+    void takePieceMidi (const juce::MidiBuffer& midi, int start, int numSamples) noexcept;
     /** processBlock from the layer's gain on, once the voices are rendered; false when the layer added
         nothing to the output. */
     bool finishBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples);
@@ -216,6 +227,8 @@ private:
     float vintageAmount = 0.0f;
     std::uint64_t generatorSettingsVersion = 0;
     juce::AudioBuffer<float> layerBuffer;
+    int layerCapacity = 0;     // samples the layer's buffers hold: the longest block rendered in one go
+    juce::MidiBuffer pieceMidi; // one piece's events while a longer block is rendered in pieces
     VoiceBatch* sharedBatch = nullptr;
     bool voicesInSharedBatch = false;
     bool mpeNotesReleasedOutsideLock = false; // set while the framework's rate change releases the notes under its lock

@@ -92,6 +92,14 @@ void Voice::prepare (const juce::dsp::ProcessSpec& spec)
     idleSamples = 0;
 }
 
+void Voice::seedRandomSources (std::uint64_t seed) noexcept
+{
+    using halvane::RandomSource;
+    oscillator1.setRandomSeed (RandomSource::deriveSeed (seed, 1));
+    oscillator2.setRandomSeed (RandomSource::deriveSeed (seed, 2));
+    panner.setRandomSeed (RandomSource::deriveSeed (seed, 3));
+}
+
 void Voice::wake() noexcept
 {
     idleSamples = 0;

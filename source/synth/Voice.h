@@ -69,6 +69,10 @@ public:
 
     void prepare (const juce::dsp::ProcessSpec& spec);
 
+    /** Seeds the voice's random sources (the oscillators' start phases, the random pan place), one
+        sequence each. Not during a block. */
+    void seedRandomSources (std::uint64_t seed) noexcept;
+
     VoiceSettings& getSettings() noexcept { return settings; }
 
     void addListener (Listener* listener) { listeners.add (listener); }

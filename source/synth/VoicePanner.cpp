@@ -1,5 +1,6 @@
 #include "VoicePanner.h"
 
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "HV_Shared_Lib/utils/ApproximatelyEqual.h"
 
 #include <cmath>
@@ -16,7 +17,13 @@ namespace
     }
 } // namespace
 
-VoicePanner::VoicePanner() : random (juce::Random::getSystemRandom().nextInt64()) {}
+VoicePanner::VoicePanner() : random ((juce::int64) halvane::RandomSource::makeFreshSeed()) {}
+
+void VoicePanner::setRandomSeed (std::uint64_t seed) noexcept
+{
+    random.setSeed ((juce::int64) seed);
+    recompute = true;
+}
 
 void VoicePanner::prepare (double sampleRate)
 {

@@ -15,6 +15,10 @@ public:
 
     void prepare (double sampleRate);
 
+    /** The random place is drawn again, at the next block, from a sequence started at seed. Not
+        during a block. */
+    void setRandomSeed (std::uint64_t seed) noexcept;
+
     /** Per-block settings; a changed mode or unison state recomputes the offset at the next block. */
     void setMode (int mode) noexcept;
     void setUnison (bool unison) noexcept;

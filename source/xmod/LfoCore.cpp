@@ -62,6 +62,14 @@ void LfoCore::constructOsc (int newType) noexcept
         case sine:
         default:             new (storage) LfoOscSin(); break;
     }
+
+    osc().setRandomSeed (static_cast<std::int32_t> (shapeSeeds.nextBits()));
+}
+
+void LfoCore::setRandomSeed (std::uint64_t seed) noexcept
+{
+    shapeSeeds = halvane::RandomSource (seed);
+    osc().setRandomSeed (static_cast<std::int32_t> (shapeSeeds.nextBits()));
 }
 
 void LfoCore::makeLfoOsc (int newType) noexcept

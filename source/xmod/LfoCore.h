@@ -12,6 +12,7 @@
 #include "HV_Shared_Lib/dsp/LfoOscSquare.h"
 #include "HV_Shared_Lib/dsp/LfoOscTriangle.h"
 #include "HV_Shared_Lib/dsp/LfoOscUnipolarSqr.h"
+#include "HV_Shared_Lib/dsp/RandomSource.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -47,6 +48,10 @@ public:
     void setSampleRate (float newSampleRate) noexcept;
     void setCycleTime (float seconds) noexcept;
     float getCycleTime() const noexcept { return cycleTime; }
+
+    /** Seeds the random shapes: the current one at once, and each one made later from the same
+        sequence, so every shape object draws numbers of its own. Not during a block. */
+    void setRandomSeed (std::uint64_t seed) noexcept;
 
     /** Replaces the waveform (an unknown type gives the sine), keeping the phase. */
     void makeLfoOsc (int newType) noexcept;
@@ -98,6 +103,7 @@ private:
         sizeof (halvane::varn::dsp::LfoOscNPhase), sizeof (halvane::varn::dsp::LfoOscChaosin) });
 
     alignas (std::max_align_t) std::byte storage[storageSize];
+    halvane::RandomSource shapeSeeds; // seeds each new shape object's generator
     float sampleRate = 44100.0f;
     float cycleTime = 1.0f;
     float oscParameters[2] {};

@@ -2,6 +2,8 @@
 
 #include "parameters/ParameterBase.h"
 
+#include "HV_Shared_Lib/dsp/RandomSource.h"
+
 namespace osmira::xmod
 {
 namespace
@@ -51,6 +53,12 @@ Xlfo::Xlfo (dsp::DawSyncHandler& tempoSourceToUse)
     setRate (0.5f);
     setShape (0);
     setIntro (0.0001f);
+}
+
+void Xlfo::setRandomSeed (std::uint64_t seed) noexcept
+{
+    random.setSeed (static_cast<juce::int64> (halvane::RandomSource::deriveSeed (seed, 0)));
+    core.setRandomSeed (halvane::RandomSource::deriveSeed (seed, 1));
 }
 
 void Xlfo::setSources (const juce::Array<juce::AudioProcessorParameter*>& newSources)

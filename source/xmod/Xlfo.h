@@ -50,6 +50,10 @@ public:
     void setSources (const juce::Array<juce::AudioProcessorParameter*>& newSources);
     const juce::Array<juce::AudioProcessorParameter*>& getSources() const noexcept { return sources; }
 
+    /** Seeds the added noise and the random shapes, so the same seed gives the same modulation;
+        unseeded, both start from a fresh seed. Not during a block. */
+    void setRandomSeed (std::uint64_t seed) noexcept;
+
     /** A voice started: restart the cycle at the next update when retriggering is on. Audio thread. */
     void requestRetrigger() noexcept { retriggerRequested = true; }
 

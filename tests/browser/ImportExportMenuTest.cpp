@@ -157,7 +157,7 @@ TEST_F (ImportExportMenuTest, EveryRefusedImportIsAnErrorWithItsText)
     const std::vector<Case> cases{
         {[&] { return collectionFile ("Alien", {makePatch ("A", "Alien")}, "Other Synth"); },
          "The imported file belongs to a different instrument: Other Synth"},
-        {[&] { return corrupt; }, "The imported file is corrupted and cannot be read."},
+        {[&] { return corrupt; }, "The imported file is corrupted and cannot be read.\n(The file: its content is damaged or of another kind.)"},
         {[&]
          {
              directories().set (1, juce::File());

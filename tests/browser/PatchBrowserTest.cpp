@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/browser/PatchLibrary_Patch_ListRowComponent.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "browser/PatchBrowser.h"
+#include "utils/DataFolders.h"
 
 using namespace osmira::testing;
 
@@ -694,4 +695,59 @@ TEST_F (ProductPatchBrowserTest, OkAndHideIsRememberedWhenThePlugInIsOpenedAgain
     browser->doQuickSave();
     EXPECT_EQ (browser->getAlertManager().getNumAlerts(), 0) << topAlertText (browser->getAlertManager());
     EXPECT_NEAR (stored(), volume->convertFrom0to1 (newVolume), 1.0e-4f) << "written without asking";
+}
+
+//==============================================================================
+namespace
+{
+/** A player's first start: a fresh data home without a user patch folder, the instrument's own
+    processor and patch browser. */
+class FreshInstallBrowserTest : public ::testing::Test
+{
+protected:
+    juce::String alertText() { return topAlertText (browser.getAlertManager()); }
+
+    ScopedTestHome home;
+    ScopedDesktopFakes desktop;
+    PluginProcessor processor;
+    osmira::components::PatchBrowser browser { processor.getPatchManager() };
+    const juce::File userFolder = osmira::getDataFolders().getUserPatchFolder();
+};
+} // namespace
+
+TEST_F (FreshInstallBrowserTest, TheFirstSaveMakesTheUserPatchFolderAndSucceedsInOneStep)
+{
+    ASSERT_FALSE (userFolder.exists());
+    auto& saveMenu = browser.saveMenu;
+    ASSERT_EQ (juce::File (saveMenu.saveDirectory), userFolder) << "the user patch folder is where a save goes first";
+
+    saveMenu.metadataTree.setProperty ("name", "My First", nullptr);
+    int chooserRequests = 0;
+    // The player accepts the file the save chooser proposes: the patch's name in the save location.
+    browser.chooserOverride = [&]
+    {
+        ++chooserRequests;
+        return juce::File (saveMenu.saveDirectory).getChildFile ("My First.xml");
+    };
+    browser.doSaveAs();
+
+    EXPECT_EQ (alertText(), "");
+    EXPECT_EQ (chooserRequests, 1);
+    const auto saved = userFolder.getChildFile ("My First.xml");
+    EXPECT_TRUE (saved.existsAsFile());
+    EXPECT_EQ (processor.getPatchManager().getCurrentPatchFile(), saved);
+    EXPECT_TRUE (browser.findLibraryEntry (saved.getFullPathName()).isValid()) << "the browser lists the new patch";
+}
+
+TEST_F (FreshInstallBrowserTest, TheFirstImportMakesTheUserPatchFolder)
+{
+    ASSERT_FALSE (userFolder.exists());
+    const auto file = writeCollectionFile (home.getFolder().getChildFile ("In/Shared.hvosCol"), "Shared", { makePatch ("Gift", "Shared") });
+
+    desktop.injectChooserResult ({ file });
+    browser.directoryMenu.importExportMenu.importButton.triggerClick();
+    const auto imported = userFolder.getChildFile ("Gift.xml");
+    ASSERT_TRUE (pumpUntil ([&] { return imported.existsAsFile() || alertText().startsWith ("ERROR"); }, 10000)) << alertText();
+
+    EXPECT_TRUE (imported.existsAsFile()) << alertText();
 }

@@ -225,5 +225,46 @@ TEST_F (KnobSlider, LearnTargetFollowsTheLayerSwitch)
     selectLayer (2);
     EXPECT_TRUE (manager.isLearnParameter ("L2Osc1Freq"));
 }
+
+/** Counts the changes of a slider's value object: a NaN that loops between the slider and its value
+    re-posts itself without end. */
+struct ValueChangeCounter : juce::Value::Listener
+{
+    void valueChanged (juce::Value&) override { ++changes; }
+    int changes = 0;
+};
+
+// A NaN pushed at a knob from every side ends at once: the knob shows the parameter's real value and
+// the message thread goes quiet (it used to loop between the slider and its value at full load).
+TEST_F (KnobSlider, ANaNPushedAtTheKnobEndsAtOnceAndShowsTheParametersValue)
+{
+    for (const auto* id : { "FilterCutoff", "ChorusDpth", "MasterVolume" })
+    {
+        SCOPED_TRACE (id);
+        Slider knob (id, Slider::KnobBlackLeft, parameters());
+        auto* parameter = parameters().getParameter (id, 1);
+        ASSERT_NE (parameter, nullptr);
+        const auto held = parameter->convertFrom0to1 (parameter->getValue());
+
+        ValueChangeCounter counter;
+        knob.getValueObject().addListener (&counter);
+
+        const auto nan = std::numeric_limits<float>::quiet_NaN();
+        parameter->setValueNotifyingHost (nan);               // a host's automation
+        parameter->sendValueChangedMessageToListeners (nan);  // anything that tells listeners a NaN
+        knob.setValue (std::numeric_limits<double>::quiet_NaN(), juce::sendNotificationAsync);
+        knob.setValue (std::numeric_limits<double>::infinity(), juce::sendNotificationSync);
+
+        // A loop would keep posting; a quiet queue lets this condition hold and stay.
+        int settled = 0;
+        EXPECT_TRUE (test::pumpMessagesUntil ([&] { settled = counter.changes; test::pumpMessagesFor (50); return counter.changes == settled; }));
+        EXPECT_LT (counter.changes, 10);
+
+        EXPECT_TRUE (std::isfinite (knob.getValue()));
+        EXPECT_NEAR (knob.getValue(), held, 1.0e-4 * std::max (1.0, std::abs ((double) held)));
+        EXPECT_FLOAT_EQ (parameter->convertFrom0to1 (parameter->getValue()), held);
+        knob.getValueObject().removeListener (&counter);
+    }
+}
 } // namespace
 } // namespace osmira::testing

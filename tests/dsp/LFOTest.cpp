@@ -11,7 +11,7 @@ using osmira::dsp::WheelDestination;
 
 namespace
 {
-constexpr int blockSize = 32;
+constexpr int lfoBlockSize = 32;
 
 /** One layer LFO prepared for 32-sample sub-blocks, with helpers that render it like the layer does. */
 struct LfoFixture : ::testing::Test
@@ -19,7 +19,7 @@ struct LfoFixture : ::testing::Test
     DawSyncHandler tempo;
     LFO lfo { tempo };
 
-    void prepare (double sampleRate) { lfo.prepare (sampleRate, blockSize); }
+    void prepare (double sampleRate) { lfo.prepare (sampleRate, lfoBlockSize); }
 
     /** Renders the given number of samples in sub-blocks and calls visit (sampleIndex, value). */
     template <typename Visit>
@@ -28,7 +28,7 @@ struct LfoFixture : ::testing::Test
         long long done = 0;
         while (done < numSamples)
         {
-            const auto n = (int) std::min<long long> (blockSize, numSamples - done);
+            const auto n = (int) std::min<long long> (lfoBlockSize, numSamples - done);
             lfo.render (n);
             for (int i = 0; i < n; ++i)
                 visit (done + i, lfo.getBuffer()[i]);
@@ -226,7 +226,7 @@ TEST_F (LfoFixture, ACycleShorterThanOneSampleIsOneSample)
     lfo.setFrequency (1.0f, true); // 0.125 beats at 999 BPM and 1 kHz: 7.5 samples
     EXPECT_NEAR (lfo.getCycleLength(), 60.0 / 999.0 * 0.125 * 1000.0, 1.0e-9);
 
-    lfo.prepare (10.0, blockSize);
+    lfo.prepare (10.0, lfoBlockSize);
     EXPECT_DOUBLE_EQ (lfo.getCycleLength(), 1.0);
     lfo.setSquare (true);
     for (auto v : renderVector (64))
@@ -239,7 +239,7 @@ TEST_F (LfoFixture, WheelModulationMixesLfoAndNoiseByTheWheelLevelSquared)
     squareOnly();
     lfo.setFrequency (0.0f, true);
     renderVector (4000);
-    lfo.render (blockSize); // a full block at the square's top: 2
+    lfo.render (lfoBlockSize); // a full block at the square's top: 2
 
     auto& state = lfo.getWheelModState();
     state.modWheel = 1.0f;
@@ -261,7 +261,7 @@ TEST_F (LfoFixture, WheelModulationMixesLfoAndNoiseByTheWheelLevelSquared)
     state.sourceMix = 1.0f;
     float largest = 0.0f;
     for (int i = 0; i < 48000; ++i)
-        largest = std::max (largest, std::abs (lfo.getWheelModulation (WheelDestination::filter, i % blockSize)));
+        largest = std::max (largest, std::abs (lfo.getWheelModulation (WheelDestination::filter, i % lfoBlockSize)));
     EXPECT_GT (largest, 0.01f);
     EXPECT_LT (largest, 6.1f);
     EXPECT_NE (state.s1, 0.0f);
@@ -275,7 +275,7 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
     prepare (48000.0);
     lfo.setTriangle (true);
     lfo.setFrequency (0.8f, true);
-    lfo.render (blockSize);
+    lfo.render (lfoBlockSize);
 
     struct Case
     {
@@ -283,7 +283,7 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
         int start, n;
     };
     for (const auto c : { Case { true, true, 3, 24 }, Case { true, false, 3, 24 }, Case { false, true, 3, 24 },
-                          Case { true, true, 0, blockSize }, Case { true, false, 20, 100 }, Case { true, true, -5, 10 },
+                          Case { true, true, 0, lfoBlockSize }, Case { true, false, 20, 100 }, Case { true, true, -5, 10 },
                           Case { false, true, 31, 1 } })
     {
         SCOPED_TRACE (testing::Message() << c.first << c.second << " start " << c.start << " n " << c.n);
@@ -297,8 +297,8 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
         const auto noiseBefore = state;
 
         const int start = c.start, n = c.n;
-        auto& random = halvane::RandomSource::forThisThread();
-        random = halvane::RandomSource (1234);
+        const auto probe = c.first ? WheelDestination::oscillator1Frequency : WheelDestination::oscillator1PulseWidth;
+        lfo.setRandomSeed (1234);
         std::vector<float> calledFirst (n), calledSecond (n);
         for (int k = 0; k < n; ++k)
         {
@@ -308,10 +308,10 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
                 calledSecond[(size_t) k] = lfo.getWheelModulation (WheelDestination::oscillator1PulseWidth, start + k);
         }
         const auto noiseAfterCalls = state;
-        auto randomAfterCalls = random;
+        const auto nextAfterCalls = lfo.getWheelModulation (probe, start);
 
         state = noiseBefore;
-        random = halvane::RandomSource (1234);
+        lfo.setRandomSeed (1234);
         std::vector<float> filledFirst (n), filledSecond (n);
         lfo.fillWheelModulation (WheelDestination::oscillator1Frequency, WheelDestination::oscillator1PulseWidth, start, n,
                                  filledFirst.data(), filledSecond.data());
@@ -321,6 +321,6 @@ TEST_F (LfoFixture, FilledWheelModulationEqualsThePerSampleCalls)
         EXPECT_EQ (state.s1, noiseAfterCalls.s1);
         EXPECT_EQ (state.s4, noiseAfterCalls.s4);
         EXPECT_NE (state.s4, noiseBefore.s4);
-        EXPECT_EQ (random.nextFloat(), randomAfterCalls.nextFloat()); // the random source moved on as far
+        EXPECT_EQ (lfo.getWheelModulation (probe, start), nextAfterCalls); // the random source moved on as far
     }
 }

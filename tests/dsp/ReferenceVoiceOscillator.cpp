@@ -155,7 +155,7 @@ void ReferenceVoiceOscillator::prepare (float newSampleRate, int maximumBlockSiz
     inverseSampleRate = 1.0f / newSampleRate;
 
     sawtooth = secondSawtooth = triangle = pulse = 0.0f;
-    phase = halvane::getRandomFloat();
+    phase = phaseSource.nextFloat();
 
     const auto size = static_cast<size_t> (std::max (1, maximumBlockSize));
     output.assign (size, 0.0f);

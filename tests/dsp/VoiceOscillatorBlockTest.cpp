@@ -81,7 +81,8 @@ struct Pair
 
     Pair (const Case& c, std::uint64_t seed)
     {
-        halvane::RandomSource::forThisThread() = halvane::RandomSource (seed);
+        slave.setRandomSeed (halvane::RandomSource::deriveSeed (seed, 0));
+        master.setRandomSeed (halvane::RandomSource::deriveSeed (seed, 1));
         slave.prepare (c.rate, capacity);
         master.prepare (c.rate, capacity);
         slave.setSyncSource (master.getPhaseRecord());

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <set>
 #include <thread>
+#include <vector>
 
 using halvane::Wavetables;
 
@@ -66,15 +68,34 @@ TEST (RandomSource, StaysBelowOneAndIsUniform)
         EXPECT_NEAR (count, draws / 10, draws / 100);
 }
 
-TEST (RandomSource, EachThreadStepsItsOwnState)
+TEST (RandomSource, ASeedRepeatsItsSequenceAndEachPartOfASeedDrawsItsOwn)
 {
-    // Two audio threads drawing at once must not share one state: each has its own sequence.
-    float first[4] {}, second[4] {};
-    std::thread a ([&] { for (auto& v : first) v = halvane::getRandomFloat(); });
-    std::thread b ([&] { for (auto& v : second) v = halvane::getRandomFloat(); });
+    const auto draw = [] (std::uint64_t seed)
+    {
+        halvane::RandomSource source (seed);
+        std::vector<float> values (64);
+        for (auto& v : values)
+            v = source.nextFloat();
+        return values;
+    };
+
+    EXPECT_EQ (draw (99), draw (99));
+    EXPECT_NE (draw (99), draw (100));
+    EXPECT_EQ (halvane::RandomSource::deriveSeed (99, 3), halvane::RandomSource::deriveSeed (99, 3));
+    EXPECT_NE (draw (halvane::RandomSource::deriveSeed (99, 1)), draw (halvane::RandomSource::deriveSeed (99, 2)));
+    EXPECT_NE (draw (halvane::RandomSource::deriveSeed (99, 1)), draw (halvane::RandomSource::deriveSeed (100, 1)));
+}
+
+TEST (RandomSource, FreshSeedsDifferEvenWhenThreadsAskAtOnce)
+{
+    // Instruments created on several threads at once must still each get randomness of their own.
+    std::vector<std::uint64_t> first (500), second (500);
+    std::thread a ([&] { for (auto& v : first) v = halvane::RandomSource::makeFreshSeed(); });
+    std::thread b ([&] { for (auto& v : second) v = halvane::RandomSource::makeFreshSeed(); });
     a.join();
     b.join();
 
-    EXPECT_NE (&halvane::RandomSource::forThisThread(), nullptr);
-    EXPECT_FALSE (std::equal (std::begin (first), std::end (first), std::begin (second)));
+    std::set<std::uint64_t> all (first.begin(), first.end());
+    all.insert (second.begin(), second.end());
+    EXPECT_EQ (all.size(), first.size() + second.size());
 }

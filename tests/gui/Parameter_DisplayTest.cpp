@@ -13,7 +13,7 @@ namespace ids = halvane::ptb::ids;
 
 const juce::String longName = "Filter Envelope Velocity Sensitivity Amount For Layer A";
 
-juce::AudioProcessorValueTreeState::ParameterLayout makeLayout()
+juce::AudioProcessorValueTreeState::ParameterLayout makeDisplayLayout()
 {
     juce::AudioProcessorValueTreeState::ParameterLayout layout;
     layout.add (std::make_unique<juce::AudioParameterFloat> (juce::ParameterID{"Cutoff", 1}, "Cutoff", 0.0f, 100.0f, 50.0f));
@@ -31,7 +31,7 @@ struct ParameterDisplayTest : public ::testing::Test
     }
 
     osmira::helpers::InternalProcessor processor;
-    juce::AudioProcessorValueTreeState state{processor, nullptr, "PARAMS", makeLayout()};
+    juce::AudioProcessorValueTreeState state{processor, nullptr, "PARAMS", makeDisplayLayout()};
     halvane::ptb::PatchManager patchManager{state, osmira::getInstrumentIdentity()};
 };
 } // namespace

@@ -6,7 +6,7 @@
 
 namespace
 {
-struct Recorder : halvane::MidiKeyboardState::Listener
+struct KeyboardRecorder : halvane::MidiKeyboardState::Listener
 {
     struct Call
     {
@@ -44,7 +44,7 @@ protected:
 
     juce::uint32 clock = 1000;
     halvane::MidiKeyboardState state;
-    Recorder recorder;
+    KeyboardRecorder recorder;
 };
 } // namespace
 
@@ -54,7 +54,7 @@ TEST_F (MidiKeyboardStateTest, ARepeatedNoteOnIsNotReportedButStillQueued)
     state.noteOn (1, 60, 0.7f);
 
     EXPECT_TRUE (state.isNoteOn (1, 60));
-    EXPECT_EQ (recorder.calls, (std::vector<Recorder::Call> { { true, 1, 60 } }));
+    EXPECT_EQ (recorder.calls, (std::vector<KeyboardRecorder::Call> { { true, 1, 60 } }));
     EXPECT_EQ (inject (32).size(), 2u);
 }
 
@@ -78,7 +78,7 @@ TEST_F (MidiKeyboardStateTest, AllNotesOffReleasesOnlyItsChannel)
     incoming.addEvent (juce::MidiMessage::allNotesOff (2), 3);
     state.processNextMidiBuffer (incoming, 0, 32, false);
 
-    const std::vector<Recorder::Call> expected { { true, 2, 40 }, { true, 2, 52 }, { true, 3, 40 }, { false, 2, 40 }, { false, 2, 52 } };
+    const std::vector<KeyboardRecorder::Call> expected { { true, 2, 40 }, { true, 2, 52 }, { true, 3, 40 }, { false, 2, 40 }, { false, 2, 52 } };
     EXPECT_EQ (recorder.calls, expected);
     EXPECT_TRUE (state.isNoteOn (3, 40));
     EXPECT_FALSE (state.isNoteOn (2, 40));

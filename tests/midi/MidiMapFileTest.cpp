@@ -1,4 +1,5 @@
 #include "HV_Shared_Lib/midi/MidiMapFile.h"
+#include "HostileFiles.h"
 #include "TestHome.h"
 
 #include <gtest/gtest.h>
@@ -18,7 +19,7 @@ juce::ValueTree makeMapping (const juce::var& id, const juce::var& cc)
 }
 
 /** A map as this system writes it: "instrument", "learn", "param", "name", then the mappings. */
-juce::ValueTree makeMap (std::initializer_list<std::pair<const char*, int>> mappings, const juce::String& instrument = "Osmira")
+juce::ValueTree makeMapTree (std::initializer_list<std::pair<const char*, int>> mappings, const juce::String& instrument = "Osmira")
 {
     juce::ValueTree map ("MIDICC");
     map.setProperty ("instrument", instrument, nullptr);
@@ -69,7 +70,7 @@ struct MidiMapFileTest : ::testing::Test
 TEST_F (MidiMapFileTest, AMapWrittenByThisSystemReadsBackWithItsMappings)
 {
     const auto file = folder.getChildFile ("Keys.hvcc");
-    const auto map = makeMap ({ { "FilterCutoff", 74 }, { "MasterVolume", 7 }, { "Pan", 0 }, { "Reso", 127 } });
+    const auto map = makeMapTree ({ { "FilterCutoff", 74 }, { "MasterVolume", 7 }, { "Pan", 0 }, { "Reso", 127 } });
     ASSERT_TRUE (MidiMapFile::write (map, file).wasOk());
 
     const auto read = MidiMapFile::read (file, "Osmira");
@@ -82,13 +83,13 @@ TEST_F (MidiMapFileTest, TheExtensionIsAcceptedInAnyLetterCaseAndRequired)
 {
     for (const auto* name : { "Live.HVCC", "mixed.HvCc", "plain.hvcc" })
     {
-        writeTree (folder.getChildFile (name), makeMap ({ { "Pan", 10 } }));
+        writeTree (folder.getChildFile (name), makeMapTree ({ { "Pan", 10 } }));
         EXPECT_TRUE (MidiMapFile::read (folder.getChildFile (name), "Osmira").isValid()) << name;
     }
 
     for (const auto* name : { "map.xml", "map.hvcc.bak", "hvcc" })
     {
-        writeTree (folder.getChildFile (name), makeMap ({ { "Pan", 10 } }));
+        writeTree (folder.getChildFile (name), makeMapTree ({ { "Pan", 10 } }));
         EXPECT_FALSE (MidiMapFile::read (folder.getChildFile (name), "Osmira").isValid()) << name;
     }
 
@@ -115,19 +116,19 @@ TEST_F (MidiMapFileTest, MapsOfAnotherInstrumentAndMalformedMapsAreRefused)
         const char* what;
         juce::ValueTree tree;
     } cases[] = {
-        { "instrument in another letter case", makeMap ({ { "Pan", 3 } }, "osmira") },
-        { "another instrument", makeMap ({ { "Pan", 3 } }, "Other") },
+        { "instrument in another letter case", makeMapTree ({ { "Pan", 3 } }, "osmira") },
+        { "another instrument", makeMapTree ({ { "Pan", 3 } }, "Other") },
         { "no instrument", noInstrument },
         { "another tree type", wrongType },
-        { "controller above 127", makeMap ({ { "Pan", 128 } }) },
-        { "negative controller", makeMap ({ { "Pan", -1 } }) },
-        { "controller as text", withChild (makeMap ({}), makeMapping ("Pan", "7")) },
-        { "controller with a fraction", withChild (makeMap ({}), makeMapping ("Pan", 7.5)) },
-        { "no controller", withChild (makeMap ({}), makeMapping ("Pan", juce::var())) },
-        { "empty id", withChild (makeMap ({}), makeMapping ("", 7)) },
-        { "id as a number", withChild (makeMap ({}), makeMapping (12, 7)) },
-        { "child of another type", withChild (makeMap ({}), juce::ValueTree ("SOMETHING")) },
-        { "nested mapping", withChild (makeMap ({}), mappingWithChild) },
+        { "controller above 127", makeMapTree ({ { "Pan", 128 } }) },
+        { "negative controller", makeMapTree ({ { "Pan", -1 } }) },
+        { "controller as text", withChild (makeMapTree ({}), makeMapping ("Pan", "7")) },
+        { "controller with a fraction", withChild (makeMapTree ({}), makeMapping ("Pan", 7.5)) },
+        { "no controller", withChild (makeMapTree ({}), makeMapping ("Pan", juce::var())) },
+        { "empty id", withChild (makeMapTree ({}), makeMapping ("", 7)) },
+        { "id as a number", withChild (makeMapTree ({}), makeMapping (12, 7)) },
+        { "child of another type", withChild (makeMapTree ({}), juce::ValueTree ("SOMETHING")) },
+        { "nested mapping", withChild (makeMapTree ({}), mappingWithChild) },
     };
 
     const auto file = folder.getChildFile ("Bad.hvcc");
@@ -137,20 +138,20 @@ TEST_F (MidiMapFileTest, MapsOfAnotherInstrumentAndMalformedMapsAreRefused)
         EXPECT_FALSE (MidiMapFile::read (file, "Osmira").isValid()) << c.what;
     }
 
-    writeTree (file, withChild (makeMap ({}), makeMapping ("Pan", 7.0)));
+    writeTree (file, withChild (makeMapTree ({}), makeMapping ("Pan", 7.0)));
     EXPECT_TRUE (MidiMapFile::read (file, "Osmira").isValid()) << "a whole number stored as a double is a controller";
 }
 
 TEST_F (MidiMapFileTest, CorruptAndOversizedFilesAreRefused)
 {
-    const auto valid = compress (serialise (makeMap ({ { "Pan", 3 }, { "FilterCutoff", 74 } })));
+    const auto valid = compress (serialise (makeMapTree ({ { "Pan", 3 }, { "FilterCutoff", 74 } })));
     juce::MemoryBlock truncated (valid.getData(), valid.getSize() / 2);
     juce::MemoryBlock garbage (256);
     for (size_t i = 0; i < garbage.getSize(); ++i)
         garbage[i] = (char) (i * 37 + 11);
 
     // Tiny on disk, megabytes once decompressed.
-    auto bomb = makeMap ({ { "Pan", 3 } });
+    auto bomb = makeMapTree ({ { "Pan", 3 } });
     bomb.setProperty ("padding", juce::String::repeatedString ("x", 4 * 1024 * 1024), nullptr);
 
     juce::ValueTree tooMany ("MIDICC");
@@ -164,7 +165,7 @@ TEST_F (MidiMapFileTest, CorruptAndOversizedFilesAreRefused)
         juce::MemoryBlock bytes;
     } cases[] = {
         { "empty file", {} },
-        { "not compressed", serialise (makeMap ({ { "Pan", 3 } })) },
+        { "not compressed", serialise (makeMapTree ({ { "Pan", 3 } })) },
         { "truncated stream", truncated },
         { "garbage", garbage },
         { "compressed garbage", compress (garbage) },
@@ -183,9 +184,9 @@ TEST_F (MidiMapFileTest, CorruptAndOversizedFilesAreRefused)
 TEST_F (MidiMapFileTest, MapFilesAreListedByPathWithoutRegardToLetterCase)
 {
     for (const auto* name : { "b.hvcc", "Live.HVCC", "A.hvcc", "c.hvcc", "notes.txt", "c.hvcc.tmp" })
-        writeTree (folder.getChildFile (name), makeMap ({}));
+        writeTree (folder.getChildFile (name), makeMapTree ({}));
     ASSERT_TRUE (folder.getChildFile ("sub.hvcc").createDirectory().wasOk());
-    writeTree (folder.getChildFile ("sub.hvcc").getChildFile ("deep.hvcc"), makeMap ({}));
+    writeTree (folder.getChildFile ("sub.hvcc").getChildFile ("deep.hvcc"), makeMapTree ({}));
 
     juce::StringArray names;
     for (const auto& file : MidiMapFile::findMapFiles (folder))
@@ -199,8 +200,8 @@ TEST_F (MidiMapFileTest, AFreeNameNumbersTheStemInBrackets)
 {
     const auto wanted = juce::File ("/elsewhere/Set.hvcc");
     EXPECT_EQ (MidiMapFile::findFreeName (folder, wanted).getFileName(), "Set.hvcc");
-    writeTree (folder.getChildFile ("Set.hvcc"), makeMap ({}));
-    writeTree (folder.getChildFile ("Set (2).hvcc"), makeMap ({}));
+    writeTree (folder.getChildFile ("Set.hvcc"), makeMapTree ({}));
+    writeTree (folder.getChildFile ("Set (2).hvcc"), makeMapTree ({}));
     EXPECT_EQ (MidiMapFile::findFreeName (folder, wanted).getFileName(), "Set (3).hvcc");
 }
 
@@ -227,7 +228,7 @@ TEST (MidiMapFileFolder, TheMapFolderIsCCInTheFactoryData)
     and whatever it accepts is a valid map. */
 TEST_F (MidiMapFileTest, MutatedMapFilesNeverCrashTheReader)
 {
-    const auto original = makeMap ({ { "FilterCutoff", 74 }, { "MasterVolume", 7 }, { "Pan", 10 }, { "LfoAmount", 1 } });
+    const auto original = makeMapTree ({ { "FilterCutoff", 74 }, { "MasterVolume", 7 }, { "Pan", 10 }, { "LfoAmount", 1 } });
     const auto raw = serialise (original);
     const auto compressed = compress (raw);
     const auto file = folder.getChildFile ("Fuzz.hvcc");
@@ -267,4 +268,49 @@ TEST_F (MidiMapFileTest, MutatedMapFilesNeverCrashTheReader)
 
     EXPECT_GT (accepted, 0) << "some mutations (inside a text, say) leave a valid map";
     EXPECT_LT (accepted, 3000);
+}
+
+namespace
+{
+namespace hostile = osmira::testing::hostile;
+}
+
+// Odd files named like maps in the map folder: the scan and the reader return at once, refuse them
+// and leave every file as it was; the good map beside them is still read.
+TEST_F (MidiMapFileTest, SpecialFilesNamedLikeMapsAreRefusedAtOnce)
+{
+    const auto good = folder.getChildFile ("Good.hvcc");
+    writeTree (good, makeMap ({ { "MasterVolume", 7 } }));
+
+    for (const auto kind : hostile::allSpecials)
+        ASSERT_TRUE (hostile::make (kind, folder.getChildFile (juce::String (hostile::describe (kind)).replaceCharacter ('/', '_') + ".hvcc")))
+            << hostile::describe (kind);
+
+    {
+        juce::FileOutputStream huge (folder.getChildFile ("huge.hvcc"));
+        for (int i = 0; i < 3; ++i)
+            huge.writeRepeatedByte (0x78, MidiMapFile::maxFileSize);
+    }
+
+    const auto before = hostile::fingerprint (folder);
+    auto readable = std::make_shared<int> (0);
+
+    ASSERT_TRUE (hostile::finishesWithin ([folder = folder, readable] {
+        for (const auto& file : MidiMapFile::findMapFiles (folder))
+            *readable += MidiMapFile::read (file, "Osmira").isValid() ? 1 : 0;
+    })) << "a map read hung";
+
+    EXPECT_EQ (*readable, 1);
+    EXPECT_EQ (hostile::fingerprint (folder), before);
+
+    // Copying one as an import would is refused the same way.
+    for (const auto kind : { hostile::Special::fifo, hostile::Special::linkToZero, hostile::Special::folder })
+    {
+        const auto source = folder.getChildFile (juce::String (hostile::describe (kind)).replaceCharacter ('/', '_') + ".hvcc");
+        auto copied = std::make_shared<bool> (true);
+        const auto target = home.getFolder().getChildFile ("copy.hvcc");
+        ASSERT_TRUE (hostile::finishesWithin ([source, target, copied] { *copied = MidiMapFile::copy (source, target); }));
+        EXPECT_FALSE (*copied) << hostile::describe (kind);
+        EXPECT_FALSE (target.exists());
+    }
 }

@@ -8,7 +8,7 @@
 
 namespace
 {
-struct Recorder : halvane::MidiCCManager::Listener
+struct ProductCCRecorder : halvane::MidiCCManager::Listener
 {
     void midiLearnModeChanged (bool) override {}
     void midiCCAssigned (juce::String id, int cc) override { assigned.add (id + ":" + juce::String (cc)); }
@@ -18,7 +18,7 @@ struct Recorder : halvane::MidiCCManager::Listener
     juce::StringArray assigned, changed, removed;
 };
 
-juce::ValueTree makeMap (std::initializer_list<std::pair<const char*, int>> mappings)
+juce::ValueTree makeProductMap (std::initializer_list<std::pair<const char*, int>> mappings)
 {
     juce::ValueTree map (halvane::MidiCCManager::mapType);
     map.setProperty (halvane::MidiCCManager::instrumentProperty, "Osmira", nullptr);
@@ -50,7 +50,7 @@ struct OsmiraMidiCCManagerTest : ::testing::Test
     osmira::testing::ScopedTestHome home;
     osmira::test::ParameterModel model;
     osmira::midi::MidiCCManager cc { model.parameters, model.parameters.getValueTreeState(), home.getFolder().getChildFile ("CC") };
-    Recorder recorder;
+    ProductCCRecorder recorder;
 };
 } // namespace
 
@@ -113,7 +113,7 @@ TEST_F (OsmiraMidiCCManagerTest, ALockedLayerKeepsItsValueAlsoWhileOffsetEditing
 
 TEST_F (OsmiraMidiCCManagerTest, SelectedLayerSwitchesByTheControllerValueAndEndsTheMessage)
 {
-    cc.replaceMappingTree (makeMap ({ { "SelectedLayer", 20 }, { "MasterVolume", 20 } }));
+    cc.replaceMappingTree (makeProductMap ({ { "SelectedLayer", 20 }, { "MasterVolume", 20 } }));
     auto& selectedLayer = model.get ("SelectedLayer");
     auto& volume = model.get ("MasterVolume");
     const auto volumeBefore = volume.getValue();
@@ -133,7 +133,7 @@ TEST_F (OsmiraMidiCCManagerTest, SelectedLayerSwitchesByTheControllerValueAndEnd
 
 TEST_F (OsmiraMidiCCManagerTest, AStoredLayeredIdDrivesTheActiveLayerAndIsNotFoundUnderThatId)
 {
-    cc.replaceMappingTree (makeMap ({ { "L2FilterCutoff", 74 } }));
+    cc.replaceMappingTree (makeProductMap ({ { "L2FilterCutoff", 74 } }));
     cutoff (2).setValueNotifyingHost (0.5f);
 
     cc.handleControllerMessage (1, 74, 127);
@@ -147,7 +147,7 @@ TEST (OsmiraMidiCCManagerFolder, StoredMapsAreListedFromTheInstrumentsDataFolder
     osmira::testing::ScopedTestHome home;
     const auto folder = halvane::getMidiMapFolder (osmira::getDataFolders());
     ASSERT_TRUE (folder.isAChildOf (home.getFolder()));
-    ASSERT_TRUE (halvane::MidiMapFile::write (makeMap ({ { "Pan", 1 } }), folder.getChildFile ("Keys.hvcc")).wasOk());
+    ASSERT_TRUE (halvane::MidiMapFile::write (makeProductMap ({ { "Pan", 1 } }), folder.getChildFile ("Keys.hvcc")).wasOk());
 
     osmira::test::ParameterModel model;
     osmira::midi::MidiCCManager cc { model.parameters, model.parameters.getValueTreeState() };

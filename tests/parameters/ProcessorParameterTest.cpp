@@ -191,3 +191,18 @@ TEST (ProcessorParameterFloat, ATextThatNamesNoValueKeepsTheValue)
     EXPECT_EQ (parameter.getPlainValueForText ("25"), 25.0f); // before the range clamps it
     EXPECT_EQ (parameter.getValueForText ("25"), 1.0f);
 }
+
+TEST (ProcessorParameters, TypedTextThatIsNoFiniteNumberKeepsTheValue)
+{
+    ProcessorParameterFloat parameter ("Cutoff", "Cutoff", { 0.0f, 10.0f }, 5.0f, {}, {}, {});
+    parameter.setValue (0.3f);
+
+    for (const auto* typed : { "nan", "inf", "-inf", "1e309", "-1e309", "Infinity" })
+    {
+        const auto normalised = parameter.getValueForText (typed);
+        EXPECT_TRUE (std::isfinite (normalised)) << typed;
+        EXPECT_FLOAT_EQ (normalised, parameter.getValue()) << typed;
+    }
+
+    EXPECT_FLOAT_EQ (parameter.getValueForText ("7"), 0.7f); // a number still reads
+}

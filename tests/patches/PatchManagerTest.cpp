@@ -1,6 +1,7 @@
 #include "patches/PatchManager.h"
 
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
+#include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "TestHome.h"
 #include "parameters/Parameters.h"
 #include "processor/PluginProcessor.h"
@@ -223,4 +224,99 @@ TEST_F (PatchManagerTest, BrowserPropertiesEndWithTheLayerBrowsersSortOrder)
     EXPECT_EQ ((int) layerSort["id"], 1) << "A - Z";
     EXPECT_EQ (props.indexOf (layerSort), props.getNumChildren() - 2) << "after the defaults, before the directory list";
     EXPECT_EQ (props.getChildWithName ("ProgChangeSlots").getNumChildren(), 128);
+}
+
+namespace
+{
+/** A stored value that names no number, and whether the parameter then holds its default. */
+struct BadValue
+{
+    const char* text;
+};
+
+const BadValue badValues[] { { "nan" }, { "NaN" }, { "-nan" }, { "inf" }, { "-inf" }, { "Infinity" }, { "1e309" },
+                             { "-1e309" }, { "1e39" }, { "" }, { "abc" }, { "0.5x" }, { "0x10" } };
+} // namespace
+
+// A patch whose values are not numbers loads every other value, gives those parameters their
+// defaults, keeps NaN and infinity out of the trees and the next save, and says which they were.
+TEST_F (PatchManagerTest, ValuesThatAreNoFiniteNumbersGiveTheDefaultAndAreNamed)
+{
+    auto& mainTree = parameters().getValueTreeState();
+    auto& internalTree = parameters().getInternalValueTreeState();
+    const auto treeOf = [&] (const juce::String& id) -> juce::AudioProcessorValueTreeState& {
+        return mainTree.getParameter (id) != nullptr ? mainTree : internalTree;
+    };
+
+    for (const auto& bad : badValues)
+    {
+        SCOPED_TRACE (bad.text);
+
+        for (const auto& id : juce::StringArray { "L1FilterCutoff", "ChorusDpth", "MasterVolume", "L1Osc1PulseWidth" })
+            setToOther (treeOf (id), id);
+
+        juce::ValueTree patch ("patch");
+        patch.appendChild (juce::ValueTree ("metadata", { { "name", "Broken Values" } }), nullptr);
+        juce::ValueTree data ("parameter_data");
+        for (const auto* id : { "MasterVolume", "ChorusDpth" })
+            data.appendChild (juce::ValueTree ("PARAM", { { "id", id }, { "value", bad.text } }), nullptr);
+        juce::ValueTree layer ("parameter_layer", { { "id", 1 } });
+        layer.appendChild (juce::ValueTree ("PARAM", { { "id", "FilterCutoff" }, { "value", bad.text } }), nullptr);
+        layer.appendChild (juce::ValueTree ("PARAM", { { "id", "Osc1PulseWidth" }, { "value", "0.3" } }), nullptr);
+        data.appendChild (layer, nullptr);
+        patch.appendChild (data, nullptr);
+
+        const auto file = home.getFolder().getChildFile ("Broken Values.xml");
+        ASSERT_TRUE (halvane::ptb::PatchFile::write (patch, file));
+        const auto before = file.loadFileAsString();
+        processor.getUserNotices().takePending();
+
+        ASSERT_TRUE (manager().loadPatchFile (file.getFullPathName()));
+
+        for (const auto& id : juce::StringArray { "L1FilterCutoff", "ChorusDpth", "MasterVolume" })
+        {
+            auto& tree = treeOf (id);
+            auto* parameter = tree.getParameter (id);
+            ASSERT_NE (parameter, nullptr) << id;
+            const auto stored = (float) tree.getParameterAsValue (id).getValue();
+            EXPECT_FLOAT_EQ (parameter->getValue(), parameter->getDefaultValue()) << id;
+            EXPECT_TRUE (std::isfinite (stored)) << id;
+            EXPECT_NEAR (stored, parameter->convertFrom0to1 (parameter->getDefaultValue()), 1.0e-5f) << id;
+        }
+
+        EXPECT_NEAR (plain ("L1Osc1PulseWidth"), 0.3f, 1.0e-6f); // the good value beside them loads
+
+        const auto report = manager().getLastLoadReport();
+        EXPECT_EQ (report.replacedValues.size(), 3) << report.replacedValues.joinIntoString (", ");
+
+        const auto notices = processor.getUserNotices().takePending();
+        ASSERT_EQ (notices.size(), 1u);
+        EXPECT_EQ (notices.front().title, "WARNING");
+        EXPECT_TRUE (notices.front().message.contains ("\"Broken Values\"")) << notices.front().message;
+        for (const auto& id : juce::StringArray { "L1FilterCutoff", "ChorusDpth", "MasterVolume" })
+            EXPECT_TRUE (notices.front().message.contains (treeOf (id).getParameter (id)->getName (128))) << notices.front().message;
+
+        const auto saved = manager().getState().createXml()->toString();
+        EXPECT_FALSE (saved.containsIgnoreCase ("nan\"") || saved.containsIgnoreCase ("inf\"")) << "non-finite in the saved state";
+        EXPECT_EQ (file.loadFileAsString(), before); // the user's file is left as it was
+    }
+}
+
+// A patch of good values says nothing.
+TEST_F (PatchManagerTest, APatchOfGoodValuesPostsNoNotice)
+{
+    juce::ValueTree patch ("patch");
+    patch.appendChild (juce::ValueTree ("metadata", { { "name", "Good" } }), nullptr);
+    juce::ValueTree data ("parameter_data");
+    data.appendChild (juce::ValueTree ("PARAM", { { "id", "MasterVolume" }, { "value", " 0.25 " } }), nullptr);
+    data.appendChild (juce::ValueTree ("PARAM", { { "id", "LayerMode" }, { "value", "+2" } }), nullptr);
+    patch.appendChild (data, nullptr);
+    processor.getUserNotices().takePending();
+
+    manager().loadPatch (patch);
+
+    EXPECT_NEAR (plain ("MasterVolume"), 0.25f, 1.0e-6f);
+    EXPECT_EQ ((int) plain ("LayerMode"), 2);
+    EXPECT_FALSE (manager().getLastLoadReport().hasReplacedValues());
+    EXPECT_FALSE (processor.getUserNotices().hasPending());
 }

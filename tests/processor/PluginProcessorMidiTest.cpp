@@ -44,7 +44,7 @@ void setLayerMode (PluginProcessor& processor, int mode)
 }
 } // namespace
 
-TEST (PluginProcessorMidi, A70SampleBlockRunsAs32And32And6WithShiftedEvents)
+TEST (PluginProcessorMidi, SubBlocksRunOnAGridOf32AcrossHostBlocksWithTheEventsAtTheirPositions)
 {
     PluginProcessor processor;
     setLayerMode (processor, osmira::midi::LayerRouter::modeStack); // both layers hear every note
@@ -52,6 +52,8 @@ TEST (PluginProcessorMidi, A70SampleBlockRunsAs32And32And6WithShiftedEvents)
     SubBlockRecorder recorder;
     processor.setSubBlockObserver (&recorder);
 
+    // A block of 70 completes two sub-blocks; the next 26 samples complete the third, which takes
+    // the events at 64 and 69 that arrived with the first block.
     juce::AudioBuffer<float> buffer (2, 70);
     juce::MidiBuffer midi;
     const std::pair<int, int> notes[] = { { 0, 60 }, { 31, 61 }, { 32, 62 }, { 63, 63 }, { 64, 64 }, { 69, 65 } };
@@ -59,18 +61,25 @@ TEST (PluginProcessorMidi, A70SampleBlockRunsAs32And32And6WithShiftedEvents)
         midi.addEvent (juce::MidiMessage::noteOn (1, note, 0.5f), position);
 
     processor.processBlock (buffer, midi);
-    processor.setSubBlockObserver (nullptr);
-
-    EXPECT_EQ (recorder.sizes, (std::vector<int> { 32, 32, 6 }));
     EXPECT_TRUE (midi.isEmpty());
+    EXPECT_EQ (recorder.sizes, (std::vector<int> { 32, 32 }));
+    EXPECT_EQ (recorder.eventsA.size(), 4u);
+
+    const auto firstBlockEvents = recorder.eventsA.size();
+    juce::AudioBuffer<float> rest (2, 26);
+    processor.processBlock (rest, midi);
+    processor.setSubBlockObserver (nullptr);
+    EXPECT_EQ (recorder.sizes, (std::vector<int> { 32, 32, 32 }));
 
     ASSERT_EQ (recorder.eventsA.size(), std::size (notes));
     for (size_t i = 0; i < std::size (notes); ++i)
     {
         const auto& event = recorder.eventsA[i];
+        // Sub-block starts are given on each host block's own time line: the second block starts at 70.
+        const auto hostStart = i < firstBlockEvents ? 0 : 70;
         EXPECT_EQ (event.noteNumber, notes[i].second);
-        EXPECT_EQ (event.subBlockStart + event.position, notes[i].first) << "note " << event.noteNumber;
-        EXPECT_EQ (event.subBlockStart, (notes[i].first / 32) * 32);
+        EXPECT_EQ (hostStart + event.subBlockStart + event.position, notes[i].first) << "note " << event.noteNumber;
+        EXPECT_EQ (event.position, notes[i].first % 32) << "note " << event.noteNumber;
     }
     EXPECT_EQ (recorder.eventsB.size(), std::size (notes));
 }
@@ -84,14 +93,41 @@ TEST (PluginProcessorMidi, LayersArePreparedForTheLargestSubBlockEvenWhenTheHost
     EXPECT_EQ (processor.getSynth (osmira::Enums::layerA).getProcessSpec().maximumBlockSize, 32u);
     EXPECT_EQ (processor.getSynth (osmira::Enums::layerB).getProcessSpec().maximumBlockSize, 32u);
 
-    // The host then sends more than it announced: still cut at 32.
+    // The host then sends more than it announced: still sub-blocks of 32, none cut short.
     SubBlockRecorder recorder;
     processor.setSubBlockObserver (&recorder);
     juce::AudioBuffer<float> buffer (2, 40);
     juce::MidiBuffer midi;
     processor.processBlock (buffer, midi);
+    buffer.setSize (2, 24);
+    processor.processBlock (buffer, midi);
     processor.setSubBlockObserver (nullptr);
-    EXPECT_EQ (recorder.sizes, (std::vector<int> { 32, 8 }));
+    EXPECT_EQ (recorder.sizes, (std::vector<int> { 32, 32 }));
+}
+
+TEST (PluginProcessorMidi, ANoteSoundsOneSubBlockAfterItsPositionAsTheHostIsTold)
+{
+    PluginProcessor processor;
+    ASSERT_EQ (processor.getLatencySamples(), 32);
+
+    for (const int position : { 0, 100, 250 })
+    {
+        SCOPED_TRACE (position);
+        processor.prepareToPlay (48000.0, 512);
+        juce::AudioBuffer<float> buffer (2, 512);
+        juce::MidiBuffer midi;
+        midi.addEvent (juce::MidiMessage::noteOn (1, 60, 0.8f), position);
+        processor.processBlock (buffer, midi);
+
+        int first = 0;
+        while (first < buffer.getNumSamples() && buffer.getSample (0, first) == 0.0f)
+            ++first;
+        EXPECT_EQ (first, position + processor.getLatencySamples());
+
+        midi.addEvent (juce::MidiMessage::allNotesOff (1), 0);
+        midi.addEvent (juce::MidiMessage::allSoundOff (1), 0);
+        processor.processBlock (buffer, midi);
+    }
 }
 
 TEST (PluginProcessorMidi, StandaloneFiltersByTheActiveMidiChannel)
@@ -132,21 +168,6 @@ TEST (PluginProcessorMidi, PlugInsIgnoreTheActiveMidiChannel)
     host.addEvent (juce::MidiMessage::midiClock(), 1);
     processor->filterIncomingMidi (host);
     EXPECT_EQ (processor->getBlockMidi().getNumEvents(), 2);
-}
-
-TEST (PluginProcessorMidi, SubBlockMidiTakesTheEventsOfItsRangeOnly)
-{
-    PluginProcessor processor;
-    processor.prepareToPlay (48000.0, 128);
-    juce::MidiBuffer host;
-    for (int position : { 5, 31, 32, 40, 95, 96 })
-        host.addEvent (juce::MidiMessage::noteOn (1, 60, 0.5f), position);
-    processor.filterIncomingMidi (host);
-
-    std::vector<int> positions;
-    for (const auto metadata : processor.getSubBlockMidi (32, 64))
-        positions.push_back (metadata.samplePosition);
-    EXPECT_EQ (positions, (std::vector<int> { 0, 8, 63 }));
 }
 
 TEST (PluginProcessorMidi, OnScreenKeyboardNotesAreMergedIntoTheBlock)

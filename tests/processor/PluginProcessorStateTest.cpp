@@ -133,8 +133,9 @@ TEST_F (PluginProcessorStateTest, StandaloneIgnoresRestores)
     EXPECT_EQ ((int) standalone.getInstanceSettings().getProperty ("velocityTab"), 0);
 }
 
-// Corrupt blobs change nothing and never crash: a table of known-bad shapes, then thousands of random
-// and mutated blobs (fixed seed).
+// Corrupt blobs whose text is gone change nothing and never crash: a table of known-bad shapes, then
+// thousands of random and mutated blobs (fixed seed). A damaged header around an intact text restores
+// the state as saved (HostStateReaderTest has the table of damage inside the text).
 TEST_F (PluginProcessorStateTest, CorruptStateChangesNothing)
 {
     PluginProcessor source;
@@ -174,11 +175,16 @@ TEST_F (PluginProcessorStateTest, CorruptStateChangesNothing)
     expectUnchanged (juce::MemoryBlock(), "empty");
     expectUnchanged (juce::MemoryBlock (good.getData(), 4), "4 bytes");
     expectUnchanged (juce::MemoryBlock (good.getData(), 8), "8 bytes");
-    expectUnchanged (wrongMagic, "wrong magic");
-    expectUnchanged (zeroLength, "zero length");
-    expectUnchanged (negativeLength, "negative length");
     expectUnchanged (wrongRoot, "wrong root");
     expectUnchanged (deep, "deep nesting");
+
+    for (const auto* damagedHeader : { &wrongMagic, &zeroLength, &negativeLength })
+    {
+        PluginProcessor restored;
+        restored.setStateInformation (damagedHeader->getData(), (int) damagedHeader->getSize());
+        EXPECT_EQ ((int) restored.getInstanceSettings().getProperty ("velocityTab"), 2) << (damagedHeader == &wrongMagic ? "magic" : "length");
+        EXPECT_FLOAT_EQ (restored.getGlobalTuningProvider().getState().frequency, 450.0f);
+    }
 
     std::mt19937 random (20261217);
     for (int round = 0; round < 3000; ++round)

@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 
+#include "HostileFiles.h"
 #include "PatchFixtures.h"
 #include "TestHome.h"
 
@@ -378,3 +379,34 @@ TEST_F (CollectionTest, MutatedCollectionFilesNeverCrashTheImport)
 }
 
 } // namespace
+
+// Odd files chosen for import are refused at once as corrupt, with the reason, and nothing is written.
+TEST_F (CollectionTest, SpecialFilesChosenForImportAreRefusedAtOnceWithTheReason)
+{
+    namespace hostile = osmira::testing::hostile;
+    const auto desktop = home.getFolder().getChildFile ("Odd");
+
+    for (const auto kind : hostile::allSpecials)
+    {
+        SCOPED_TRACE (hostile::describe (kind));
+        const auto file = desktop.getChildFile (juce::String (hostile::describe (kind)).replaceCharacter ('/', '_') + ".hvosCol");
+        ASSERT_TRUE (hostile::make (kind, file));
+        const auto before = hostile::fingerprint (home.getFolder());
+
+        auto result = std::make_shared<int> (-1);
+        auto counts = std::make_shared<ImportCounts>();
+        auto* library = &manager;
+        ASSERT_TRUE (hostile::finishesWithin ([library, file, result, counts] {
+            *result = library->importPatches (nullptr, file, counts->imported, counts->invalid, counts->duplicates, counts->failed);
+        })) << "the import hung";
+
+        EXPECT_EQ (*result, MDL_Manager::importCorrupt);
+        EXPECT_FALSE (halvane::ptb::CollectionFile::read (file).error.isEmpty());
+        EXPECT_EQ (hostile::fingerprint (home.getFolder()), before);
+        EXPECT_EQ (countUserFiles(), 0);
+    }
+
+    const auto text = halvane::ptb::CollectionFile::getImportResultText (MDL_Manager::importCorrupt, {}, {}, "it is not a regular file");
+    EXPECT_TRUE (text.contains ("cannot be read")) << text;
+    EXPECT_TRUE (text.contains ("it is not a regular file")) << text;
+}

@@ -1,6 +1,7 @@
 #include "HV_Shared_Lib/ptb/LibraryEntry.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 
+#include "HostileFiles.h"
 #include "PatchFixtures.h"
 #include "TestHome.h"
 
@@ -242,4 +243,89 @@ TEST_F (PatchFileTest, MutatedPatchTextsNeverCrashTheReader)
     EXPECT_GT (readable, 0);
 }
 
+} // namespace
+
+namespace
+{
+namespace hostile = osmira::testing::hostile;
+
+/** One odd input where a patch is read, and the words the reason must hold. */
+struct PatchReadCase
+{
+    const char* name;
+    std::function<bool (const juce::File&)> make;
+    const char* reason;
+};
+
+bool writeText (const juce::File& file, const juce::String& text) { return file.replaceWithText (text, false, false, nullptr); }
+
+bool writeBytes (const juce::File& file, const std::string& bytes)
+{
+    return file.replaceWithData (bytes.data(), bytes.size());
+}
+
+std::vector<PatchReadCase> patchReadCases()
+{
+    const auto special = [] (hostile::Special kind) { return [kind] (const juce::File& f) { return hostile::make (kind, f); }; };
+    const auto patchText = [] (const juce::ValueTree& patch) { return patch.createXml()->toString(); };
+
+    return {
+        { "FIFO", special (hostile::Special::fifo), "not a regular file" },
+        { "link to /dev/zero", special (hostile::Special::linkToZero), "not a regular file" },
+        { "link to /dev/urandom", special (hostile::Special::linkToRandom), "not a regular file" },
+        { "folder named like a patch", special (hostile::Special::folder), "folder" },
+        { "dangling link", special (hostile::Special::danglingLink), "does not exist" },
+        { "missing file", [] (const juce::File&) { return true; }, "does not exist" },
+        { "empty file", special (hostile::Special::empty), "empty" },
+        { "huge file", [] (const juce::File& f) {
+              juce::FileOutputStream out (f);
+              const auto block = juce::String::repeatedString ("<a/>", 1 << 20);
+              out << "<patch>";
+              for (int i = 0; i < 5; ++i)
+                  out << block;
+              return out.getStatus().wasOk();
+          }, "larger than" },
+        { "truncated", [patchText] (const juce::File& f) { const auto t = patchText (makePatch ("T", "C")); return writeText (f, t.substring (0, t.length() / 2)); }, "not well-formed XML" },
+        { "garbage", [] (const juce::File& f) { return writeBytes (f, std::string ("\x01\x02garbage\x7f", 11)); }, "not well-formed XML" },
+        { "not UTF-8", [] (const juce::File& f) { return writeBytes (f, "<patch name=\"\xff\xfe\xfd\"/>"); }, "not UTF-8" },
+        { "nested a million deep", [] (const juce::File& f) { return writeText (f, juce::String::repeatedString ("<a>", 1000000)); }, "nest deeper" },
+        { "another root", [] (const juce::File& f) { return writeText (f, "<preset><metadata/></preset>"); }, "not a patch (its root element is <preset>)" },
+    };
+}
+
+TEST_F (PatchFileTest, OddFilesAreRefusedAtOnceWithTheReasonAndLeftAsTheyWere)
+{
+    for (const auto& testCase : patchReadCases())
+    {
+        SCOPED_TRACE (testCase.name);
+        const auto caseFolder = folder.getChildFile (juce::String (testCase.name).replaceCharacter ('/', '_'));
+        caseFolder.createDirectory();
+        const auto file = caseFolder.getChildFile ("Odd.xml");
+        ASSERT_TRUE (testCase.make (file));
+        const auto before = hostile::fingerprint (caseFolder);
+
+        auto result = std::make_shared<PatchFile::ReadResult>();
+        ASSERT_TRUE (hostile::finishesWithin ([file, result] { *result = PatchFile::read (file); })) << "the read hung";
+
+        EXPECT_FALSE (result->wasRead());
+        EXPECT_TRUE (result->error.contains (testCase.reason)) << result->error;
+        EXPECT_EQ (PatchFile::readXml (file) != nullptr, juce::String (testCase.reason).startsWith ("not a patch")); // the root is not read()'s test
+        EXPECT_EQ (hostile::fingerprint (caseFolder), before);
+    }
+}
+
+TEST_F (PatchFileTest, ReadGivesThePatchOfAGoodFileAlsoInUtf16)
+{
+    const auto file = PatchFile::getFileForName (folder, "Good");
+    ASSERT_TRUE (PatchFile::write (makePatch ("Good", "C"), file));
+
+    const auto read = PatchFile::read (file);
+    ASSERT_TRUE (read.wasRead()) << read.error;
+    EXPECT_TRUE (read.error.isEmpty());
+    EXPECT_EQ (PatchFile::toTree (*read.xml).getChildWithName (ids::metadata)[ids::name].toString(), "Good");
+
+    const auto utf16 = folder.getChildFile ("Wide.xml");
+    ASSERT_TRUE (utf16.replaceWithText (file.loadFileAsString(), true, true, nullptr));
+    EXPECT_TRUE (PatchFile::read (utf16).wasRead());
+}
 } // namespace

@@ -481,3 +481,48 @@ TEST_F (PatchManagerTest, IconsAreRenderedOnFirstUseAndUnknownIndicesGiveNone)
     EXPECT_FALSE (manager.getIcon (5).isValid());
     EXPECT_FALSE (manager.getIcon (-1).isValid());
 }
+
+TEST_F (PatchManagerLibraryTest, AStoredFactoryRowThatHasGoneFollowsTheFactoryPatchesFoundNow)
+{
+    // Stored by a copy of the plug-in whose bundle has since moved, or before any factory data was there.
+    const auto gone = folder.getChildFile ("old place/Osmira.vst3/Contents/Resources/Patches");
+    const auto userChosen = folder.getChildFile ("My Sounds");
+    const struct
+    {
+        juce::File storedRow0, expectedRow0;
+    } cases[] = {
+        { gone, folders.factory },
+        { userChosen, userChosen },   // another folder the user put there
+        { folders.user, folders.user }, // an existing folder
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.storedRow0.getFullPathName());
+        juce::ValueTree list ("GlobalDirectoryList", { { "Dir0", c.storedRow0.getFullPathName() }, { "Dir1", folders.user.getFullPathName() } });
+        juce::ValueTree stored ("PTB_Props");
+        stored.appendChild (list, nullptr);
+        juce::ValueTree props ("props");
+        props.appendChild (stored, nullptr);
+        ASSERT_TRUE (halvane::saveCompressedValueTree (props, propsFile).wasOk());
+
+        const auto full = makeFullManager();
+        ASSERT_FALSE (full->getDirectoryList().isEmpty());
+        EXPECT_EQ (full->getDirectoryList().getFirst(), c.expectedRow0);
+    }
+}
+
+TEST_F (PatchManagerLibraryTest, OnlyTheUserPatchFolderIsMadeForWriting)
+{
+    ASSERT_TRUE (folders.user.deleteRecursively());
+    const auto full = makeFullManager();
+    const auto elsewhere = folder.getChildFile ("gone");
+
+    EXPECT_FALSE (full->prepareFolderForWriting (elsewhere));
+    EXPECT_FALSE (elsewhere.exists()) << "a folder the user chose and that has gone is not made again";
+    EXPECT_FALSE (full->prepareFolderForWriting (juce::File()));
+
+    EXPECT_TRUE (full->prepareFolderForWriting (folders.user));
+    EXPECT_TRUE (folders.user.isDirectory());
+    EXPECT_TRUE (full->prepareFolderForWriting (folders.user)) << "an existing folder is used as it is";
+}

@@ -94,6 +94,19 @@ inline std::vector<float> slice (const std::vector<float>& x, size_t from, size_
     return { x.begin() + static_cast<long> (std::min (from, x.size())), x.begin() + static_cast<long> (std::min (to, x.size())) };
 }
 
+/** The longest run of consecutive samples that are exactly zero (a sounding signal crosses zero
+    between samples, so a run of more than a couple means missing sound). */
+inline size_t longestZeroRun (const std::vector<float>& x)
+{
+    size_t longest = 0, run = 0;
+    for (auto v : x)
+    {
+        run = v == 0.0f ? run + 1 : 0;
+        longest = std::max (longest, run);
+    }
+    return longest;
+}
+
 /** RMS of the difference between the signal and itself delayed by a (fractional) period, relative to its
     RMS: near 0 for a signal periodic at that period, whatever the mix of phases in it. */
 inline double periodicResidual (const std::vector<float>& x, double period)

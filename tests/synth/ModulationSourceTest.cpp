@@ -11,7 +11,7 @@ using osmira::synth::ModulationSource;
 
 namespace
 {
-constexpr double sampleRate = 48000.0;
+constexpr double modulationSampleRate = 48000.0;
 
 /** A layer-A source bound to a full parameter model, prepared at 48 kHz. */
 struct ModulationSourceFixture : ::testing::Test
@@ -25,7 +25,7 @@ struct ModulationSourceFixture : ::testing::Test
         auto& tree = model.parameters.getValueTreeState();
         source.bind (&destinations, model.instanceSettings, tree.getRawParameterValue ("L1PressureRise"),
                      tree.getRawParameterValue ("L1PressureFall"));
-        source.prepare (sampleRate);
+        source.prepare (modulationSampleRate);
     }
 
     void setMpe (bool on) { model.instanceSettings.setProperty ("enableMpe", on, nullptr); }
@@ -123,7 +123,7 @@ TEST_F (ModulationSourceFixture, PressureFollowsWithTheRiseAndFallTimes)
 TEST_F (ModulationSourceFixture, UnboundSourceGivesNoAmounts)
 {
     ModulationSource unbound;
-    unbound.prepare (sampleRate);
+    unbound.prepare (modulationSampleRate);
     unbound.set (ModulationSource::velocity, 1.0f, false);
     unbound.process (32);
     for (int k = 0; k < ModulationSource::numDestinations; ++k)

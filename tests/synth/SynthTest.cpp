@@ -50,6 +50,46 @@ TEST (SynthTest, PlayedNoteSoundsAtItsPitch)
     EXPECT_NEAR (osmira::test::measureFrequency (steady, rig.sampleRate), voiceZeroFrequency (69.0), 0.1);
 }
 
+// A layer prepared for sub-blocks of 32 renders whatever lengths it is handed: a short block never
+// shortens the ones after it, and a block longer than prepared is rendered whole, in pieces. A held C3
+// keeps its pitch and never drops out for a few samples.
+TEST (SynthTest, AHeldNoteKeepsItsPitchAndSoundsWholeAtEveryBlockLength)
+{
+    const std::vector<std::vector<int>> patterns { { 16, 32 }, { 1, 31, 33, 48 }, { 100 }, { 1000, 7 }, { 272, 752 } };
+
+    for (const auto& pattern : patterns)
+    {
+        SCOPED_TRACE (::testing::PrintToString (pattern));
+        LayerRig rig;
+        rig.noteOn (48);
+
+        constexpr int total = 24000;
+        std::vector<float> out;
+        juce::AudioBuffer<float> buffer (2, 1000);
+        juce::MidiBuffer midi;
+        midi.ensureSize ((size_t) Synth::getRequiredMidiBufferBytes (1000));
+        for (int done = 0, call = 0; done < total; ++call)
+        {
+            const auto n = std::min (pattern[(size_t) call % pattern.size()], total - done);
+            buffer.clear();
+            midi.clear();
+            midi.addEvents (rig.pending, 0, -1, 0);
+            rig.pending.clear();
+            rig.synth.applyMpeSetting();
+            rig.model.parameters.processChangedParameters (n);
+            rig.synth.processBlock (buffer, midi, 0, n);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + n);
+            done += n;
+        }
+
+        const auto held = osmira::test::slice (out, 4800, out.size());
+        ASSERT_TRUE (osmira::test::isHealthy (out));
+        EXPECT_GT (osmira::test::rms (held), 0.01);
+        EXPECT_NEAR (osmira::test::measureFrequency (held, rig.sampleRate), voiceZeroFrequency (48.0), 0.1);
+        EXPECT_LE (osmira::test::longestZeroRun (osmira::test::slice (out, 1, out.size())), 2u);
+    }
+}
+
 TEST (SynthTest, ASampleRateChangeReleasesEveryNoteOnceAndLeavesTheLayerSilent)
 {
     LayerRig rig;
@@ -544,11 +584,11 @@ struct TwoLayerRig
 {
     explicit TwoLayerRig (float filterRevB)
     {
-        halvane::RandomSource::forThisThread() = halvane::RandomSource (5);
         for (auto* layer : { &a, &b })
         {
             const auto which = layer == &a ? osmira::Enums::layerA : osmira::Enums::layerB;
             *layer = std::make_unique<Synth> (model.parameters, model.instanceSettings, model.userSettings, which, tuning, model.tempo);
+            (*layer)->seedRandomSources (halvane::RandomSource::deriveSeed (5, (std::uint64_t) which)); // before the start phases are drawn
             (*layer)->prepareToPlay ({ rate, (juce::uint32) osmira::test::blockSize, 2 });
             for (const auto& [id, value] : std::initializer_list<std::pair<const char*, float>> {
                      { "ControlsPoly", 10.0f }, { "FilterResonance", 0.8f }, { "FilterEnvAmount", 0.5f }, { "FilterDecay", 0.3f },
@@ -665,11 +705,7 @@ TEST_P (SynthLayersVoiceBatch, BothLayersTogetherSoundExactlyAsOneAfterTheOther)
 {
     constexpr int numBlocks = 200;
     TwoLayerRig oneAfterTheOther (GetParam()), together (GetParam());
-    together.a->getNoiseGenerator() = oneAfterTheOther.a->getNoiseGenerator();
-    together.b->getNoiseGenerator() = oneAfterTheOther.b->getNoiseGenerator();
-    halvane::RandomSource::forThisThread() = halvane::RandomSource (77);
     const auto expected = oneAfterTheOther.render (false, numBlocks);
-    halvane::RandomSource::forThisThread() = halvane::RandomSource (77);
     const auto actual = together.render (true, numBlocks);
 
     ASSERT_GT (*std::max_element (expected.begin(), expected.end()), 0.01f) << "the layers must really sound";
@@ -687,11 +723,7 @@ TEST (SynthTest, NotesAfterARestSoundAsWhenSleepingVoicesGotEveryBlock)
         SCOPED_TRACE (together);
         constexpr int restBlocks = 600, numBlocks = 120;
         TwoLayerRig handed (0.0f), skipped (0.0f);
-        skipped.a->getNoiseGenerator() = handed.a->getNoiseGenerator();
-        skipped.b->getNoiseGenerator() = handed.b->getNoiseGenerator();
-        halvane::RandomSource::forThisThread() = halvane::RandomSource (31);
         const auto expected = handed.render (together, numBlocks, restBlocks, true);
-        halvane::RandomSource::forThisThread() = halvane::RandomSource (31);
         const auto actual = skipped.render (together, numBlocks, restBlocks, false);
 
         EXPECT_GT (handed.sleepingBlocksHanded, restBlocks) << "both layers' voices must sleep for most of the rest";

@@ -50,17 +50,17 @@ struct LayerUnderTest : juce::Synthesiser
     osmira::synth::VoiceBatch* shared = nullptr; // the batch both layers' voices join, when set
 };
 
-/** Ten voices wired as a layer wires them, built and prepared from the same random seed with copies of
-    one noise generator, so two rigs differ only in how their voices are rendered. */
+/** Ten voices wired as a layer wires them, seeded alike and prepared with copies of one noise
+    generator, so two rigs differ only in how their voices are rendered. */
 struct Rig
 {
     Rig (bool batched, const osmira::dsp::NoiseGenerator& noiseSource) : synth (batched)
     {
-        halvane::RandomSource::forThisThread() = halvane::RandomSource (1234);
         noise = std::make_unique<osmira::dsp::NoiseGenerator> (noiseSource);
         for (int i = 0; i < 10; ++i)
         {
             auto* voice = new Voice (i);
+            voice->seedRandomSources (halvane::RandomSource::deriveSeed (1234, (std::uint64_t) i));
             voice->setVintage (&vintage);
             voice->setNoiseGenerator (noise.get());
             voice->setGlobalReleaseValue (&globalRelease);
@@ -203,9 +203,7 @@ TEST_P (VoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
     batched.configure (filterRev);
 
     const auto numSamples = (int) sampleRate;
-    halvane::RandomSource::forThisThread() = halvane::RandomSource (99);
     const auto expected = plain.play (numSamples, numVoices);
-    halvane::RandomSource::forThisThread() = halvane::RandomSource (99);
     const auto actual = batched.play (numSamples, numVoices);
 
     ASSERT_GT (expected.getMagnitude (0, 0, numSamples), 0.01f) << "the rig must really sound";
@@ -233,9 +231,7 @@ TEST_P (CrossLayerVoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
     TwoLayers plain (false, noise, revA, revB), batched (true, noise, revA, revB);
 
     const auto numSamples = (int) sampleRate / 2;
-    halvane::RandomSource::forThisThread() = halvane::RandomSource (31);
     const auto expected = plain.play (numSamples, numVoices);
-    halvane::RandomSource::forThisThread() = halvane::RandomSource (31);
     const auto actual = batched.play (numSamples, numVoices);
     osmira::dsp::VoiceFilterBatch::setWideLanesAllowed (true);
 
@@ -264,9 +260,7 @@ TEST (VoiceBatchRenderAlone, OneVoiceSoundsExactlyAsRenderedAlone)
     plain.configure (0.0f);
     batched.configure (0.0f);
 
-    halvane::RandomSource::forThisThread() = halvane::RandomSource (7);
     const auto expected = plain.play (4800, 1);
-    halvane::RandomSource::forThisThread() = halvane::RandomSource (7);
     const auto actual = batched.play (4800, 1);
 
     for (int i = 0; i < 4800; ++i)

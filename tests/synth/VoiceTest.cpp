@@ -16,7 +16,7 @@ using osmira::synth::VoiceSettings;
 
 namespace
 {
-constexpr int blockSize = 32;
+constexpr int voiceBlockSize = 32;
 
 struct CountingListener : Voice::Listener
 {
@@ -37,7 +37,7 @@ struct TestSynthesiser : juce::Synthesiser
 class VoiceRig
 {
 public:
-    explicit VoiceRig (double rate = 48000.0, int channels = 1, bool withNoise = false) : sampleRate (rate), buffer (channels, blockSize)
+    explicit VoiceRig (double rate = 48000.0, int channels = 1, bool withNoise = false) : sampleRate (rate), buffer (channels, voiceBlockSize)
     {
         for (int i = 0; i < 10; ++i)
         {
@@ -49,9 +49,9 @@ public:
         }
         synth.addSound (sound);
         synth.setCurrentPlaybackSampleRate (rate);
-        noise.prepare (blockSize);
+        noise.prepare (voiceBlockSize);
         for (int i = 0; i < 10; ++i)
-            voice (i).prepare ({ rate, static_cast<juce::uint32> (blockSize), static_cast<juce::uint32> (channels) });
+            voice (i).prepare ({ rate, static_cast<juce::uint32> (voiceBlockSize), static_cast<juce::uint32> (channels) });
     }
 
     Voice& voice (int i) { return *dynamic_cast<Voice*> (synth.getVoice (i)); }
@@ -75,12 +75,12 @@ public:
         std::vector<float> out;
         out.reserve (static_cast<size_t> (numSamples));
         juce::MidiBuffer midi;
-        for (int done = 0; done < numSamples; done += blockSize)
+        for (int done = 0; done < numSamples; done += voiceBlockSize)
         {
             buffer.clear();
-            noise.process (blockSize);
-            synth.renderNextBlock (buffer, midi, 0, blockSize);
-            out.insert (out.end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + blockSize);
+            noise.process (voiceBlockSize);
+            synth.renderNextBlock (buffer, midi, 0, voiceBlockSize);
+            out.insert (out.end(), buffer.getReadPointer (channel), buffer.getReadPointer (channel) + voiceBlockSize);
         }
         return out;
     }
@@ -168,7 +168,7 @@ TEST (Voice, PitchWheelAndMpeBendFollowTheirRanges)
             s.pitchBendLower = c.lower;
             s.mpeEnabled = c.mpe;
         });
-        rig.render (blockSize); // the voice reads its bend ranges
+        rig.render (voiceBlockSize); // the voice reads its bend ranges
         rig.play (0, 57);
         rig.voice (0).pitchWheelMoved (c.wheel);
         rig.voice (0).setMpePitchbend (c.mpeBend);
@@ -248,11 +248,11 @@ TEST (Voice, ReleaseSwitchOffGivesTheFastRelease)
         int samples = 0;
         while (rig.voice (0).getVca().getLevel() > 0.0f && samples < rate)
         {
-            rig.render (blockSize);
-            samples += blockSize;
+            rig.render (voiceBlockSize);
+            samples += voiceBlockSize;
         }
-        EXPECT_NEAR (samples, 0.0075 * rate, blockSize) << rate;
-        rig.render (blockSize * 40);
+        EXPECT_NEAR (samples, 0.0075 * rate, voiceBlockSize) << rate;
+        rig.render (voiceBlockSize * 40);
         EXPECT_FALSE (rig.voice (0).isPlayingNote());
     }
 }
@@ -301,7 +301,7 @@ TEST (Voice, UnisonSpreadsPairsOfVoices)
         s.controlsUnison = 1.0f;
         s.controlsPolyMode = 1.0f;
     });
-    rig.render (blockSize); // every voice reads its settings
+    rig.render (voiceBlockSize); // every voice reads its settings
 
     const float expected[] { 0.0f, 0.0f, 0.25f, 0.25f, -0.416667f, -0.416667f, 0.583333f, 0.583333f, -0.75f, -0.75f };
     for (int i = 0; i < 10; ++i)
@@ -317,14 +317,14 @@ TEST (Voice, GlideTakesItsTimePerOctaveAtAnyRate)
         const auto oneSecond = (101.0f + 8.0f * (1.0f - 0.669f) / (1.299f - 0.669f)) / 127.0f;
         rig.configure ([oneSecond] (VoiceSettings& s) { s.controlsGlide = oneSecond; });
         rig.play (0, 48);
-        rig.render (blockSize);
+        rig.render (voiceBlockSize);
         rig.voice (0).glideToNote (60);
 
         int samples = 0;
         while (rig.voice (0).getCurrentPitch() < 60.0f && samples < rate * 3)
         {
-            rig.render (blockSize);
-            samples += blockSize;
+            rig.render (voiceBlockSize);
+            samples += voiceBlockSize;
         }
         EXPECT_NEAR (samples / rate, 1.0, 0.002) << rate;
     }

@@ -197,6 +197,11 @@ TEST_F (RenderTool, RefusesBadInputWithAMessageAndLosesNoFile)
         { "--tail 601 --out keep.wav", 2, "value out of range for --tail" },
         { "--channels 3 --out keep.wav", 2, "value out of range for --channels" },
         { "--set MasterVolume --out keep.wav", 2, "expected id=value" },
+        { "--seed -1 --out keep.wav", 2, "bad seed after --seed" },
+        { "--seed 0x --out keep.wav", 2, "bad seed after --seed" },
+        { "--seed 18446744073709551616 --out keep.wav", 2, "bad seed after --seed" },
+        { "--seed 12ab --out keep.wav", 2, "bad seed after --seed" },
+        { "--seed --out keep.wav", 2, "bad seed after --seed" },
         { "--out", 2, "missing value after --out" },
         { "--notes 60:3000:500 --tail 600 --out keep.wav", 1, "longer than 3600 s" },
         { "--set MasterVolume=-3 --out keep.wav", 1, "MasterVolume: the plain value -3 lies outside its range" },
@@ -275,6 +280,80 @@ TEST_F (RenderTool, ANoteAtZeroSoundsAfterAPatchLoad)
     // It sounds from the start and goes on sounding (a load's fade and reset would leave a click).
     EXPECT_GT (sound->earlyPeak, 0.01f);
     EXPECT_GT (sound->latePeak, 0.05f);
+}
+
+// The same seed gives the same file byte for byte whatever the block length, even with every random
+// source at work (noise, wheel noise, random pan, a random-shaped LFO with noise, the arpeggiator's
+// random order and chance); another seed, or none, gives another file.
+TEST_F (RenderTool, TheSameSeedGivesTheSameFileAtEveryBlockLength)
+{
+    const juce::String sound = "--quiet --notes 48:0:1,55:0.1234:0.8,60:0.30001:0.5 --seconds 1.5 --set L1MixerNoiseLevel=0.5"
+                               " --set L1WheelModFilter=On --set ModWheel=1 --set L1PanMode=Random --set L1ArpEnable=On"
+                               " --set L1ArpMode=Random --set L1ArpChance=0.7 --set L1FilterCutoffXlfoAmnt=0.5"
+                               " --set \"L1FilterCutoffXlfoShp=Random Sine\" --set L1FilterCutoffXlfoNoi=0.6"
+                               " --set FxDelayEnableA=On --set DelayLevel=0.5 --set FxReverbEnableA=On --set ReverbLevel=0.5";
+    struct Take
+    {
+        const char* options;
+        const char* file;
+    };
+    const Take takes[] = { { "--seed 7 --block 256", "a.wav" }, { "--seed 7 --block 16", "b.wav" }, { "--seed 7 --block 48", "c.wav" },
+                           { "--seed 7 --block 1000", "d.wav" }, { "--seed 0x7 --block 4096", "e.wav" }, { "--seed 8 --block 256", "f.wav" },
+                           { "--block 256", "g.wav" }, { "--block 256", "h.wav" } };
+
+    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+    for (const auto& take : takes)
+        processes.push_back (startRender (sound + " " + take.options + " --out " + take.file, folder));
+    for (size_t i = 0; i < processes.size(); ++i)
+    {
+        const auto run = finish (processes[i].get());
+        ASSERT_EQ (run.exitCode, 0) << takes[i].options << "\n" << run.output;
+    }
+
+    juce::MemoryBlock first;
+    ASSERT_TRUE (folder.getChildFile ("a.wav").loadFileAsData (first));
+    ASSERT_GT (readSound (folder.getChildFile ("a.wav"))->peak, 0.01f);
+    const auto sameAsFirst = [&] (const char* file)
+    {
+        juce::MemoryBlock data;
+        return folder.getChildFile (file).loadFileAsData (data) && data == first;
+    };
+    for (const auto* file : { "b.wav", "c.wav", "d.wav", "e.wav" })
+        EXPECT_TRUE (sameAsFirst (file)) << file;
+    EXPECT_FALSE (sameAsFirst ("f.wav")) << "another seed";
+    EXPECT_FALSE (sameAsFirst ("g.wav")) << "no seed";
+
+    juce::MemoryBlock unseeded;
+    ASSERT_TRUE (folder.getChildFile ("g.wav").loadFileAsData (unseeded));
+    juce::MemoryBlock again;
+    ASSERT_TRUE (folder.getChildFile ("h.wav").loadFileAsData (again));
+    EXPECT_NE (unseeded, again) << "without a seed every render draws fresh randomness";
+}
+
+// The instrument's output runs a sub-block (32 samples) behind its input; the tool takes that off, so
+// a note sounds from the sample of its time, at any block length.
+TEST_F (RenderTool, ANoteSoundsFromTheSampleOfItsTime)
+{
+    for (const auto block : { 32, 100, 4096 })
+    {
+        const auto file = "onset" + juce::String (block) + ".wav";
+        const auto run = runRender ("--quiet --seed 1 --notes 60:0.5:0.3 --seconds 1 --block " + juce::String (block) + " --out " + file, folder);
+        ASSERT_EQ (run.exitCode, 0) << run.output;
+
+        juce::WavAudioFormat wav;
+        std::unique_ptr<juce::AudioFormatReader> reader (wav.createReaderFor (folder.getChildFile (file).createInputStream().release(), true));
+        ASSERT_NE (reader, nullptr);
+        ASSERT_EQ (reader->lengthInSamples, 48000);
+        juce::AudioBuffer<float> buffer (2, 48000);
+        reader->read (&buffer, 0, 48000, 0, true, true);
+
+        int first = 0;
+        while (first < 48000 && buffer.getSample (0, first) == 0.0f)
+            ++first;
+        // Nothing before the note; its first samples may round to 0 in the file's 24 bits.
+        EXPECT_GE (first, 24000) << "block " << block;
+        EXPECT_LE (first, 24002) << "block " << block;
+    }
 }
 
 TEST_F (RenderTool, AFullDiskLeavesThePreviousFileAndNoPartialOne)

@@ -8,11 +8,11 @@ using namespace osmira::xmod;
 
 namespace
 {
-constexpr float rate = 48000.0f;
+constexpr float xadsrRate = 48000.0f;
 
 void configure (XadsrEnvelope& envelope, float delay, float attack, float decay, float sustain, float release)
 {
-    envelope.setSampleRate (rate);
+    envelope.setSampleRate (xadsrRate);
     envelope.setDelayTime (delay);
     envelope.setAttackTime (attack);
     envelope.setDecayTime (decay);
@@ -56,9 +56,9 @@ TEST (XadsrEnvelope, BlockWiseProcessingCarriesLeftOverSamplesIntoTheNextStage)
 {
     // Delay 100 samples, attack 100 samples, decay 200 samples to 0.5.
     XadsrEnvelope blockWise;
-    configure (blockWise, 100.0f / rate, 100.0f / rate, 200.0f / rate, 0.5f, 0.1f);
+    configure (blockWise, 100.0f / xadsrRate, 100.0f / xadsrRate, 200.0f / xadsrRate, 0.5f, 0.1f);
     XadsrEnvelope perSample;
-    configure (perSample, 100.0f / rate, 100.0f / rate, 200.0f / rate, 0.5f, 0.1f);
+    configure (perSample, 100.0f / xadsrRate, 100.0f / xadsrRate, 200.0f / xadsrRate, 0.5f, 0.1f);
     blockWise.noteOn();
     perSample.noteOn();
 
@@ -110,7 +110,7 @@ TEST (XadsrEnvelope, ReleaseStartsFromTheLevelItReallyHad)
     for (const auto& c : cases)
     {
         XadsrEnvelope envelope;
-        configure (envelope, c.delay, 480.0f / rate, 480.0f / rate, 0.6f, 0.1f);
+        configure (envelope, c.delay, 480.0f / xadsrRate, 480.0f / xadsrRate, 0.6f, 0.1f);
         envelope.setAttackCurve (c.attackCurve);
         envelope.noteOn();
         const auto heard = runSamples (envelope, c.samplesBeforeOff);
@@ -175,7 +175,7 @@ TEST (Xadsr, AmountAndVelocityScaleTheShapedLevel)
 {
     osmira::dsp::DawSyncHandler tempo;
     Xadsr envelope (tempo);
-    envelope.setSampleRate (rate);
+    envelope.setSampleRate (xadsrRate);
     auto& core = envelope.getEnvelope();
     core.setDelayTime (0.0f);
     core.setAttackTime (0.0f);
@@ -215,7 +215,7 @@ TEST (XadsrEnvelope, PositionFollowsTheStagesAlongTheTimeline)
     envelope.noteOn();
     envelope.process (2000);
     EXPECT_EQ (envelope.getPosition(), 2000);
-    EXPECT_FLOAT_EQ (envelope.getPositionInSeconds(), 2000.0f / rate);
+    EXPECT_FLOAT_EQ (envelope.getPositionInSeconds(), 2000.0f / xadsrRate);
 
     envelope.process (5000); // through the decay into the sustain
     EXPECT_EQ (envelope.getStage(), XadsrEnvelope::sustain);
@@ -257,7 +257,7 @@ TEST (XadsrEnvelope, DisplayRingTakesOnePositionPerCallWhileCaptureIsOn)
     for (int i = 2; i <= 4; ++i)
     {
         ASSERT_TRUE (ring.pop (value));
-        EXPECT_FLOAT_EQ (value, 32.0f * (float) i / rate);
+        EXPECT_FLOAT_EQ (value, 32.0f * (float) i / xadsrRate);
     }
     EXPECT_FALSE (ring.pop (value));
 

@@ -12,8 +12,8 @@ using namespace osmira::xmod;
 
 namespace
 {
-constexpr float rate = 48000.0f;
-constexpr int blockSize = 32;
+constexpr float xlfoRate = 48000.0f;
+constexpr int xlfoBlockSize = 32;
 
 enum Shape { sineShape, triangleShape, rampUp, rampDown, squareShape, unipolarSquare, brownNoise, randomSine };
 
@@ -25,7 +25,7 @@ struct LfoFixture
 
     explicit LfoFixture (int shape = sineShape, float ratePosition = 0.5f)
     {
-        lfo.setSampleRate (rate);
+        lfo.setSampleRate (xlfoRate);
         lfo.setShape (shape);
         lfo.setRate (ratePosition);
         lfo.setAmount (1.0f);
@@ -33,7 +33,7 @@ struct LfoFixture
 
     ~LfoFixture() { tempo.removeListener (&lfo); }
 
-    std::vector<float> render (int blocks, int samplesPerBlock = blockSize)
+    std::vector<float> render (int blocks, int samplesPerBlock = xlfoBlockSize)
     {
         std::vector<float> out;
         for (int i = 0; i < blocks; ++i)
@@ -53,7 +53,7 @@ double measureCycle (const std::vector<float>& values, double samplesPerValue)
     if (crossings.size() < 2)
         return 0.0;
 
-    return (crossings.back() - crossings.front()) / (double) (crossings.size() - 1) * samplesPerValue / rate;
+    return (crossings.back() - crossings.front()) / (double) (crossings.size() - 1) * samplesPerValue / xlfoRate;
 }
 } // namespace
 
@@ -96,7 +96,7 @@ TEST (Xlfo, EveryShapeStaysInItsRangeWithItsPolarity)
     for (const auto& c : cases)
     {
         LfoFixture f (c.shape, 0.3f);
-        const auto values = f.render (48000 * 3 / blockSize);
+        const auto values = f.render (48000 * 3 / xlfoBlockSize);
         const auto [low, high] = std::minmax_element (values.begin(), values.end());
         EXPECT_GE (*low, c.low) << c.shape;
         EXPECT_LE (*high, c.high) << c.shape;
@@ -122,7 +122,7 @@ TEST (Xlfo, RampDownIsRampUpWithItsSignFlippedAndKeepsThePhase)
     f.lfo.setShape (rampDown);
     EXPECT_EQ (f.lfo.getCore().getPhase(), phase);
     EXPECT_EQ (f.lfo.getPolarity(), -1.0f);
-    EXPECT_NEAR (f.lfo.run (blockSize), -(up.back() + 2.0f * blockSize / rate / 0.99984f), 1.0e-3f);
+    EXPECT_NEAR (f.lfo.run (xlfoBlockSize), -(up.back() + 2.0f * xlfoBlockSize / xlfoRate / 0.99984f), 1.0e-3f);
 
     const auto before = f.lfo.getCore().getPhase();
     f.lfo.setShape (squareShape);
@@ -164,7 +164,7 @@ TEST (Xlfo, SampleAndHoldStepsAtTheHoldClock)
 
     ASSERT_GE (changes.size(), 3u);
     for (size_t i = 1; i < changes.size(); ++i)
-        EXPECT_NEAR ((double) (changes[i] - changes[i - 1]), 0.5 * 0.99984 * rate, 1.5) << i;
+        EXPECT_NEAR ((double) (changes[i] - changes[i - 1]), 0.5 * 0.99984 * xlfoRate, 1.5) << i;
 }
 
 TEST (Xlfo, AmountZeroIsSilentAndNoiseIsClamped)
@@ -225,7 +225,7 @@ TEST (Xlfo, BrownNoiseIsScaledBeforeNoiseFadeAndAmount)
     f.lfo.setAmount (0.5f);
     for (int i = 0; i < 3000; ++i)
     {
-        const auto out = f.lfo.run (blockSize);
+        const auto out = f.lfo.run (xlfoBlockSize);
         ASSERT_NEAR (out, juce::jlimit (-1.0f, 1.0f, f.lfo.getCore().getValue() * 0.35f * 0.5f), 1.0e-6f) << i;
     }
 }

@@ -14,8 +14,8 @@ using namespace osmira::test;
 
 namespace
 {
-constexpr double rate = 48000.0;
-constexpr int blockSize = 32;
+constexpr double modulationRate = 48000.0;
+constexpr int modulationBlockSize = 32;
 
 struct CutoffFixture : ::testing::Test
 {
@@ -26,14 +26,14 @@ struct CutoffFixture : ::testing::Test
     {
         cutoff = dynamic_cast<XmoddedParameterPoly*> (model.parameters.getParameter ("FilterCutoff", 1));
         ASSERT_NE (cutoff, nullptr);
-        model.parameters.prepareToPlay (rate);
+        model.parameters.prepareToPlay (modulationRate);
         cutoff->setValueNotifyingHost (0.25f);
     }
 
     void runBlocks (int count)
     {
         for (int i = 0; i < count; ++i)
-            model.parameters.processChangedParameters (blockSize);
+            model.parameters.processChangedParameters (modulationBlockSize);
     }
 
     float normalisedVoiceValue (int voice) const
@@ -102,7 +102,7 @@ TEST_F (CutoffFixture, EnvelopeAmountLiftsEachVoiceFromItsOwnStart)
     EXPECT_NEAR (normalisedVoiceValue (0), 0.75f, 1.0e-3f);
     EXPECT_NEAR (normalisedVoiceValue (1), 0.25f, 1.0e-4f);
 
-    runBlocks (static_cast<int> (rate) / blockSize);
+    runBlocks (static_cast<int> (modulationRate) / modulationBlockSize);
     cutoff->voiceStarted (1, 64, 1.0f);
     runBlocks (1);
     EXPECT_NEAR (normalisedVoiceValue (0), 0.75f, 1.0e-3f);
@@ -121,7 +121,7 @@ TEST_F (CutoffFixture, LfoMovesTheVoiceValueAroundTheBaseWithinRange)
     cutoff->voiceStarted (0, 60, 1.0f);
 
     float low = 1.0f, high = 0.0f;
-    for (int i = 0; i < static_cast<int> (rate) / blockSize; ++i)
+    for (int i = 0; i < static_cast<int> (modulationRate) / modulationBlockSize; ++i)
     {
         runBlocks (1);
         low = std::min (low, normalisedVoiceValue (0));
@@ -140,7 +140,7 @@ TEST_F (CutoffFixture, AllAmountsAtZeroGiveThePlainValueAndLeaveTheQueue)
     for (int voice = 0; voice < 3; ++voice)
         cutoff->voiceStarted (voice, 60 + voice, 0.8f);
 
-    runBlocks (2400 / blockSize + 2);
+    runBlocks (2400 / modulationBlockSize + 2);
     EXPECT_EQ (model.parameters.getNumQueuedChanges(), 0u);
 
     const auto plain = cutoff->getNormalisableRange().convertFrom0to1 (0.25f);
@@ -163,7 +163,7 @@ TEST_F (CutoffFixture, AllAmountsAtZeroGiveThePlainValueAndLeaveTheQueue)
     // ... and leaves the queue once the amount is back at zero and its smoother has settled, with the
     // LFO's contribution gone.
     model.set ("FilterCutoffXlfoAmnt", 0.0f, 1);
-    runBlocks (2400 / blockSize + 2);
+    runBlocks (2400 / modulationBlockSize + 2);
     EXPECT_EQ (model.parameters.getNumQueuedChanges(), 0u);
     EXPECT_FLOAT_EQ (cutoff->getVoiceValue (0), plain);
     EXPECT_FLOAT_EQ (cutoff->getVoiceValue (4), plain);
@@ -202,7 +202,7 @@ TEST_F (CutoffFixture, PhaseLockKeepsEveryVoiceOnOneSharedLfo)
     EXPECT_NEAR (normalisedVoiceValue (5), 0.25f, 1.0e-4f);
 }
 
-// "1/4" typed into the synced rate at 120 BPM: a 0.5 s cycle, measured on the voice's value.
+// "1/4" typed into the synced modulationRate at 120 BPM: a 0.5 s cycle, measured on the voice's value.
 TEST_F (CutoffFixture, SyncedQuarterRateGivesHalfASecondCycleAt120Bpm)
 {
     auto& rateParameter = model.get ("FilterCutoffXlfoRate", 1);
@@ -212,11 +212,11 @@ TEST_F (CutoffFixture, SyncedQuarterRateGivesHalfASecondCycleAt120Bpm)
     model.set ("FilterCutoffXlfoAmnt", 0.2f, 1);
     cutoff->setValueNotifyingHost (0.5f);
     cutoff->voiceStarted (0, 60, 1.0f);
-    runBlocks (2400 / blockSize + 2); // past the smoothers
+    runBlocks (2400 / modulationBlockSize + 2); // past the smoothers
 
     std::vector<double> crossings;
     auto previous = normalisedVoiceValue (0) - 0.5f;
-    for (int block = 1; block < 3 * 48000 / blockSize; ++block)
+    for (int block = 1; block < 3 * 48000 / modulationBlockSize; ++block)
     {
         runBlocks (1);
         const auto value = normalisedVoiceValue (0) - 0.5f;
@@ -226,7 +226,7 @@ TEST_F (CutoffFixture, SyncedQuarterRateGivesHalfASecondCycleAt120Bpm)
     }
 
     ASSERT_GE (crossings.size(), 4u);
-    const auto cycle = (crossings.back() - crossings.front()) / (double) (crossings.size() - 1) * blockSize / rate;
+    const auto cycle = (crossings.back() - crossings.front()) / (double) (crossings.size() - 1) * modulationBlockSize / modulationRate;
     EXPECT_NEAR (cycle, 0.5, 1.0e-3);
 }
 
@@ -240,7 +240,7 @@ TEST_F (CutoffFixture, VoiceValuesAreClampedBeforeTheRangeMapping)
         cutoff->setValueNotifyingHost (c.base);
         model.set ("FilterCutoffXadsrAmnt", c.amount, 1);
         cutoff->voiceStarted (0, 60, 1.0f);
-        runBlocks (2400 / blockSize + 2);
+        runBlocks (2400 / modulationBlockSize + 2);
         EXPECT_NEAR (normalisedVoiceValue (0), c.expected, 1.0e-4f) << c.base << " " << c.amount;
         cutoff->voiceStopped (0);
     }
@@ -261,7 +261,7 @@ struct SharedModulatorFixture : ::testing::Test
         master = dynamic_cast<XmoddedParameterMaster*> (model.parameters.getParameter ("ChorusDpth", 0));
         ASSERT_NE (global, nullptr);
         ASSERT_NE (master, nullptr);
-        model.parameters.prepareToPlay (rate);
+        model.parameters.prepareToPlay (modulationRate);
         global->setValueNotifyingHost (0.2f);
         master->setValueNotifyingHost (0.2f);
     }
@@ -269,7 +269,7 @@ struct SharedModulatorFixture : ::testing::Test
     void runBlocks (int count)
     {
         for (int i = 0; i < count; ++i)
-            model.parameters.processChangedParameters (blockSize);
+            model.parameters.processChangedParameters (modulationBlockSize);
     }
 
     static float value (const XmoddedParameterBase* parameter) { return parameter->getBlockValue(); }
@@ -280,7 +280,7 @@ TEST_F (SharedModulatorFixture, GlobalWaitsForAVoiceWhileMasterModulatesAlways)
 {
     model.set ("LfoInitialAmountXlfoAmnt", 0.5f, 1);
     model.set ("ChorusDpthXlfoAmnt", 0.5f);
-    runBlocks (2400 / blockSize + 2);
+    runBlocks (2400 / modulationBlockSize + 2);
 
     const auto globalPhase = global->getXlfo (0)->getCore().getPhase();
     const auto masterPhase = master->getXlfo (0)->getCore().getPhase();
@@ -303,7 +303,7 @@ TEST_F (SharedModulatorFixture, GlobalEnvelopeResetsWithTheLastVoiceMasterWithEv
 {
     model.set ("LfoInitialAmountXadsrAmnt", 0.5f, 1);
     model.set ("ChorusDpthXadsrAmnt", 0.5f);
-    runBlocks (2400 / blockSize + 2);
+    runBlocks (2400 / modulationBlockSize + 2);
 
     for (auto* parameter : { global, master })
     {
@@ -350,8 +350,8 @@ TEST (XmoddedParameterVoices, LayerModulatorsFollowTheirOwnLayerAndMasterOnesEve
     ASSERT_NE (layerMode, nullptr);
     layerMode->setValueNotifyingHost (layerMode->convertTo0to1 (1.0f)); // layer B alone
 
-    processor->setRateAndBufferSizeDetails (rate, 256);
-    processor->prepareToPlay (rate, 256);
+    processor->setRateAndBufferSizeDetails (modulationRate, 256);
+    processor->prepareToPlay (modulationRate, 256);
 
     juce::AudioBuffer<float> buffer (2, 256);
     juce::MidiBuffer midi;
@@ -387,7 +387,7 @@ TEST (XmoddedParameterVoices, DISABLED_ModulationCostBenchmark)
     for (const auto modulated : { false, true })
     {
         ParameterModel model;
-        model.parameters.prepareToPlay (rate);
+        model.parameters.prepareToPlay (modulationRate);
 
         for (int layer = 1; layer <= 2; ++layer)
         {
@@ -408,12 +408,12 @@ TEST (XmoddedParameterVoices, DISABLED_ModulationCostBenchmark)
         }
 
         for (int block = 0; block < 1500; ++block)
-            model.parameters.processChangedParameters (blockSize);
+            model.parameters.processChangedParameters (modulationBlockSize);
 
         constexpr int blocks = 15000; // 10 s at 48 kHz
         const auto start = juce::Time::getHighResolutionTicks();
         for (int block = 0; block < blocks; ++block)
-            model.parameters.processChangedParameters (blockSize);
+            model.parameters.processChangedParameters (modulationBlockSize);
         const auto seconds = juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start);
 
         std::printf ("%-14s %8.3f us per sub-block, %6.3f %% of real time, %zu queued\n", modulated ? "modulated" : "not modulated",
@@ -427,14 +427,14 @@ TEST (XmoddedParameterVoices, DISABLED_ModulationCostBenchmark)
 TEST_F (CutoffFixture, ModulatingParameterRestsWithoutVoicesAndReturnsWithTheFirst)
 {
     model.set ("FilterCutoffXlfoAmnt", 0.5f, 1);
-    runBlocks (2400 / blockSize + 2);
+    runBlocks (2400 / modulationBlockSize + 2);
     EXPECT_EQ (model.parameters.getNumQueuedChanges(), 0u);
     const auto plain = cutoff->getNormalisableRange().convertFrom0to1 (0.25f);
 
     cutoff->voiceStarted (3, 60, 0.8f);
     EXPECT_GE (model.parameters.getNumQueuedChanges(), 1u);
     auto largest = 0.0f;
-    for (int i = 0; i < 1500; ++i) // 1 s: a whole cycle of the default LFO rate or more
+    for (int i = 0; i < 1500; ++i) // 1 s: a whole cycle of the default LFO modulationRate or more
     {
         runBlocks (1);
         ASSERT_GE (model.parameters.getNumQueuedChanges(), 1u) << i;

@@ -20,6 +20,8 @@ if [[ ! -f "$peer" ]]; then
     $sudo_cmd apt-get install -y -qq amsynth
 fi
 
+# The peer bench hosts a second plug-in format and is left out of ordinary builds.
+cmake "$build" -DOSMIRA_BUILD_BENCHMARKS=ON >/dev/null
 cmake --build "$build" --target Osmira_VST3 osmira-peer-bench -j3
 bundle="$build/Osmira_artefacts/Release/VST3/Osmira.vst3"
 [[ -d "$bundle" ]] || bundle="$(find "$build" -name Osmira.vst3 -type d | head -n 1)"

@@ -161,7 +161,7 @@ juce::String pickTwoLayerPatch (PluginProcessor& processor)
             continue;
         if (any.isEmpty())
             any = path;
-        if (const auto xml = juce::parseXML (juce::File (path)))
+        if (const auto xml = halvane::ptb::PatchFile::readXml (juce::File (path)))
         {
             int sounding = 0;
             if (auto* data = xml->getChildByName ("parameter_data"))

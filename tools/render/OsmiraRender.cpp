@@ -4,6 +4,7 @@
 #include "RenderOptions.h"
 #include "RenderOutput.h"
 
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_audio_formats/juce_audio_formats.h>
@@ -14,9 +15,9 @@
 
 namespace
 {
-constexpr juce::int64 maximumMidiFileBytes = 16 * 1024 * 1024;
+constexpr juce::int64 maximumMidiFileBytes = 16 * 1024 * 1024; // songs take kilobytes; this holds any real one
 constexpr int maximumEvents = 1000000;
-constexpr juce::int64 maximumStateFileBytes = 64 * 1024 * 1024;
+constexpr juce::int64 maximumStateFileBytes = 64 * 1024 * 1024; // states take about 100 kB; a host's own wrapper may add
 
 juce::MidiMessageSequence buildSequence (const RenderOptions& options, juce::String& error)
 {
@@ -24,18 +25,21 @@ juce::MidiMessageSequence buildSequence (const RenderOptions& options, juce::Str
 
     if (options.midiFile != juce::File())
     {
-        if (options.midiFile.getSize() > maximumMidiFileBytes)
+        // Only a regular file, read within the limit (a FIFO or a link to a device never blocks or grows).
+        const auto content = halvane::readRegularFile (options.midiFile, (size_t) maximumMidiFileBytes);
+
+        if (! content.wasRead())
         {
-            error = "MIDI file " + options.midiFile.getFullPathName() + " is larger than 16 MB";
+            error = "cannot read MIDI file " + options.midiFile.getFullPathName() + ": " + content.error;
             return {};
         }
 
-        juce::FileInputStream stream (options.midiFile);
+        juce::MemoryInputStream stream (content.data, false);
         juce::MidiFile file;
 
-        if (! stream.openedOk() || ! file.readFrom (stream))
+        if (! file.readFrom (stream))
         {
-            error = "cannot read MIDI file " + options.midiFile.getFullPathName();
+            error = "cannot read MIDI file " + options.midiFile.getFullPathName() + ": it is not a standard MIDI file";
             return {};
         }
 
@@ -72,11 +76,13 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
 }
 
 /** Runs silence until a patch or state just loaded has faded in and its values have settled, so that
-    time 0 of the render starts on the settled sound and a note at 0 s sounds. */
+    time 0 of the render starts on the settled sound and a note at 0 s sounds. It looks every 10 ms of
+    audio, whatever the block size, so every block size settles for the same number of samples. */
 void settle (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, double sampleRate)
 {
     constexpr double minimumSeconds = 0.1; // the parameters' smoothing
     constexpr double maximumSeconds = 5.0;
+    const auto step = std::max (1, (int) std::lround (0.01 * sampleRate));
     auto* instrument = dynamic_cast<PluginProcessor*> (&processor);
 
     const auto layersOpen = [instrument]
@@ -90,14 +96,20 @@ void settle (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, j
         return true;
     };
 
-    midi.clear();
-    for (double seconds = 0.0; seconds < maximumSeconds; seconds += block.getNumSamples() / sampleRate)
+    for (juce::int64 done = 0; done < (juce::int64) (maximumSeconds * sampleRate); done += step)
     {
-        if (seconds >= minimumSeconds && layersOpen())
+        if ((double) done >= minimumSeconds * sampleRate && layersOpen())
             break;
 
-        block.clear();
-        processor.processBlock (block, midi);
+        for (int inStep = 0; inStep < step;)
+        {
+            const auto numSamples = std::min (block.getNumSamples(), step - inStep);
+            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), numSamples);
+            view.clear();
+            midi.clear();
+            processor.processBlock (view, midi);
+            inStep += numSamples;
+        }
     }
 }
 
@@ -138,6 +150,11 @@ int run (const juce::StringArray& args)
 
     std::unique_ptr<juce::AudioProcessor> processor (createPluginFilter());
 
+    // Before anything that draws from the random sources: the state, the patch and the preparation.
+    if (options.seed)
+        if (auto* instrument = dynamic_cast<PluginProcessor*> (processor.get()))
+            instrument->setRandomSeed (*options.seed);
+
     if (options.listParameters)
     {
         listParameters (*processor);
@@ -154,13 +171,14 @@ int run (const juce::StringArray& args)
 
     if (options.stateFile != juce::File())
     {
-        juce::MemoryBlock state;
-        if (options.stateFile.getSize() > maximumStateFileBytes || ! options.stateFile.loadFileAsData (state))
+        const auto state = halvane::readRegularFile (options.stateFile, (size_t) maximumStateFileBytes);
+        if (! state.wasRead())
         {
-            std::fprintf (stderr, "osmira-render: cannot read state file %s (at most 64 MB)\n", options.stateFile.getFullPathName().toRawUTF8());
+            std::fprintf (stderr, "osmira-render: cannot read state file %s: %s\n", options.stateFile.getFullPathName().toRawUTF8(),
+                          state.error.toRawUTF8());
             return 1;
         }
-        processor->setStateInformation (state.getData(), (int) state.getSize());
+        processor->setStateInformation (state.data.getData(), (int) state.data.getSize());
     }
 
     if (options.patchFile != juce::File())
@@ -227,11 +245,15 @@ int run (const juce::StringArray& args)
     double sumOfSquares = 0.0;
     const auto outputPath = options.outputFile.getFullPathName();
 
+    // The output runs this far behind the input: its first samples belong before time 0 and are left
+    // out, and as many more are rendered at the end.
+    const auto latency = (juce::int64) std::max (0, processor->getLatencySamples());
+
     const auto render = [&] (juce::AudioFormatWriter& writer, juce::String& renderError)
     {
-        for (juce::int64 position = 0; position < totalSamples; position += options.blockSize)
+        for (juce::int64 position = 0; position < totalSamples + latency; position += options.blockSize)
         {
-            const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalSamples - position);
+            const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalSamples + latency - position);
             const auto blockEnd = (double) (position + numSamples) / options.sampleRate;
 
             midi.clear();
@@ -251,15 +273,17 @@ int run (const juce::StringArray& args)
             processor->processBlock (view, midi);
             processSeconds += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
 
+            const auto skipped = (int) juce::jlimit<juce::int64> (0, numSamples, latency - position);
+            const auto written = numSamples - skipped;
             for (int channel = 0; channel < options.numChannels; ++channel)
             {
-                peak = std::max (peak, view.getMagnitude (channel, 0, numSamples));
+                peak = std::max (peak, view.getMagnitude (channel, skipped, written));
                 const auto* samples = view.getReadPointer (channel);
-                for (int i = 0; i < numSamples; ++i)
+                for (int i = skipped; i < numSamples; ++i)
                     sumOfSquares += (double) samples[i] * samples[i];
             }
 
-            if (! writer.writeFromAudioSampleBuffer (view, 0, numSamples))
+            if (written > 0 && ! writer.writeFromAudioSampleBuffer (view, skipped, written))
             {
                 renderError = "cannot write " + outputPath + ": a write failed (disk full?)";
                 return false;

@@ -1,5 +1,7 @@
 #include "RenderOptions.h"
 
+#include "processor/PluginProcessor.h"
+
 #include <cmath>
 
 namespace
@@ -140,6 +142,19 @@ std::optional<RenderOptions> RenderOptions::parse (const juce::StringArray& args
                 return std::nullopt;
             }
         }
+        else if (arg == "--seed")
+        {
+            const auto value = valueAfter (i);
+            if (! value)
+                return std::nullopt;
+
+            options.seed = PluginProcessor::parseRandomSeed (*value);
+            if (! options.seed)
+            {
+                error = "bad seed after --seed (a whole number from 0 to 18446744073709551615, or 0x and hex digits): " + *value;
+                return std::nullopt;
+            }
+        }
         else if (arg == "--set" || arg == "--set-normalised")
         {
             const auto value = valueAfter (i);
@@ -191,9 +206,12 @@ juce::String RenderOptions::getUsage()
            "  --set id=value         set a parameter to a plain value within its range, or to one of its\n"
            "                         texts: MasterVolume=\"-3 dB\", LayerMode=Split, L1FilterCutoff=\"1 kHz\"\n"
            "  --set-normalised id=v  set a parameter to a normalised 0..1 value (repeatable)\n"
+           "  --seed N               seed every random source (noise, start phases, random pan, LFOs): the\n"
+           "                         same seed and input give the same file at any --block; without it\n"
+           "                         every render draws fresh randomness\n"
            "  --list-params          print every host-visible parameter (id, name, default text)\n"
            "  --quiet                print only the figures\n"
            "  --help                 print this text\n"
-           "A patch or state is loaded and settled before time 0, so a note at 0 s sounds. Renders last\n"
-           "at most 3600 s.\n";
+           "A patch or state is loaded and settled before time 0, so a note at 0 s sounds. The file starts\n"
+           "at time 0: the instrument's latency is taken off. Renders last at most 3600 s.\n";
 }

@@ -3,6 +3,7 @@
 #include <juce_core/juce_core.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <vector>
 
@@ -40,6 +41,7 @@ struct RenderOptions
     int blockSize = 512;
     int numChannels = 2;
     std::optional<double> durationSeconds;
+    std::optional<std::uint64_t> seed; // the engine's random seed; without one, fresh randomness
     double tailSeconds = 1.0;
     bool listParameters = false;
     bool showHelp = false;

@@ -17,9 +17,6 @@ namespace
 {
     const char* const sourceFile = "modules\\HV_Shared_Lib\\CPT\\hvlCPTFile";
 
-    constexpr int openFailedCode = -69999;
-    constexpr int formatErrorCode = -64444;
-
     // Where each failure is raised; a truncated or inconsistent field is reported as a failure
     // of the header part it belongs to.
     constexpr int openLine = 27;

@@ -11,10 +11,7 @@ namespace halvane::hvl
 {
 namespace
 {
-    const char* const sourceFile = "modules\\HV_Shared_Lib\\CPT\\hvlCPTFileInput";
-
-    constexpr int openFailedCode = -69999;
-    constexpr int formatErrorCode = -64444;
+    const char* const entrySourceFile = "modules\\HV_Shared_Lib\\CPT\\hvlCPTFileInput";
 } // namespace
 
 CPTFileInput::CPTFileInput (const juce::String& archivePath, std::uint64_t entryOffset, int entrySize)
@@ -23,7 +20,7 @@ CPTFileInput::CPTFileInput (const juce::String& archivePath, std::uint64_t entry
     file = std::fopen (path.toRawUTF8(), "rb");
 
     if (file == nullptr)
-        throw Exception ("Couldn't open file", sourceFile, 37, openFailedCode);
+        throw Exception ("Couldn't open file", entrySourceFile, 37, openFailedCode);
 }
 
 CPTFileInput::~CPTFileInput() { close(); }
@@ -39,10 +36,10 @@ bool CPTFileInput::loadPage (std::uint32_t page)
     const auto fileOffset = offset + std::uint64_t (page) * pageSize;
 
     if (fileOffset > std::uint64_t (std::numeric_limits<off_t>::max()))
-        throw Exception ("Couldn't seek to offset in CPT2 archive", sourceFile, 92, -1);
+        throw Exception ("Couldn't seek to offset in CPT2 archive", entrySourceFile, 92, -1);
 
     if (const auto result = fseeko (file, static_cast<off_t> (fileOffset), SEEK_SET); result != 0)
-        throw Exception ("Couldn't seek to offset in CPT2 archive", sourceFile, 92, result);
+        throw Exception ("Couldn't seek to offset in CPT2 archive", entrySourceFile, 92, result);
 
     // The last page of a file is usually partial; only the bytes really read are valid.
     bufferedBytes = static_cast<int> (std::fread (pageBuffer.data(), 1, pageBuffer.size(), file));
@@ -114,7 +111,7 @@ void CPTFileInput::readLine (char* buffer, unsigned capacity)
     buffer[capacity - 1] = 0;
 }
 
-void CPTFileInput::unimplemented() { throw Exception ("Unimplemented", sourceFile, 232, formatErrorCode); }
+void CPTFileInput::unimplemented() { throw Exception ("Unimplemented", entrySourceFile, 232, formatErrorCode); }
 
 void CPTFileInput::seek (int seekOffset, int origin)
 {

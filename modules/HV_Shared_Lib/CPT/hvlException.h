@@ -10,6 +10,11 @@ namespace halvane::hvl
     that callers and logs can tell the failures apart by more than the message.
     Copyable; safe to use on any thread except the audio thread.
 */
+/** Codes the archive's readers raise for an archive that cannot be opened, or whose content is not
+    what its format says. */
+constexpr int openFailedCode = -69999;
+constexpr int formatErrorCode = -64444;
+
 class Exception
 {
 public:

@@ -42,6 +42,11 @@ DirectoryMenu::DirectoryMenu (PatchManager& patches, juce::Array<juce::File>& fo
         addAndMakeVisible (child);
 
     directoryList.onSelectionChanged = [this] { updateButtonStates(); };
+    importExportMenu.onImportStarting = [this]
+    {
+        if (juce::isPositiveAndBelow (userRow, directories.size()))
+            patchManager.prepareFolderForWriting (directories.getReference (userRow));
+    };
     addButton.onClick = [this] { chooseExtraDirectory(); };
     editButton.onClick = [this] { chooseReplacementDirectory(); };
     removeButton.onClick = [this] { removeSelectedDirectory(); };

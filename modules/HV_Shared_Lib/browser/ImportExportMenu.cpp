@@ -14,7 +14,6 @@ namespace halvane::ptb
 namespace
 {
 const juce::Identifier itemType{"ExportListItem"};
-const juce::Identifier listDataId{"ListData"};
 
 juce::File getDesktop()
 {
@@ -70,8 +69,8 @@ void ImportExportMenu::updateCollectionList()
         {
             const auto collection = entry[ids::collection].toString();
 
-            if (!exportListTree.getChildWithProperty (listDataId, collection).isValid())
-                exportListTree.appendChild (juce::ValueTree (itemType, {{listDataId, collection}}), nullptr);
+            if (!exportListTree.getChildWithProperty (ImportExportMenu_List::listDataId, collection).isValid())
+                exportListTree.appendChild (juce::ValueTree (itemType, {{ImportExportMenu_List::listDataId, collection}}), nullptr);
         }
 
     collectionList.refreshContent();
@@ -184,6 +183,9 @@ void ImportExportMenu::importCollectionChosen (const juce::Array<juce::File>& re
 
     importPath = results.getFirst().getFullPathName();
 
+    if (onImportStarting)
+        onImportStarting();
+
     // The job only reads and writes the outcome it shares with the completion: this page may be gone
     // by the time the job ends.
     auto outcome = std::make_shared<ImportOutcome>();
@@ -197,11 +199,13 @@ void ImportExportMenu::importCollectionChosen (const juce::Array<juce::File>& re
                                                       outcome->duplicates, outcome->failed);
             outcome->stopped = outcome->result == MDL_Manager::importDone && alert->shouldExit();
 
-            if (outcome->result == MDL_Manager::importOtherInstrument || outcome->result == MDL_Manager::importCollectionExists)
+            if (outcome->result == MDL_Manager::importOtherInstrument || outcome->result == MDL_Manager::importCollectionExists
+                || outcome->result == MDL_Manager::importCorrupt)
             {
-                const auto collection = loadCompressedValueTree (file);
-                outcome->fileInstrument = collection[ids::instrument].toString();
-                outcome->fileName = collection[ids::name].toString();
+                const auto read = CollectionFile::read (file);
+                outcome->fileInstrument = read.tree[ids::instrument].toString();
+                outcome->fileName = read.tree[ids::name].toString();
+                outcome->problem = read.error;
             }
         },
         [safeThis, outcome]
@@ -238,7 +242,7 @@ void ImportExportMenu::handleImportResult (const ImportOutcome& outcome)
 
     if (outcome.result != MDL_Manager::importDone)
     {
-        showImportError (outcome.result, outcome.fileInstrument, outcome.fileName, reportWritten);
+        showImportError (outcome.result, outcome.fileInstrument, outcome.fileName, reportWritten, outcome.problem);
         return;
     }
 
@@ -247,13 +251,13 @@ void ImportExportMenu::handleImportResult (const ImportOutcome& outcome)
 }
 
 void ImportExportMenu::showImportError (int code, const juce::String& instrument, const juce::String& name,
-                                        std::function<void()> afterClose)
+                                        std::function<void()> afterClose, const juce::String& problem)
 {
     if (code == 0)
         return;
 
     // A code without a text of its own is still a failure, never a success.
-    auto message = CollectionFile::getImportResultText (code, instrument, name);
+    auto message = CollectionFile::getImportResultText (code, instrument, name, problem);
 
     if (message.isEmpty())
         message =

@@ -31,6 +31,7 @@ public:
         bool stopped = false;        // the job was asked to end before it finished
         juce::String fileInstrument; // the file's `instrument` (result 1)
         juce::String fileName;       // the file's `name` (result 4)
+        juce::String problem;        // what is wrong with the file (result 2)
     };
 
     static inline const juce::String selectCollectionMessage{"Please select a collection from the list."};
@@ -60,7 +61,7 @@ public:
     void handleImportResult (const ImportOutcome& outcome);
 
     void showImportError (int code, const juce::String& instrument, const juce::String& name,
-                          std::function<void()> afterClose = {});
+                          std::function<void()> afterClose = {}, const juce::String& problem = {});
     void showErrorAlert (const juce::String& message, std::function<void()> afterClose = {});
 
     /** Asks before moving the selected collection's files to the trash. */
@@ -74,6 +75,10 @@ public:
 
     /** Set by the browser to its import report; called with the counts of a finished import. */
     std::function<void (int imported, int invalid, int duplicates)> onImportFinished;
+
+    /** Set by the owner; called before an import job starts, to make the user patch folder that
+        the imported patches go to when it does not exist yet. */
+    std::function<void()> onImportStarting;
 
     halvane::gui::AlertManager* alertManager = nullptr;
     MDL_Manager* libraryManager = nullptr;

@@ -4,11 +4,6 @@
 
 namespace halvane::ptb
 {
-namespace
-{
-const juce::Identifier listDataId{"ListData"};
-}
-
 ImportExportMenu_List::ImportExportMenu_List (juce::ValueTree* exportListTree)
     : juce::ListBox ({}, nullptr), tree (exportListTree)
 {

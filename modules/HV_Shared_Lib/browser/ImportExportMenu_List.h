@@ -11,6 +11,9 @@ namespace halvane::ptb
 class ImportExportMenu_List : public GUI_Base, public juce::ListBox, public juce::ListBoxModel
 {
 public:
+    /** The property of a row of the export list that holds its collection's name. */
+    static inline const juce::Identifier listDataId { "ListData" };
+
     explicit ImportExportMenu_List (juce::ValueTree* exportListTree);
     ~ImportExportMenu_List() override;
 

@@ -695,10 +695,11 @@ private:
         return metadataLibrary != nullptr ? metadataLibrary->findPatchByNameAndCollection (metadata) : juce::ValueTree();
     }
 
+    /** The save location exists; the user patch folder, the default location, is made on the first save. */
     bool isUsableSaveLocation() const
     {
         return saveMenu.saveDirectory.isNotEmpty() && juce::File::isAbsolutePath (saveMenu.saveDirectory)
-            && juce::File (saveMenu.saveDirectory).isDirectory();
+            && patchManager.prepareFolderForWriting (juce::File (saveMenu.saveDirectory));
     }
 
     /** The name and clash checks of save-as; shows the refusal and returns false. */

@@ -17,6 +17,7 @@ public:
     void advance (int numSamples) noexcept override;
     float getValue() const noexcept override;
     void reset() noexcept override;
+    void setRandomSeed (std::int32_t newSeed) noexcept override { seed = toGeneratorSeed (newSeed); }
 
     bool isEventActive() const noexcept { return eventActive; }
     float getOffset() const noexcept { return offset; }

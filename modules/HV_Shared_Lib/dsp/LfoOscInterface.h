@@ -1,5 +1,7 @@
 #pragma once
 
+#include <cstdint>
+
 namespace halvane::varn::dsp
 {
 /** One waveform of a low-frequency oscillator, driven by a phase 0..1 that advances a whole block at a
@@ -21,5 +23,7 @@ public:
     virtual double getPhase() const noexcept = 0;
     /** Returns a random shape to its first state; the plain shapes have none. */
     virtual void reset() noexcept = 0;
+    /** Starts a random shape's generator from seed (its low 31 bits); the plain shapes ignore it. */
+    virtual void setRandomSeed (std::int32_t seed) noexcept = 0;
 };
 } // namespace halvane::varn::dsp

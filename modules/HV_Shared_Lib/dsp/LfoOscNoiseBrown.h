@@ -17,6 +17,7 @@ public:
     void advance (int numSamples) noexcept override;
     float getValue() const noexcept override { return y; }
     void reset() noexcept override;
+    void setRandomSeed (std::int32_t newSeed) noexcept override { seed = toGeneratorSeed (newSeed); }
 
     static constexpr int samplesPerNoiseStep = 256;
 

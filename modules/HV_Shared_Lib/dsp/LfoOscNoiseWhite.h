@@ -15,6 +15,7 @@ public:
     void advance (int numSamples) noexcept override;
     float getValue() const noexcept override { return value; }
     void reset() noexcept override;
+    void setRandomSeed (std::int32_t newSeed) noexcept override { seed = toGeneratorSeed (newSeed); }
 
 private:
     std::int32_t seed;

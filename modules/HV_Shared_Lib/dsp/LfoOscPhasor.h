@@ -19,6 +19,7 @@ public:
     void advance (int numSamples) noexcept override;
     double getPhase() const noexcept override { return phase; }
     void reset() noexcept override {}
+    void setRandomSeed (std::int32_t) noexcept override {}
 
     float getSampleRate() const noexcept { return sampleRate; }
     float getCycleTime() const noexcept { return cycleTime; }
@@ -27,6 +28,8 @@ public:
     static std::int32_t nextRandom (std::int32_t& seed) noexcept;
     /** A seed that differs per object: the low bits of an address inside it. */
     static std::int32_t seedFromAddress (const void* address) noexcept;
+    /** A seed for the family's generator: the low 31 bits. */
+    static std::int32_t toGeneratorSeed (std::int32_t seed) noexcept { return seed & 0x7fffffff; }
     /** 2^x as 2^floor(x) × (1 + f × (2/3 + f/3)), f the fractional part (within 0.5 % of the exact power). */
     static float approximatePow2 (float x) noexcept;
 

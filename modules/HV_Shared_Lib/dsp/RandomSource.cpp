@@ -2,6 +2,7 @@
 
 #include <atomic>
 #include <chrono>
+#include <random>
 
 namespace halvane
 {
@@ -14,6 +15,21 @@ namespace
         z = (z ^ (z >> 27)) * 0x94d049bb133111ebull;
         return z ^ (z >> 31);
     }
+
+    std::uint64_t drawFromTheSystem() noexcept
+    {
+        const auto now = static_cast<std::uint64_t> (std::chrono::steady_clock::now().time_since_epoch().count());
+
+        try
+        {
+            std::random_device device;
+            return ((static_cast<std::uint64_t> (device()) << 32) | device()) ^ now;
+        }
+        catch (...)
+        {
+            return now; // no random device: the clock still differs from run to run
+        }
+    }
 } // namespace
 
 RandomSource::RandomSource (std::uint64_t seed) noexcept
@@ -25,22 +41,19 @@ RandomSource::RandomSource (std::uint64_t seed) noexcept
     s3 = static_cast<std::uint32_t> (splitMix64 (state));
 }
 
-RandomSource& RandomSource::forThisThread() noexcept
+RandomSource::RandomSource() noexcept : RandomSource (makeFreshSeed()) {}
+
+std::uint64_t RandomSource::deriveSeed (std::uint64_t seed, std::uint64_t part) noexcept
 {
-    // The clock in milliseconds, plus a per-thread count so threads started together still differ.
-    static std::atomic<std::uint64_t> threadsSeeded { 0 };
-    thread_local RandomSource source = []
-    {
-        const auto now = std::chrono::duration_cast<std::chrono::milliseconds> (
-                             std::chrono::system_clock::now().time_since_epoch())
-                             .count();
-        return RandomSource (static_cast<std::uint64_t> (now) + 0x632be59bd9b4e019ull * threadsSeeded.fetch_add (1));
-    }();
-    return source;
+    auto state = seed ^ splitMix64 (part);
+    return splitMix64 (state);
 }
 
-float getRandomFloat() noexcept
+std::uint64_t RandomSource::makeFreshSeed() noexcept
 {
-    return RandomSource::forThisThread().nextFloat();
+    static const auto base = drawFromTheSystem();
+    static std::atomic<std::uint64_t> count { 0 };
+    std::uint64_t state = base + 0xd1b54a32d192ed03ull * count.fetch_add (1);
+    return splitMix64 (state);
 }
 } // namespace halvane

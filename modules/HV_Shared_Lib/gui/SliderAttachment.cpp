@@ -2,6 +2,8 @@
 
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 
+#include <cmath>
+
 namespace halvane::gui
 {
 SliderAttachment::SliderAttachment (juce::RangedAudioParameter* boundParameter, juce::Slider& boundSlider,
@@ -13,33 +15,8 @@ SliderAttachment::SliderAttachment (juce::RangedAudioParameter* boundParameter, 
     auto& param = *parameter;
     slider.setName (param.paramID);
 
-    // The slider works in plain values over the parameter's own range and curve.
-    auto range = param.getNormalisableRange();
-    auto from0To1 = [range] (double start, double end, double normalised) mutable
-    {
-        range.start = (float) start;
-        range.end = (float) end;
-        return (double) range.convertFrom0to1 ((float) normalised);
-    };
-    auto to0To1 = [range] (double start, double end, double plain) mutable
-    {
-        range.start = (float) start;
-        range.end = (float) end;
-        return (double) range.convertTo0to1 ((float) plain);
-    };
-    auto snap = [range] (double start, double end, double plain) mutable
-    {
-        range.start = (float) start;
-        range.end = (float) end;
-        return (double) range.snapToLegalValue ((float) plain);
-    };
-
-    juce::NormalisableRange<double> sliderRange{(double) range.start, (double) range.end, std::move (from0To1), std::move (to0To1),
-                                                std::move (snap)};
-    sliderRange.interval = range.interval;
-    sliderRange.skew = range.skew;
-    sliderRange.symmetricSkew = range.symmetricSkew;
-    slider.setNormalisableRange (sliderRange);
+    slider.setNormalisableRange (makeSliderRange (param));
+    const auto range = param.getNormalisableRange();
 
     slider.valueFromTextFunction = [&param] (const juce::String& text)
     { return (double) param.convertFrom0to1 (param.getValueForText (text)); };
@@ -55,6 +32,40 @@ SliderAttachment::SliderAttachment (juce::RangedAudioParameter* boundParameter, 
     slider.addListener (this);
 }
 
+juce::NormalisableRange<double> SliderAttachment::makeSliderRange (const juce::RangedAudioParameter& param)
+{
+    auto range = param.getNormalisableRange();
+    auto from0To1 = [range] (double start, double end, double normalised) mutable
+    {
+        range.start = (float) start;
+        range.end = (float) end;
+        return (double) range.convertFrom0to1 ((float) normalised);
+    };
+    auto to0To1 = [range] (double start, double end, double plain) mutable
+    {
+        range.start = (float) start;
+        range.end = (float) end;
+        return (double) range.convertTo0to1 ((float) plain);
+    };
+    auto snap = [range, &param] (double start, double end, double plain) mutable
+    {
+        if (! std::isfinite (plain))
+            plain = (double) param.convertFrom0to1 (param.getValue());
+
+        range.start = (float) start;
+        range.end = (float) end;
+        const auto snapped = (double) range.snapToLegalValue ((float) plain);
+        return std::isfinite (snapped) ? snapped : start;
+    };
+
+    juce::NormalisableRange<double> sliderRange { (double) range.start, (double) range.end, std::move (from0To1), std::move (to0To1),
+                                                  std::move (snap) };
+    sliderRange.interval = range.interval;
+    sliderRange.skew = range.skew;
+    sliderRange.symmetricSkew = range.symmetricSkew;
+    return sliderRange;
+}
+
 SliderAttachment::~SliderAttachment()
 {
     slider.removeListener (this);
@@ -65,8 +76,11 @@ void SliderAttachment::setValue (float newValue)
     if (!connected || forwardsUserEditsOnly || getParameterFlag())
         return;
 
+    // A listener may be told a NaN (a host's setValueNotifyingHost passes on what it was given).
+    const auto shown = std::isfinite (newValue) ? newValue : parameter->convertFrom0to1 (parameter->getValue());
+
     const juce::ScopedValueSetter<bool> guard (ignoreCallbacks, true);
-    slider.setValue (newValue, juce::dontSendNotification);
+    slider.setValue (shown, juce::dontSendNotification);
 }
 
 bool SliderAttachment::getParameterFlag()
@@ -87,7 +101,7 @@ void SliderAttachment::sendInitialUpdate()
 
 void SliderAttachment::sliderValueChanged (juce::Slider*)
 {
-    if (!connected || ignoreCallbacks || (forwardsUserEditsOnly && !dragging))
+    if (!connected || ignoreCallbacks || (forwardsUserEditsOnly && !dragging) || ! std::isfinite (slider.getValue()))
         return;
 
     if (dragging)

@@ -21,7 +21,14 @@ public:
                       bool useDefaultValue = false, bool connected = true);
     ~SliderAttachment() override;
 
-    /** Parameter to slider: moves the slider without notification, unless disconnected or locked. */
+    /** A slider range in plain values over the parameter's own range and curve. Its snapping turns
+        a value that is not a finite number (a NaN or an infinity handed to the slider by anyone) into
+        the parameter's current value: the framework's slider otherwise re-posts a NaN to itself
+        forever, since a NaN never equals the value it holds, and the message thread spins. */
+    static juce::NormalisableRange<double> makeSliderRange (const juce::RangedAudioParameter& parameter);
+
+    /** Parameter to slider: moves the slider without notification, unless disconnected or locked.
+        A value that is not a finite number shows the parameter's own value instead. */
     virtual void setValue (float newValue);
 
     /** The parameter's lock flag (false for parameters without one). */

@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/midi/MidiMapFile.h"
 
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 #include "HV_Shared_Lib/utils/SafeFileWriter.h"
 
@@ -49,7 +50,8 @@ bool MidiMapFile::isValidMap (const juce::ValueTree& map, const juce::String& in
 
 juce::ValueTree MidiMapFile::read (const juce::File& file, const juce::String& instrument)
 {
-    if (! file.hasFileExtension (fileExtension) || ! file.existsAsFile() || file.getSize() > (juce::int64) maxFileSize)
+    // The reader opens only regular files and holds the size limit while it reads.
+    if (! file.hasFileExtension (fileExtension))
         return {};
 
     // A map is one tree with flat children: depth 2 at most.
@@ -126,15 +128,12 @@ juce::Result MidiMapFile::write (const juce::ValueTree& map, const juce::File& t
 
 bool MidiMapFile::copy (const juce::File& source, const juce::File& target)
 {
-    if (source.getSize() > (juce::int64) maxFileSize)
+    const auto content = readRegularFile (source, maxFileSize);
+
+    if (! content.wasRead())
         return false;
 
-    juce::MemoryBlock content;
-
-    if (! source.loadFileAsData (content))
-        return false;
-
-    return writeFileSafely (target, [&content] (juce::OutputStream& out) { return out.write (content.getData(), content.getSize()); });
+    return writeFileSafely (target, [&content] (juce::OutputStream& out) { return out.write (content.data.getData(), content.data.getSize()); });
 }
 
 juce::File getMidiMapFolder (const SpecialFolders& folders)

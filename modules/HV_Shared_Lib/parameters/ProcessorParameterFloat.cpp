@@ -108,7 +108,7 @@ juce::String ProcessorParameterFloat::getText (float normalisedValue, int maximu
 float ProcessorParameterFloat::getValueForText (const juce::String& text) const
 {
     const auto plain = getPlainValueForText (text);
-    if (std::isnan (plain)) // names no value: keep the current one
+    if (! std::isfinite (plain)) // "nan", "inf" or "1e309" typed names no value: keep the current one
         return getValue();
 
     return range.convertTo0to1 (range.snapToLegalValue (plain));

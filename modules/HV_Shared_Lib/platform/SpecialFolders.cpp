@@ -1,6 +1,10 @@
 #include "SpecialFolders.h"
 
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
+
 #include <cstdlib>
+#include <dlfcn.h>
+#include <limits.h>
 
 namespace halvane
 {
@@ -37,9 +41,10 @@ namespace
         if (fromEnvironment.isNotEmpty() && juce::File::isAbsolutePath (fromEnvironment))
             return juce::File (fromEnvironment);
 
-        const auto userDirs = xdgFolder ("XDG_CONFIG_HOME", ".config").getChildFile ("user-dirs.dirs");
-        juce::StringArray lines;
-        userDirs.readLines (lines);
+        // A few lines of text; read only as a regular file, so a FIFO in its place never blocks the start.
+        constexpr size_t maxUserDirsBytes = 64 * 1024;
+        const auto userDirs = readRegularFile (xdgFolder ("XDG_CONFIG_HOME", ".config").getChildFile ("user-dirs.dirs"), maxUserDirsBytes);
+        const auto lines = juce::StringArray::fromLines (userDirs.wasRead() ? userDirs.data.toString() : juce::String());
 
         for (const auto& line : lines)
         {
@@ -55,12 +60,43 @@ namespace
 
         return homeFolder().getChildFile ("Documents");
     }
+
+    /** Its address lies in whichever module (program or plug-in) this code was linked into; with
+        internal linkage no other module's copy can stand in for it. */
+    void moduleAnchor() {}
+
+    juce::File withLinksResolved (const juce::File& file)
+    {
+        char resolved[PATH_MAX];
+
+        if (::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
+            return juce::File (juce::String::fromUTF8 (resolved));
+
+        return file;
+    }
 } // namespace
 
+juce::File SpecialFolders::getLoadedModuleFile()
+{
+    Dl_info info {};
+
+    if (dladdr (reinterpret_cast<const void*> (&moduleAnchor), &info) != 0 && info.dli_fname != nullptr)
+    {
+        const auto name = juce::String::fromUTF8 (info.dli_fname);
+
+        // Hosts open plug-ins by full path; a bare or relative name is how the program itself was
+        // started (argv[0]), which /proc names reliably whatever the working folder is now.
+        if (juce::File::isAbsolutePath (name))
+            return withLinksResolved (juce::File (name));
+    }
+
+    return withLinksResolved (juce::File ("/proc/self/exe"));
+}
+
 SpecialFolders::SpecialFolders (juce::String companyName, juce::String productName, juce::String installedDataFolder,
-                                juce::File programFile)
+                                juce::File moduleFile)
     : company (std::move (companyName)), product (std::move (productName)), installedData (std::move (installedDataFolder)),
-      program (std::move (programFile))
+      module (std::move (moduleFile))
 {
 }
 
@@ -121,29 +157,52 @@ juce::File SpecialFolders::getInstalledFactoryFolder() const
     return juce::File (installedData);
 }
 
-juce::File SpecialFolders::getFactoryFolderBesideProgram() const
+juce::File SpecialFolders::getBundleResourcesFolder() const
 {
     // The home override keeps tests and tools away from whatever data lies around a build.
-    if (program == juce::File() || getOverrideRoot() != juce::File())
+    if (module == juce::File() || getOverrideRoot() != juce::File())
         return {};
 
-    return getProductFolderIn (program.getParentDirectory().getSiblingFile ("share"));
+    // "<name>.vst3/Contents/<architecture>-linux/<name>.so"
+    const auto contents = module.getParentDirectory().getParentDirectory();
+    const auto bundle = contents.getParentDirectory();
+
+    if (contents.getFileName() != "Contents" || ! bundle.hasFileExtension ("vst3"))
+        return {};
+
+    return contents.getChildFile ("Resources");
 }
 
-juce::File SpecialFolders::findFactoryFolder() const
+juce::File SpecialFolders::getFactoryFolderBesideProgram() const
 {
-    const auto writable = getFactoryFolder();
+    if (module == juce::File() || getOverrideRoot() != juce::File())
+        return {};
 
-    if (writable.isDirectory())
-        return writable;
+    // "<prefix>/bin/<program>", or a plug-in module in "<prefix>/lib/vst/<module>.so"
+    const auto folder = module.getParentDirectory();
+    const auto prefix = folder.getParentDirectory().getFileName() == "lib" ? folder.getParentDirectory().getParentDirectory()
+                                                                           : folder.getParentDirectory();
+    return getProductFolderIn (prefix.getChildFile ("share"));
+}
 
-    if (const auto beside = getFactoryFolderBesideProgram(); beside != juce::File() && beside.isDirectory())
-        return beside;
+juce::Array<juce::File> SpecialFolders::getFactoryFolders() const
+{
+    juce::Array<juce::File> folders;
 
-    if (const auto installed = getInstalledFactoryFolder(); installed != juce::File() && installed.isDirectory())
-        return installed;
+    for (const auto& folder : { getBundleResourcesFolder(), getFactoryFolderBesideProgram(), getFactoryFolder(), getInstalledFactoryFolder() })
+        if (folder != juce::File())
+            folders.addIfNotAlreadyThere (folder);
 
-    return writable;
+    return folders;
+}
+
+juce::File SpecialFolders::findFactoryItem (const juce::String& relativePath) const
+{
+    for (const auto& folder : getFactoryFolders())
+        if (const auto item = folder.getChildFile (relativePath); item.exists())
+            return item;
+
+    return getFactoryFolder().getChildFile (relativePath);
 }
 
 } // namespace halvane

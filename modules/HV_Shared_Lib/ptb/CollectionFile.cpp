@@ -5,6 +5,18 @@
 
 namespace halvane::ptb::CollectionFile
 {
+halvane::ValueTreeFileReadResult read (const juce::File& file)
+{
+    halvane::ValueTreeReadLimits limits;
+    limits.maxBytes = maxFileSize;
+    auto result = halvane::readCompressedValueTree (file, limits);
+
+    if (result.wasRead() && result.tree.getType() != ids::collectionFile)
+        result = { {}, "it is not a collection (it holds <" + result.tree.getType().toString() + ">)" };
+
+    return result;
+}
+
 juce::ValueTree create (const juce::String& name, const juce::String& instrument)
 {
     return juce::ValueTree (ids::collectionFile, { { ids::name, name }, { ids::instrument, instrument } });
@@ -30,6 +42,12 @@ juce::String getImportResultText (int code, const juce::String& fileInstrument, 
         default:
             return {};
     }
+}
+
+juce::String getImportResultText (int code, const juce::String& fileInstrument, const juce::String& fileName, const juce::String& problem)
+{
+    const auto text = getImportResultText (code, fileInstrument, fileName);
+    return code == MDL_Manager::importCorrupt && problem.isNotEmpty() ? text + "\n(The file: " + problem + ".)" : text;
 }
 
 } // namespace halvane::ptb::CollectionFile

@@ -88,9 +88,9 @@ int MDL_Manager::importPatches (BackgroundJob* job, juce::File collectionFile, i
         return int (code);
     };
 
-    const auto collection = loadCompressedValueTree (collectionFile);
+    const auto collection = CollectionFile::read (collectionFile).tree;
 
-    if (! collection.isValid() || collection.getType() != ids::collectionFile)
+    if (! collection.isValid())
         return refuse (importCorrupt);
 
     if (collection[ids::instrument].toString() != instrument.name)

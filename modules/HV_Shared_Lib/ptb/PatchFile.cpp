@@ -1,7 +1,9 @@
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "HV_Shared_Lib/utils/SafeFileWriter.h"
+#include "HV_Shared_Lib/utils/SafeXml.h"
 
 namespace halvane::ptb::PatchFile
 {
@@ -25,6 +27,31 @@ namespace
         }
 
         return joined;
+    }
+
+    /** The file's XML, or the reason there is none; the root's tag is not tested. */
+    ReadResult readDocument (const juce::File& file)
+    {
+        ReadResult result;
+        const auto content = readRegularFile (file, (size_t) maximumFileSize);
+
+        if (! content.wasRead())
+        {
+            result.error = content.error;
+            return result;
+        }
+
+        const auto* bytes = static_cast<const char*> (content.data.getData());
+        const auto size = content.data.getSize();
+        const bool isUtf16 = size >= 2 && ((juce::uint8) bytes[0] == 0xff || (juce::uint8) bytes[0] == 0xfe)
+                             && ((juce::uint8) bytes[1] == 0xff || (juce::uint8) bytes[1] == 0xfe) && bytes[0] != bytes[1];
+
+        // A UTF-16 file announces itself by its byte-order mark; everything else is read as UTF-8.
+        const auto utf8 = isUtf16 ? juce::String::createStringFromData (bytes, (int) size) : juce::String();
+        auto parsed = isUtf16 ? SafeXml::parse (utf8.toRawUTF8(), utf8.getNumBytesAsUTF8()) : SafeXml::parse (bytes, size);
+        result.xml = std::move (parsed.xml);
+        result.error = parsed.error;
+        return result;
     }
 } // namespace
 
@@ -126,18 +153,28 @@ bool write (const juce::ValueTree& tree, const juce::File& file)
                             });
 }
 
+ReadResult read (const juce::File& file)
+{
+    auto result = readDocument (file);
+
+    if (result.xml != nullptr && ! result.xml->hasTagName (ids::patch.toString()))
+    {
+        result.error = "it is not a patch (its root element is <" + result.xml->getTagName() + ">)";
+        result.xml.reset();
+    }
+
+    return result;
+}
+
 std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
 {
-    if (! file.existsAsFile() || file.getSize() > maximumFileSize)
-        return nullptr;
-
-    return parseXml (file.loadFileAsString());
+    return readDocument (file).xml;
 }
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
 {
     // Parsing text (not the file) also keeps a document from pulling in files named by its DTD.
-    return juce::XmlDocument::parse (text);
+    return SafeXml::parse (text.toRawUTF8(), text.getNumBytesAsUTF8()).xml;
 }
 
 juce::ValueTree toTree (const juce::XmlElement& xml) { return juce::ValueTree::fromXml (xml); }

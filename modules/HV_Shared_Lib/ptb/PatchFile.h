@@ -21,8 +21,19 @@ inline const juce::String wildcard { "*.xml" };
     limit for the extension, a " (n)" suffix and the temporary name used while writing. */
 constexpr int maximumNameBytes = 200;
 
-/** Largest file read as a patch, in bytes; real patches are a few tens of kilobytes. */
+/** Largest file read as a patch, in bytes. Real patches are a few tens of kilobytes; the limit
+    leaves room for hand-edited files with long notes and stops a huge or endless file (a link to a
+    device) from filling memory. It holds while reading, not by asking the file's size. */
 constexpr juce::int64 maximumFileSize = 16 * 1024 * 1024;
+
+/** What reading a patch file gave: the parsed `patch` element, or why there is none. */
+struct ReadResult
+{
+    std::unique_ptr<juce::XmlElement> xml; // the root `patch` element; null when the file gave no patch
+    juce::String error;                    // why not, fit to show the user after the file's name; empty when read
+
+    bool wasRead() const noexcept { return xml != nullptr; }
+};
 
 /** A new `metadata` tree: name, author, collection, notes, category, types, timbres (all empty),
     favourite "0", instrument and instrument-version from `identity`, in that order. */
@@ -56,8 +67,16 @@ juce::File getUnusedFileForName (const juce::File& folder, const juce::String& n
     Returns false, with the old file untouched, when anything failed. */
 bool write (const juce::ValueTree& tree, const juce::File& file);
 
-/** Parses the file as XML; null when it is missing, larger than maximumFileSize or not well-formed.
-    The root's tag is not tested. */
+/** Reads a patch file. Only a regular file is opened, without waiting (a FIFO or a device named
+    like a patch is refused at once), and at most maximumFileSize bytes are read. The text must be
+    UTF-8 (a UTF-16 file with its byte-order mark is read too) holding well-formed XML whose root is
+    `patch`. Otherwise `error` says why, for example "it is not a regular file", "it is empty",
+    "it is not well-formed XML (unmatched tags)" or "it is not a patch (its root element is <x>)".
+    Any thread except audio. */
+ReadResult read (const juce::File& file);
+
+/** Parses the file as XML, read as read() does; null when it is missing, not a regular file, larger
+    than maximumFileSize or not well-formed. The root's tag is not tested. */
 std::unique_ptr<juce::XmlElement> readXml (const juce::File& file);
 
 /** Parses patch text as XML; null when it is not well-formed. readXml() reads files through it. */

@@ -5,8 +5,10 @@
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 
+#include <charconv>
 #include <cmath>
 
 namespace halvane::ptb
@@ -27,9 +29,11 @@ juce::ValueTree readStoredBrowserProperties (const juce::File& propsFile)
     return halvane::loadCompressedValueTree (propsFile).getChildWithName (PTB_Props::type);
 }
 
+/** A path that may become the current patch file: absolute and naming a regular file (a path taken
+    from a state may name a FIFO or a device, which must never be read or saved over). */
 bool isExistingFilePath (const juce::String& path)
 {
-    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && juce::File (path).existsAsFile();
+    return path.isNotEmpty() && juce::File::isAbsolutePath (path) && halvane::isRegularFile (juce::File (path));
 }
 } // namespace
 
@@ -48,6 +52,7 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, Instrument
 {
     // A props file without a usable directory list still shows the factory and user patches.
     directoryList = PTB_Props::readDirectoryList (readStoredBrowserProperties (propsFile), { folders.factory, folders.user });
+    replaceVanishedFactoryFolder();
     loadGuiProperties();
     installProgramChangeLoader();
 
@@ -62,6 +67,32 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, Instrument
 
         library->addListener (this);
     }
+}
+
+void PatchManager::replaceVanishedFactoryFolder()
+{
+    // The stored factory row names where the factory patches were when the list was stored: in a
+    // plug-in bundle since moved, or nowhere yet on a first run before the data was installed. Such
+    // a row follows the factory patches found now; a row the user set to a folder of another name
+    // stays as it is.
+    if (directoryList.isEmpty() || folders.factory == juce::File())
+        return;
+
+    const auto stored = directoryList.getReference (0);
+
+    if (! stored.isDirectory() && stored.getFileName() == folders.factory.getFileName())
+        directoryList.set (0, folders.factory);
+}
+
+bool PatchManager::prepareFolderForWriting (const juce::File& folder) const
+{
+    if (folder == juce::File())
+        return false;
+
+    if (! folder.exists() && folder == folders.user)
+        folder.createDirectory();
+
+    return folder.isDirectory();
 }
 
 PatchManager::~PatchManager()
@@ -128,12 +159,12 @@ bool PatchManager::loadPatchFile (const juce::String& path)
     if (! isExistingFilePath (path))
         return false;
 
-    const auto xml = PatchFile::readXml (juce::File (path));
+    const auto read = PatchFile::read (juce::File (path));
 
-    if (xml == nullptr || ! xml->hasTagName (ids::patch.toString()))
+    if (! read.wasRead())
         return false;
 
-    auto patch = PatchFile::toTree (*xml);
+    auto patch = PatchFile::toTree (*read.xml);
     applyPatchTree (patch, path);
 
     if (audition.isActive())
@@ -336,7 +367,42 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
         return;
 
     for (const auto& child : parameterData)
-        setParameterValue (child.getProperty (idProperty).toString(), (float) child.getProperty (valueProperty));
+        setParameterValue (child.getProperty (idProperty).toString(), child.getProperty (valueProperty));
+}
+
+std::optional<float> PatchManager::readStoredValue (const juce::var& stored)
+{
+    double number = 0.0;
+
+    if (stored.isDouble() || stored.isInt() || stored.isInt64() || stored.isBool())
+    {
+        number = (double) stored;
+    }
+    else if (stored.isString())
+    {
+        // The whole text must be the number: "0.5x" or a byte flipped into a digit's place is not 0.5.
+        auto text = stored.toString().trim();
+
+        if (text.startsWithChar ('+'))
+            text = text.substring (1);
+
+        const auto* begin = text.toRawUTF8();
+        const auto* end = begin + text.getNumBytesAsUTF8();
+        const auto parsed = std::from_chars (begin, end, number);
+
+        if (text.isEmpty() || parsed.ec != std::errc() || parsed.ptr != end)
+            return std::nullopt;
+    }
+    else
+    {
+        return std::nullopt;
+    }
+
+    // Finite as a float too: 1e39 is a double but not a float.
+    if (! std::isfinite (number) || ! std::isfinite ((float) number))
+        return std::nullopt;
+
+    return (float) number;
 }
 
 void PatchManager::loadPatch (juce::ValueTree& patch)
@@ -354,6 +420,11 @@ void PatchManager::applyPatchTree (juce::ValueTree& patch, const juce::String& p
 {
     const juce::ScopedLock sl (loadLock);
     cancelPendingUpdate();
+
+    if (loadDepth == 0)
+        loadReport = { patch.getChildWithName (ids::metadata).getProperty (ids::name).toString(), {}, {} };
+
+    const juce::ScopedValueSetter<int> nested (loadDepth, loadDepth + 1);
     listeners.call ([&] (Listener& l) { l.patchLoadStarted (patch, path); });
 
     const auto* undo = getUndoManager();
@@ -362,6 +433,11 @@ void PatchManager::applyPatchTree (juce::ValueTree& patch, const juce::String& p
     {
         auto parameterData = patch.getChildWithName (ids::parameterData);
         loadParameterData (parameterData);
+
+        // Told before the load's end, so a listener that reports the end can say what was replaced.
+        if (loadDepth == 1 && loadReport.hasReplacedValues())
+            listeners.call ([this] (Listener& l) { l.patchValuesReplaced (loadReport); });
+
         setCurrentPatchTree (patch);
     }
 
@@ -396,12 +472,28 @@ PatchManager::ScopedSettingFromPatch::~ScopedSettingFromPatch() noexcept
     --settingFromPatchDepth;
 }
 
-void PatchManager::setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value)
+void PatchManager::setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, const juce::var& storedValue)
 {
     auto* parameter = tree.getParameter (id);
 
     if (parameter == nullptr)
+    {
+        loadReport.unknownIds.add (id);
         return;
+    }
+
+    auto value = 0.0f;
+
+    if (const auto read = readStoredValue (storedValue))
+    {
+        value = *read;
+    }
+    else
+    {
+        // What cannot be read names no value: the parameter takes its default, and the load says so.
+        value = parameter->convertFrom0to1 (parameter->getDefaultValue());
+        reportReplacedValue (*parameter);
+    }
 
     const juce::ScopedValueSetter<int> settingFromPatch (settingFromPatchDepth, settingFromPatchDepth + 1);
     auto stored = tree.getParameterAsValue (id);
@@ -427,9 +519,14 @@ void PatchManager::setParameterFromPatch (juce::AudioProcessorValueTreeState& tr
         stored.setValue (value);
 }
 
-void PatchManager::setParameterValue (const juce::String& id, float value)
+void PatchManager::reportReplacedValue (const juce::RangedAudioParameter& parameter)
 {
-    setParameterFromPatch (parameterTree, id, value);
+    loadReport.replacedValues.addIfNotAlreadyThere (parameter.getName (128));
+}
+
+void PatchManager::setParameterValue (const juce::String& id, const juce::var& storedValue)
+{
+    setParameterFromPatch (parameterTree, id, storedValue);
 }
 
 void PatchManager::addListener (Listener* listener)

@@ -9,6 +9,8 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <optional>
+
 namespace halvane::ptb
 {
 /** The patch back end of one plug-in instance: holds the current patch (a `patch` tree) and the file
@@ -23,6 +25,17 @@ class PatchManager : private juce::AsyncUpdater,
                      public MDL_Manager::Listener
 {
 public:
+    /** What a load could not take as stored. */
+    struct LoadReport
+    {
+        juce::String patchName;           // the loaded patch's metadata name ("" when it has none)
+        juce::StringArray replacedValues; // names of parameters whose stored value was unreadable, missing or
+                                          // not finite (NaN, infinity, 1e309): they were set to their defaults
+        juce::StringArray unknownIds;     // stored ids that name no parameter (left out)
+
+        bool hasReplacedValues() const noexcept { return ! replacedValues.isEmpty(); }
+    };
+
     class Listener
     {
     public:
@@ -32,7 +45,11 @@ public:
         virtual void patchLoadFinished() {}
         virtual void patchQuickSaved (PatchManager& manager) { juce::ignoreUnused (manager); }
         virtual void showWarning (const juce::String& text) { juce::ignoreUnused (text); }
+        /** After a load that found stored values it could not use (see LoadReport), before
+            patchLoadFinished when the load runs on the message thread. */
+        virtual void patchValuesReplaced (const LoadReport& report) { juce::ignoreUnused (report); }
     };
+
 
     /** Where the factory and the user patches live: the default directory list, and the user folder
         is also the default save folder. */
@@ -58,6 +75,11 @@ public:
     /** Appends to target a copy of the current patch's `metadata` with its `path` set to the current
         patch file, then getState(); without a current patch only the state. */
     virtual void createCurrentPatchTree (juce::ValueTree& target);
+
+    /** A stored parameter value as a number: a finite number, or text that is a finite number in full
+        ("0.5", "-3", "1e-3"; surrounding white space allowed). Empty for anything else: "nan", "inf",
+        "1e309", "0.5x", "", a missing value. Locale-independent. Any thread. */
+    static std::optional<float> readStoredValue (const juce::var& stored);
 
     /** Applies a `parameter_data` tree: every child's `id` and `value` through setParameterValue. */
     virtual void loadParameterData (juce::ValueTree& parameterData);
@@ -157,6 +179,11 @@ public:
     /** The factory folder's "Init.xml". */
     juce::File getInitPatchFile() const { return folders.factory.getChildFile ("Init.xml"); }
 
+    /** True when the folder exists, creating it first when it is the user patch folder: a fresh
+        install has none until the first save or import needs it. Any other missing folder is not
+        made (one the user chose and that has gone stays an error). Message thread. */
+    bool prepareFolderForWriting (const juce::File& folder) const;
+
     /** The common load step: reports the start, applies the parameter data (not during an undo or
         redo), replaces the current patch and reports the end. */
     void applyPatchTree (juce::ValueTree& patch, const juce::String& path);
@@ -166,8 +193,13 @@ public:
 
     /** Sets one parameter of the parameter tree from a patch: unknown ids, locked parameters and those
         that may not be restored from a patch are skipped; a value equal to the stored one is only
-        announced again to the parameter's listeners and the host. */
-    void setParameterValue (const juce::String& id, float value);
+        announced again to the parameter's listeners and the host. A value readStoredValue() cannot
+        read gives the parameter its default and is named in the load's report: no NaN or infinity
+        ever reaches a parameter, its tree or a saved state from a patch. */
+    void setParameterValue (const juce::String& id, const juce::var& storedValue);
+
+    /** The report of the load that ran last (or is running). */
+    const LoadReport& getLastLoadReport() const noexcept { return loadReport; }
 
     /** True on this thread while a patch or a host state sets a parameter: links between parameters
         leave such changes alone, so a restored value is never overridden. */
@@ -203,12 +235,16 @@ protected:
         load on the message thread. Re-entrant. */
     juce::CriticalSection& getLoadLock() noexcept { return loadLock; }
 
-    /** Sets a parameter of any tree by the rules of setParameterValue. */
-    static void setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, float value);
+    /** Names a parameter in the load's report as set to its default (for values a product reads itself). */
+    void reportReplacedValue (const juce::RangedAudioParameter& parameter);
+
+    /** Sets a parameter of any tree by the rules of setParameterValue, adding to the load's report. */
+    void setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, const juce::var& storedValue);
 
 private:
     void handleAsyncUpdate() override;
     void installProgramChangeLoader();
+    void replaceVanishedFactoryFolder();
 
     juce::AudioProcessorValueTreeState& parameterTree;
     InstrumentIdentity identity;
@@ -226,6 +262,8 @@ private:
     std::unique_ptr<MDL_Manager> library;
     juce::CriticalSection loadLock; // serialises loads and saves of a host thread with the message thread
     bool ignoreLibrarySelection = false;
+    LoadReport loadReport;
+    int loadDepth = 0; // loads inside a load (none today) add to the outer one's report
     juce::ListenerList<Listener> listeners;
     juce::ValueTree currentPatch;
     juce::File currentPatchFile;

@@ -1,5 +1,7 @@
 #include "CompressedValueTree.h"
 
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
+
 namespace halvane
 {
 namespace
@@ -284,14 +286,29 @@ juce::ValueTree loadCompressedValueTree (const juce::File& file)
 
 juce::ValueTree loadCompressedValueTree (const juce::File& file, const ValueTreeReadLimits& limits)
 {
-    if (file.getFullPathName().isEmpty() || ! file.existsAsFile())
-        return {};
+    return readCompressedValueTree (file, limits).tree;
+}
 
-    juce::FileInputStream fileStream (file);
+ValueTreeFileReadResult readCompressedValueTree (const juce::File& file, const ValueTreeReadLimits& limits)
+{
+    ValueTreeFileReadResult result;
 
-    if (! fileStream.openedOk())
-        return {};
+    // Compression only ever shrinks these files, so the content's limit bounds the file too.
+    const auto content = readRegularFile (file, limits.maxBytes);
 
+    if (! content.wasRead())
+    {
+        result.error = content.error;
+        return result;
+    }
+
+    if (content.data.isEmpty())
+    {
+        result.error = "it is empty";
+        return result;
+    }
+
+    juce::MemoryInputStream fileStream (content.data, false);
     juce::GZIPDecompressorInputStream zlibStream (&fileStream, false, juce::GZIPDecompressorInputStream::zlibFormat);
     juce::MemoryBlock decompressed;
     char chunk[16384];
@@ -304,12 +321,20 @@ juce::ValueTree loadCompressedValueTree (const juce::File& file, const ValueTree
             break;
 
         if (decompressed.getSize() + (size_t) numRead > limits.maxBytes)
-            return {};
+        {
+            result.error = "its content is larger than " + juce::File::descriptionOfSizeInBytes ((juce::int64) limits.maxBytes);
+            return result;
+        }
 
         decompressed.append (chunk, (size_t) numRead);
     }
 
-    return readValueTreeSafely (decompressed.getData(), decompressed.getSize(), limits);
+    result.tree = readValueTreeSafely (decompressed.getData(), decompressed.getSize(), limits);
+
+    if (! result.tree.isValid())
+        result.error = "its content is damaged or of another kind";
+
+    return result;
 }
 
 juce::Result saveCompressedValueTree (const juce::ValueTree& tree, const juce::File& file)

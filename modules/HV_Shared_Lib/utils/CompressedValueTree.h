@@ -33,10 +33,24 @@ juce::ValueTree readValueTreeSafely (const void* data, size_t numBytes);
 /** As above, within the given limits. Any thread except audio. */
 juce::ValueTree readValueTreeSafely (const void* data, size_t numBytes, const ValueTreeReadLimits& limits);
 
-/** Returns the tree stored in a compressed value-tree file (a zlib stream of the framework's binary
-    value-tree format), or an invalid tree when the path is empty, names a folder or nothing, cannot
-    be opened, decompresses to more than maxValueTreeFileSize or does not hold a well-formed tree.
+/** What reading a compressed value-tree file gave: the tree, or why there is none. */
+struct ValueTreeFileReadResult
+{
+    juce::ValueTree tree;
+    juce::String error; // fit to show the user after the file's name; empty when the tree was read
+
+    bool wasRead() const noexcept { return tree.isValid(); }
+};
+
+/** Reads a compressed value-tree file (a zlib stream of the framework's binary value-tree format).
+    Only a regular file is opened, without waiting, and neither the file nor its decompressed content
+    may exceed limits.maxBytes (enforced while reading and inflating, never by asking the size).
     Any thread except audio. */
+ValueTreeFileReadResult readCompressedValueTree (const juce::File& file, const ValueTreeReadLimits& limits);
+
+/** Returns the tree stored in a compressed value-tree file, or an invalid tree when the path is
+    empty, names a folder, nothing or no regular file, the file or its content is larger than
+    maxValueTreeFileSize, or it holds no well-formed tree. Any thread except audio. */
 juce::ValueTree loadCompressedValueTree (const juce::File& file);
 
 /** As above, within the given limits. Any thread except audio. */

@@ -13,16 +13,16 @@ namespace
         { 0.984f, 1.032f, 1.003f, 0.998f, 0.989f, 0.996f, 0.997f, 1.015f, 0.969f, 1.016f }
     };
 
-    struct Calibration
+    struct ReferenceRev3Calibration
     {
         using FrequencyTable = LookupTable<float, unsigned long long>;
         FrequencyTable compensation, resonanceScale, asymmetry, drive;
         LookupTable<float, float> resonance;
 
-        static const Calibration& get()
+        static const ReferenceRev3Calibration& get()
         {
             static const std::vector<unsigned long long> c { 0, 27, 237, 583, 1494, 3176, 6333, 11262, 19365, 20000 };
-            static const Calibration calibration {
+            static const ReferenceRev3Calibration calibration {
                 FrequencyTable ({ 0.159f, 0.159f, 0.159f, 0.159f, 0.159f, 0.069f, 0.069f, 0.123f, 0.063f, 0.063f }, c, 0.0f, 20000.0f),
                 FrequencyTable ({ 0.91f, 0.91f, 0.91f, 0.924f, 0.994f, 0.944f, 0.907f, 0.738f, 0.633f, 0.633f }, c, 0.0f, 20000.0f),
                 FrequencyTable ({ 0.006f, 0.006f, 0.006f, 0.006f, 0.006f, 0.01f, 0.01f, 0.01f, 0.01f, 0.01f }, c, 0.0f, 20000.0f),
@@ -34,16 +34,16 @@ namespace
         }
     };
 
-    constexpr float maximumK = 5.0f;
-    constexpr float inputGainScale = -0.138f; // the model inverts the signal
-    constexpr float maximumCutoffFraction = 0.125f; // of the oversampled rate: the base-rate Nyquist
-    constexpr float stageCutoffRatios[] { 1.0f, 0.98f, 1.02f, 1.01f };
+    constexpr float rev3MaximumK = 5.0f;
+    constexpr float rev3InputGainScale = -0.138f; // the model inverts the signal
+    constexpr float rev3MaximumCutoffFraction = 0.125f; // of the oversampled rate: the base-rate Nyquist
+    constexpr float rev3StageCutoffRatios[] { 1.0f, 0.98f, 1.02f, 1.01f };
 } // namespace
 
 Rev3Filter::Rev3Filter (int voiceIndexToUse)
     : VoiceFilterBase (rev3Model, filterEnvelope, voiceIndexToUse), filterEnvelope (voiceIndexToUse)
 {
-    Calibration::get();
+    ReferenceRev3Calibration::get();
 }
 
 void Rev3Filter::prepare (float newSampleRate, int maximumBlockSize)
@@ -58,7 +58,7 @@ void Rev3Filter::prepare (float newSampleRate, int maximumBlockSize)
 
 void Rev3Filter::setResonance (float value) noexcept
 {
-    resonanceValue = Calibration::get().resonance.processSample (value);
+    resonanceValue = ReferenceRev3Calibration::get().resonance.processSample (value);
 }
 
 void Rev3Filter::computeCoefficients() noexcept
@@ -71,25 +71,25 @@ void Rev3Filter::computeCoefficients() noexcept
     from.resonance = resonanceValue;
     from.qCompensationGain = qCompensationGain;
 
-    const auto& calibration = Calibration::get();
+    const auto& calibration = ReferenceRev3Calibration::get();
     auto& c = coefficients;
 
     const auto stageCoefficient = [this] (float ratio) noexcept
     {
-        const auto t = fastTan (juce::MathConstants<float>::pi * std::min (maximumCutoffFraction, cutoff * ratio * inverseOversampledRate));
+        const auto t = fastTan (juce::MathConstants<float>::pi * std::min (rev3MaximumCutoffFraction, cutoff * ratio * inverseOversampledRate));
         return t / (1.0f + t);
     };
-    c.g1 = stageCoefficient (stageCutoffRatios[0]);
-    c.g2 = stageCoefficient (stageCutoffRatios[1]);
-    c.g3 = stageCoefficient (stageCutoffRatios[2]);
-    c.g4 = stageCoefficient (stageCutoffRatios[3]);
+    c.g1 = stageCoefficient (rev3StageCutoffRatios[0]);
+    c.g2 = stageCoefficient (rev3StageCutoffRatios[1]);
+    c.g3 = stageCoefficient (rev3StageCutoffRatios[2]);
+    c.g4 = stageCoefficient (rev3StageCutoffRatios[3]);
 
     const auto q = calibration.resonanceScale.processSample (cutoffIndex) * resonanceValue;
-    c.k = maximumK * juce::jlimit (0.0f, 1.0f, q);
+    c.k = rev3MaximumK * juce::jlimit (0.0f, 1.0f, q);
     const auto compensation = 1.0f / (1.0f - calibration.compensation.processSample (cutoffIndex) * q);
     const auto drive = calibration.drive.processSample (cutoffIndex);
     c.asymmetry = calibration.asymmetry.processSample (cutoffIndex);
-    c.inputGain = qCompensationGain * inputGainScale * compensation * drive;
+    c.inputGain = qCompensationGain * rev3InputGainScale * compensation * drive;
     c.inverseDrive = 1.0f / drive;
 }
 

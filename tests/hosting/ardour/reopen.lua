@@ -1,0 +1,34 @@
+-- ardour7-lua reopen.lua SESSION_DIR SESSION_NAME FORMAT OUT_DIR
+-- Opens the session render.lua saved, in a new process, writes the plug-in's parameter values
+-- to OUT_DIR/FORMAT-params-reopened.txt and exports the held C3 again.
+
+local dir, name, format, out = arg[1], arg[2], arg[3], arg[4]
+local rate = 48000
+
+local s = load_session (dir, name)
+assert (s, "could not open the session " .. dir)
+
+local track = s:route_by_name ("Osmira")
+assert (not track:isnil (), "the session has no track Osmira")
+local instrument = track:the_instrument ()
+assert (not instrument:isnil (), "the reopened track has no instrument")
+local plugin = instrument:to_insert ():plugin (0)
+
+local written = io.open (out .. "/" .. format .. "-params.txt")
+local params = io.open (out .. "/" .. format .. "-params-reopened.txt", "w")
+for line in written:lines () do
+	local index, label = line:match ("^(%d+)\t([^\t]+)\t")
+	assert (plugin:parameter_label (tonumber (index)) == label, "parameter " .. index .. " is no longer " .. label)
+	local value = ARDOUR.LuaAPI.get_processor_param (instrument, tonumber (index), true)
+	params:write (string.format ("%s\t%s\t%.6f\n", index, label, value))
+end
+written:close ()
+params:close ()
+
+local e = s:simple_export ()
+assert (e:set_preset ("5f6c2f0e-8f0a-4c55-9d0e-0a5c1e0c7a31"), "the float export preset is not installed")
+e:set_folder (out)
+e:set_name (format .. "-held-reopened")
+e:set_range (0, math.floor (3.25 * rate))
+assert (e:run_export (), "the export after reopening failed")
+print ("reopened " .. dir)
