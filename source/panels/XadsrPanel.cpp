@@ -27,7 +27,7 @@ XadsrPanel::XadsrPanel (Parameters& params, dsp::DawSyncHandler& dawSync, PatchM
 
     title.setName ("XADSR");
     title.setText ("XADSR", juce::dontSendNotification);
-    title.setFont (lookandfeel::makeTitleFont());
+    title.setFont (lookandfeel::makeHeadingFont());
     title.setJustificationType (juce::Justification::centred);
     title.setColour (juce::Label::textColourId, colours::foreground);
 

@@ -20,7 +20,7 @@ XlfoPanel::XlfoPanel (Parameters& params)
 {
     title.setName ("XLFO");
     title.setText ("XLFO", juce::dontSendNotification);
-    title.setFont (lookandfeel::makeTitleFont());
+    title.setFont (lookandfeel::makeHeadingFont());
     title.setJustificationType (juce::Justification::centred);
     title.setColour (juce::Label::textColourId, colours::foreground);
 
