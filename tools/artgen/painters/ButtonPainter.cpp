@@ -219,7 +219,10 @@ void ButtonPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const 
     const auto textColour = on && leds == 0 ? accent.brighter (0.25f) : colours.label.withAlpha (pushed && !on ? 0.8f : 0.95f);
     // capitals as tall as the panel's legends where the cap has the room: they are read at half size
     const auto wantedCaps = static_cast<float> (options.getProperty ("capHeight", 15.0));
-    const auto textArea = content.withX (cap.getX() + 3.0f).withRight (cap.getRight() - 3.0f).expanded (0.0f, 1.0f);
+    auto textArea = content.withX (cap.getX() + 3.0f).withRight (cap.getRight() - 3.0f).expanded (0.0f, 1.0f);
+    // a label that shares its cap with lamps the panel places on it ends where they begin
+    if (options.hasProperty ("labelEnd"))
+        textArea.setRight (juce::jmin (textArea.getRight(), static_cast<float> (options["labelEnd"])));
     if (icon.isNotEmpty())
     {
         // small caps give their icon all their room
