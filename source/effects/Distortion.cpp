@@ -80,6 +80,8 @@ void Distortion::prepare (const juce::dsp::ProcessSpec& spec)
     for (auto& oversampler : oversamplers)
         oversampler.prepare (spec.sampleRate);
     toneStages.assign (spec.numChannels, {});
+    offsetBlockers.assign (spec.numChannels, {});
+    offsetPole = (float) std::exp (-2.0 * std::numbers::pi * offsetCornerHz / spec.sampleRate);
     driveBuffer.setSize ((int) spec.numChannels, (int) spec.maximumBlockSize);
     reset();
 }
@@ -89,6 +91,7 @@ void Distortion::reset()
     for (auto& oversampler : oversamplers)
         oversampler.reset();
     driveBuffer.clear();
+    std::fill (offsetBlockers.begin(), offsetBlockers.end(), OffsetBlocker {});
     drive.apply();
     type.apply();
     tone.apply();
@@ -141,11 +144,17 @@ void Distortion::process (const juce::dsp::ProcessContextReplacing<float>& conte
         if (channel < toneStages.size())
         {
             auto& [first, second] = toneStages[channel];
+            auto& blocker = offsetBlockers[channel];
             for (int i = 0; i < samples; ++i)
             {
                 first.state = (1.0f - first.coefficient) * first.state + first.coefficient * data[i];
                 second.state = (1.0f - second.coefficient) * second.state + second.coefficient * first.state;
-                data[i] = second.state;
+
+                // An odd curve still shifts a wave that is not symmetric (a narrow pulse's short peaks
+                // are squashed more than its long troughs), so only the changes pass.
+                blocker.state = second.state - blocker.previousInput + offsetPole * blocker.state;
+                blocker.previousInput = second.state;
+                data[i] = blocker.state;
             }
         }
     }

@@ -78,6 +78,32 @@ TEST_F (DistortionFixture, SoftClipsToAFlatTopAtTwoThirds)
     }
 }
 
+TEST_F (DistortionFixture, AnAsymmetricWaveComesOutWithoutAnOffset)
+{
+    // A 25 % pulse without offset of its own (+0.75 for a quarter of each period, -0.25 for the rest):
+    // every shaper squashes its peaks more than its troughs, which alone would leave an offset of a
+    // few hundredths.
+    for (const auto shaper : { 0.0f, 1.0f, 2.0f, 3.0f })
+    {
+        SCOPED_TRACE (shaper);
+        parameters["DistType"] = shaper;
+        parameters["DistDrive"] = 0.5f;
+        parameters["DistTone"] = 1.0f;
+        parameters["DistMix"] = 1.0f;
+
+        juce::AudioBuffer<float> pulse (1, 96000);
+        for (int n = 0; n < pulse.getNumSamples(); ++n)
+            pulse.setSample (0, n, (n % 480) < 120 ? 0.3f : -0.1f);
+
+        const auto output = render (pulse);
+        double sum = 0.0;
+        for (int n = 48000; n < 96000; ++n)
+            sum += output.getSample (0, n);
+        EXPECT_LT (std::abs (sum / 48000.0), 1.0e-3) << "mean over the second second";
+        EXPECT_GT (rms (output, 0, 48000, 48000), 0.1) << "the shaped wave itself passes";
+    }
+}
+
 TEST_F (DistortionFixture, ToneHalfPutsEachStageCornerAtHalfItsLabel)
 {
     // Tone 0.5 is labelled 1437.5 Hz; each one-pole stage has its -3 dB corner near half of it, so the

@@ -1,5 +1,7 @@
-// The factory collection as the build installs it: complete metadata in every category a musician
-// looks for, and every patch loads, sounds, stays below full scale and stores back what it loaded.
+// The factory collection as the build installs it: complete metadata and a full bank in every category
+// a musician looks for, and every patch loads, sounds, stays below full scale and stores back what it
+// loaded. How each patch sounds against the collection's rules is measured at build time
+// (tools/factorycheck).
 
 #include "AudioAnalysis.h"
 #include "HV_Shared_Lib/ptb/LibraryEntry.h"
@@ -11,7 +13,7 @@
 #include <gtest/gtest.h>
 #include <juce_dsp/juce_dsp.h>
 
-#include <set>
+#include <map>
 
 namespace
 {
@@ -130,10 +132,10 @@ double spectralCentroid (const std::vector<float>& samples)
 TEST (FactoryCollection, OffersTaggedPatchesInEveryCategoryAMusicianLooksFor)
 {
     const auto files = findFactoryPatches();
-    ASSERT_GE (files.size(), 24) << collectionFolder.getFullPathName();
+    ASSERT_GE (files.size(), 64) << collectionFolder.getFullPathName();
     EXPECT_TRUE (collectionFolder.getSiblingFile ("Init.xml").existsAsFile()) << "the collection sits beside the Init patch";
 
-    std::set<juce::String> categories;
+    std::map<juce::String, int> categories;
 
     for (const auto& file : files)
     {
@@ -154,7 +156,7 @@ TEST (FactoryCollection, OffersTaggedPatchesInEveryCategoryAMusicianLooksFor)
 
         const auto category = metadata["category"].toString();
         EXPECT_TRUE (category.isNotEmpty());
-        categories.insert (category);
+        ++categories[category];
 
         // The layer library lists each layer the layer mode lets sound, under the patch's category.
         const auto parameterData = patch.getChildWithName ("parameter_data");
@@ -171,7 +173,8 @@ TEST (FactoryCollection, OffersTaggedPatchesInEveryCategoryAMusicianLooksFor)
     }
 
     for (const auto* wanted : { "Bass", "Lead", "Pad", "Keys", "Brass", "Strings", "Arpeggio", "Effects" })
-        EXPECT_EQ (categories.count (wanted), 1u) << "no " << wanted << " patch";
+        EXPECT_GE (categories[wanted], 6) << "fewer than six " << wanted << " patches";
+    EXPECT_EQ (categories.size(), 8u) << "a category the browser does not list";
 }
 
 TEST (FactoryCollection, EveryPatchSoundsBelowFullScaleAndStoresBackWhatItLoaded)

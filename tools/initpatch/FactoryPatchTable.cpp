@@ -48,6 +48,7 @@ std::optional<FactoryPatchTable::Patch> FactoryPatchTable::parsePatch (const juc
     patch.name = object->getProperty ("name").toString().trim();
     patch.category = object->getProperty ("category").toString().trim();
     patch.notes = object->getProperty ("notes").toString();
+    patch.phrase = object->getProperty ("phrase").toString().trim();
 
     if (patch.name.isEmpty() || patch.category.isEmpty())
     {
@@ -59,6 +60,18 @@ std::optional<FactoryPatchTable::Patch> FactoryPatchTable::parsePatch (const juc
     {
         error = patch.name + ": types and timbres are lists of 1 to " + juce::String (maximumTags) + " texts without commas";
         return std::nullopt;
+    }
+
+    if (object->hasProperty ("tailSeconds"))
+    {
+        const auto tail = object->getProperty ("tailSeconds");
+        patch.tailSeconds = tail.isDouble() || tail.isInt() || tail.isInt64() ? (double) tail : 0.0;
+
+        if (! (patch.tailSeconds > 0.0))
+        {
+            error = patch.name + ": \"tailSeconds\" is not a positive number of seconds";
+            return std::nullopt;
+        }
     }
 
     auto* settings = object->getProperty ("settings").getDynamicObject();

@@ -4,40 +4,17 @@
 // parameter layout they were built with.
 
 #include "FactoryPatchWriter.h"
+#include "ScopedEmptyHome.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "processor/PluginProcessor.h"
 #include "utils/DataFolders.h"
 
 #include <cstdio>
-#include <cstdlib>
 
 namespace
 {
 namespace ids = halvane::ptb::ids;
-
-/** An empty home for the processor, so no patch or setting of the build machine's user leaks in. */
-class ScopedEmptyHome
-{
-public:
-    explicit ScopedEmptyHome (const juce::String& variable)
-        : name (variable),
-          folder (juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-initpatch", {}, false))
-    {
-        folder.createDirectory();
-        setenv (name.toRawUTF8(), folder.getFullPathName().toRawUTF8(), 1);
-    }
-
-    ~ScopedEmptyHome()
-    {
-        unsetenv (name.toRawUTF8());
-        folder.deleteRecursively();
-    }
-
-private:
-    juce::String name;
-    juce::File folder;
-};
 
 int writeInitPatch (const juce::File& output)
 {
@@ -92,6 +69,6 @@ int main (int argc, char* argv[])
     }
 
     const juce::ScopedJuceInitialiser_GUI juce;
-    const ScopedEmptyHome home (osmira::getDataFolders().getHomeOverrideVariable());
+    const ScopedEmptyHome home (osmira::getDataFolders().getHomeOverrideVariable(), "osmira-initpatch");
     return initPatch ? writeInitPatch (file (argv[1])) : writeFactoryPatches (file (argv[2]), file (argv[3]));
 }

@@ -1,5 +1,6 @@
 // Renders the instrument offline: MIDI in, WAV out, with the time spent in processBlock.
 
+#include "LoadedSoundSettler.h"
 #include "ParameterSetting.h"
 #include "RenderOptions.h"
 #include "RenderOutput.h"
@@ -73,44 +74,6 @@ juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, cons
             return ranged;
 
     return nullptr;
-}
-
-/** Runs silence until a patch or state just loaded has faded in and its values have settled, so that
-    time 0 of the render starts on the settled sound and a note at 0 s sounds. It looks every 10 ms of
-    audio, whatever the block size, so every block size settles for the same number of samples. */
-void settle (juce::AudioProcessor& processor, juce::AudioBuffer<float>& block, juce::MidiBuffer& midi, double sampleRate)
-{
-    constexpr double minimumSeconds = 0.1; // the parameters' smoothing
-    constexpr double maximumSeconds = 5.0;
-    const auto step = std::max (1, (int) std::lround (0.01 * sampleRate));
-    auto* instrument = dynamic_cast<PluginProcessor*> (&processor);
-
-    const auto layersOpen = [instrument]
-    {
-        if (instrument == nullptr)
-            return true;
-
-        for (const auto layer : { osmira::Enums::layerA, osmira::Enums::layerB })
-            if (instrument->getSynth (layer).getLayerFade().getState() != osmira::synth::LayerFade::open)
-                return false;
-        return true;
-    };
-
-    for (juce::int64 done = 0; done < (juce::int64) (maximumSeconds * sampleRate); done += step)
-    {
-        if ((double) done >= minimumSeconds * sampleRate && layersOpen())
-            break;
-
-        for (int inStep = 0; inStep < step;)
-        {
-            const auto numSamples = std::min (block.getNumSamples(), step - inStep);
-            juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), block.getNumChannels(), numSamples);
-            view.clear();
-            midi.clear();
-            processor.processBlock (view, midi);
-            inStep += numSamples;
-        }
-    }
 }
 
 void listParameters (juce::AudioProcessor& processor)
@@ -237,7 +200,7 @@ int run (const juce::StringArray& args)
     juce::MidiBuffer midi;
     midi.ensureSize (4096);
 
-    settle (*processor, block, midi, options.sampleRate);
+    LoadedSoundSettler::settle (*processor, block, midi, options.sampleRate);
 
     int nextEvent = 0;
     double processSeconds = 0.0;
