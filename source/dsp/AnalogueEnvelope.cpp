@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/utils/ApproximatelyEqual.h"
 #include "parameters/LookupTable.h"
+#include "utils/ScalingHelpers.h"
 
 #include <cmath>
 
@@ -9,7 +10,7 @@ namespace osmira::dsp
 {
 namespace
 {
-    constexpr float controlScale = 127.0f / 120.0f;
+    using utils::scaling::controlScale;
     constexpr float vintageTimeScale = 0.9375f;
     constexpr float vintageSustainScale = 2.125f;
 

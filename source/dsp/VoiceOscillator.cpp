@@ -4,6 +4,7 @@
 #include "HV_Shared_Lib/dsp/Wavetables.h"
 #include "dsp/Vintage.h"
 #include "utils/FastMath.h"
+#include "utils/ScalingHelpers.h"
 
 #include <juce_core/juce_core.h>
 
@@ -45,7 +46,7 @@ namespace
 
     constexpr float rollOffTableScale = 5.6986957f; // 65535 / 11500 Hz
     constexpr float triangleScale = -3.758374f;
-    constexpr float controlScale = 127.0f / 120.0f; // the top 7/127 of a control's travel saturates
+    using utils::scaling::controlScale;
 
     float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }
 

@@ -10,19 +10,13 @@ namespace osmira::dsp
 {
 namespace
 {
-/** The shared, constant wave tables (the voices read the same set). */
-const halvane::Wavetables& getWaveTables()
-{
-    return halvane::Wavetables::getShared();
-}
-
 constexpr double minimumTempo = 1.0; // guards the division; the tempo handler accepts no less
 } // namespace
 
 Tremolo::Tremolo (EffectParameterSource& parameters, DawSyncHandler& tempoHandler)
     : tempoSource (tempoHandler)
 {
-    getWaveTables();
+    halvane::Wavetables::getShared(); // built here, never on the audio thread
     waveformBinding.bind (parameters, "TremoloWaveform", ParameterBinding::Kind::integer);
     rate.bind (parameters, "TremoloRate");
     sync.bind (parameters, "TremoloSync", ParameterBinding::Kind::toggle);
@@ -96,7 +90,7 @@ void Tremolo::updateSettings()
 
 float Tremolo::readWave (int shape, int index) const noexcept
 {
-    const auto& tables = getWaveTables();
+    const auto& tables = halvane::Wavetables::getShared();
     switch (shape)
     {
         case 0:

@@ -3,14 +3,19 @@
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
+#include "HV_Shared_Lib/utils/UnusableFile.h"
 #include "patches/ParameterDataIds.h"
+
+#include <map>
+#include <unordered_set>
 
 namespace osmira
 {
 namespace
 {
-namespace ids = halvane::ptb::ids;
+namespace ptbIds = halvane::ptb::ids;
 using parameterdata::idKey;
 using parameterdata::isExistingFile;
 using parameterdata::parameterLayerType;
@@ -34,20 +39,43 @@ LibraryManager::~LibraryManager() = default;
 bool LibraryManager::saveLibrary()
 {
     const auto metadataSaved = MDL_Manager::saveLibrary();
-    return halvane::saveCompressedValueTree (layerLibrary, layerLibraryFile).wasOk() && metadataSaved;
+    return saveLayerLibrary() && metadataSaved;
+}
+
+bool LibraryManager::saveLayerLibrary()
+{
+    const auto saved = halvane::saveCompressedValueTree (layerLibrary, layerLibraryFile);
+
+    if (saved.failed() && ! std::exchange (layerSaveFailureReported, true))
+        reportProblem ("ERROR", "The layer library cannot be stored in " + layerLibraryFile.getFullPathName() + " ("
+                                    + saved.getErrorMessage() + "), so it is built again from the patch folders at every start.");
+
+    return saved.wasOk();
 }
 
 void LibraryManager::loadLibrary()
 {
     layerLibrary.removeAllChildren (nullptr);
-    const auto stored = halvane::loadCompressedValueTree (layerLibraryFile);
+
+    // Only a regular file is read, so a FIFO or a device in its place cannot block.
+    const auto stored = halvane::isRegularFile (layerLibraryFile) ? halvane::loadCompressedValueTree (layerLibraryFile) : juce::ValueTree();
+    const bool damaged = layerLibraryFile.exists() && ! stored.hasType (layerLibraryType);
+    const bool missing = ! layerLibraryFile.exists();
 
     if (stored.hasType (layerLibraryType))
         for (const auto& entry : stored)
-            if (isExistingFile (entry[ids::path].toString()) && entry[ids::collection].toString().isNotEmpty())
+            if (isExistingFile (entry[ptbIds::path].toString()) && entry[ptbIds::collection].toString().isNotEmpty())
                 layerLibrary.appendChild (entry.createCopy(), nullptr);
 
     MDL_Manager::loadLibrary();
+
+    // Without its layer library a stored metadata library would leave the layer browser empty.
+    layerRebuildDue = damaged || (missing && getLibrary().getNumChildren() > 0);
+
+    if (damaged && ! isLibraryFileDamaged())
+        reportProblem ("WARNING", "The layer library could not be read (" + halvane::UnusableFile::describe (layerLibraryFile)
+                                      + "), so it is built again from the patch folders. The layer browser lists every layer "
+                                        "again as soon as that is done; no patch was lost.");
 }
 
 void LibraryManager::rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip)
@@ -61,7 +89,7 @@ void LibraryManager::rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Ar
     juce::StringArray paths;
     if (! halvane::BackgroundJob::runOnMessageThread (job, [this, &paths] {
             for (const auto& entry : getLibrary())
-                paths.add (entry[ids::path].toString());
+                paths.add (entry[ptbIds::path].toString());
         }))
         return;
 
@@ -79,13 +107,95 @@ void LibraryManager::rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Ar
     halvane::BackgroundJob::runOnMessageThread (job, [this, &rebuilt] {
         layerLibrary.removeAllChildren (nullptr);
         layerLibrary.copyPropertiesAndChildrenFrom (rebuilt, nullptr);
+        layerRebuildDue = false;
         saveLibrary();
     });
 }
 
+bool LibraryManager::updateDerivedLibraries (halvane::BackgroundJob* job, const Update& update)
+{
+    juce::StringArray paths;
+    bool rebuildAll = false;
+
+    if (! halvane::BackgroundJob::runOnMessageThread (job, [this, &update, &paths, &rebuildAll] {
+            rebuildAll = layerRebuildDue;
+            std::unordered_set<std::string> read;
+
+            for (const auto& path : update.readPaths)
+                read.insert (path.toStdString());
+
+            // Only files the metadata library lists have layer entries.
+            for (const auto& entry : getLibrary())
+                if (const auto path = entry[ids::path].toString(); rebuildAll || read.count (path.toStdString()) > 0)
+                    paths.add (path);
+        }))
+        return false;
+
+    if (paths.isEmpty() && update.removedPaths.isEmpty() && ! rebuildAll)
+        return false;
+
+    std::map<juce::String, juce::ValueTree> built;
+
+    for (const auto& path : paths)
+    {
+        if (job != nullptr && job->threadShouldExit())
+            return false;
+
+        built[path] = buildLayerEntries (path, acceptsLibraryLayer);
+    }
+
+    bool changed = false;
+
+    halvane::BackgroundJob::runOnMessageThread (job, [this, &update, &built, rebuildAll, &changed] {
+        std::unordered_set<std::string> listed;
+        for (const auto& entry : getLibrary())
+            listed.insert (entry[ids::path].toString().toStdString());
+
+        std::map<juce::String, juce::ValueTree> before;
+        for (int i = layerLibrary.getNumChildren(); --i >= 0;)
+        {
+            const auto entry = layerLibrary.getChild (i);
+            const auto path = entry[ids::path].toString();
+            const bool rebuilt = rebuildAll || built.count (path) > 0;
+
+            if (rebuilt || update.removedPaths.contains (path) || listed.count (path.toStdString()) == 0)
+            {
+                auto& old = before[path];
+                if (! old.isValid())
+                    old = juce::ValueTree (layerLibraryType);
+                old.addChild (entry.createCopy(), 0, nullptr);
+                layerLibrary.removeChild (i, nullptr);
+            }
+        }
+
+        for (const auto& [path, entries] : built)
+        {
+            for (const auto& entry : entries)
+                layerLibrary.appendChild (entry.createCopy(), nullptr);
+
+            const auto old = before.find (path);
+            const bool same = old != before.end() ? old->second.isEquivalentTo (entries)
+                                                  : ! entries.isValid() || entries.getNumChildren() == 0;
+            changed = changed || ! same;
+
+            if (old != before.end())
+                before.erase (old);
+        }
+
+        // What remains in `before` belonged to files that left the library.
+        changed = changed || ! before.empty();
+        layerRebuildDue = false;
+
+        if (changed)
+            saveLayerLibrary();
+    });
+
+    return changed;
+}
+
 void LibraryManager::setSelected (juce::String path, bool notify)
 {
-    auto entry = getLibrary().getChildWithProperty (ids::path, path);
+    auto entry = getLibrary().getChildWithProperty (ptbIds::path, path);
 
     if (entry.hasProperty (loadLayerId))
         entry.removeProperty (loadLayerId, nullptr);
@@ -96,7 +206,7 @@ void LibraryManager::setSelected (juce::String path, bool notify)
 void LibraryManager::setLayerSelection (int layer, const juce::String& path, int sourceLayerId, bool notify)
 {
     const auto mark = getLayerMark (layer);
-    auto entry = getLibrary().getChildWithProperty (ids::path, path);
+    auto entry = getLibrary().getChildWithProperty (ptbIds::path, path);
     auto previous = findEntrySelectedInLayer (layer);
 
     // A pick by the user is its own undo step; a silent mark joins the load or copy that made it.
@@ -146,11 +256,11 @@ juce::ValueTree LibraryManager::buildLayerEntries (const juce::String& path, con
         return {};
 
     const auto patch = halvane::ptb::PatchFile::toTree (*xml);
-    const auto parameterData = patch.getChildWithName (ids::parameterData);
-    const auto metadata = patch.getChildWithName (ids::metadata);
-    const auto collection = metadata[ids::collection].toString();
+    const auto parameterData = patch.getChildWithName (ptbIds::parameterData);
+    const auto metadata = patch.getChildWithName (ptbIds::metadata);
+    const auto collection = metadata[ptbIds::collection].toString();
 
-    auto name = metadata[ids::name].toString();
+    auto name = metadata[ptbIds::name].toString();
     if (name.isEmpty())
         name = file.getFileNameWithoutExtension();
 
@@ -166,11 +276,11 @@ juce::ValueTree LibraryManager::buildLayerEntries (const juce::String& path, con
 
         juce::ValueTree entry (layerEntryType);
         entry.copyPropertiesFrom (layer, nullptr);
-        entry.setProperty (ids::path, file.getFullPathName(), nullptr);
+        entry.setProperty (ptbIds::path, file.getFullPathName(), nullptr);
         entry.setProperty (sourceName, name, nullptr);
         entry.setProperty (listData, name, nullptr);
-        entry.setProperty (ids::category, layer[ids::category], nullptr);
-        entry.setProperty (ids::collection, collection, nullptr);
+        entry.setProperty (ptbIds::category, layer[ptbIds::category], nullptr);
+        entry.setProperty (ptbIds::collection, collection, nullptr);
         entry.setProperty (empty, layer.hasProperty (empty) ? layer[empty] : juce::var (false), nullptr);
         entries.appendChild (entry, nullptr);
     }
@@ -183,17 +293,22 @@ void LibraryManager::refreshLayerEntries (const juce::String& path)
     const auto entries = buildLayerEntries (path, acceptsLibraryLayer);
 
     for (int i = layerLibrary.getNumChildren(); --i >= 0;)
-        if (layerLibrary.getChild (i)[ids::path].toString() == path)
+        if (layerLibrary.getChild (i)[ptbIds::path].toString() == path)
             layerLibrary.removeChild (i, nullptr);
 
     for (const auto& entry : entries)
         layerLibrary.appendChild (entry.createCopy(), nullptr);
 
-    halvane::saveCompressedValueTree (layerLibrary, layerLibraryFile);
+    saveLayerLibrary();
 }
 
 bool LibraryManager::announcesEntryChange (const juce::Identifier& property) const
 {
     return property == loadLayerId || MDL_Manager::announcesEntryChange (property);
+}
+
+bool LibraryManager::isSelectionMark (const juce::Identifier& property) const
+{
+    return property == loadLayerId || property == getLayerMark (1) || property == getLayerMark (2) || MDL_Manager::isSelectionMark (property);
 }
 } // namespace osmira

@@ -33,8 +33,13 @@ public:
     bool saveLibrary() override;
 
     /** Loads the layer library (dropping layers whose patch file is gone or has no collection), then
-        the metadata library. */
+        the metadata library. A damaged layer library file is reported, and the next update from the
+        patch folders builds the layer library again from every listed patch (so does one that is
+        missing beside a stored metadata library). */
     void loadLibrary() override;
+
+    /** True from a load that found the layer library damaged or missing until an update rebuilt it. */
+    bool isLayerLibraryRebuildDue() const noexcept { return layerRebuildDue; }
 
     /** The base scan, then the layer library rebuilt from the listed patch files, then both saved. */
     void rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip) override;
@@ -67,9 +72,20 @@ protected:
     /** A selection and a layer pick announce a chosen entry; no other property does. */
     bool announcesEntryChange (const juce::Identifier& property) const override;
 
+    /** The selection and the three layer marks are kept when an update refreshes an entry. */
+    bool isSelectionMark (const juce::Identifier& property) const override;
+
+    /** Rebuilds the layer entries of the patch files an update read (of all listed ones when a
+        rebuild is due), drops those of files that left the library, and saves the layer library. */
+    bool updateDerivedLibraries (halvane::BackgroundJob* job, const Update& update) override;
+
 private:
+    bool saveLayerLibrary();
+
     juce::ValueTree layerLibrary { layerLibraryType };
     juce::File layerLibraryFile;
+    bool layerRebuildDue = false;
+    bool layerSaveFailureReported = false;
 
     JUCE_DECLARE_NON_COPYABLE (LibraryManager)
 };

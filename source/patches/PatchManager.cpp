@@ -83,7 +83,11 @@ juce::ValueTree PatchManager::initialiseGuiProperties()
     return props;
 }
 
-PatchManager::~PatchManager() = default;
+PatchManager::~PatchManager()
+{
+    // The library's update calls back into this class; it ends while this class still exists.
+    stopLibraryUpdate();
+}
 
 juce::ValueTree PatchManager::getLayerMetadata (int layer) const
 {

@@ -8,9 +8,12 @@
 #include "HV_Shared_Lib/dsp/RandomSource.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "HV_Shared_Lib/utils/LeftoverTemporaryFiles.h"
+#include "HV_Shared_Lib/utils/UnusableFile.h"
 #include "processor/HostStateReader.h"
 #include "processor/SettingsTree.h"
 #include "utils/DataFolders.h"
+#include "utils/TemporaryFileFolders.h"
 
 #include <cmath>
 #include <cstring>
@@ -49,6 +52,14 @@ PluginProcessor::PluginProcessor()
     : juce::AudioProcessor (BusesProperties().withOutput ("Output", juce::AudioChannelSet::stereo(), true)),
       propsFile (getPropsFileLocation())
 {
+    // What the library found while it was built (a damaged library file) waits here for an editor.
+    patchManager.setProblemHandler ([this] (const juce::String& title, const juce::String& message) { userNotices.post (title, message); });
+
+    // Before the first background update reads the folders: leftovers of saves a crash interrupted.
+    patchManager.setStartupTask ([folders = osmira::getTemporaryFileFolders (patchManager.getDirectoryList())] (halvane::BackgroundJob& job)
+                                 { halvane::LeftoverTemporaryFiles::remove (folders, juce::RelativeTime::minutes (halvane::LeftoverTemporaryFiles::defaultMinimumAgeMinutes),
+                                                                             juce::Time::getCurrentTime(), [&job] { return job.threadShouldExit(); }); });
+
     if (wrapperType != wrapperType_AAX)
         patchManager.loadAlphaPatch();
 
@@ -351,7 +362,18 @@ bool PluginProcessor::isBusesLayoutSupported (const BusesLayout& layouts) const
 //==============================================================================
 void PluginProcessor::loadUserProperties()
 {
-    const auto props = propsFile.read();
+    const auto [props, problem, keptAs] = propsFile.readOrSetAside();
+
+    if (problem.isNotEmpty())
+        userNotices.post ("WARNING", "Your settings file " + propsFile.getFile().getFullPathName() + " could not be read (" + problem
+                                         + "), so the MIDI controller mappings, the patch folder list, the program-change slots, "
+                                           "the browser preferences and the editor settings start from their defaults. "
+                                         + (keptAs != juce::File() ? "The unreadable file is kept as " + keptAs.getFullPathName() + "."
+                                                                   : juce::String ("The file was left where it is.")));
+
+    if (halvane::UnusableFile::isMarkedReadOnly (propsFile.getFile()))
+        reportPropsWriteFailure ("it is marked read-only");
+
     osmira::copyTreeProperties (userSettings.getTree(), props);
     userSettings.validate();
 
@@ -380,8 +402,21 @@ juce::Result PluginProcessor::saveUserProperties()
 
     if (result.wasOk())
         lastWrittenProps = props;
+    else
+        reportPropsWriteFailure (result.getErrorMessage());
 
     return result;
+}
+
+void PluginProcessor::reportPropsWriteFailure (const juce::String& reason)
+{
+    // Hosts save often: the user hears of it once per instance.
+    if (! halvane::MessageThreadAccess::isHeldByThisThread() || std::exchange (propsWriteFailureReported, true))
+        return;
+
+    userNotices.post ("ERROR", "Your settings cannot be saved to " + propsFile.getFile().getFullPathName() + " (" + reason
+                                   + "). MIDI controller mappings, patch folders, program-change slots and browser preferences "
+                                     "changed now are lost when this instance closes.");
 }
 
 juce::ValueTree PluginProcessor::createStateTree()

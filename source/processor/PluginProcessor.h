@@ -5,6 +5,7 @@
 #include "HV_Shared_Lib/utils/AtomicWrapper.h"
 #include "HV_Shared_Lib/utils/MessageThreadAccess.h"
 #include "HV_Shared_Lib/utils/UserNotices.h"
+#include "HV_Shared_Lib/utils/UserNoticesSource.h"
 #include "dsp/DawSyncHandler.h"
 #include "dsp/ReferenceTone.h"
 #include "midi/LayerRouter.h"
@@ -57,7 +58,8 @@ class PluginProcessor : private halvane::MessageThreadAccess::Scope, // first ba
                         public juce::AudioProcessor,
                         public GlobalTuningProvider::Listener,
                         public osmira::PatchManager::Listener,
-                        private SubBlockGrid::Renderer
+                        private SubBlockGrid::Renderer,
+                        public halvane::UserNoticesSource
 {
 public:
     /** The number of samples the engine renders in one go. */
@@ -119,7 +121,7 @@ public:
     const osmira::PropsFile& getPropsFile() const noexcept { return propsFile; }
     /** Problems found away from the editor that the user must be told about; the editor shows them
         once it is on screen. Message thread. */
-    halvane::UserNotices& getUserNotices() noexcept { return userNotices; }
+    halvane::UserNotices& getUserNotices() noexcept override { return userNotices; }
 
     /** The environment variable that seeds an instance when it is created (see setRandomSeed). */
     static constexpr const char* seedVariable = "OSMIRA_SEED";
@@ -169,6 +171,7 @@ private:
     std::unique_ptr<osmira::midi::LayerRouter> createLayerRouter();
     juce::ValueTree createPropsTree();
     void loadUserProperties();
+    void reportPropsWriteFailure (const juce::String& reason);
     void updateProgramName();
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
     bool renderSubBlock (juce::AudioBuffer<float>& destination, int destinationStart, const juce::MidiBuffer& midi,
@@ -209,6 +212,7 @@ private:
 
     osmira::PropsFile propsFile;
     juce::ValueTree lastWrittenProps;
+    bool propsWriteFailureReported = false;
     juce::SpinLock programNameLock;
     juce::String programName; // the current patch's name, for hosts asking on any thread
     std::atomic<SubBlockObserver*> subBlockObserver { nullptr };

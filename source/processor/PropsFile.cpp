@@ -1,6 +1,8 @@
 #include "PropsFile.h"
 
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
+#include "HV_Shared_Lib/utils/UnusableFile.h"
 
 namespace osmira
 {
@@ -43,6 +45,10 @@ private:
 
 juce::ValueTree readProps (const juce::File& file)
 {
+    // Only a regular file is opened: a FIFO in its place would block the reader.
+    if (! halvane::isRegularFile (file))
+        return {};
+
     auto tree = halvane::loadCompressedValueTree (file);
     return tree.hasType (PropsFile::propsType) ? tree : juce::ValueTree();
 }
@@ -60,9 +66,26 @@ juce::ValueTree PropsFile::read() const
     return readProps (file);
 }
 
+PropsFile::ReadResult PropsFile::readOrSetAside() const
+{
+    const ScopedPropsLock lock (lockName);
+    ReadResult result { readProps (file), {}, {} };
+
+    if (result.props.isValid() || ! (file.exists() || file.isSymbolicLink()))
+        return result;
+
+    result.problem = halvane::UnusableFile::describe (file);
+
+    // Under the lock, so of several instances starting together only one moves it.
+    if (lock.isLocked() && ! file.isDirectory())
+        result.keptAs = halvane::UnusableFile::keepAside (file);
+
+    return result;
+}
+
 juce::File PropsFile::getBackupFile() const
 {
-    return file.withFileExtension ("halvane.bak");
+    return halvane::UnusableFile::getBackupFile (file);
 }
 
 juce::Result PropsFile::write (const juce::ValueTree& props) const
@@ -70,7 +93,10 @@ juce::Result PropsFile::write (const juce::ValueTree& props) const
     const ScopedPropsLock lock (lockName);
 
     if (! lock.isLocked())
-        return juce::Result::fail ("The props file is busy");
+        return juce::Result::fail ("another program holds it locked");
+
+    if (halvane::UnusableFile::isMarkedReadOnly (file))
+        return juce::Result::fail ("it is marked read-only");
 
     juce::ValueTree merged (propsType);
     auto stored = juce::ValueTree();
@@ -79,14 +105,9 @@ juce::Result PropsFile::write (const juce::ValueTree& props) const
     {
         stored = readProps (file);
 
-        if (! stored.isValid())
-        {
-            // Something we cannot read: keep it for the user rather than overwrite it.
-            const auto backup = getBackupFile().getNonexistentSibling (false);
-
-            if (! file.moveFileTo (backup))
-                return juce::Result::fail ("Cannot move the unreadable props file aside");
-        }
+        // Something we cannot read: keep it for the user rather than overwrite it.
+        if (! stored.isValid() && halvane::UnusableFile::keepAside (file) == juce::File())
+            return juce::Result::fail ("the unreadable file in its place cannot be moved aside");
     }
 
     for (const auto& type : { userSettingsType, browserPropertiesType, controllerMapType })

@@ -3,13 +3,11 @@
 #include "parameters/Identifiers.h"
 #include "parameters/ParameterBase.h"
 #include "parameters/Parameters.h"
+#include "utils/ScalingHelpers.h"
 
 namespace osmira::synth
 {
-namespace
-{
-    constexpr float controlScale = 127.0f / 120.0f; // the top 7/127 of a control's travel saturates
-} // namespace
+using utils::scaling::controlScale;
 
 LayerModulation::LayerModulation (Parameters& parameterModel, Enums::Layer layer, dsp::DawSyncHandler& tempoHandler)
     : parameters (parameterModel),

@@ -4,14 +4,16 @@
 #include "dsp/Vintage.h"
 #include "parameters/ScalingCurves.h"
 #include "synth/Sound.h"
+#include "utils/ScalingHelpers.h"
 
 #include <cmath>
 
 namespace osmira::synth
 {
+using utils::scaling::controlScale;
+
 namespace
 {
-    constexpr float controlScale = 127.0f / 120.0f; // the top 7/127 of a control's travel saturates
     constexpr double gainRampSeconds = 0.0005;
 
     float clamp01 (float x) noexcept { return juce::jlimit (0.0f, 1.0f, x); }

@@ -6,6 +6,9 @@
    any thread, the audio thread included. */
 namespace osmira::utils::scaling
 {
+/** A level or amount control reaches its full effect at 120 of 127: the top 7/127 of its travel saturates. */
+inline constexpr float controlScale = 127.0f / 120.0f;
+
 /** The entry of ascending values nearest to x (the later one on a tie); the first or last entry for x
     outside. An empty list gives x. */
 float snapToNearest (const std::vector<float>& ascendingValues, float x) noexcept;

@@ -193,7 +193,7 @@ inline void pump (int milliseconds = 20)
     osmira::test::pumpMessagesFor (milliseconds);
 }
 
-template <typename Condition> bool pumpUntil (Condition condition, int timeoutMs = 3000)
+template <typename Condition> bool pumpUntil (Condition condition, int timeoutMs = 30000)
 {
     return osmira::test::pumpMessagesUntil (condition, timeoutMs);
 }
@@ -295,6 +295,9 @@ public:
                                                                      home.getFolder().getChildFile ("Data/props.halvane"),
                                                                      std::move (newLibrary), folders);
         parent.setBounds (0, 0, 1200, 800);
+
+        // The manager lists the folders in the background; the tests start from the listed library.
+        EXPECT_TRUE (pumpUntil ([this] { return ! patchManager->isUpdatingLibrary(); }, 10000));
     }
 
     juce::File writeTestPatch (const TestPatch& patch)

@@ -751,3 +751,64 @@ TEST_F (FreshInstallBrowserTest, TheFirstImportMakesTheUserPatchFolder)
 
     EXPECT_TRUE (imported.existsAsFile()) << alertText();
 }
+
+//==============================================================================
+namespace
+{
+/** The browser's patch column as names. */
+juce::StringArray listedInBrowser (osmira::testing::BrowserFixture::TestBrowser& browser)
+{
+    return osmira::testing::BrowserFixture::rowTexts (browser.library.patchList);
+}
+
+/** Closes and opens the browser, as the header's Browse button does. */
+void reopen (osmira::testing::BrowserFixture::TestBrowser& browser)
+{
+    browser.setVisible (false);
+    browser.setVisible (true);
+}
+} // namespace
+
+TEST_F (PatchBrowserTest, PatchesAddedChangedOrRemovedOnDiskAppearWhenTheBrowserOpensWithoutRefresh)
+{
+    ASSERT_TRUE (pumpUntil ([&] { return ! patchManager->isUpdatingLibrary(); }));
+    const auto rescansBefore = library->rescans.load();
+
+    // Copied in by the user, and a new factory patch (an update of the installation).
+    const auto copied = writeTestPatch ({ "Copied In", "User", "Lead", "Lead,", "Bright,", false, 0, true });
+    writeTestPatch ({ "New Factory", "Factory", "Pads", "Pad,", "Warm,", false, 0, false });
+    ASSERT_TRUE (folders.user.getChildFile ("Lead.xml").deleteFile());
+
+    reopen (*browser);
+    ASSERT_TRUE (pumpUntil ([&] { return listedInBrowser (*browser).contains ("Copied In") && listedInBrowser (*browser).contains ("New Factory")
+                                         && ! listedInBrowser (*browser).contains ("Lead"); }))
+        << listedInBrowser (*browser).joinIntoString (", ");
+
+    EXPECT_TRUE (entryNamed ("Copied In").isValid());
+    EXPECT_TRUE (entryNamed ("New Factory").isValid());
+    EXPECT_FALSE (entryNamed ("Lead").isValid());
+    EXPECT_EQ (library->rescans.load(), rescansBefore) << "no manual refresh";
+
+    // A patch changed on disk: the open browser follows when the update has found it.
+    auto changed = makePatch ("Copied In", "Renamed Elsewhere");
+    halvane::ptb::PatchFile::write (changed, copied);
+    reopen (*browser);
+    ASSERT_TRUE (pumpUntil ([&] { return BrowserFixture::rowTexts (browser->library.collectionList).contains ("Renamed Elsewhere"); }));
+    EXPECT_EQ (entryNamed ("Copied In")["collection"].toString(), "Renamed Elsewhere");
+}
+
+TEST_F (PatchBrowserTest, FactoryDataThatAppearsAfterTheStartIsListedWhenTheBrowserOpens)
+{
+    // A copy-install: the factory data is found only after the instrument started.
+    const auto away = home.getFolder().getChildFile ("Not Yet Installed");
+    ASSERT_TRUE (folders.factory.moveFileTo (away));
+    patchManager->rescanLibrary();
+    browser->library.reloadLibraryAndSelectAll();
+    EXPECT_FALSE (listedInBrowser (*browser).contains ("Pads Warm"));
+
+    ASSERT_TRUE (away.moveFileTo (folders.factory));
+    reopen (*browser);
+
+    ASSERT_TRUE (pumpUntil ([&] { return listedInBrowser (*browser).contains ("Pads Warm") && listedInBrowser (*browser).contains ("Bass 10"); }))
+        << listedInBrowser (*browser).joinIntoString (", ");
+}

@@ -2,6 +2,8 @@
 
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
 
+#include <sys/stat.h>
+
 using namespace osmira::testing;
 using halvane::ptb::PatchLibrary;
 using halvane::ptb::PatchLibrary_List;
@@ -395,6 +397,39 @@ TEST_F (RefreshTest, InvalidFilesAreListedAndMovedToTheTrashOnYes)
     ASSERT_TRUE (clickAlertButton (alerts, "Yes"));
     EXPECT_FALSE (a.exists() || b.exists() || c.exists());
     EXPECT_EQ (alerts.getNumAlerts(), 0);
+}
+
+TEST_F (RefreshTest, FilesThatCannotBeReadAsPatchesAreListedWithTheReason)
+{
+    struct Skipped
+    {
+        const char* fileName;
+        std::function<bool (const juce::File&)> make;
+        const char* line; // the report's line for it
+    };
+
+    const Skipped cases[] = {
+        { "Stuck.xml", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; }, "Stuck.xml: it is not a regular file" },
+        { "Empty.xml", [] (const juce::File& f) { return f.create().wasOk(); }, "Empty.xml: it is empty" },
+        { "Half.xml", [] (const juce::File& f) { return f.replaceWithText ("<patch><metadata name=\"Half\""); }, "Half.xml: it is not well-formed XML" },
+        { "Other.xml", [] (const juce::File& f) { return f.replaceWithText ("<song/>"); }, "Other.xml: it is not a patch (its root element is <song>)" },
+        { "Bare.xml", [] (const juce::File& f) { return f.replaceWithText ("<patch/>"); }, "Bare.xml: the patch has no metadata" },
+    };
+
+    for (const auto& c : cases)
+        ASSERT_TRUE (c.make (folders.user.getChildFile (c.fileName))) << c.fileName;
+
+    auto view = makeLibraryView();
+    refreshAndWait (*view);
+
+    ASSERT_EQ (alerts.getNumAlerts(), 1);
+    const auto message = topMessage();
+    EXPECT_TRUE (message.startsWith ("5 file(s) in the patch folders could not be read as patches and are not listed:")) << message;
+
+    for (const auto& c : cases)
+        EXPECT_TRUE (message.contains (c.line)) << c.fileName << "\n" << message;
+
+    EXPECT_EQ (shownPatches (*view).size(), 7) << "the good patches are listed as before";
 }
 
 TEST_F (RefreshTest, AFailedTrashIsReportedNeverCountedAsDone)

@@ -59,7 +59,7 @@ private:
 
 enum class Modulation { none, polyMod, polyModWithoutEnvelope, wheel, both };
 
-struct Case
+struct OscillatorCase
 {
     bool sawtooth, square, triangle, sync;
     Modulation modulation;
@@ -79,7 +79,7 @@ struct Pair
     Vintage vintage;
     std::array<float, capacity> envelope {};
 
-    Pair (const Case& c, std::uint64_t seed)
+    Pair (const OscillatorCase& c, std::uint64_t seed)
     {
         slave.setRandomSeed (halvane::RandomSource::deriveSeed (seed, 0));
         master.setRandomSeed (halvane::RandomSource::deriveSeed (seed, 1));
@@ -119,7 +119,7 @@ struct Pair
 
     /** The voice's per-block settings: gliding pitches, moving pulse widths and bend, and (when asked)
         waveform and sync switches that change while the notes sound. */
-    void apply (const Case& c, int block)
+    void apply (const OscillatorCase& c, int block)
     {
         const auto k = static_cast<float> (block);
         auto saw = c.sawtooth, square = c.square, triangle = c.triangle, sync = c.sync;
@@ -163,7 +163,7 @@ bool sameBits (const T* a, const T* b, int n)
     return std::memcmp (a, b, sizeof (T) * static_cast<size_t> (n)) == 0;
 }
 
-std::string describe (const Case& c)
+std::string describe (const OscillatorCase& c)
 {
     const char* modulation[] { "none", "poly-mod", "poly-mod without envelope", "wheel", "poly-mod and wheel" };
     return std::string ("saw ") + (c.sawtooth ? "on" : "off") + ", square " + (c.square ? "on" : "off") + ", triangle "
@@ -175,7 +175,7 @@ std::string describe (const Case& c)
 
 /** Renders a case through the block oscillator and the per-sample one in sub-blocks of varying length
     and position, and compares every output, modulation output and phase record bit for bit. */
-void expectSameBits (const Case& c, int numBlocks)
+void expectSameBits (const OscillatorCase& c, int numBlocks)
 {
     SCOPED_TRACE (describe (c));
     Pair<osmira::dsp::VoiceOscillator> block (c, 12345);
@@ -223,7 +223,7 @@ TEST (VoiceOscillatorBlock, EveryWaveformSyncAndModulationGivesThePerSampleOscil
 
 TEST (VoiceOscillatorBlock, HighLowAndExtremePitchesGiveThePerSampleOscillatorsBits)
 {
-    const Case cases[] {
+    const OscillatorCase cases[] {
         { true, true, true, true, Modulation::both, 124.0f, 40.0f, 44100.0f },           // clamped at the top, rolled off
         { true, true, true, false, Modulation::both, 126.0f, 118.0f, 96000.0f },
         { true, true, false, true, Modulation::polyModWithoutEnvelope, 60.0f, 84.0f, 48000.0f }, // slave slower than its master
@@ -248,7 +248,7 @@ TEST (VoiceOscillatorBlock, SwitchingWaveformsAndSyncWhileSoundingGivesThePerSam
 namespace
 {
 template <typename Oscillator>
-double nanosecondsPerSample (const Case& c)
+double nanosecondsPerSample (const OscillatorCase& c)
 {
     Pair<Oscillator> pair (c, 99);
     constexpr int blocks = 48000 * 4 / capacity;
@@ -268,7 +268,7 @@ double nanosecondsPerSample (const Case& c)
     Run with --gtest_also_run_disabled_tests --gtest_filter='*OscillatorCost*' (pin it to one core). */
 TEST (VoiceOscillatorBlock, DISABLED_OscillatorCostBenchmark)
 {
-    const std::pair<const char*, Case> cases[] {
+    const std::pair<const char*, OscillatorCase> cases[] {
         { "sync, saw and square, poly-mod", { true, true, false, true, Modulation::polyMod, 73.0f, 55.0f, 48000.0f } },
         { "free, saw and square, poly-mod", { true, true, false, false, Modulation::polyMod, 73.0f, 55.0f, 48000.0f } },
         { "free, saw only, unmodulated", { true, false, false, false, Modulation::none, 73.0f, 55.0f, 48000.0f } },

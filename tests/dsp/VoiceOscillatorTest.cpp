@@ -12,19 +12,19 @@ using osmira::dsp::VoiceOscillator;
 
 namespace
 {
-constexpr int blockSize = 32;
+constexpr int oscillatorBlockSize = 32;
 
 /** Renders numSamples of an oscillator (and, when given, of the sync master first, as the voice does). */
 std::vector<float> render (VoiceOscillator& osc, int numSamples, VoiceOscillator* master = nullptr)
 {
     std::vector<float> out;
     out.reserve (static_cast<size_t> (numSamples));
-    for (int done = 0; done < numSamples; done += blockSize)
+    for (int done = 0; done < numSamples; done += oscillatorBlockSize)
     {
         if (master != nullptr)
-            master->process (0, blockSize);
-        osc.process (0, blockSize);
-        out.insert (out.end(), osc.getOutput(), osc.getOutput() + blockSize);
+            master->process (0, oscillatorBlockSize);
+        osc.process (0, oscillatorBlockSize);
+        out.insert (out.end(), osc.getOutput(), osc.getOutput() + oscillatorBlockSize);
     }
     return out;
 }
@@ -32,7 +32,7 @@ std::vector<float> render (VoiceOscillator& osc, int numSamples, VoiceOscillator
 VoiceOscillator makeSaw (int oscillatorIndex, int voiceIndex, float sampleRate, float note)
 {
     VoiceOscillator osc (oscillatorIndex, voiceIndex);
-    osc.prepare (sampleRate, blockSize);
+    osc.prepare (sampleRate, oscillatorBlockSize);
     osc.setPitch (note);
     osc.setFrequencyValue (0.5f);
     return osc;
@@ -82,7 +82,7 @@ TEST (VoiceOscillator, FrequencyIsClampedAndRolledOffAtTheTop)
 {
     auto osc = makeSaw (0, 0, 96000.0f, 127.0f);
     osc.setFrequencyValue (1.0f); // two octaves above note 127
-    render (osc, blockSize);
+    render (osc, oscillatorBlockSize);
     EXPECT_EQ (osc.getFrequency(), VoiceOscillator::maximumFrequency);
 
     EXPECT_NEAR (VoiceOscillator::getRollOff (11500.0f), 1.0f - std::sin (1.5707963 * 65535.0 / 65536.0), 1.0e-6);
@@ -107,7 +107,7 @@ TEST (VoiceOscillator, UntrackedKnobMovesInSemitonesAndIgnoresTheKey)
     lfo.setKeyboardTracking (false);
     lfo.setLowFrequency (true);
     lfo.setFrequencyValue (0.0f);
-    render (lfo, blockSize);
+    render (lfo, oscillatorBlockSize);
     EXPECT_NEAR (lfo.getFrequency(), 440.0 * std::exp2 ((-47.0 - 0.038 - 69.0) / 12.0), 1.0e-4);
 }
 
@@ -153,8 +153,8 @@ TEST (VoiceOscillator, HardSyncFollowsTheMasterAtAnyRatioInRealTime)
 {
     constexpr float rate = 48000.0f;
     VoiceOscillator master (1, 0), slave (0, 0);
-    master.prepare (rate, blockSize);
-    slave.prepare (rate, blockSize);
+    master.prepare (rate, oscillatorBlockSize);
+    slave.prepare (rate, oscillatorBlockSize);
     slave.setSyncSource (master.getPhaseRecord());
     slave.setSync (true);
 

@@ -12,7 +12,7 @@ using osmira::dsp::VoiceOversampler;
 
 namespace
 {
-constexpr int maximumBlock = 64;
+constexpr int oversamplerMaximumBlock = 64;
 
 /** A voice's signal: a loud saw with noise, and stretches of near silence where the denormal guard acts. */
 std::vector<float> makeSignal (unsigned seed, int length)
@@ -35,7 +35,7 @@ std::vector<int> makeBlocks (int length)
     std::vector<int> blocks;
     for (int done = 0, k = 0; done < length; ++k)
     {
-        const auto n = std::min (length - done, 1 + (k * 37) % maximumBlock);
+        const auto n = std::min (length - done, 1 + (k * 37) % oversamplerMaximumBlock);
         blocks.push_back (n);
         done += n;
     }
@@ -46,7 +46,7 @@ std::vector<int> makeBlocks (int length)
 std::vector<float> throughFramework (std::vector<float> signal, const std::vector<int>& blocks)
 {
     juce::dsp::Oversampling<float> oversampling (1, 2, juce::dsp::Oversampling<float>::filterHalfBandPolyphaseIIR, true, false);
-    oversampling.initProcessing (maximumBlock);
+    oversampling.initProcessing (oversamplerMaximumBlock);
     oversampling.reset();
     int done = 0;
     for (auto n : blocks)
@@ -71,7 +71,7 @@ TEST (VoiceOversampler, GivesExactlyWhatTheFrameworkOversamplerGives)
     const auto expected = throughFramework (signal, blocks);
 
     VoiceOversampler oversampler;
-    oversampler.prepare (maximumBlock);
+    oversampler.prepare (oversamplerMaximumBlock);
     int done = 0;
     for (auto n : blocks)
     {
@@ -98,8 +98,8 @@ TEST (VoiceOversampler, VoicesInLanesSoundAsEachAlone)
         std::array<std::vector<float>, 4> aloneSignals, togetherSignals;
         for (int v = 0; v < count; ++v)
         {
-            alone[(size_t) v].prepare (maximumBlock);
-            together[(size_t) v].prepare (maximumBlock);
+            alone[(size_t) v].prepare (oversamplerMaximumBlock);
+            together[(size_t) v].prepare (oversamplerMaximumBlock);
             aloneSignals[(size_t) v] = togetherSignals[(size_t) v] = makeSignal ((unsigned) (10 + v), length);
         }
 
@@ -153,8 +153,8 @@ TEST (VoiceOversampler, ManyVoicesInOnePassSoundAsEachAlone)
         std::array<std::vector<float>, most> aloneSignals, togetherSignals;
         for (int v = 0; v < count; ++v)
         {
-            alone[(size_t) v].prepare (maximumBlock);
-            together[(size_t) v].prepare (maximumBlock);
+            alone[(size_t) v].prepare (oversamplerMaximumBlock);
+            together[(size_t) v].prepare (oversamplerMaximumBlock);
             aloneSignals[(size_t) v] = togetherSignals[(size_t) v] = makeSignal ((unsigned) (20 + v), length);
         }
 

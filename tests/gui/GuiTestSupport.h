@@ -28,8 +28,10 @@ inline juce::MouseEvent makeMouseEvent (juce::Component& component, juce::Point<
             wasDragged};
 }
 
-/** Runs the message loop until `condition` holds or `timeoutMs` has passed; returns the condition. */
-template <typename Condition> bool pumpMessagesUntil (Condition condition, int timeoutMs = 3000)
+/** Runs the message loop until `condition` holds or `timeoutMs` has passed; returns the condition.
+    The time-out only ends a failing test: a passing one returns as soon as the condition holds, and a
+    loaded CI machine can take seconds for what takes milliseconds here. */
+template <typename Condition> bool pumpMessagesUntil (Condition condition, int timeoutMs = 30000)
 {
     const auto end = juce::Time::getMillisecondCounter() + (juce::uint32) timeoutMs;
 

@@ -30,11 +30,6 @@ int expectedSize (const ExpectedGroup& group)
     return size;
 }
 
-juce::String idOf (const juce::AudioProcessorParameter* parameter)
-{
-    auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
-    return withId != nullptr ? withId->getParameterID() : juce::String();
-}
 
 // Checks one group's parameters, in order, against the expected rows; prefix/word are the layer's.
 void checkGroup (const juce::AudioProcessorParameterGroup& group, const ExpectedGroup& expected,

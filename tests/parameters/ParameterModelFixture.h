@@ -10,6 +10,13 @@ namespace osmira::test
 {
 using TestProcessor = osmira::helpers::InternalProcessor;
 
+/** A parameter's id, or an empty text for a parameter without one. */
+inline juce::String idOf (const juce::AudioProcessorParameter* parameter)
+{
+    auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
+    return withId != nullptr ? withId->getParameterID() : juce::String();
+}
+
 /** One complete parameter model, as the processor builds it. The tempo handler outlives it. */
 struct ParameterModel
 {

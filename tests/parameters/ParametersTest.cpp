@@ -25,11 +25,6 @@ bool isLocked (juce::AudioProcessorParameter* parameter)
     return maker != nullptr && maker->isLocked();
 }
 
-juce::String idOf (const juce::AudioProcessorParameter* parameter)
-{
-    auto* withId = dynamic_cast<const juce::AudioProcessorParameterWithID*> (parameter);
-    return withId != nullptr ? withId->getParameterID() : juce::String();
-}
 } // namespace
 
 TEST (Parameters, LayeredIds)

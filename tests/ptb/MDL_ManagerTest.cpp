@@ -4,6 +4,9 @@
 
 #include "PatchFixtures.h"
 #include "TestHome.h"
+#include "Watchdog.h"
+
+#include <sys/stat.h>
 
 #include <gtest/gtest.h>
 
@@ -17,6 +20,7 @@ struct RecordingListener : MDL_Manager::Listener, juce::ValueTree::Listener
     void libraryEntryChanged (juce::ValueTree& entry) override { changed.add (entry[ids::path].toString()); noteThread(); }
     void libraryEntryAdded (juce::ValueTree& entry) override { added.add (entry[ids::path].toString()); noteThread(); }
     void libraryEntriesRemoved (juce::ValueTree&) override { ++removals; noteThread(); }
+    void libraryUpdated() override { ++updates; noteThread(); }
     void valueTreeChildAdded (juce::ValueTree&, juce::ValueTree&) override { ++treeChanges; noteThread(); }
     void valueTreeChildRemoved (juce::ValueTree&, juce::ValueTree&, int) override { ++treeChanges; noteThread(); }
 
@@ -27,7 +31,7 @@ struct RecordingListener : MDL_Manager::Listener, juce::ValueTree::Listener
     }
 
     juce::StringArray changed, added;
-    int removals = 0;
+    int removals = 0, updates = 0;
     std::atomic<int> treeChanges { 0 }, callsOffMessageThread { 0 };
 };
 
@@ -50,6 +54,26 @@ protected:
     {
         std::function<bool (juce::File)> noSkip;
         manager.rescanFromPatchFiles (nullptr, files, noSkip);
+    }
+
+    /** Runs an update on a job thread, as the patch manager does, and waits for it. */
+    MDL_Manager::Update updateOnJob()
+    {
+        halvane::BackgroundJob job;
+        MDL_Manager::Update update;
+        std::atomic<bool> done { false };
+
+        job.start ([&] (halvane::BackgroundJob& self) { update = manager.updateFromPatchFolders (&self); }, [&] { done = true; });
+        EXPECT_TRUE (pumpMessagesUntil ([&] { return done.load(); }));
+        return update;
+    }
+
+    /** Patches written an hour ago, so a listing taken now knows them as unchanged. */
+    juce::File writeOldPatch (const juce::File& folder, const juce::String& name)
+    {
+        const auto file = writePatch (folder, name, "C");
+        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+        return file;
     }
 
     juce::StringArray listedNames()
@@ -353,6 +377,94 @@ TEST_F (MDL_ManagerTest, AScanWhoseJobMustEndLeavesTheLibraryAsItWas)
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return done.load(); }));
     EXPECT_EQ (listedNames(), (juce::StringArray { "Old/C" }));
+}
+
+TEST_F (MDL_ManagerTest, AnUpdateReadsOnlyWhatChangedAndUpdatesEntriesInPlace)
+{
+    const auto kept = writeOldPatch (factory, "Kept");
+    const auto edited = writeOldPatch (factory, "Edited");
+    const auto deleted = writeOldPatch (user, "Deleted");
+    rescan();
+
+    // Nothing changed since the listing: nothing is read, nothing saved, no listener called.
+    const auto libraryTime = libraryFile.getLastModificationTime();
+    auto update = updateOnJob();
+    EXPECT_TRUE (update.readPaths.isEmpty()) << update.readPaths.joinIntoString (", ");
+    EXPECT_FALSE (update.changed);
+    EXPECT_EQ (listener.updates, 0);
+    EXPECT_EQ (libraryFile.getLastModificationTime(), libraryTime);
+
+    auto editedEntry = manager.getLibrary().getChildWithProperty (ids::path, edited.getFullPathName());
+    manager.setSelected (edited.getFullPathName(), false);
+
+    auto patch = makePatch ("Edited", "Renamed Collection");
+    halvane::ptb::PatchFile::write (patch, edited);
+    ASSERT_TRUE (deleted.deleteFile());
+    const auto added = writePatch (user, "Added", "C");
+
+    update = updateOnJob();
+    EXPECT_EQ (update.readPaths, (juce::StringArray { edited.getFullPathName(), added.getFullPathName() }));
+    EXPECT_EQ (update.removedPaths, juce::StringArray { deleted.getFullPathName() });
+    EXPECT_TRUE (update.changed);
+    EXPECT_EQ (listener.updates, 1);
+    EXPECT_EQ (listener.callsOffMessageThread.load(), 0);
+
+    EXPECT_EQ (listedNames(), (juce::StringArray { "Edited/Renamed Collection", "Kept/C", "Added/C" }));
+    EXPECT_TRUE (editedEntry.getParent() == manager.getLibrary()) << "the entry is updated in place, so views keep their rows";
+    EXPECT_EQ (editedEntry[ids::collection].toString(), "Renamed Collection");
+    EXPECT_TRUE ((bool) editedEntry[ids::selected]) << "the selection stays with the entry";
+
+    // The stored library knows the update: a new manager starts from it and finds nothing to read.
+    MDL_Manager reloaded { libraryFile, undoManager, osmira::getInstrumentIdentity() };
+    reloaded.setDirectories (&directories);
+    reloaded.loadLibrary();
+    EXPECT_EQ (reloaded.getLibrary().getNumChildren(), 3);
+    for (const auto& file : { kept, edited, added })
+        file.setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+    EXPECT_FALSE (reloaded.updateFromPatchFolders (nullptr).changed);
+}
+
+TEST_F (MDL_ManagerTest, AnUpdateOfAnEmptyLibraryListsEverythingAsARescanWould)
+{
+    writePatch (factory, "A", "C");
+    writePatch (user, "A", "C");
+    writePatch (user, "B", "Other");
+    writeOldPatch (user, "Invalid").replaceWithText ("<patch><metadata name=\"Invalid\"/></patch>");
+
+    const auto update = manager.updateFromPatchFolders (nullptr);
+    EXPECT_TRUE (update.changed);
+    EXPECT_EQ (listedNames(), (juce::StringArray { "A/C", "B/Other" }));
+    EXPECT_EQ (manager.duplicateFiles.size(), 1u);
+    EXPECT_EQ (manager.invalidFiles.size(), 1u);
+    EXPECT_TRUE (libraryFile.existsAsFile());
+}
+
+TEST_F (MDL_ManagerTest, FilesThatAreNoPatchesAreListedWithTheReasonAndAFifoNeverBlocks)
+{
+    writePatch (factory, "Good", "C");
+    ASSERT_EQ (::mkfifo (factory.getChildFile ("Stuck.xml").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (factory.getChildFile ("Broken.xml").replaceWithText ("<patch><metadata"));
+    ASSERT_TRUE (factory.getChildFile ("Empty.xml").create().wasOk());
+    ASSERT_TRUE (factory.getChildFile ("Other.xml").replaceWithText ("<foo/>"));
+    ASSERT_TRUE (factory.getChildFile ("Bare.xml").replaceWithText ("<patch/>"));
+
+    {
+        const ScopedWatchdog watchdog (2000, "a rescan over a FIFO");
+        rescan();
+    }
+
+    EXPECT_EQ (listedNames(), juce::StringArray { "Good/C" });
+
+    std::map<juce::String, juce::String> reasons;
+    for (const auto& [file, reason] : manager.unreadableFiles)
+        reasons[file.getFileName()] = reason;
+
+    EXPECT_EQ (reasons["Stuck.xml"], "it is not a regular file");
+    EXPECT_TRUE (reasons["Broken.xml"].startsWith ("it is not well-formed XML")) << reasons["Broken.xml"];
+    EXPECT_EQ (reasons["Empty.xml"], "it is empty");
+    EXPECT_EQ (reasons["Other.xml"], "it is not a patch (its root element is <foo>)");
+    EXPECT_EQ (reasons["Bare.xml"], "the patch has no metadata");
+    EXPECT_EQ (reasons.size(), 5u);
 }
 
 } // namespace

@@ -4,6 +4,8 @@
 #include "HV_Shared_Lib/ptb/PatchManager.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 
+#include "PatchFixtures.h"
+
 #include <gtest/gtest.h>
 
 namespace
@@ -312,6 +314,8 @@ TEST_F (PatchManagerLibraryTest, AlphaPatchLoadsAndOnlyASelectionLoadsAnEntry)
 
     auto full = makeFullManager();
     ASSERT_EQ (full->getDirectoryList(), (juce::Array<juce::File> { folders.factory, folders.user }));
+    // The folders are read by the background update the construction asked for.
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return ! full->isUpdatingLibrary(); }));
     ASSERT_EQ (full->getLibrary()->getLibrary().getNumChildren(), 2);
 
     LoadRecorder loads;
@@ -331,6 +335,67 @@ TEST_F (PatchManagerLibraryTest, AlphaPatchLoadsAndOnlyASelectionLoadsAnEntry)
     EXPECT_FLOAT_EQ (plainValue ("Plain"), 2.5f);
     EXPECT_EQ (loads.started.size(), 2);
     full->removeListener (&loads);
+}
+
+TEST_F (PatchManagerLibraryTest, TheInitPatchLoadsAtOnceAndPatchesCopiedInMeanwhileAreListedAtTheNextStart)
+{
+    tree.getParameterAsValue ("Plain").setValue (7.5f);
+    ASSERT_TRUE (manager.savePatch (factoryMetadata ("Init", true), folders.factory.getFullPathName(), true));
+    tree.getParameterAsValue ("Plain").setValue (1.0f);
+
+    {
+        // No library yet: the alpha-marked Init patch is found directly, before any scan ran.
+        auto first = makeFullManager();
+        EXPECT_TRUE (first->isUpdatingLibrary());
+        EXPECT_EQ (first->getLibrary()->getLibrary().getNumChildren(), 0);
+        first->loadAlphaPatch();
+        EXPECT_FLOAT_EQ (plainValue ("Plain"), 7.5f);
+        EXPECT_EQ (first->getCurrentPatchName(), "Init");
+
+        ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return ! first->isUpdatingLibrary(); }));
+        EXPECT_EQ (first->getLibrary()->getLibrary().getNumChildren(), 1);
+        EXPECT_TRUE ((bool) first->getLibrary()->getLibrary().getChild (0)["selected"]) << "the loaded patch's entry is marked";
+    }
+
+    // Copied in while no instance ran: the stored library does not know it, the next start finds it.
+    osmira::testing::writePatch (folders.user, "Copied", "User");
+    auto next = makeFullManager();
+    EXPECT_EQ (next->getLibrary()->getLibrary().getNumChildren(), 1);
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return ! next->isUpdatingLibrary(); }));
+    EXPECT_EQ (next->getLibrary()->getLibrary().getNumChildren(), 2);
+}
+
+TEST_F (PatchManagerLibraryTest, AFolderThatTakesLongToReadDelaysOnlyTheListNeverTheManagerOrItsLoads)
+{
+    tree.getParameterAsValue ("Plain").setValue (7.5f);
+    ASSERT_TRUE (manager.savePatch (factoryMetadata ("Init", true), folders.factory.getFullPathName(), true));
+    tree.getParameterAsValue ("Plain").setValue (3.0f);
+    ASSERT_TRUE (manager.savePatch (factoryMetadata ("Other", false), folders.factory.getFullPathName(), true));
+
+    // A folder that takes as long as the test wants to read: the background work waits on an event
+    // before it lists the folders.
+    juce::WaitableEvent folderAnswers;
+    std::atomic<bool> readingStarted { false };
+    auto full = makeFullManager();
+    full->setStartupTask ([&] (halvane::BackgroundJob& job)
+                          {
+                              readingStarted = true;
+                              while (! folderAnswers.wait (5) && ! job.threadShouldExit()) {}
+                          });
+
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return readingStarted.load(); }));
+
+    // While the folder is being read, the manager answers: the initial patch and any file load.
+    EXPECT_TRUE (full->isUpdatingLibrary());
+    EXPECT_EQ (full->getLibrary()->getLibrary().getNumChildren(), 0);
+    full->loadAlphaPatch();
+    EXPECT_EQ (full->getCurrentPatchName(), "Init");
+    EXPECT_TRUE (full->loadPatchFile (folders.factory.getChildFile ("Other.xml").getFullPathName()));
+    EXPECT_FLOAT_EQ (plainValue ("Plain"), 3.0f);
+
+    folderAnswers.signal();
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return ! full->isUpdatingLibrary(); }));
+    EXPECT_EQ (full->getLibrary()->getLibrary().getNumChildren(), 2);
 }
 
 TEST_F (PatchManagerLibraryTest, PropsFileGivesDirectoriesAndBrowserPropertiesWithDefaultsForTheRest)

@@ -22,7 +22,7 @@ using osmira::synth::VoiceSettings;
 namespace
 {
 constexpr int blockSize = 32;
-constexpr double sampleRate = 48000.0;
+constexpr double batchSampleRate = 48000.0;
 
 /** A framework synthesiser whose voices render one by one (the plain way) or through VoiceBatch. */
 struct LayerUnderTest : juce::Synthesiser
@@ -67,10 +67,10 @@ struct Rig
             synth.addVoice (voice);
         }
         synth.addSound (sound);
-        synth.setCurrentPlaybackSampleRate (sampleRate);
+        synth.setCurrentPlaybackSampleRate (batchSampleRate);
         noise->prepare (blockSize);
         for (int i = 0; i < 10; ++i)
-            voice (i).prepare ({ sampleRate, (juce::uint32) blockSize, 2 });
+            voice (i).prepare ({ batchSampleRate, (juce::uint32) blockSize, 2 });
         vintage.update (0.6f, false);
     }
 
@@ -202,7 +202,7 @@ TEST_P (VoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
     plain.configure (filterRev);
     batched.configure (filterRev);
 
-    const auto numSamples = (int) sampleRate;
+    const auto numSamples = (int) batchSampleRate;
     const auto expected = plain.play (numSamples, numVoices);
     const auto actual = batched.play (numSamples, numVoices);
 
@@ -230,7 +230,7 @@ TEST_P (CrossLayerVoiceBatchRender, SoundsExactlyAsTheVoicesRenderedOneByOne)
     const osmira::dsp::NoiseGenerator noise;
     TwoLayers plain (false, noise, revA, revB), batched (true, noise, revA, revB);
 
-    const auto numSamples = (int) sampleRate / 2;
+    const auto numSamples = (int) batchSampleRate / 2;
     const auto expected = plain.play (numSamples, numVoices);
     const auto actual = batched.play (numSamples, numVoices);
     osmira::dsp::VoiceFilterBatch::setWideLanesAllowed (true);
@@ -286,7 +286,7 @@ TEST (VoiceBatchRender, DISABLED_BatchCostBenchmark)
                     layer.configure (rev);
                 const auto start = std::chrono::steady_clock::now();
                 for (auto& layer : layers)
-                    layer.play ((int) sampleRate * 2, 10);
+                    layer.play ((int) batchSampleRate * 2, 10);
                 seconds[batchedRound] += std::chrono::duration<double> (std::chrono::steady_clock::now() - start).count();
             }
         }
@@ -316,7 +316,7 @@ TEST (VoiceBatchRender, DISABLED_StageCostBenchmark)
     {
         owned.push_back (std::make_unique<osmira::dsp::Rev12Filter> (i % 10));
         auto& filter = *owned.back();
-        filter.prepare ((float) sampleRate, n);
+        filter.prepare ((float) batchSampleRate, n);
         filter.setCutoff (0.4f + 0.01f * (float) i);
         filter.setResonance (0.8f);
         filter.beginBatch (n, 0);

@@ -214,6 +214,10 @@ TEST_F (RenderTool, RefusesBadInputWithAMessageAndLosesNoFile)
         { "--midi missing.mid --out keep.wav", 1, "cannot read MIDI file" },
         { "--midi keep.wav --out other.wav", 1, "cannot read MIDI file" },
         { "--patch missing.xml --out keep.wav", 1, "cannot load patch file" },
+        // The patch reader's reason follows the file's name.
+        { "--patch missing.xml --out other.wav", 1, "missing.xml: it does not exist" },
+        { "--patch folder --out other.wav", 1, "folder: it is a folder, not a file" },
+        { "--patch keep.wav --out other.wav", 1, "keep.wav: it is not well-formed XML" },
         { "--state missing.state --out keep.wav", 1, "cannot read state file" },
         { "--notes 60:0:0.1 --out folder", 1, "is a folder; it is left as it is" },
         { "--notes 60:0:0.1 --out no/such/folder/x.wav", 1, "its folder does not exist" },

@@ -4,11 +4,11 @@
 
 namespace
 {
-/** Runs the message loop until `condition` holds or two seconds have passed. */
+/** Runs the message loop until `condition` holds or 30 s have passed (a ceiling for a failing test only). */
 template <typename Condition>
 bool pumpMessagesUntil (Condition condition)
 {
-    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    const auto end = juce::Time::getMillisecondCounter() + 30000;
 
     while (! condition() && juce::Time::getMillisecondCounter() < end)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);

@@ -5,6 +5,7 @@
 #include "RenderOptions.h"
 #include "RenderOutput.h"
 
+#include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "processor/PluginProcessor.h"
 
@@ -65,6 +66,22 @@ juce::MidiMessageSequence buildSequence (const RenderOptions& options, juce::Str
     sequence.sort();
     sequence.updateMatchedPairs();
     return sequence;
+}
+
+/** Why a patch file could not be loaded, as the patch reader saw it. */
+juce::String describePatchProblem (const juce::File& file)
+{
+    const auto read = halvane::ptb::PatchFile::read (file);
+    return read.wasRead() ? juce::String ("the instrument could not apply it") : read.error;
+}
+
+/** What the instrument found and would tell a player in its editor (a damaged settings file,
+    values it replaced) goes to the error stream. */
+void printNotices (juce::AudioProcessor& processor)
+{
+    if (auto* source = dynamic_cast<halvane::UserNoticesSource*> (&processor))
+        for (const auto& notice : source->getUserNotices().takePending())
+            std::fprintf (stderr, "osmira-render: %s: %s\n", notice.title.toRawUTF8(), notice.message.toRawUTF8());
 }
 
 juce::RangedAudioParameter* findParameter (juce::AudioProcessor& processor, const juce::String& id)
@@ -150,10 +167,13 @@ int run (const juce::StringArray& args)
 
         if (instrument == nullptr || ! instrument->getPatchManager().loadPatchFile (options.patchFile.getFullPathName()))
         {
-            std::fprintf (stderr, "osmira-render: cannot load patch file %s\n", options.patchFile.getFullPathName().toRawUTF8());
+            std::fprintf (stderr, "osmira-render: cannot load patch file %s: %s\n", options.patchFile.getFullPathName().toRawUTF8(),
+                          describePatchProblem (options.patchFile).toRawUTF8());
             return 1;
         }
     }
+
+    printNotices (*processor);
 
     for (const auto& item : options.overrides)
     {

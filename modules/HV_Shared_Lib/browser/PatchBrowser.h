@@ -577,6 +577,14 @@ public:
         g.fillRect (-1, -1, getWidth() + 2, getHeight() + 2);
     }
 
+    /** Opening the browser looks for patches added, changed or removed since the library was
+        built; the lists follow when the background update has found any. */
+    void visibilityChanged() override
+    {
+        if (isVisible())
+            patchManager.updateLibraryInBackground();
+    }
+
     void resized() override
     {
         const int w = getWidth(), h = getHeight();
@@ -597,6 +605,10 @@ public:
     {
         if (auto* parent = getParentComponent(); parent != nullptr && parent != alertManager.getParentComponent())
             alertManager.setParentComponent (parent);
+
+        // An editor whose browser is already open appearing on screen opens the browser too.
+        if (isShowing())
+            patchManager.updateLibraryInBackground();
     }
 
     /** Stands in for the save-as file chooser when set (tests, automation): returns the chosen file,

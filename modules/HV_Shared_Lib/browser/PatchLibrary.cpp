@@ -623,6 +623,21 @@ void PatchLibrary::selectAllInTagLists()
 
 void PatchLibrary::libraryEntriesRemoved (juce::ValueTree&)
 {
+    metadataLibrary->saveLibrary();
+    metadataLibrary->loadLibrary();
+    rebuildKeepingView();
+
+    // A slot whose patch was deleted would load nothing: it is emptied.
+    programChangeList.clearSlotsOfMissingFiles();
+}
+
+void PatchLibrary::libraryUpdated()
+{
+    rebuildKeepingView();
+}
+
+void PatchLibrary::rebuildKeepingView()
+{
     const auto savedViewState = viewState != nullptr ? viewState->createCopy() : juce::ValueTree();
     auto* viewport = patchList.getViewport();
     const auto range = [viewport]
@@ -632,16 +647,11 @@ void PatchLibrary::libraryEntriesRemoved (juce::ValueTree&)
     };
     const auto fraction = range() > 0 ? (double)viewport->getViewPositionY() / (double)range() : 0.0;
 
-    metadataLibrary->saveLibrary();
-    metadataLibrary->loadLibrary();
     refreshAllLists();
     collectionList.selectRow (0);
     updateListboxesAfterSave (savedViewState);
 
     viewport->setViewPosition (viewport->getViewPositionX(), juce::jmax (0, juce::roundToInt (fraction * (double)range())));
-
-    // A slot whose patch was deleted would load nothing: it is emptied.
-    programChangeList.clearSlotsOfMissingFiles();
 }
 
 //==============================================================================
@@ -683,6 +693,25 @@ juce::String PatchLibrary::getDisplayName (const juce::File& file)
     const auto name = file.getFileName();
     const auto dot = name.lastIndexOfChar ('.');
     return dot > 0 ? name.substring (0, dot) : name;
+}
+
+juce::String PatchLibrary::buildReasonList (const std::vector<LibraryScanner::UnreadableFile>& files)
+{
+    constexpr int maxLines = 11;
+    juce::StringArray lines;
+
+    for (const auto& [file, reason] : files)
+    {
+        if (lines.size() == maxLines)
+        {
+            lines.add ("...");
+            break;
+        }
+
+        lines.add (file.getFileName() + ": " + reason);
+    }
+
+    return lines.joinIntoString ("\n");
 }
 
 juce::String PatchLibrary::buildNameList (const std::vector<juce::File>& files)
@@ -828,6 +857,15 @@ bool PatchLibrary::launchInvalidPatchesDialogue()
             },
             {"Yes", "No"});
 
-    return !duplicates.empty() || !invalid.empty();
+    const auto& unreadable = metadataLibrary->unreadableFiles;
+
+    if (!unreadable.empty())
+        alertManager->showAlertWithButtons (
+            "WARNING",
+            juce::String ((int)unreadable.size()) + " file(s) in the patch folders could not be read as patches and are not listed:\n\n" +
+                buildReasonList (unreadable),
+            [] (halvane::gui::AlertWithButtons*, juce::TextButton*) {}, {"Close"});
+
+    return !duplicates.empty() || !invalid.empty() || !unreadable.empty();
 }
 } // namespace halvane::ptb

@@ -76,7 +76,8 @@ public:
 
     /** Rescans the patch folders behind "REFRESHING...", rebuilds the view and reports problems. */
     void refreshFromPatchFiles();
-    /** Reports duplicates and offers to trash invalid files; true when an alert was shown. */
+    /** Reports duplicates, offers to trash invalid files and lists the files that could not be read
+        as patches with the reason; true when an alert was shown. */
     bool launchInvalidPatchesDialogue();
     /** Re-selects the rows a copy of the view state holds (stored by text) in the four tag columns. */
     void updateListboxesAfterSave (juce::ValueTree savedViewState);
@@ -100,12 +101,16 @@ public:
     static juce::String getDisplayName (const juce::File& file);
     /** Up to eleven display names, each followed by ", ", then "..." when there are more. */
     static juce::String buildNameList (const std::vector<juce::File>& files);
+    /** Up to eleven lines "<file name>: <reason>", then "..." when there are more. */
+    static juce::String buildReasonList (const std::vector<LibraryScanner::UnreadableFile>& files);
 
     void paint (juce::Graphics& g) override;
     void resized() override;
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void textEditorTextChanged (juce::TextEditor& editor) override;
     void libraryEntriesRemoved (juce::ValueTree& entry) override;
+    /** A background update changed the library: the lists are rebuilt, keeping the selections. */
+    void libraryUpdated() override;
 
     /** Set by the owner. */
     std::function<void (bool, juce::ValueTree&)> onFavouriteChanged;
@@ -173,6 +178,7 @@ protected:
 
 private:
     void rebuildAfterRescan();
+    void rebuildKeepingView();
     /** Restores one tag column's stored selection by text; "ALL" when nothing stored is listed. */
     void restoreListSelection (PatchLibrary_List& list);
     /** False, changing nothing, while no row of the column is marked. */

@@ -14,7 +14,7 @@ namespace
 const char* const plusIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 50 50"><path fill="#000000" d="M21 4h8v17h17v8H29v17h-8V29H4v-8h17z"/></svg>)";
 
-const char* const refreshIcon =
+const char* const refreshPatchesIcon =
     R"(<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 51 37"><path fill="#000000" d="M25.5 3a15.5 15.5 0 0 1 14.9 11.2H46l-8.5 10-8.5-10h5.2A9.5 9.5 0 1 0 33 25.6l4.3 4.2A15.5 15.5 0 1 1 25.5 3z"/></svg>)";
 
 const char* const directoryIcon =
@@ -80,7 +80,7 @@ SaveMenu::SaveMenu (std::shared_ptr<juce::ValueTree>& viewState, PatchManager& p
                     GUIProperties::catEditLBState),
       typesList (SaveMenu_List::typesTreeType.toString(), &patches, libraryManager, viewState, GUIProperties::typEditLBState),
       timbresList (SaveMenu_List::timbresTreeType.toString(), &patches, libraryManager, viewState, GUIProperties::timEditLBState),
-      refreshPatchesButton (refreshIcon, std::strlen (refreshIcon), "Refresh Patches"),
+      refreshPatchesButton (refreshPatchesIcon, std::strlen (refreshPatchesIcon), "Refresh Patches"),
       directoryMenuButton (directoryIcon, std::strlen (directoryIcon), "Open Directory Menu")
 {
     if (libraryManager != nullptr)

@@ -8,14 +8,14 @@ namespace halvane::ptb
 {
 namespace
 {
-juce::ValueTree makeItem (const juce::String& text)
+juce::ValueTree makeTagItem (const juce::String& text)
 {
     return juce::ValueTree (SaveMenu_List::itemType, {{SaveMenu_List::listDataId, text}});
 }
 
 juce::ValueTree makeNoTagItem()
 {
-    auto item = makeItem (SaveMenu_List::noTagText);
+    auto item = makeTagItem (SaveMenu_List::noTagText);
     // The comparators put rows with this flag first in name order.
     item.setProperty (SaveMenu_List::specialRowId, true, nullptr);
     return item;
@@ -80,7 +80,7 @@ void SaveMenu_List::populateFromLibrary (const juce::ValueTree& library, const j
 
             for (const auto& value : values)
                 if (value.isNotEmpty() && !findItemByListData (value).isValid())
-                    listTree.appendChild (makeItem (value), nullptr);
+                    listTree.appendChild (makeTagItem (value), nullptr);
         }
 
         sortItems();
@@ -186,7 +186,7 @@ int SaveMenu_List::addTag (const juce::String& text)
     if (findItemByListData (text).isValid())
         return -1;
 
-    auto item = makeItem (text);
+    auto item = makeTagItem (text);
     listTree.appendChild (item, nullptr);
     sortItems();
     return listTree.indexOf (item);

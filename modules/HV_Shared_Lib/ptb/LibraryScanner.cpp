@@ -17,6 +17,22 @@ namespace
         return folder.getFullPathName().isNotEmpty() && folder.isDirectory();
     }
 
+    /** The entry `known` holds for a file that has not changed since, else an invalid tree. */
+    juce::ValueTree findUnchangedEntry (const juce::File& file, const LibraryScanner::KnownEntries* known)
+    {
+        if (known == nullptr)
+            return {};
+
+        const auto found = known->entries.find (file.getFullPathName().toStdString());
+
+        // Modification times are whole seconds: a file changed within the second of the listing,
+        // even just after it, must count as changed.
+        if (found == known->entries.end() || file.getLastModificationTime() + juce::RelativeTime::seconds (1.0) > known->upTo)
+            return {};
+
+        return found->second;
+    }
+
     LibraryScanner::CachedFile readThroughCache (const juce::File& file, const LibraryScanner::FileCache& previous)
     {
         LibraryScanner::CachedFile current { file.getLastModificationTime(), file.getSize(), {} };
@@ -34,18 +50,19 @@ namespace
 LibraryScanner::ParsedFile LibraryScanner::readPatchFile (const juce::File& file)
 {
     ParsedFile parsed;
-    const auto xml = PatchFile::readXml (file);
+    const auto read = PatchFile::read (file);
 
-    if (xml == nullptr || xml->getTagName() != ids::patch.toString())
-        return parsed;
-
-    if (const auto* metadataXml = xml->getChildByName (ids::metadata))
+    if (! read.wasRead())
+        parsed.problem = read.error;
+    else if (const auto* metadataXml = read.xml->getChildByName (ids::metadata))
     {
         // Only the metadata becomes a tree; the parameters are merely required to be there.
         parsed.isPatch = true;
         parsed.metadata = PatchFile::toTree (*metadataXml);
-        parsed.hasParameters = xml->getChildByName (ids::parameterData) != nullptr;
+        parsed.hasParameters = read.xml->getChildByName (ids::parameterData) != nullptr;
     }
+    else
+        parsed.problem = "the patch has no metadata";
 
     return parsed;
 }
@@ -67,7 +84,8 @@ LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& dire
                                              BackgroundJob* job,
                                              juce::Array<juce::File>& files,
                                              const std::function<bool (juce::File)>& skip,
-                                             const FileCache& previous) const
+                                             const FileCache& previous,
+                                             const KnownEntries* known) const
 {
     Result result;
     result.library = juce::ValueTree (ids::library);
@@ -112,10 +130,27 @@ LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& dire
             }
 
             const auto path = file.getFullPathName();
+
+            if (auto entry = findUnchangedEntry (file, known); entry.isValid())
+            {
+                // Known and unchanged: it passed the tests when it was read; only the duplicate test
+                // is made again, since an earlier folder may now hold a patch of the same name.
+                if (listed.insert (LibraryEntry::makeNameAndCollectionKey (entry)).second)
+                    result.library.appendChild (entry, nullptr);
+                else
+                    result.duplicateFiles.push_back (file);
+
+                continue;
+            }
+
             const auto& cached = result.cache[path.toStdString()] = readThroughCache (file, previous);
+            result.readPaths.add (path);
 
             if (! cached.parsed.isPatch)
+            {
+                result.unreadableFiles.push_back ({ file, cached.parsed.problem });
                 continue;
+            }
 
             const auto& metadata = cached.parsed.metadata;
 

@@ -27,6 +27,14 @@ public:
         bool isPatch = false;       // a well-formed `patch` with a `metadata` child
         bool hasParameters = false; // it has a `parameter_data` child
         juce::ValueTree metadata;   // never changed once parsed, so scans may share it
+        juce::String problem;       // why it is no patch: the reader's reason, or what the XML lacks
+    };
+
+    /** A file the scan could not use as a patch, and why (fit to show the user). */
+    struct UnreadableFile
+    {
+        juce::File file;
+        juce::String reason;
     };
 
     /** One parsed file with the modification time and size it had when it was parsed. */
@@ -40,12 +48,22 @@ public:
     /** Parsed files by full path, so that a rescan re-reads only files that changed. */
     using FileCache = std::unordered_map<std::string, CachedFile>;
 
+    /** Entries of the current library by full path, and the time up to which they reflect their
+        files: a file last changed before `upTo` keeps its entry (a copy) without being read again. */
+    struct KnownEntries
+    {
+        std::unordered_map<std::string, juce::ValueTree> entries;
+        juce::Time upTo;
+    };
+
     struct Result
     {
         juce::ValueTree library;                  // a new `MD_LIB` tree
         std::vector<juce::File> invalidFiles;     // rejected by the validity test
         std::vector<juce::File> skippedFiles;     // excluded by the caller's predicate
         std::vector<juce::File> duplicateFiles;   // same name and collection as an earlier file
+        std::vector<UnreadableFile> unreadableFiles; // not readable as a patch, with the reason
+        juce::StringArray readPaths;              // files read (not taken from KnownEntries)
         FileCache cache;                          // every file read by this scan
         bool stopped = false;                     // the job was asked to exit before the end
     };
@@ -53,19 +71,22 @@ public:
     LibraryScanner (InstrumentIdentity identity, juce::String wildcard);
 
     /** Scans the folders in order (empty or missing ones are skipped): a counting pass for the
-        progress value, then each file is parsed once. Files that are no `patch` with `metadata`, or
-        belong to another instrument, are ignored without being listed. `files` ends holding the last
-        searched folder's files. `job` (may be null) gets the progress and is polled for its exit
-        request once per file; `skip` may be empty. A file found in `previous` with the same
-        modification time and size is taken from there instead of being parsed again.
-        Job thread or message thread. */
+        progress value, then each file is parsed once. Only regular files are opened, so a FIFO or a
+        device named like a patch never blocks or floods the scan. Files that cannot be read, or are
+        no `patch` with `metadata`, are listed in `unreadableFiles` with the reason; patches of
+        another instrument are ignored without being listed. `files` ends holding the last searched
+        folder's files. `job` (may be null) gets the progress and is polled for its exit request
+        once per file; `skip` may be empty. A file found in `previous` with the same modification
+        time and size is taken from there instead of being parsed again; one in `known` (may be
+        null) that has not changed since keeps its entry. Job thread or message thread. */
     Result scan (const juce::Array<juce::File>& directories,
                  BackgroundJob* job,
                  juce::Array<juce::File>& files,
                  const std::function<bool (juce::File)>& skip,
-                 const FileCache& previous = {}) const;
+                 const FileCache& previous = {},
+                 const KnownEntries* known = nullptr) const;
 
-    /** Reads one file as the scan does. */
+    /** Reads one file as the scan does; `problem` says why it is no patch. */
     static ParsedFile readPatchFile (const juce::File& file);
 
     /** The patch files of a folder and all its sub-folders, hidden ones left out, sorted by path so

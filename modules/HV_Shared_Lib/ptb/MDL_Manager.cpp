@@ -4,7 +4,11 @@
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
+#include "HV_Shared_Lib/utils/UnusableFile.h"
+
+#include <unordered_set>
 
 namespace halvane::ptb
 {
@@ -29,19 +33,53 @@ MDL_Manager::MDL_Manager (juce::File file, juce::UndoManager& undo, InstrumentId
 MDL_Manager::~MDL_Manager() { library.removeListener (this); }
 
 //==============================================================================
-bool MDL_Manager::saveLibrary() { return saveCompressedValueTree (createCopyForSaving(), libraryFile).wasOk(); }
+bool MDL_Manager::saveLibrary()
+{
+    auto copy = createCopyForSaving();
+
+    if (entriesCurrentUpTo != juce::Time())
+        copy.setProperty (ids::currentUpTo, entriesCurrentUpTo.toMilliseconds(), nullptr);
+
+    const auto saved = saveCompressedValueTree (copy, libraryFile);
+
+    if (saved.wasOk())
+        libraryFileDamaged = false;
+    else if (! std::exchange (saveFailureReported, true))
+        reportProblem ("ERROR", "The patch library cannot be stored in " + libraryFile.getFullPathName() + " (" + saved.getErrorMessage()
+                                    + "), so it is built again from the patch folders at every start.");
+
+    return saved.wasOk();
+}
 
 void MDL_Manager::loadLibrary()
 {
     undoManager.clearUndoHistory(); // recorded selections refer to entries that are about to go
     library.removeAllChildren (nullptr);
+    libraryFileDamaged = false;
+    entriesCurrentUpTo = juce::Time();
 
-    const auto stored = loadCompressedValueTree (libraryFile);
+    // Only a regular file is read, so a FIFO or a device in the library's place cannot block.
+    const auto stored = isRegularFile (libraryFile) ? loadCompressedValueTree (libraryFile) : juce::ValueTree();
 
     if (! stored.isValid() || stored.getType() != ids::library)
+    {
+        if (libraryFile.exists())
+        {
+            libraryFileDamaged = true;
+            reportProblem ("WARNING", "The patch library could not be read (" + UnusableFile::describe (libraryFile)
+                                          + "), so it is built again from the patch folders. The browser lists your "
+                                            "patches again as soon as that is done; no patch was lost.");
+        }
+
         return;
+    }
 
     library.copyPropertiesAndChildrenFrom (stored, nullptr);
+
+    // A library stored without the time of its listing is trusted up to the time it was written.
+    entriesCurrentUpTo = stored.hasProperty (ids::currentUpTo) ? juce::Time ((juce::int64) stored[ids::currentUpTo])
+                                                               : libraryFile.getLastModificationTime();
+    library.removeProperty (ids::currentUpTo, nullptr);
 
     for (const auto& storedEntry : stored)
     {
@@ -81,6 +119,7 @@ void MDL_Manager::rescanFromPatchFiles (BackgroundJob* job, juce::Array<juce::Fi
     if (! BackgroundJob::runOnMessageThread (job, takeInputs))
         return;
 
+    const auto listedAt = juce::Time::getCurrentTime();
     auto result = LibraryScanner (instrument, wildcard).scan (folders, job, files, skip, previous);
 
     // A scan stopped because its job must end (an editor closing) keeps the library as it was.
@@ -88,9 +127,10 @@ void MDL_Manager::rescanFromPatchFiles (BackgroundJob* job, juce::Array<juce::Fi
         return;
 
     BackgroundJob::runOnMessageThread (job,
-                                       [this, &result]
+                                       [this, &result, listedAt]
                                        {
                                            applyScanResult (result);
+                                           entriesCurrentUpTo = listedAt;
                                            saveLibrary();
                                        });
 }
@@ -107,9 +147,188 @@ void MDL_Manager::applyScanResult (LibraryScanner::Result& result)
         library.appendChild (entry, nullptr);
 
     scanCache = std::move (result.cache);
+    takeScanLists (result);
+}
+
+void MDL_Manager::takeScanLists (LibraryScanner::Result& result)
+{
     invalidFiles = std::move (result.invalidFiles);
     skippedFiles = std::move (result.skippedFiles);
     duplicateFiles = std::move (result.duplicateFiles);
+    unreadableFiles = std::move (result.unreadableFiles);
+}
+
+MDL_Manager::Update MDL_Manager::updateFromPatchFolders (BackgroundJob* job)
+{
+    Update update;
+    juce::Array<juce::File> folders;
+    LibraryScanner::KnownEntries known;
+
+    // Taken where the trees live: the job thread never reads a live tree. An unchanged file keeps
+    // its live entry, so the scan needs of it only what the duplicate test compares.
+    const auto takeInputs = [this, &folders, &known]
+    {
+        folders = copyDirectories();
+        known.upTo = entriesCurrentUpTo;
+
+        for (const auto& entry : library)
+            known.entries.emplace (entry[ids::path].toString().toStdString(),
+                                   juce::ValueTree (ids::libraryEntry, { { ids::name, entry[ids::name] },
+                                                                         { ids::collection, entry[ids::collection] },
+                                                                         { ids::path, entry[ids::path] } }));
+    };
+
+    if (! BackgroundJob::runOnMessageThread (job, takeInputs))
+        return { {}, {}, false, true };
+
+    const auto listedAt = juce::Time::getCurrentTime();
+    juce::Array<juce::File> files;
+    auto result = LibraryScanner (instrument, wildcard).scan (folders, job, files, {}, {}, &known);
+
+    if (result.stopped)
+        return { {}, {}, false, true };
+
+    const bool applied = BackgroundJob::runOnMessageThread (job, [&]
+    {
+        update = applyUpdate (result, known.entries);
+
+        // Every entry now reflects its file as it was when the folders were listed.
+        if (update.changed || ! update.readPaths.isEmpty() || entriesCurrentUpTo == juce::Time())
+        {
+            entriesCurrentUpTo = listedAt;
+            saveLibrary();
+        }
+    });
+
+    if (! applied)
+        return { {}, {}, false, true };
+
+    if (updateDerivedLibraries (job, update))
+        update.changed = true;
+
+    if (update.changed)
+        BackgroundJob::runOnMessageThread (job, [this] { listeners.call ([] (Listener& l) { l.libraryUpdated(); }); });
+
+    return update;
+}
+
+MDL_Manager::Update MDL_Manager::applyUpdate (LibraryScanner::Result& result, const std::unordered_map<std::string, juce::ValueTree>& known)
+{
+    Update update;
+    update.readPaths = result.readPaths;
+
+    std::unordered_map<std::string, juce::ValueTree> live;
+    for (const auto& entry : library)
+        live.emplace (entry[ids::path].toString().toStdString(), entry);
+
+    std::unordered_set<std::string> listed;
+    for (const auto& entry : result.library)
+        listed.insert (entry[ids::path].toString().toStdString());
+
+    // Files read again, and files that are duplicates now: neither keeps an entry it had.
+    std::unordered_set<std::string> readPaths, notListedAgain;
+    for (const auto& path : result.readPaths)
+        readPaths.insert (path.toStdString());
+    for (const auto& file : result.duplicateFiles)
+        notListedAgain.insert (file.getFullPathName().toStdString());
+
+    // An entry goes when its file is gone, was read again and is no usable patch any more, or is a
+    // duplicate of one listed before it now.
+    // Entries the user added while the folders were read (a save) were not known; those of files
+    // saved outside the listed folders stay until a refresh. The undo history stays too: undoing a
+    // selection of an entry that went changes nothing.
+    for (const auto& [path, entry] : known)
+    {
+        auto current = live.find (path);
+
+        if (current == live.end() || listed.count (path) > 0)
+            continue;
+
+        if (readPaths.count (path) > 0 || notListedAgain.count (path) > 0
+            || ! fileFromPath (current->second[ids::path].toString()).existsAsFile())
+        {
+            library.removeChild (current->second, nullptr);
+            update.removedPaths.add (current->second[ids::path].toString());
+            live.erase (current);
+        }
+    }
+
+    std::vector<juce::ValueTree> fresh (result.library.begin(), result.library.end());
+    result.library.removeAllChildren (nullptr);
+
+    for (auto& entry : fresh)
+    {
+        const auto path = entry[ids::path].toString().toStdString();
+
+        // An entry taken over unchanged is the live one already (or the user removed it meanwhile).
+        if (readPaths.count (path) == 0)
+            continue;
+
+        const auto current = live.find (path);
+
+        if (current == live.end())
+        {
+            library.appendChild (entry, nullptr);
+            update.changed = true;
+        }
+        else if (! hasSameMetadata (current->second, entry))
+        {
+            // Updated in place, so the views' rows and the selection marks stay with it.
+            auto target = current->second;
+
+            for (int i = target.getNumProperties(); --i >= 0;)
+                if (const auto property = target.getPropertyName (i); ! isSelectionMark (property))
+                    target.removeProperty (property, nullptr);
+
+            for (int i = 0; i < entry.getNumProperties(); ++i)
+                if (const auto property = entry.getPropertyName (i); ! isSelectionMark (property))
+                    target.setProperty (property, entry[property], nullptr);
+
+            update.changed = true;
+        }
+    }
+
+    update.changed = update.changed || ! update.removedPaths.isEmpty();
+
+    for (auto& [path, cached] : result.cache)
+        scanCache[path] = std::move (cached);
+
+    takeScanLists (result);
+    return update;
+}
+
+bool MDL_Manager::hasSameMetadata (const juce::ValueTree& live, const juce::ValueTree& fresh) const
+{
+    int compared = 0;
+
+    for (int i = 0; i < live.getNumProperties(); ++i)
+    {
+        const auto property = live.getPropertyName (i);
+
+        if (isSelectionMark (property))
+            continue;
+
+        if (! fresh.hasProperty (property) || fresh[property] != live[property])
+            return false;
+
+        ++compared;
+    }
+
+    for (int i = 0; i < fresh.getNumProperties(); ++i)
+        if (! isSelectionMark (fresh.getPropertyName (i)))
+            --compared;
+
+    return compared == 0;
+}
+
+bool MDL_Manager::isSelectionMark (const juce::Identifier& property) const { return property == ids::selected; }
+
+bool MDL_Manager::updateDerivedLibraries (BackgroundJob*, const Update&) { return false; }
+
+void MDL_Manager::reportProblem (const juce::String& title, const juce::String& message) const
+{
+    if (problemReporter)
+        problemReporter (title, message);
 }
 
 void MDL_Manager::addPatchFile (juce::File file)

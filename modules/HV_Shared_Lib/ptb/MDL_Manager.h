@@ -7,6 +7,8 @@
 
 #include <functional>
 #include <memory>
+#include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace halvane
@@ -23,8 +25,8 @@ namespace halvane::ptb
     selection), removes entries (moving their files to the trash), exports, imports and removes whole
     collections, and tells its listeners about selections, additions and removals.
 
-    Threads: everything runs on the message thread, except rescanFromPatchFiles() and importPatches(),
-    which may run on a BackgroundJob's thread. They never change the live tree there: a scan builds a
+    Threads: everything runs on the message thread, except rescanFromPatchFiles(),
+    updateFromPatchFolders() and importPatches(), which may run on a BackgroundJob's thread. They never change the live tree there: a scan builds a
     new tree and swaps it in on the message thread, an import reads a snapshot of the library taken on
     the message thread. Listeners of the manager and of its tree are therefore always called on the
     message thread.
@@ -45,7 +47,22 @@ public:
 
         /** Entries were removed; the argument is usually an invalid tree. */
         virtual void libraryEntriesRemoved (juce::ValueTree& entry) { juce::ignoreUnused (entry); }
+
+        /** updateFromPatchFolders() added, changed or removed entries. */
+        virtual void libraryUpdated() {}
     };
+
+    /** What updateFromPatchFolders() did. */
+    struct Update
+    {
+        juce::StringArray readPaths;    // files read again (new or changed since the last listing)
+        juce::StringArray removedPaths; // entries dropped because their file is gone
+        bool changed = false;           // the library's entries changed
+        bool stopped = false;           // the job was asked to end; nothing changed
+    };
+
+    /** Reports a problem the user must hear of (title "ERROR", "WARNING" or "INFO", and the text). */
+    using ProblemReporter = std::function<void (const juce::String& title, const juce::String& message)>;
 
     /** Codes returned by importPatches(). */
     enum ImportResult
@@ -72,8 +89,26 @@ public:
     virtual bool saveLibrary();
 
     /** Replaces the entries with the library file's, dropping entries whose patch file is gone (and
-        then saving). A missing or damaged file gives an empty library. Notifies no library listener. */
+        then saving). A missing or damaged file gives an empty library; a damaged one is reported
+        (see setProblemReporter) and isLibraryFileDamaged() says so until the next save. Notifies no
+        library listener. */
     virtual void loadLibrary();
+
+    /** True after loadLibrary() found a library file it could not read. */
+    bool isLibraryFileDamaged() const noexcept { return libraryFileDamaged; }
+
+    /** Brings the library up to date with the patch folders at little cost: the folders are listed
+        and only files that are new or changed since the entries were built are read; entries of
+        files that are gone are dropped, new ones appended, changed ones updated in place (the
+        selection marks stay). Saves the library when anything was read, and tells the listeners
+        (libraryUpdated) when entries changed. With a job, call it on the job's thread: the folders
+        are read there and the trees change on the message thread only; a job asked to exit
+        leaves the library as it was. */
+    Update updateFromPatchFolders (BackgroundJob* job);
+
+    /** Where problems the user must hear of go (a damaged library file, one that cannot be
+        written). Message thread. */
+    void setProblemReporter (ProblemReporter reporter) { problemReporter = std::move (reporter); }
 
     /** Rebuilds the library from the patch folders and saves it. With a job, call it on the job's
         thread: the files are read there and the result is swapped in on the message thread; a job
@@ -145,10 +180,11 @@ public:
     const InstrumentIdentity& getInstrument() const { return instrument; }
     const juce::String& getWildcard() const { return wildcard; }
 
-    /** Results of the last scan; message thread. */
+    /** Results of the last scan or update; message thread. */
     std::vector<juce::File> invalidFiles;
     std::vector<juce::File> skippedFiles;
     std::vector<juce::File> duplicateFiles;
+    std::vector<LibraryScanner::UnreadableFile> unreadableFiles;
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
@@ -158,11 +194,23 @@ protected:
         layers through another mark adds that mark. */
     virtual bool announcesEntryChange (const juce::Identifier& property) const;
 
+    /** Whether a property of an entry is a mark the program sets at run time (a selection), which
+        an update keeps while it replaces the entry's metadata. Only `selected` here. */
+    virtual bool isSelectionMark (const juce::Identifier& property) const;
+
+    /** Called by updateFromPatchFolders() after the entries were updated (on the job's thread
+        with a job): a product brings what it derives from the entries up to date. Returns true
+        when that changed anything, so the listeners hear of it. */
+    virtual bool updateDerivedLibraries (BackgroundJob* job, const Update& update);
+
     /** Moves a file to the trash and checks that it is really gone from its folder. */
     virtual bool moveFileToTrash (const juce::File& file);
 
     /** Message thread: replaces the live entries and the scan lists with a scan's result. */
     void applyScanResult (LibraryScanner::Result& result);
+
+    /** Message thread: tells the problem reporter, when there is one. */
+    void reportProblem (const juce::String& title, const juce::String& message) const;
 
     juce::UndoManager& undoManager;
 
@@ -176,6 +224,9 @@ private:
 
     RemoveOutcome removeEntry (const juce::String& path, bool moveToTrash);
     juce::Array<juce::File> copyDirectories() const;
+    void takeScanLists (LibraryScanner::Result& result);
+    Update applyUpdate (LibraryScanner::Result& result, const std::unordered_map<std::string, juce::ValueTree>& known);
+    bool hasSameMetadata (const juce::ValueTree& live, const juce::ValueTree& fresh) const;
 
     juce::Array<juce::File>* directories = nullptr;
     juce::String wildcard;
@@ -186,6 +237,10 @@ private:
     int removedCount = 0;
     juce::Array<juce::File> exportFiles;
     LibraryScanner::FileCache scanCache; // what the last scan parsed; message thread only
+    juce::Time entriesCurrentUpTo;       // the entries reflect every file not changed since; message thread
+    bool libraryFileDamaged = false;
+    bool saveFailureReported = false;
+    ProblemReporter problemReporter;
 
     JUCE_DECLARE_NON_COPYABLE (MDL_Manager)
 };

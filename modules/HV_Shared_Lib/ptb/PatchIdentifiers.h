@@ -31,6 +31,9 @@ inline const juce::Identifier path { "path" };
 inline const juce::Identifier library { "MD_LIB" };
 inline const juce::Identifier libraryEntry { "Patch" };
 inline const juce::Identifier selected { "selected" };
+/** In the library file only: the time (milliseconds since 1970) of the folder listing the entries
+    were built from; files not changed since then need not be read again. */
+inline const juce::Identifier currentUpTo { "current_up_to" };
 
 // Collection file
 inline const juce::Identifier collectionFile { "HALVANE_COLLECTION" };

@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 #include "HV_Shared_Lib/ptb/GUIProperties.h"
+#include "HV_Shared_Lib/ptb/LibraryScanner.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
@@ -23,7 +24,8 @@ const juce::Identifier valueProperty { "value" };
 
 juce::ValueTree readStoredBrowserProperties (const juce::File& propsFile)
 {
-    if (propsFile == juce::File())
+    // Only a regular file is opened: a FIFO in its place would block the construction.
+    if (propsFile == juce::File() || ! isRegularFile (propsFile))
         return {};
 
     return halvane::loadCompressedValueTree (propsFile).getChildWithName (PTB_Props::type);
@@ -59,13 +61,14 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, Instrument
     if (library != nullptr)
     {
         library->setDirectories (&directoryList);
+        library->setProblemReporter ([this] (const juce::String& title, const juce::String& message) { reportProblem (title, message); });
 
-        if (library->getLibraryFile().existsAsFile())
-            library->loadLibrary();
-        else
-            library->rescanFromPatchFiles (nullptr, scanFiles, scanFilter);
-
+        // The stored library only: whatever changed in the folders since is found in the background.
+        library->loadLibrary();
         library->addListener (this);
+
+        libraryUpdateStarter.start = [this] { updateLibraryInBackground(); };
+        libraryUpdateStarter.triggerAsyncUpdate();
     }
 }
 
@@ -97,6 +100,8 @@ bool PatchManager::prepareFolderForWriting (const juce::File& folder) const
 
 PatchManager::~PatchManager()
 {
+    stopLibraryUpdate();
+    libraryUpdateStarter.cancelPendingUpdate();
     cancelPendingUpdate();
 
     if (library != nullptr)
@@ -181,12 +186,19 @@ void PatchManager::loadAlphaPatch()
     const auto entry = library->getLibrary().getChildWithProperty (ids::alpha, 1);
     const auto path = entry.getProperty (ids::path).toString();
 
-    if (path.isEmpty())
+    if (path.isNotEmpty() && juce::File::isAbsolutePath (path) && isRegularFile (juce::File (path)))
+    {
+        // Mark it without the selection notice, then load once here, whatever the entry's old mark was.
+        library->setSelected (path, false);
+        loadPatchFile (path);
         return;
+    }
 
-    // Mark it without the selection notice, then load once here, whatever the entry's old mark was.
-    library->setSelected (path, false);
-    loadPatchFile (path);
+    // No listed alpha patch yet: the factory's Init patch is found directly, with no scan.
+    const auto init = getInitPatchFile();
+
+    if (const auto parsed = LibraryScanner::readPatchFile (init); parsed.isPatch && parsed.metadata[ids::alpha].toString() == "1")
+        loadPatchFile (init.getFullPathName());
 }
 
 const juce::Image& PatchManager::getIcon (int index)
@@ -209,8 +221,68 @@ void PatchManager::createIcons()
 
 void PatchManager::rescanLibrary (halvane::BackgroundJob* job)
 {
-    if (library != nullptr)
-        library->rescanFromPatchFiles (job, scanFiles, scanFilter);
+    if (library == nullptr)
+        return;
+
+    // A full rescan makes a running update pointless; two jobs never change the library in turns.
+    stopLibraryUpdate();
+    library->rescanFromPatchFiles (job, scanFiles, scanFilter);
+}
+
+void PatchManager::updateLibraryInBackground()
+{
+    if (library == nullptr)
+        return;
+
+    libraryUpdateStarter.cancelPendingUpdate();
+
+    if (libraryJob.isRunning())
+    {
+        libraryUpdateAgain = true;
+        return;
+    }
+
+    libraryJob.start (
+        [this, task = std::exchange (startupTask, {})] (halvane::BackgroundJob& job)
+        {
+            if (task)
+                task (job);
+
+            if (! job.threadShouldExit())
+                library->updateFromPatchFolders (&job);
+        },
+        [this]
+        {
+            if (std::exchange (libraryUpdateAgain, false))
+                updateLibraryInBackground();
+        });
+}
+
+bool PatchManager::isUpdatingLibrary() const
+{
+    return libraryUpdateStarter.isUpdatePending() || libraryJob.isRunning() || libraryUpdateAgain;
+}
+
+void PatchManager::stopLibraryUpdate()
+{
+    libraryJob.stop (-1);
+}
+
+void PatchManager::setProblemHandler (MDL_Manager::ProblemReporter handler)
+{
+    problemHandler = std::move (handler);
+
+    if (problemHandler)
+        for (const auto& [title, message] : std::exchange (unreportedProblems, {}))
+            problemHandler (title, message);
+}
+
+void PatchManager::reportProblem (const juce::String& title, const juce::String& message)
+{
+    if (problemHandler)
+        problemHandler (title, message);
+    else
+        unreportedProblems.emplace_back (title, message);
 }
 
 void PatchManager::selectPatchInLibrary (const juce::String& path)
@@ -223,6 +295,18 @@ void PatchManager::libraryEntryChanged (juce::ValueTree& entry)
 {
     if (! ignoreLibrarySelection)
         loadPatchFile (entry.getProperty (ids::path).toString());
+}
+
+void PatchManager::libraryUpdated()
+{
+    auto& entries = library->getLibrary();
+
+    if (currentPatchFile == juce::File() || entries.getChildWithProperty (ids::selected, true).isValid())
+        return;
+
+    // Not an undoable step and no load: the patch is loaded already.
+    if (auto entry = entries.getChildWithProperty (ids::path, currentPatchFile.getFullPathName()); entry.isValid())
+        entry.setPropertyExcludingListener (library.get(), ids::selected, true, nullptr);
 }
 
 bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting)

@@ -5,6 +5,7 @@
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
 #include "HV_Shared_Lib/ptb/PatchIcons.h"
 #include "HV_Shared_Lib/ptb/ProgramChangeProcessor.h"
+#include "HV_Shared_Lib/utils/BackgroundJob.h"
 #include "HV_Shared_Lib/utils/ValueTreeListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -64,7 +65,9 @@ public:
 
     /** The full manager: reads the directory list and the browser properties from the props file (a
         compressed value tree holding a `PTB_Props` child), hands the library the directory list and
-        loads the library file, or scans the folders when there is none. Message thread. */
+        loads the library file. It never scans the folders itself: it asks for a background update
+        (updateLibraryInBackground), which starts once the message loop runs, so a slow or huge
+        folder delays the library's list, never the construction. Message thread. */
     PatchManager (juce::AudioProcessorValueTreeState& parameterTree, InstrumentIdentity identity, juce::File propsFile,
                   std::unique_ptr<MDL_Manager> library, Folders folders);
     ~PatchManager() override;
@@ -91,8 +94,10 @@ public:
         `patch` XML changes nothing and notifies nobody. Returns true when the patch was applied. */
     virtual bool loadPatchFile (const juce::String& path);
 
-    /** Marks the first library entry with `alpha` 1 selected and loads its file; without a library
-        or an alpha entry nothing is loaded. */
+    /** Marks the first library entry with `alpha` 1 selected and loads its file. While the library
+        has no such entry (a first start, a damaged library, its file gone), the factory folder's
+        "Init.xml" is loaded when it is marked alpha, read directly without waiting for a scan.
+        Without a library nothing is loaded. */
     virtual void loadAlphaPatch();
 
     /** Saves the current state as a patch named by the metadata's `name` into `folder`. The file is
@@ -137,8 +142,30 @@ public:
     bool movePatchToCollection (const juce::ValueTree& entry, const juce::String& folder);
 
     /** Asks the library to rescan the directory list; with a job, call it on the job's thread (see
-        MDL_Manager::rescanFromPatchFiles). */
+        MDL_Manager::rescanFromPatchFiles). A background update still running is ended first. */
     void rescanLibrary (halvane::BackgroundJob* job = nullptr);
+
+    /** Brings the library up to date with the patch folders on a job thread of its own (see
+        MDL_Manager::updateFromPatchFolders): patches added, changed or removed since the library was
+        built are listed without a manual refresh, and the listeners hear libraryUpdated. A request
+        while one runs makes it run once more afterwards. Message thread. */
+    void updateLibraryInBackground();
+
+    /** True from a request for a background update (the one construction makes included) until it
+        has ended. Message thread. */
+    bool isUpdatingLibrary() const;
+
+    /** Ends a running background update and waits for it. Any thread but that job's own. */
+    void stopLibraryUpdate();
+
+    /** A task run once on the job's thread before the first background update starts reading the
+        folders (a product removes leftovers of interrupted saves there). Message thread. */
+    void setStartupTask (std::function<void (halvane::BackgroundJob&)> task) { startupTask = std::move (task); }
+
+    /** Where problems the user must hear of go (a damaged library file, one that cannot be
+        written). Problems found before a handler was set, while the manager was being built, are
+        handed to it when it is set. Message thread. */
+    void setProblemHandler (MDL_Manager::ProblemReporter handler);
 
     /** Built-in patch folders beyond the factory and user ones; none here. */
     virtual juce::Array<juce::File> getExtraDirectories() const { return {}; }
@@ -168,6 +195,10 @@ public:
 
     /** MDL_Manager::Listener: an entry became selected, so its file is loaded. */
     void libraryEntryChanged (juce::ValueTree& entry) override;
+
+    /** MDL_Manager::Listener: with no entry selected yet (the patch was loaded before its entry was
+        listed), the current patch's entry is marked selected, outside the undo history. */
+    void libraryUpdated() override;
 
     const juce::Array<juce::File>& getDirectoryList() const noexcept { return directoryList; }
     /** The list the directory menu edits in place (factory, user, then extra folders); the library
@@ -242,9 +273,17 @@ protected:
     void setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, const juce::var& storedValue);
 
 private:
+    /** Starts the first background update when the message loop first runs. */
+    struct LibraryUpdateStarter : public juce::AsyncUpdater
+    {
+        std::function<void()> start;
+        void handleAsyncUpdate() override { start(); }
+    };
+
     void handleAsyncUpdate() override;
     void installProgramChangeLoader();
     void replaceVanishedFactoryFolder();
+    void reportProblem (const juce::String& title, const juce::String& message);
 
     juce::AudioProcessorValueTreeState& parameterTree;
     InstrumentIdentity identity;
@@ -267,6 +306,13 @@ private:
     juce::ListenerList<Listener> listeners;
     juce::ValueTree currentPatch;
     juce::File currentPatchFile;
+    MDL_Manager::ProblemReporter problemHandler;
+    std::vector<std::pair<juce::String, juce::String>> unreportedProblems;
+    std::function<void (halvane::BackgroundJob&)> startupTask;
+    bool libraryUpdateAgain = false;
+    // Last: ended before anything the job uses goes.
+    LibraryUpdateStarter libraryUpdateStarter;
+    halvane::BackgroundJob libraryJob;
 
     JUCE_DECLARE_NON_COPYABLE (PatchManager)
 };

@@ -1,6 +1,7 @@
 #include "PluginStandalone.h"
 
 #include "HV_Shared_Lib/platform/SpecialFolders.h"
+#include "HV_Shared_Lib/utils/UserNoticesSource.h"
 
 #include <atomic>
 #include <csignal>
@@ -52,10 +53,17 @@ private:
 PluginStandalone::PluginStandalone()
 {
     juce::PluginHostType::jucePlugInClientCurrentWrapperType = juce::AudioProcessor::wrapperType_Standalone;
-    appProperties.setStorageParameters (getSettingsOptions (getApplicationName()));
 }
 
 PluginStandalone::~PluginStandalone() = default;
+
+juce::PropertiesFile* PluginStandalone::getSettings()
+{
+    if (settingsFile == nullptr)
+        settingsFile = std::make_unique<StandaloneSettingsFile> (getSettingsOptions (getApplicationName()));
+
+    return &settingsFile->getProperties();
+}
 
 const juce::String PluginStandalone::getApplicationName()
 {
@@ -90,6 +98,12 @@ void PluginStandalone::initialise (const juce::String&)
 
     quitSignalWatcher = std::make_unique<QuitSignalWatcher>();
     mainWindow.reset (createWindow());
+
+    // What the settings file had to tell goes to the processor's notices, shown by its editor.
+    if (auto* holder = mainWindow->getPluginHolder(); holder != nullptr && settingsFile != nullptr)
+        if (auto* source = dynamic_cast<UserNoticesSource*> (holder->processor.get()))
+            settingsFile->setNoticeTarget (&source->getUserNotices());
+
     mainWindow->setVisible (true);
 }
 
@@ -97,14 +111,21 @@ StandaloneFilterWindow* PluginStandalone::createWindow()
 {
     return new StandaloneFilterWindow (
         getApplicationName(), juce::LookAndFeel::getDefaultLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId),
-        appProperties.getUserSettings());
+        getSettings());
 }
 
 void PluginStandalone::shutdown()
 {
     quitSignalWatcher = nullptr;
+
+    if (settingsFile != nullptr)
+        settingsFile->setNoticeTarget (nullptr); // the processor's notices go with the window
+
     mainWindow = nullptr;
-    appProperties.saveIfNeeded();
+
+    if (settingsFile != nullptr && ! settingsFile->saveIfNeeded())
+        std::fprintf (stderr, "%s: the settings could not be saved to %s\n", getApplicationName().toRawUTF8(),
+                      settingsFile->getProperties().getFile().getFullPathName().toRawUTF8());
 }
 
 void PluginStandalone::systemRequestedQuit()

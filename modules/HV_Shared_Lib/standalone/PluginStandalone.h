@@ -1,6 +1,7 @@
 #pragma once
 
 #include "StandaloneFilterWindow.h"
+#include "StandaloneSettingsFile.h"
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
@@ -8,7 +9,9 @@ namespace halvane
 {
 /** The standalone program: one main window around the processor and its editor, and a settings
     file of its own ("<config>/Halvane/<name>/<name>.settings", XML) that keeps the processor state,
-    the device setup, the input-mute choice and the window position.
+    the device setup, the input-mute choice and the window position. A damaged settings file is kept
+    aside and one that cannot be written is reported (StandaloneSettingsFile); the processor's
+    notices carry that to its editor when the processor keeps notices (UserNoticesSource).
 
     The program needs a graphical display: without one it says so on stderr and ends with code 1.
     SIGINT and SIGTERM quit it the way the desktop does, keeping the processor state. Message
@@ -36,12 +39,14 @@ public:
     static juce::PropertiesFile::Options getSettingsOptions (const juce::String& applicationName);
 
     StandaloneFilterWindow* getMainWindow() const noexcept { return mainWindow.get(); }
-    juce::PropertiesFile* getSettings() { return appProperties.getUserSettings(); }
+
+    /** The settings file, opened on first use. */
+    juce::PropertiesFile* getSettings();
 
 private:
     class QuitSignalWatcher;
 
-    juce::ApplicationProperties appProperties;
+    std::unique_ptr<StandaloneSettingsFile> settingsFile;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignalWatcher> quitSignalWatcher;
 

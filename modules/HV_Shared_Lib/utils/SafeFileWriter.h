@@ -18,4 +18,9 @@ namespace halvane
 */
 bool writeFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write);
 
+/** True when `fileName` is a name writeFileSafely() gives its temporary files (".<target>.<hex>.tmp")
+    and the target's name ends with `targetExtension` (".xml"; any when empty). A write that was
+    interrupted leaves such a file behind. Any thread. */
+bool isSafeWriteTemporaryName (const juce::String& fileName, const juce::String& targetExtension = {});
+
 } // namespace halvane

@@ -1,0 +1,216 @@
+// The standalone program's settings file when it is damaged, odd or cannot be written: one fixture per
+// case. Nothing hangs, the damaged content is kept beside, the user is told what was reset, and a
+// file the user marked read-only stays as it is.
+
+#include "HV_Shared_Lib/standalone/PluginStandalone.h"
+#include "HV_Shared_Lib/standalone/StandaloneSettingsFile.h"
+#include "HV_Shared_Lib/utils/UserNoticesSource.h"
+#include "editor/PluginEditor.h"
+
+#include "ContentChecksum.h"
+#include "TestHome.h"
+#include "Watchdog.h"
+
+#include <gtest/gtest.h>
+
+#include <sys/stat.h>
+
+namespace osmira::testing::settings_file
+{
+
+namespace
+{
+constexpr int limitMs = 2000;
+
+enum class Damage
+{
+    truncated,
+    garbage,
+    empty,
+    wrongRoot,
+    fifo,
+    folder,
+    readOnly,
+    folderIsAFile
+};
+
+struct Case
+{
+    const char* name;
+    Damage damage;
+    const char* notice;  // names the damage
+    bool keptAsBackup;   // the unreadable file is beside as "Osmira.settings.bak"
+    bool settingsKept;   // the stored window position is still read
+    bool laterSaveWorks; // a change is written
+};
+
+const Case cases[] = {
+    { "truncated", Damage::truncated, "could not be read (it is damaged), so the audio and MIDI device choices", true, false, true },
+    { "garbage", Damage::garbage, "could not be read (it is damaged)", true, false, true },
+    { "empty", Damage::empty, "could not be read (it is empty)", true, false, true },
+    { "wrong root", Damage::wrongRoot, "could not be read (it is damaged)", true, false, true },
+    { "FIFO", Damage::fifo, "could not be read (it is not a regular file)", true, false, true },
+    { "folder", Damage::folder, "cannot be used (it is a folder, not a file)", false, false, false },
+    { "read-only", Damage::readOnly, "is marked read-only, so changes to the audio and MIDI device choices", false, true, false },
+    { "folder is a file", Damage::folderIsAFile, "cannot be saved to", false, false, false },
+};
+
+class StandaloneSettingsFileTest : public ::testing::TestWithParam<Case>
+{
+protected:
+    StandaloneSettingsFileTest()
+    {
+        juce::PropertiesFile good (options);
+        good.setValue ("windowX", 123);
+        EXPECT_TRUE (good.save());
+    }
+
+    void damage (Damage kind)
+    {
+        juce::MemoryBlock content;
+        file.loadFileAsData (content);
+
+        switch (kind)
+        {
+            case Damage::truncated: ASSERT_TRUE (file.replaceWithData (content.getData(), content.getSize() / 2)); break;
+            case Damage::garbage:
+            {
+                juce::MemoryBlock noise (content.getSize());
+                juce::Random (99).fillBitsRandomly (noise.getData(), noise.getSize());
+                ASSERT_TRUE (file.replaceWithData (noise.getData(), noise.getSize()));
+                break;
+            }
+            case Damage::empty: ASSERT_TRUE (file.deleteFile() && file.create().wasOk()); break;
+            case Damage::wrongRoot: ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<SETTINGS windowX=\"123\"/>")); break;
+            case Damage::fifo:
+                ASSERT_TRUE (file.deleteFile());
+                ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
+                break;
+            case Damage::folder:
+                ASSERT_TRUE (file.deleteFile() && file.createDirectory());
+                ASSERT_TRUE (file.getChildFile ("inside.txt").replaceWithText ("the user's"));
+                break;
+            case Damage::readOnly: ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0); break;
+            case Damage::folderIsAFile:
+            {
+                const auto folder = file.getParentDirectory();
+                ASSERT_TRUE (folder.deleteRecursively());
+                ASSERT_TRUE (folder.replaceWithText ("a file where the folder belongs"));
+                break;
+            }
+        }
+    }
+
+    ScopedTestHome home;
+    juce::PropertiesFile::Options options = halvane::PluginStandalone::getSettingsOptions ("Osmira");
+    juce::File file = options.getDefaultFile();
+};
+} // namespace
+
+TEST_P (StandaloneSettingsFileTest, OpensWithoutHangingKeepsTheDamagedFileAndSaysWhatWasReset)
+{
+    const auto& c = GetParam();
+    damage (c.damage);
+
+    const auto original = fileContentChecksum (file);
+    const auto folderContent = fileContentChecksum (file.getParentDirectory());
+
+    std::unique_ptr<halvane::StandaloneSettingsFile> settings;
+    {
+        const ScopedWatchdog watchdog (limitMs, juce::String ("opening a settings file: ") + c.name);
+        settings = std::make_unique<halvane::StandaloneSettingsFile> (options);
+    }
+
+    EXPECT_EQ (settings->getProperties().getIntValue ("windowX", -1), c.settingsKept ? 123 : -1) << c.name;
+
+    settings->getProperties().setValue ("windowY", 7);
+    {
+        const ScopedWatchdog watchdog (limitMs, juce::String ("saving a settings file: ") + c.name);
+        EXPECT_EQ (settings->saveIfNeeded(), c.laterSaveWorks) << c.name;
+    }
+
+    // The message is named, once, and waits for a notice target.
+    juce::StringArray messages;
+    for (const auto& problem : settings->getWaitingProblems())
+        messages.add (problem.title + ": " + problem.message);
+
+    EXPECT_TRUE (messages.joinIntoString ("\n").contains (c.notice)) << c.name << ":\n" << messages.joinIntoString ("\n");
+    EXPECT_EQ (messages.size(), 1) << messages.joinIntoString ("\n");
+
+    halvane::UserNotices notices;
+    settings->setNoticeTarget (&notices);
+    EXPECT_TRUE (settings->getWaitingProblems().empty());
+    EXPECT_EQ ((int) notices.takePending().size(), 1);
+
+    settings->setNoticeTarget (nullptr);
+    settings.reset();
+
+    // No file of the user's is lost.
+    const auto backup = file.getSiblingFile ("Osmira.settings.bak");
+
+    if (c.keptAsBackup)
+        EXPECT_EQ (fileContentChecksum (backup), original) << c.name;
+    else
+        EXPECT_FALSE (backup.exists()) << c.name;
+
+    if (c.laterSaveWorks)
+        EXPECT_EQ (juce::PropertiesFile (options).getIntValue ("windowY"), 7) << c.name;
+    else if (c.damage == Damage::folderIsAFile)
+        EXPECT_EQ (fileContentChecksum (file.getParentDirectory()), folderContent);
+    else
+        EXPECT_EQ (fileContentChecksum (file), original) << c.name << ": left as it was";
+
+    if (c.damage == Damage::folder)
+        EXPECT_EQ (file.getChildFile ("inside.txt").loadFileAsString(), "the user's");
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, StandaloneSettingsFileTest, ::testing::ValuesIn (cases),
+                          [] (const ::testing::TestParamInfo<Case>& info)
+                          {
+                              return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
+                          });
+
+namespace
+{
+/** Runs the whole program in this (child) process over a damaged settings file and ends with 0 when
+    its editor, on screen, shows the notice that names the damage. */
+[[noreturn]] void runProgramOverADamagedSettingsFile()
+{
+    static juce::String shown;
+
+    const auto file = halvane::PluginStandalone::getSettingsOptions ("Osmira").getDefaultFile();
+    file.getParentDirectory().createDirectory();
+    file.replaceWithText ("<?xml version=\"1.0\"?>\n<PROPERTIES><VALUE name=\"windowX\"");
+
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new halvane::PluginStandalone(); };
+
+    static std::function<void (int)> look = [] (int attemptsLeft)
+    {
+        auto* holder = halvane::StandalonePluginHolderOwner::findPluginHolder();
+        auto* editor = holder != nullptr && holder->processor != nullptr ? dynamic_cast<PluginEditor*> (holder->processor->getActiveEditor())
+                                                                         : nullptr;
+
+        if (editor != nullptr && editor->getPanel().getAlertManager().getNumAlerts() > 0)
+            shown = editor->getPanel().getAlertManager().getAlert (0)->getMessage();
+
+        if (shown.isNotEmpty() || attemptsLeft == 0)
+            juce::JUCEApplicationBase::getInstance()->systemRequestedQuit();
+        else
+            juce::Timer::callAfterDelay (100, [attemptsLeft] { look (attemptsLeft - 1); });
+    };
+
+    juce::MessageManager::callAsync ([] { look (100); });
+    const auto exitCode = juce::JUCEApplicationBase::main();
+
+    std::fprintf (stderr, "exit %d, notice: %s\n", exitCode, shown.toRawUTF8());
+    std::_Exit (exitCode == 0 && shown.contains ("could not be read (it is damaged)") ? 0 : 1);
+}
+
+TEST (PluginStandaloneNotices, TheEditorShowsWhatTheSettingsFileHadToTell)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    ScopedTestHome home;
+    EXPECT_EXIT (runProgramOverADamagedSettingsFile(), ::testing::ExitedWithCode (0), "notice: The program's settings file");
+}
+} // namespace
+} // namespace osmira::testing::settings_file
