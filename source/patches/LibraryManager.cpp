@@ -16,6 +16,7 @@ namespace osmira
 namespace
 {
 namespace ptbIds = halvane::ptb::ids;
+
 using parameterdata::idKey;
 using parameterdata::isExistingFile;
 using parameterdata::parameterLayerType;
@@ -126,7 +127,7 @@ bool LibraryManager::updateDerivedLibraries (halvane::BackgroundJob* job, const 
 
             // Only files the metadata library lists have layer entries.
             for (const auto& entry : getLibrary())
-                if (const auto path = entry[ids::path].toString(); rebuildAll || read.count (path.toStdString()) > 0)
+                if (const auto path = entry[ptbIds::path].toString(); rebuildAll || read.count (path.toStdString()) > 0)
                     paths.add (path);
         }))
         return false;
@@ -149,13 +150,13 @@ bool LibraryManager::updateDerivedLibraries (halvane::BackgroundJob* job, const 
     halvane::BackgroundJob::runOnMessageThread (job, [this, &update, &built, rebuildAll, &changed] {
         std::unordered_set<std::string> listed;
         for (const auto& entry : getLibrary())
-            listed.insert (entry[ids::path].toString().toStdString());
+            listed.insert (entry[ptbIds::path].toString().toStdString());
 
         std::map<juce::String, juce::ValueTree> before;
         for (int i = layerLibrary.getNumChildren(); --i >= 0;)
         {
             const auto entry = layerLibrary.getChild (i);
-            const auto path = entry[ids::path].toString();
+            const auto path = entry[ptbIds::path].toString();
             const bool rebuilt = rebuildAll || built.count (path) > 0;
 
             if (rebuilt || update.removedPaths.contains (path) || listed.count (path.toStdString()) == 0)

@@ -20,7 +20,7 @@ namespace osmira::testing
 {
 namespace
 {
-constexpr float scale = 0.5f;
+constexpr float captionScale = 0.5f;
 constexpr int minimumCapHeight = 7;
 
 /** What cannot grow in its space, why, and the least it measures. */
@@ -219,7 +219,7 @@ public:
     /** Every caption of the editor opened at half size in one layout, with its measured height. */
     std::vector<std::pair<Caption, std::optional<int>>> measure (bool extended)
     {
-        processor->getUserSettings().getTree().setProperty ("scaleFactor", (double) scale, nullptr);
+        processor->getUserSettings().getTree().setProperty ("scaleFactor", (double) captionScale, nullptr);
         processor->getUserSettings().getTree().setProperty ("extendedMode", extended, nullptr);
         editor.reset();
         editor.reset (dynamic_cast<PluginEditor*> (processor->createEditorIfNeeded()));
