@@ -4,8 +4,8 @@
 
 namespace osmira::components
 {
-FilmStrip::FilmStrip (juce::Component* ownerComponent, const juce::String& imageName, int frames, bool isTwoState)
-    : owner (ownerComponent), image (loadGuiImage (imageName)), numFrames (std::max (frames, 1)), twoState (isTwoState)
+FilmStrip::FilmStrip (juce::Component* ownerComponent, const juce::String& name, int frames, bool isTwoState)
+    : owner (ownerComponent), imageName (name), image (loadGuiImage (name)), numFrames (std::max (frames, 1)), twoState (isTwoState)
 {
     updateFrames();
 }
@@ -14,6 +14,7 @@ FilmStrip::FilmStrip (const juce::String& imageName) : FilmStrip (nullptr, image
 
 void FilmStrip::setImage (juce::Image newImage, int frames, bool isTwoState)
 {
+    imageName.clear();
     numFrames = std::max (frames, 1);
     horizontal = false;
     if (newImage != image)
@@ -23,9 +24,10 @@ void FilmStrip::setImage (juce::Image newImage, int frames, bool isTwoState)
     repaint();
 }
 
-void FilmStrip::loadGuiImageIntoStrip (const juce::String& imageName, int frames, bool isTwoState)
+void FilmStrip::loadGuiImageIntoStrip (const juce::String& name, int frames, bool isTwoState)
 {
-    setImage (loadGuiImage (imageName), frames, isTwoState);
+    setImage (loadGuiImage (name), frames, isTwoState);
+    imageName = name;
 }
 
 void FilmStrip::setHorizontal (bool shouldBeHorizontal)

@@ -32,6 +32,8 @@ public:
     int getFrameHeight() const noexcept { return frameHeight; }
     const juce::Image& getImage() const noexcept { return image; }
     const juce::Image& getPressedImage() const noexcept { return pressedImage; }
+    /** The archive entry the strip was loaded from; empty for an image given directly. */
+    const juce::String& getImageName() const noexcept { return imageName; }
 
     void setHorizontal (bool shouldBeHorizontal);
     void setReversed (bool shouldBeReversed) { reversed = shouldBeReversed; }
@@ -46,6 +48,7 @@ private:
     void updateFrames();
 
     juce::Component* owner = nullptr;
+    juce::String imageName;
     juce::Image image;
     juce::Image pressedImage;
     int numFrames = 1;

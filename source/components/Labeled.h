@@ -17,7 +17,7 @@ class Labeled : public juce::Component,
                 public helpers::GlobalPosition<Labeled<T>>
 {
 public:
-    static constexpr int captionHeight = 16;
+    static constexpr int captionHeight = 26;
     static constexpr int captionWidth = 64;
 
     Labeled (const juce::String& captionText, int position, const juce::String& parameterID, typename T::Type type, Parameters& parameters)
@@ -27,7 +27,8 @@ public:
           hasImage (control->getStrip().hasImage())
     {
         caption.setText (captionText, juce::dontSendNotification);
-        caption.setFont (lookandfeel::makeCaptionFont());
+        caption.setFont (lookandfeel::makeLegendFont());
+        caption.setBorderSize ({ 0, 1, 0, 1 });
         caption.setJustificationType (captionPosition == 1 ? juce::Justification::centredLeft : juce::Justification::centred);
         caption.setInterceptsMouseClicks (false, false);
 
@@ -52,6 +53,9 @@ public:
             if (t == Slider::ValueField || t == Slider::VectorKnob || t == Slider::VectorKnobBipolar)
                 wanted = std::max (wanted, width + 8);
         }
+        // a caption below its control is as wide as its text, centred under the control
+        if (captionPosition == 0)
+            wanted = std::max (wanted, (int) std::ceil (caption.getFont().getStringWidthFloat (captionText)) + 4);
         if (wanted > width)
         {
             extraWidth = wanted - width;

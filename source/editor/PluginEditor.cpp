@@ -1,5 +1,6 @@
 #include "editor/PluginEditor.h"
 
+#include "HV_Shared_Lib/gui/AlertComponentBase.h"
 #include "processor/PluginProcessor.h"
 #include "processor/SettingsTree.h"
 
@@ -26,6 +27,27 @@ void resendAllProperties (juce::ValueTree tree)
     for (int i = 0; i < tree.getNumProperties(); ++i)
         tree.sendPropertyChangeMessage (tree.getPropertyName (i));
 }
+
+template <typename Type>
+Type* findSelfOrParent (juce::Component* component)
+{
+    for (; component != nullptr; component = component->getParentComponent())
+        if (auto* found = dynamic_cast<Type*> (component))
+            return found;
+    return nullptr;
+}
+
+/** Knobs, buttons, keys and panels keep the keyboard focus where it is when clicked, so the computer
+    keyboard goes on playing; text fields and lists take it, as they need their keys. */
+void keepFocusOnClicks (juce::Component& component)
+{
+    if (dynamic_cast<juce::TextEditor*> (&component) != nullptr || dynamic_cast<juce::ListBox*> (&component) != nullptr)
+        return;
+
+    component.setMouseClickGrabsKeyboardFocus (false);
+    for (auto* child : component.getChildren())
+        keepFocusOnClicks (*child);
+}
 } // namespace
 
 PluginEditor::PluginEditor (PluginProcessor& owner)
@@ -38,6 +60,10 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     addAndMakeVisible (cornerResizer);
     setWantsKeyboardFocus (true);
     addKeyListener (&panel.getFrame());
+    keepFocusOnClicks (panel);
+    keepFocusOnClicks (cornerResizer);
+    addMouseListener (&textEditingEnder, true);
+    juce::Desktop::getInstance().addFocusChangeListener (this);
     updateAltKeyState (juce::ModifierKeys::getCurrentModifiersRealtime());
     setLookAndFeel (&lookAndFeel);
     setResizable (false, false);
@@ -48,6 +74,9 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
 PluginEditor::~PluginEditor()
 {
     removeKeyListener (&panel.getFrame());
+    juce::Desktop::getInstance().removeFocusChangeListener (this);
+    removeMouseListener (&textEditingEnder);
+    panel.getMainPanel().keyboard.releaseKeyPressNotes();
     userSettings.removeListener (this);
     processor.getParameters().getOffsetEditManager().setAltHeld (false);
     setLookAndFeel (nullptr);
@@ -88,6 +117,30 @@ PluginEditor::HostEnvironment PluginEditor::getHostEnvironment()
         environment.mainDisplayUserArea = display->userArea;
 
     return environment;
+}
+
+std::optional<juce::Rectangle<int>> PluginEditor::getUserAreaAt (juce::Point<int> screenPoint)
+{
+    if (hostEnvironmentOverride.has_value())
+        return hostEnvironmentOverride->mainDisplayUserArea;
+
+    if (const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForPoint (screenPoint))
+        return display->userArea;
+    return std::nullopt;
+}
+
+std::optional<juce::Point<int>> PluginEditor::getRoomOnScreen (juce::Point<int> topLeft) const
+{
+    if (getPeer() == nullptr || processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        return std::nullopt;
+
+    const auto* parent = getParentComponent();
+    const auto onScreen = parent != nullptr ? parent->localPointToGlobal (topLeft) : topLeft;
+    const auto area = getUserAreaAt (onScreen);
+
+    if (!area.has_value() || !area->contains (onScreen))
+        return std::nullopt;
+    return area->getBottomRight() - onScreen;
 }
 
 void PluginEditor::setExtendedMode (bool extended)
@@ -138,6 +191,15 @@ void PluginEditor::Constrainer::checkBounds (juce::Rectangle<int>& bounds, const
     if (aspect <= 0.0)
         return;
 
+    // Enlarging with the corner keeps the top left: in a host, whose window cannot be moved from
+    // here, the corner stops where the screen's user area ends.
+    if (const auto room = editor.getRoomOnScreen (bounds.getPosition()))
+    {
+        const auto fitting = juce::jmin (room->x, (int)(room->y * aspect));
+        if (bounds.getWidth() > fitting)
+            bounds.setWidth (juce::jmax (getMinimumWidth(), fitting));
+    }
+
     // The small epsilon keeps exact products (1300 / (2600 / 1506) = 753) from truncating to one less.
     const auto height = juce::jlimit (getMinimumHeight(), juce::jmax (getMinimumHeight(), getMaximumHeight()),
                                       (int)(bounds.getWidth() / aspect + 1.0e-6));
@@ -164,10 +226,54 @@ void PluginEditor::paint (juce::Graphics& g)
     g.fillAll (getLookAndFeel().findColour (juce::ResizableWindow::backgroundColourId));
 }
 
-bool PluginEditor::keyStateChanged (bool)
+juce::TextEditor* PluginEditor::getTextFieldBeingEdited() const
+{
+    auto* field = findSelfOrParent<juce::TextEditor> (juce::Component::getCurrentlyFocusedComponent());
+    return field != nullptr && isParentOf (field) ? field : nullptr;
+}
+
+bool PluginEditor::keyStateChanged (bool isKeyDown)
 {
     updateAltKeyState (juce::ModifierKeys::getCurrentModifiersRealtime());
-    return false;
+
+    // Keys reach the editor from whatever inside it has the focus, unless that took them itself.
+    if (getTextFieldBeingEdited() != nullptr)
+        return false;
+    return panel.getMainPanel().keyboard.keyStateChanged (isKeyDown);
+}
+
+bool PluginEditor::keyPressed (const juce::KeyPress& key)
+{
+    // A key that plays a note does nothing else.
+    return getTextFieldBeingEdited() == nullptr && panel.getMainPanel().keyboard.keyPressed (key);
+}
+
+void PluginEditor::releaseKeysThatNoLongerPlay()
+{
+    if (!hasKeyboardFocus (true) || getTextFieldBeingEdited() != nullptr)
+        panel.getMainPanel().keyboard.releaseKeyPressNotes();
+}
+
+void PluginEditor::globalFocusChanged (juce::Component* focusedComponent)
+{
+    // The window holding the editor took the focus for itself (as a standalone window does when it
+    // is activated): the editor takes it, or the keys would never reach the keyboard.
+    if (focusedComponent != nullptr && focusedComponent->isParentOf (this) && isShowing())
+        grabKeyboardFocus();
+}
+
+void PluginEditor::TextEditingEnder::mouseDown (const juce::MouseEvent& e)
+{
+    auto* field = editor.getTextFieldBeingEdited();
+    auto* clicked = e.eventComponent;
+
+    if (field == nullptr || clicked == nullptr || field == clicked || field->isParentOf (clicked))
+        return;
+    // An alert keeps its own text box while its buttons are pressed.
+    if (findSelfOrParent<halvane::gui::AlertComponentBase> (clicked) != nullptr)
+        return;
+
+    editor.grabKeyboardFocus();
 }
 
 void PluginEditor::modifierKeysChanged (const juce::ModifierKeys& modifiers)
@@ -183,7 +289,16 @@ void PluginEditor::focusGained (FocusChangeType)
 
 void PluginEditor::focusLost (FocusChangeType)
 {
-    processor.getParameters().getOffsetEditManager().setAltHeld (false);
+    if (!hasKeyboardFocus (true))
+        processor.getParameters().getOffsetEditManager().setAltHeld (false);
+    releaseKeysThatNoLongerPlay();
+}
+
+void PluginEditor::focusOfChildComponentChanged (FocusChangeType)
+{
+    if (!hasKeyboardFocus (true))
+        processor.getParameters().getOffsetEditManager().setAltHeld (false);
+    releaseKeysThatNoLongerPlay();
 }
 
 void PluginEditor::resized()

@@ -12,10 +12,15 @@ class PluginProcessor;
 /** The instrument's editor window: the plug-in panel at its design size of 2600 pixels wide, scaled
     as a whole to the window. The window keeps the aspect ratio of the current layout (normal or
     extended, from the user setting "extendedMode") and the user's scale ("scaleFactor", width / 2600),
-    so the next editor opens at the same size. The Alt key switches offset editing. On opening, every
+    so the next editor opens at the same size. The Alt key switches offset editing. The computer
+    keyboard plays the on-screen keyboard whenever the editor has the keyboard focus and no text
+    field is being edited: clicks outside text fields and lists leave the focus where it is. On opening, every
     panel and widget picks up the processor's current settings through one broadcast of the settings
     trees; the reverbs are told not to apply their presets during it. Message thread. */
-class PluginEditor : public juce::AudioProcessorEditor, private juce::ValueTree::Listener, public juce::DragAndDropContainer
+class PluginEditor : public juce::AudioProcessorEditor,
+                     private juce::ValueTree::Listener,
+                     private juce::FocusChangeListener,
+                     public juce::DragAndDropContainer
 {
 public:
     static constexpr int minimumWidth = 650;
@@ -39,10 +44,16 @@ public:
     void parentHierarchyChanged() override;
     void paint (juce::Graphics& g) override;
     bool keyStateChanged (bool isKeyDown) override;
+    bool keyPressed (const juce::KeyPress& key) override;
     void modifierKeysChanged (const juce::ModifierKeys& modifiers) override;
     void focusGained (FocusChangeType cause) override;
     void focusLost (FocusChangeType cause) override;
+    void focusOfChildComponentChanged (FocusChangeType cause) override;
     void resized() override;
+
+    /** The text field of the editor that has the keyboard, if any: while one does, the computer
+        keyboard types into it instead of playing. */
+    juce::TextEditor* getTextFieldBeingEdited() const;
 
     osmira::panels::PluginPanel& getPanel() noexcept { return panel; }
     juce::ResizableCornerComponent& getCornerResizer() noexcept { return cornerResizer; }
@@ -51,25 +62,54 @@ public:
     static void setHostEnvironmentOverride (std::optional<HostEnvironment> environment);
     static HostEnvironment getHostEnvironment();
 
+    /** The user area of the display that holds a screen point (with an environment override: its
+        main display's), if any. */
+    static std::optional<juce::Rectangle<int>> getUserAreaAt (juce::Point<int> screenPoint);
+
+    /** In a host, which places its window itself, how large the editor may grow with its top left
+        at `topLeft` (in its parent's space) without its bottom right leaving the screen's user
+        area; nothing when the editor is not on screen or its window is the standalone program's,
+        which moves itself back inside instead. */
+    std::optional<juce::Point<int>> getRoomOnScreen (juce::Point<int> topLeft) const;
+
 private:
     /** Keeps the aspect ratio with the height truncated, as the design's scale gives it: a width of
-        1300 is 611 high (1223 x 0.5), not 612. */
+        1300 is 611 high (1223 x 0.5), not 612; in a host, keeps the resize corner on screen. */
     class Constrainer : public juce::ComponentBoundsConstrainer
     {
     public:
+        explicit Constrainer (PluginEditor& e) : editor (e) {}
+
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
                           bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight) override;
+
+    private:
+        PluginEditor& editor;
+    };
+
+    /** Ends the editing of a text field when a click lands anywhere else in the editor. */
+    class TextEditingEnder : public juce::MouseListener
+    {
+    public:
+        explicit TextEditingEnder (PluginEditor& e) : editor (e) {}
+        void mouseDown (const juce::MouseEvent& e) override;
+
+    private:
+        PluginEditor& editor;
     };
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
+    void globalFocusChanged (juce::Component* focusedComponent) override;
     void broadcastSettings();
+    void releaseKeysThatNoLongerPlay();
 
     PluginProcessor& processor;
     osmira::lookandfeel::Global lookAndFeel;
-    Constrainer constrainer;
+    Constrainer constrainer{*this};
     osmira::panels::PluginPanel panel;
     juce::ResizableCornerComponent cornerResizer{this, &constrainer};
     juce::ValueTree userSettings;
+    TextEditingEnder textEditingEnder{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -27,7 +27,6 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
     frame.setName ("frame");
 
     browserOverlay.opacity = browserOverlayOpacity;
-    tooltipWindow.setOpaque (false);
 
     userSettings.addListener (this);
     instanceSettings.addListener (this);
@@ -187,7 +186,9 @@ void PluginPanel::valueTreePropertyChanged (juce::ValueTree& tree, const juce::I
 
 void PluginPanel::updateValueTipTimeout()
 {
-    // The setting holds the index of "1" .. "5" seconds.
-    valueTips.setTimeout (((int)userSettings.getProperty (UserSettings::timeoutLength, 1) + 1) * 1000);
+    // The setting holds the index of "1" .. "5" seconds; value tips and tooltips stay that long.
+    const auto timeout = ((int)userSettings.getProperty (UserSettings::timeoutLength, 1) + 1) * 1000;
+    valueTips.setTimeout (timeout);
+    tooltipWindow.setTimeout (timeout);
 }
 } // namespace osmira::panels

@@ -6,6 +6,7 @@
 #include "components/AlertManager.h"
 #include "components/Image.h"
 #include "browser/PatchBrowser.h"
+#include "editor/EditorTooltipWindow.h"
 #include "editor/PluginFrame.h"
 #include "panels/ExtensionPanel.h"
 #include "panels/MainPanel.h"
@@ -52,6 +53,7 @@ public:
     ::AlertManager& getAlertManager() noexcept { return alertManager; }
     juce::Component& getBrowserOverlay() noexcept { return browserOverlay; }
     components::PluginFrame& getFrame() noexcept { return frame; }
+    components::EditorTooltipWindow& getTooltipWindow() noexcept { return tooltipWindow; }
 
     /** Draws the panel at the editor's scale and tells both browsers, whose popups open at it. */
     void setEditorTransform (const juce::AffineTransform& transform);
@@ -96,7 +98,7 @@ private:
     ExtensionPanel extensionPanel;
     MainPanel mainPanel;
     halvane::gui::TranslucentOverlay browserOverlay;
-    juce::TooltipWindow tooltipWindow{this};
+    components::EditorTooltipWindow tooltipWindow{this};
 
     // Last, so it lets go of every control before they are destroyed; "TimeoutLength" sets its delay.
     halvane::gui::TooltipHandler valueTips;

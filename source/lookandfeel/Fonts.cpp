@@ -52,4 +52,16 @@ juce::Font makeTitleFont()
 {
     return makeHelvetica (20.0f, true);
 }
+
+juce::Font makeLegendFont()
+{
+    registerEmbeddedFonts();
+    return halvane::gui::makeFont ("Oswald", 27.0f, false);
+}
+
+juce::Font makeHeadingFont()
+{
+    registerEmbeddedFonts();
+    return halvane::gui::makeFont ("Oswald", 27.0f, true);
+}
 } // namespace osmira::lookandfeel

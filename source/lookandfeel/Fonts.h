@@ -16,4 +16,9 @@ juce::Font makeBodyFont();
 juce::Font makeCaptionFont();
 juce::Font makeSmallCaptionFont();
 juce::Font makeTitleFont();
+
+/** The captions and headings the panels draw themselves, set in Oswald as the artwork's legends
+    and section titles are: capitals 14.8 pixels tall, so they read at half size. */
+juce::Font makeLegendFont();
+juce::Font makeHeadingFont();
 } // namespace osmira::lookandfeel

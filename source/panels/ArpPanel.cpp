@@ -13,7 +13,7 @@ using components::Slider;
 void ArpPanel::setUpTitle (juce::Label& title, const juce::String& word)
 {
     title.setName (word);
-    title.setFont (lookandfeel::makeTitleFont());
+    title.setFont (lookandfeel::makeHeadingFont());
     title.setJustificationType (juce::Justification::centred);
     title.setInterceptsMouseClicks (false, false);
     showLayerInTitle (title, word, 1);

@@ -47,7 +47,7 @@ LayersPanel::LayersPanel (Parameters& params, InstanceSettings& settings, PatchM
     for (const auto& [label, text] : { std::pair<juce::Label*, const char*> { &editLabel, "EDIT" }, { &panLabel, "PAN" }, { &ampLabel, "AMP" } })
     {
         label->setText (text, juce::dontSendNotification);
-        label->setFont (lookandfeel::makeBodyFont().withHeight (16.0f));
+        label->setFont (lookandfeel::makeLegendFont());
         label->setColour (juce::Label::textColourId, labelColour);
         label->setJustificationType (juce::Justification::centred);
         label->setInterceptsMouseClicks (false, false);
@@ -118,10 +118,11 @@ void LayersPanel::resized()
     for (auto* knob : { &panA, &panB, &volumeA, &volumeB })
         knob->updateModulationOverlayBounds();
 
-    editLabel.setBounds (selectB.getBounds().getCentreX() - 33, selectB.getBottom() + 12, 66, 16);
-    panLabel.setBounds (panB.getBounds().getCentreX() - 33, panB.getBottom(), 66, 16);
-    ampLabel.setBounds (volumeB.getBounds().getCentreX() - 33, volumeB.getBottom(), 66, 16);
-    editButton.setTopLeftPosition (editLabel.getRight() - 2, editLabel.getY() - 4);
+    // 22 high around the same centres as 16-pixel rows: room for capitals read at half size
+    editLabel.setBounds (selectB.getBounds().getCentreX() - 33, selectB.getBottom() + 9, 66, 22);
+    panLabel.setBounds (panB.getBounds().getCentreX() - 33, panB.getBottom() - 3, 66, 22);
+    ampLabel.setBounds (volumeB.getBounds().getCentreX() - 33, volumeB.getBottom() - 3, 66, 22);
+    editButton.setTopLeftPosition (editLabel.getRight() - 2, editLabel.getY() - 1);
 
     placeInPanelSpace (layerModeButton, 1977, 476);
     layerModeButton.updateModulationOverlayBounds();

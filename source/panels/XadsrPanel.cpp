@@ -28,7 +28,7 @@ XadsrPanel::XadsrPanel (Parameters& params, dsp::DawSyncHandler& dawSync, PatchM
 
     title.setName (ids::XADSR);
     title.setText (ids::XADSR, juce::dontSendNotification);
-    title.setFont (lookandfeel::makeTitleFont());
+    title.setFont (lookandfeel::makeHeadingFont());
     title.setJustificationType (juce::Justification::centred);
     title.setColour (juce::Label::textColourId, colours::foreground);
 

@@ -21,7 +21,7 @@ XlfoPanel::XlfoPanel (Parameters& params)
 {
     title.setName (ids::XLFO);
     title.setText (ids::XLFO, juce::dontSendNotification);
-    title.setFont (lookandfeel::makeTitleFont());
+    title.setFont (lookandfeel::makeHeadingFont());
     title.setJustificationType (juce::Justification::centred);
     title.setColour (juce::Label::textColourId, colours::foreground);
 

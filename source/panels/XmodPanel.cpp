@@ -28,9 +28,9 @@ XmodPanel::XmodPanel (Parameters& params, InstanceSettings& settings, PatchManag
     patchManager.addListener (this);
 
     updateTitleColour();
-    title.setFont (lookandfeel::makeTitleFont());
+    title.setFont (lookandfeel::makeHeadingFont());
     title.setJustificationType (juce::Justification::centred);
-    targetName.setFont (lookandfeel::makeTitleFont());
+    targetName.setFont (lookandfeel::makeHeadingFont());
     targetName.setJustificationType (juce::Justification::centredLeft);
     targetName.setColour (juce::Label::textColourId, colours::foreground);
 

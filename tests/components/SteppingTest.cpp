@@ -108,7 +108,7 @@ TEST_F (SteppingTest, CaptionedControlsMakeRoomForTheirCaption)
 {
     components::Labeled<components::Slider> below ("DEPTH", 0, "Osc1Freq", components::Slider::VectorKnob, parameters());
     EXPECT_EQ (below.getWidth(), 66 + 8);
-    EXPECT_EQ (below.getHeight(), 66 + 16);
+    EXPECT_EQ (below.getHeight(), 66 + 26) << "a caption row with room for capitals that read at half size";
 
     juce::Component panel;
     components::Labeled<components::Slider> left ("RATE", 1, "Osc1Freq", components::Slider::ValueField, parameters());

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+
 namespace
 {
 std::vector<halvane::gui::PluginSettingsComponent::Setting> oneRow()
@@ -46,11 +48,20 @@ TEST (PluginSettingsDialogue, OutsideTheStandaloneProgramItLaysOutRowsWithoutDev
     EXPECT_EQ (dialogue.settingsWindow.getSettingsComponent().getOption (0).getBounds(),
                juce::Rectangle<int> (276, 0, 248, 24));
 
-    juce::URL opened;
-    dialogue.openInBrowser = [&] (const juce::URL& url) { opened = url; };
+    std::atomic<bool> asked { false };
+    juce::String opened;
+    dialogue.linkOpener.launcher = [&] (const juce::String& address, const std::function<bool()>&)
+    {
+        opened = address;
+        asked = true;
+        return true;
+    };
     dialogue.manualButton.triggerClick();
+    for (int i = 0; i < 200 && ! asked; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
     juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
-    EXPECT_EQ (opened.toString (false), halvane::gui::PluginSettingsDialogue::manualAddress);
+    EXPECT_EQ (opened, halvane::gui::PluginSettingsDialogue::manualAddress);
+    EXPECT_EQ (dialogue.alerts.getNumAlerts(), 0) << "an address the browser took needs no word";
 
     // It paints without a window.
     juce::Image picture (juce::Image::ARGB, 600, 700, true);
@@ -143,4 +154,24 @@ TEST (PluginSettingsDialogue, LabelsAndButtonsUseTheEmbeddedOswaldFace)
         for (int x = 0; x < picture.getWidth(); ++x)
             ink += picture.getPixelAt (x, y).getAlpha() > 128 && picture.getPixelAt (x, y).getBrightness() > 0.5f ? 1 : 0;
     EXPECT_GT (ink, 5) << "the g and the y reach below the line";
+}
+
+TEST (PluginSettingsDialogue, WhenTheManualCannotBeOpenedAnAlertSaysSoAndGivesTheAddress)
+{
+    auto tree = std::make_shared<juce::ValueTree> ("userSettings");
+    halvane::gui::PluginSettingsDialogue dialogue (tree, oneRow(), nullptr);
+    dialogue.setSize (600, 700);
+    dialogue.linkOpener.launcher = [] (const juce::String&, const std::function<bool()>&) { return false; };
+
+    dialogue.manualButton.triggerClick();
+    for (int i = 0; i < 300 && dialogue.alerts.getNumAlerts() == 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+
+    ASSERT_EQ (dialogue.alerts.getNumAlerts(), 1);
+    auto* alert = dynamic_cast<halvane::gui::AlertWithTextbox*> (dialogue.alerts.getAlert (0));
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitle(), "Error");
+    EXPECT_TRUE (alert->getMessage().contains ("could not be opened")) << alert->getMessage();
+    EXPECT_EQ (alert->textEditor->getText(), halvane::gui::PluginSettingsDialogue::manualAddress) << "ready to copy";
+    EXPECT_TRUE (dialogue.isParentOf (alert));
 }

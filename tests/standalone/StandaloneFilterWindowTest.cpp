@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/standalone/StandaloneFilterWindow.h"
 #include "StandaloneTestSupport.h"
+#include "processor/PluginProcessor.h"
 
 #include <gtest/gtest.h>
 
@@ -113,6 +114,37 @@ TEST_F (StandaloneFilterWindowTest, OpensAtTheStoredPositionPulledInsideTheUserA
             EXPECT_TRUE (area.contains (window->getBounds())) << window->getBounds().toString() << " in " << area.toString();
         }
     }
+}
+
+TEST_F (StandaloneFilterWindowTest, GrowingWithTheEditorMovesTheWindowBackInsideTheUserArea)
+{
+    // an injected user area unlike the virtual screen's
+    const juce::Rectangle<int> area (100, 50, 1700, 1000);
+    halvane::StandaloneFilterWindow::setUserAreaOverride (area);
+    files.settings.setValue ("windowX", 306);
+    files.settings.setValue ("windowY", 207);
+    const auto window = openWindow();
+    auto* editor = window->getAudioProcessor()->getActiveEditor();
+    ASSERT_NE (editor, nullptr);
+    ASSERT_EQ (window->getPosition(), juce::Point<int> (306, 207));
+
+    // the editor's corner enlarges it as far as its own limits allow, keeping its top left
+    const auto aspect = editor->getConstrainer()->getFixedAspectRatio();
+    editor->getConstrainer()->setBoundsForComponent (editor, editor->getBounds().withSize (1500, (int) (1500 / aspect)), false, false,
+                                                     true, true);
+    EXPECT_EQ (editor->getWidth(), 1500);
+    EXPECT_TRUE (area.contains (window->getBounds())) << window->getBounds().toString();
+    EXPECT_EQ (window->getBounds().getBottomRight(), juce::Point<int> (1800, 1050)) << "moved the least";
+
+    // the taller layout as well
+    auto* processor = window->getAudioProcessor();
+    auto userSettings = dynamic_cast<PluginProcessor&> (*processor).getUserSettings().getTree();
+    userSettings.setProperty ("extendedMode", false, nullptr);
+    window->setTopLeftPosition (400, 300);
+    userSettings.setProperty ("extendedMode", true, nullptr);
+    EXPECT_TRUE (area.contains (window->getBounds())) << window->getBounds().toString();
+
+    halvane::StandaloneFilterWindow::setUserAreaOverride (std::nullopt);
 }
 
 TEST_F (StandaloneFilterWindowTest, ClosingStoresThePositionTheWindowHad)

@@ -14,7 +14,10 @@
 
 namespace osmira::testing
 {
-/** The pointer and keyboard of the X server the editor's window is on, driven through XTEST. */
+/** The pointer and keyboard of the X server the test's windows are on, driven through XTEST, so
+    every click and key press travels the way a user's does. Link X11 and Xtst, and include this
+    header after every other one: the X headers define macros (KeyPress, None) that clash with names
+    in the framework's headers. */
 class XServerInput
 {
 public:
@@ -38,13 +41,26 @@ public:
         XCloseDisplay (display);
     }
 
+    XServerInput (const XServerInput&) = delete;
+    XServerInput& operator= (const XServerInput&) = delete;
+
     bool isAvailable() const { return available; }
 
     /** Moves the pointer to a point in the framework's screen coordinates. */
     void moveTo (juce::Point<int> screenPoint)
     {
-        const auto physical = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPoint);
-        XTestFakeMotionEvent (display, -1, physical.x, physical.y, CurrentTime);
+        lastPoint = juce::Desktop::getInstance().getDisplays().logicalToPhysical (screenPoint);
+        XTestFakeMotionEvent (display, -1, lastPoint.x, lastPoint.y, CurrentTime);
+        XFlush (display);
+    }
+
+    /** Moves the pointer by one pixel and back in turns. The framework may leave events that its
+        own X calls fetched waiting until the next one arrives, as the small movements of a hand
+        always bring; a test that waits for an effect of its input nudges the pointer so. */
+    void nudge()
+    {
+        nudged = ! nudged;
+        XTestFakeMotionEvent (display, -1, lastPoint.x + (nudged ? 1 : 0), lastPoint.y, CurrentTime);
         XFlush (display);
     }
 
@@ -73,5 +89,7 @@ private:
     Display* display = nullptr;
     bool available = false;
     std::set<KeyCode> heldKeys;
+    juce::Point<int> lastPoint;
+    bool nudged = false;
 };
 } // namespace osmira::testing

@@ -31,12 +31,44 @@ void ListHeader::paint (juce::Graphics& g)
     g.fillRect (-1, -1, getWidth() + 2, getHeight() + 2);
     g.setColour (findColour (juce::ListBox::textColourId));
 
-    if (GUI_Base::lookAndFeel != nullptr)
-        g.setFont (GUI_Base::lookAndFeel->getHeaderFont());
+    auto font = GUI_Base::lookAndFeel != nullptr ? GUI_Base::lookAndFeel->getHeaderFont() : g.getCurrentFont();
+    const auto text = showSearchBar ? "   " + title : title;
+    const auto area = getTitleArea();
+    if (const auto width = font.getStringWidthFloat (text); width > (float) area.getWidth() && width > 0.0f)
+        font.setHeight (font.getHeight() * (float) area.getWidth() / width);
 
-    if (showSearchBar)
-        g.drawText ("   " + title, getLocalBounds(), juce::Justification::left, true);
-    else
-        g.drawText (title, getLocalBounds(), juce::Justification::centred, true);
+    g.setFont (font);
+    g.drawText (text, area, showSearchBar ? juce::Justification::left : juce::Justification::centred, true);
+}
+
+juce::Rectangle<int> ListHeader::getTitleArea() const
+{
+    const auto gap = juce::roundToInt ((float) getHeight() * 0.1f);
+    auto left = 0, right = getWidth();
+    const auto keepClearOf = [&] (juce::Rectangle<int> standing)
+    {
+        if (standing.isEmpty())
+            return;
+        if (standing.getCentreX() < getWidth() / 2)
+            left = juce::jmax (left, standing.getRight() + gap);
+        else
+            right = juce::jmin (right, standing.getX() - gap);
+    };
+
+    if (showSearchBar && searchBar.isVisible())
+        right = juce::jmin (right, searchBar.getX() - gap);
+
+    if (auto* parent = getParentComponent())
+        for (auto* sibling : parent->getChildren())
+            if (sibling != this && sibling->isVisible() && parent->getIndexOfChildComponent (sibling) > parent->getIndexOfChildComponent (this))
+                keepClearOf (sibling->getBounds().getIntersection (getBounds()) - getPosition());
+
+    // a centred title keeps the same distance from both ends
+    if (! showSearchBar)
+    {
+        const auto margin = juce::jmax (left, getWidth() - right);
+        return getLocalBounds().reduced (margin, 0);
+    }
+    return getLocalBounds().withLeft (left).withRight (juce::jmax (left, right));
 }
 } // namespace halvane::ptb

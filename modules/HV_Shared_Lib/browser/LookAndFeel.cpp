@@ -1,5 +1,7 @@
 #include "LookAndFeel.h"
 
+#include "HV_Shared_Lib/browser/TextBar.h"
+
 namespace halvane::ptb
 {
 LookAndFeel::LookAndFeel()
@@ -316,23 +318,27 @@ void LookAndFeel::drawDirectoryRow (int rowNumber, juce::Graphics& g, int width,
 void LookAndFeel::drawTextBar (juce::Graphics& g, juce::TextEditor& editor, juce::Rectangle<int> bounds, bool showPlaceholder,
                                const juce::String& placeholder, int maxLength)
 {
-    const auto inner = bounds.reduced (5);
+    const auto inner = bounds.reduced (TextBar::inset);
     g.setColour (findColour (juce::TextEditor::backgroundColourId));
     g.fillRoundedRectangle (bounds.toFloat(), getCornerSize());
-
-    const auto font = getTextFont();
-    g.setFont (font);
     g.setColour (juce::Colours::white.withAlpha ((juce::uint8)0x80));
 
+    // the placeholder stands where the first line of text goes, in the text's font
     if (showPlaceholder)
-        g.drawText (placeholder, inner, editor.getJustificationType(), true);
+    {
+        const auto font = editor.getFont();
+        const auto text = editor.getBorder().subtractedFrom (bounds);
+        const juce::Rectangle<int> line (text.getX() + editor.getLeftIndent() - TextBar::inset, text.getY() + editor.getTopIndent(),
+                                         text.getWidth() - editor.getLeftIndent() + TextBar::inset, juce::roundToInt (font.getHeight()));
+        g.setFont (font);
+        g.drawText (placeholder, line, editor.getJustificationType().getOnlyHorizontalFlags() | juce::Justification::verticallyCentred, true);
+    }
 
+    // the counter sits in the bottom left corner, below the lines the bar leaves it
     if (maxLength > 0)
     {
-        auto counterFont = font;
-        counterFont.setHeight (juce::jmin ((float)editor.getHeight() * 0.25f, font.getHeight() * 0.75f));
-        g.setFont (counterFont);
-        const auto counterHeight = juce::jmin (juce::roundToInt (counterFont.getHeight()), inner.getHeight());
+        const auto counterHeight = juce::jmin (TextBar::getCounterHeight (editor.getHeight(), getTextFont().getHeight()), inner.getHeight());
+        g.setFont (getTextFont().withHeight ((float) counterHeight));
         const juce::Rectangle<int> counter (inner.getX(), inner.getBottom() - counterHeight,
                                             juce::jmin (juce::roundToInt ((float)inner.getWidth() * 0.25f), inner.getWidth()),
                                             counterHeight);

@@ -4,6 +4,7 @@
 #include "HV_Shared_Lib/browser/LookAndFeel.h"
 #include "HV_Shared_Lib/browser/MacroSection.h"
 #include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
+#include "HV_Shared_Lib/browser/TextBar.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
 #include "HV_Shared_Lib/gui/AlertWithThread.h"
 #include "HV_Shared_Lib/ptb/GUIProperties.h"
@@ -684,7 +685,9 @@ private:
     {
         for (auto* child : parent.getChildren())
         {
-            if (auto* field = dynamic_cast<juce::TextEditor*> (child))
+            if (auto* bar = dynamic_cast<TextBar*> (child))
+                bar->setWantedFont (font);
+            else if (auto* field = dynamic_cast<juce::TextEditor*> (child))
                 field->applyFontToAllText (font);
 
             applyFontToTextFields (*child, font);

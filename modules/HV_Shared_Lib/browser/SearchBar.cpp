@@ -40,10 +40,12 @@ SearchBar::SearchBar()
 
 void SearchBar::resized()
 {
-    TextBar::resized();
     const auto w = juce::jmax (getWidth(), 0);
     const auto h = getHeight();
     const auto textWidth = juce::jmin (w, juce::roundToInt (0.7f * (float)w));
+    // the text stays left of the clear and options buttons
+    reservedRight = w - textWidth;
+    TextBar::resized();
     const auto a = juce::roundToInt (0.2f * (float)h);
     const auto e = juce::jmax (0, h - 2 * a);
     const auto b = juce::roundToInt (0.15f * (float)w);

@@ -19,6 +19,16 @@ public:
 
     void updateLookAndFeel() override;
     void paint (juce::Graphics& g) override;
+    void resized() override;
+
+    /** The font the text should have; the bar uses it, made smaller where the field is too low for
+        a whole line (descenders too) above the character counter. */
+    void setWantedFont (const juce::Font& font);
+
+    /** The height of the character counter in a bar `barHeight` high with text of `fontHeight`. */
+    static int getCounterHeight (int barHeight, float fontHeight);
+    /** The inset of the text, placeholder and counter from the bar's edges. */
+    static constexpr int inset = 5;
 
     /** Called after every accepted change of the text. */
     std::function<void()> onTextChanged;
@@ -31,7 +41,13 @@ protected:
     /** The length given to the painter's counter (the search bar shows none). */
     virtual int getShownMaxLength() const { return maxLength; }
 
+    /** Pixels at the right that the text keeps clear of, for buttons that stand on the bar. */
+    int reservedRight = 0;
+
 private:
     void handleTextChange();
+    void layOutText();
+
+    juce::Font wantedFont;
 };
 } // namespace halvane::ptb

@@ -47,6 +47,15 @@ void DrawableButton::setColours (juce::Colour on, juce::Colour over, juce::Colou
     updateImages();
 }
 
+juce::Rectangle<float> DrawableButton::getImageBounds() const
+{
+    if (iconMargin < 0.0f)
+        return juce::DrawableButton::getImageBounds();
+
+    const auto bounds = getLocalBounds().toFloat();
+    return bounds.reduced (bounds.getWidth() * iconMargin, bounds.getHeight() * iconMargin);
+}
+
 void DrawableButton::updateImages()
 {
     if (getClickingTogglesState())

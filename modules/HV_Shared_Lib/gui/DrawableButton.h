@@ -39,6 +39,11 @@ public:
     /** Hands the icons to the framework button for the states it shows. */
     virtual void updateImages();
 
+    /** Lets the icon fill the button but for this share of its width and height on every side; a
+        negative share keeps the framework's margin (a quarter on a drawn background). */
+    void setIconMargin (float proportion) { iconMargin = proportion; }
+    juce::Rectangle<float> getImageBounds() const override;
+
 private:
     static std::unique_ptr<juce::Drawable> createIcon (const void* data, size_t size, juce::Colour colour);
 
@@ -48,6 +53,7 @@ private:
     juce::Colour overColour;
     std::unique_ptr<juce::Drawable> normalImage;
     juce::Colour normalColour;
+    float iconMargin = -1.0f;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (DrawableButton)
 };

@@ -78,15 +78,20 @@ void MidiKeyboardComponent::setKeyPressBaseOctave (int newOctaveNumber)
     keyMappingOctave = newOctaveNumber;
 }
 
+void MidiKeyboardComponent::releaseKeyPressNotes()
+{
+    if (keysPressed.isZero())
+        return;
+
+    for (int i = 128; --i >= 0;)
+        if (keysPressed[i])
+            state.noteOff (midiChannel, i, 0.0f);
+    keysPressed.clear();
+}
+
 void MidiKeyboardComponent::resetAnyKeysInUse()
 {
-    if (!keysPressed.isZero())
-    {
-        for (int i = 128; --i >= 0;)
-            if (keysPressed[i])
-                state.noteOff (midiChannel, i, 0.0f);
-        keysPressed.clear();
-    }
+    releaseKeyPressNotes();
 
     for (int i = mouseDownNotes.size(); --i >= 0;)
     {

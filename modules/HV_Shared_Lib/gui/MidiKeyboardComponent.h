@@ -72,6 +72,10 @@ public:
     void showPendingKeysSoon();
     bool keyStateChanged (bool isKeyDown) override;
     bool keyPressed (const juce::KeyPress&) override;
+
+    /** Releases the notes held by keys of the computer keyboard (an owner that plays them for this
+        keyboard calls it when the keys stop reaching it). */
+    void releaseKeyPressNotes();
     void focusLost (FocusChangeType) override;
     void colourChanged() override;
 

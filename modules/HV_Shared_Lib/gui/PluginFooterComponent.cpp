@@ -18,6 +18,9 @@ PluginFooterComponent::PluginFooterComponent (juce::AudioProcessorValueTreeState
       state (parameterState)
 {
     setLookAndFeel (&footerLookAndFeel);
+    // the low strip's icons keep most of their buttons' height, so they read at half size
+    for (auto* button : { &tuningButton, &undoButton, &redoButton })
+        button->setIconMargin (0.1f);
 
     for (auto* knob : { &tuningSlider, &tempoSlider })
     {

@@ -55,6 +55,9 @@ public:
           presetDisplay (std::make_unique<PresetDisplay> (&parameterState, displayPatchManager))
     {
         setLookAndFeel (&headerLookAndFeel);
+        // the narrow arrows keep most of their buttons' height, so they read at half size
+        previousButton.setIconMargin (0.15f);
+        nextButton.setIconMargin (0.15f);
         logo.setImagePlacement (juce::RectanglePlacement::centred);
         logo.setImage (getMakerLogo());
         addAndMakeVisible (logo);

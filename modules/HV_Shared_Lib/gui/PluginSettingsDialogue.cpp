@@ -42,7 +42,7 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
                         juce::dontSendNotification);
     addAndMakeVisible (titleLabel);
 
-    manualButton.onClick = [this] { openInBrowser (juce::URL (manualAddress)); };
+    manualButton.onClick = [this] { linkOpener.open (manualAddress, [this] { showManualNotOpened(); }); };
     addAndMakeVisible (manualButton);
 
     addAndMakeVisible (settingsWindow);
@@ -53,6 +53,16 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
         viewport.setViewedComponent (&settingsWindow, false);
         addAndMakeVisible (viewport);
     }
+}
+
+void PluginSettingsDialogue::showManualNotOpened()
+{
+    auto* alert = alerts.showAlertWithTextbox ("Error", "The manual could not be opened: no web browser took its address. "
+                                                        "Open this address in a web browser:",
+                                               [] (AlertWithButtons*, juce::TextButton*) {}, { "Close" });
+    alert->textEditor->setText (manualAddress, false);
+    alert->textEditor->setReadOnly (true);
+    alert->textEditor->selectAll();
 }
 
 PluginSettingsDialogue::~PluginSettingsDialogue()

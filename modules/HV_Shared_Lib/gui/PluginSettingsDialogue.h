@@ -1,7 +1,9 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/AlertManager.h"
 #include "HV_Shared_Lib/gui/GlobalLookAndFeel.h"
 #include "HV_Shared_Lib/gui/PluginSettingsWindow.h"
+#include "HV_Shared_Lib/platform/LinkOpener.h"
 
 #include <functional>
 
@@ -31,8 +33,12 @@ public:
     /** "Osmira (VST3) - v1.0": product, plug-in format and version. */
     static juce::String getProductLine (juce::AudioProcessor::WrapperType wrapper, const juce::String& version);
 
-    /** Opens an address in the default web browser; replaceable so tests open nothing. */
-    std::function<void (const juce::URL&)> openInBrowser = [] (const juce::URL& url) { url.launchInDefaultBrowser(); };
+    /** Alerts over the dialog. */
+    AlertManager alerts { this };
+
+    /** "Manual" opens the manual's address in the web browser through this; when that fails, an
+        alert says so and holds the address, ready to copy. Tests replace its launcher. */
+    LinkOpener linkOpener;
 
     juce::Label titleLabel;
     juce::TextButton manualButton { "Manual" };
@@ -40,6 +46,8 @@ public:
     juce::Viewport viewport { "viewport" };
 
 private:
+    void showManualNotOpened();
+
     DialogLF dialogLookAndFeel;
     std::unique_ptr<juce::Drawable> logo;
     juce::Rectangle<int> viewportBounds;

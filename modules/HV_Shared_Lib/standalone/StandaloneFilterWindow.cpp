@@ -9,6 +9,7 @@ namespace
 constexpr int absentPosition = -100;
 const juce::String windowXKey{"windowX"};
 const juce::String windowYKey{"windowY"};
+std::optional<juce::Rectangle<int>> userAreaOverride;
 } // namespace
 
 StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce::Colour backgroundColour,
@@ -49,30 +50,65 @@ StandaloneFilterWindow::~StandaloneFilterWindow()
     pluginHolder = nullptr;
 }
 
+void StandaloneFilterWindow::setUserAreaOverride (std::optional<juce::Rectangle<int>> area)
+{
+    userAreaOverride = area;
+}
+
+std::optional<juce::Rectangle<int>> StandaloneFilterWindow::getUserAreaFor (juce::Rectangle<int> bounds)
+{
+    if (userAreaOverride.has_value())
+        return userAreaOverride;
+
+    const auto& displays = juce::Desktop::getInstance().getDisplays();
+    const auto* display = bounds.isEmpty() ? displays.getPrimaryDisplay() : displays.getDisplayForRect (bounds);
+    if (display != nullptr)
+        return display->userArea;
+    return std::nullopt;
+}
+
+juce::Rectangle<int> StandaloneFilterWindow::pullInside (juce::Rectangle<int> bounds, juce::Rectangle<int> area)
+{
+    return bounds.withPosition (juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - bounds.getWidth()), bounds.getX()),
+                                juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - bounds.getHeight()), bounds.getY()));
+}
+
 juce::Point<int> StandaloneFilterWindow::getInitialPosition (const juce::PropertySet* settings, int width, int height)
 {
-    const auto& displays = juce::Desktop::getInstance().getDisplays();
-
     if (settings != nullptr)
     {
         const auto x = settings->getIntValue (windowXKey, absentPosition);
         const auto y = settings->getIntValue (windowYKey, absentPosition);
+        const juce::Rectangle<int> stored (x, y, width, height);
 
         if (x != absentPosition && y != absentPosition)
-        {
-            if (const auto* display = displays.getDisplayForRect ({x, y, width, height}))
-            {
-                const auto area = display->userArea;
-                return {juce::jlimit (area.getX(), juce::jmax (area.getX(), area.getRight() - width), x),
-                        juce::jlimit (area.getY(), juce::jmax (area.getY(), area.getBottom() - height), y)};
-            }
-        }
+            if (const auto area = getUserAreaFor (stored))
+                return pullInside (stored, *area).getPosition();
     }
 
-    if (const auto* primary = displays.getPrimaryDisplay())
-        return {primary->userArea.getCentreX() - width / 2, primary->userArea.getCentreY() - height / 2};
+    if (const auto primary = getUserAreaFor ({}))
+        return {primary->getCentreX() - width / 2, primary->getCentreY() - height / 2};
 
     return {};
+}
+
+void StandaloneFilterWindow::childBoundsChanged (juce::Component* child)
+{
+    juce::DocumentWindow::childBoundsChanged (child);
+    keepInsideUserArea();
+}
+
+void StandaloneFilterWindow::keepInsideUserArea()
+{
+    auto frame = juce::BorderSize<int>();
+    if (auto* peer = getPeer())
+        if (const auto size = peer->getFrameSizeIfPresent())
+            frame = *size;
+
+    const auto outer = frame.addedTo (getBounds());
+    if (const auto area = getUserAreaFor (outer))
+        if (const auto inside = pullInside (outer, *area); inside != outer)
+            setTopLeftPosition (inside.getX() + frame.getLeft(), inside.getY() + frame.getTop());
 }
 
 void StandaloneFilterWindow::closeButtonPressed()

@@ -7,6 +7,8 @@
 
 #include <juce_audio_utils/juce_audio_utils.h>
 
+#include <optional>
+
 namespace halvane
 {
 /** The standalone program's main window: shows the processor's editor, owns the plug-in holder
@@ -31,6 +33,19 @@ public:
         the display that holds it, or centred on the primary display when none is stored (-100
         stands for absent). */
     static juce::Point<int> getInitialPosition (const juce::PropertySet* settings, int width, int height);
+
+    /** The user area of the display that holds most of `bounds` (or the nearest; for empty bounds
+        the primary display's); tests inject one with setUserAreaOverride. */
+    static std::optional<juce::Rectangle<int>> getUserAreaFor (juce::Rectangle<int> bounds);
+    static void setUserAreaOverride (std::optional<juce::Rectangle<int>> area);
+
+    /** `bounds` moved the least that puts it inside `area`; one too large for it keeps its top left
+        at the area's. */
+    static juce::Rectangle<int> pullInside (juce::Rectangle<int> bounds, juce::Rectangle<int> area);
+
+    /** The window grows with the editor keeping its top left: then it moves back inside the user
+        area, its window frame included, so the resize corner and the editor's edges stay in reach. */
+    void childBoundsChanged (juce::Component* child) override;
 
     juce::AudioProcessor* getAudioProcessor() const noexcept { return pluginHolder->processor.get(); }
     juce::AudioDeviceManager& getDeviceManager() const noexcept { return pluginHolder->deviceManager; }
@@ -61,6 +76,7 @@ private:
     };
 
     MainContentComponent* getMainContent() const;
+    void keepInsideUserArea();
 
     // The toolkit's look draws the title bar and whatever has none of its own; declared first so
     // that it outlives everything it draws.

@@ -47,6 +47,7 @@ void drawCap (juce::Graphics& g, juce::Rectangle<float> cap, const CapColours& c
     g.drawRoundedRectangle (cap.expanded (0.5f), radius + 0.5f, 1.0f);
 }
 
+/** An icon filling `area`'s height, as far as its shape allows: icons are read at half size. */
 void drawIcon (juce::Graphics& g, const juce::String& icon, juce::Rectangle<float> area, juce::Colour colour)
 {
     const auto s = juce::jmin (area.getWidth(), area.getHeight());
@@ -54,8 +55,8 @@ void drawIcon (juce::Graphics& g, const juce::String& icon, juce::Rectangle<floa
     juce::Path path;
     auto triangle = [&] (float angle)
     {
-        path.addTriangle (0.0f, -s * 0.26f, s * 0.22f, s * 0.16f, -s * 0.22f, s * 0.16f);
-        path.applyTransform (juce::AffineTransform::rotation (angle).translated (c));
+        path.addTriangle (0.0f, -s * 0.42f, s * 0.46f, s * 0.36f, -s * 0.46f, s * 0.36f);
+        path.applyTransform (juce::AffineTransform::rotation (angle).translated (c.x, c.y + (angle == 0.0f ? 0.03f * s : angle > 3.0f ? -0.03f * s : 0.0f)));
     };
     g.setColour (colour);
     if (icon == "arrow-up")
@@ -69,52 +70,68 @@ void drawIcon (juce::Graphics& g, const juce::String& icon, juce::Rectangle<floa
     else if (icon == "menu")
     {
         for (int i = -1; i <= 1; ++i)
-            path.addRoundedRectangle (c.x - s * 0.28f, c.y + static_cast<float> (i) * s * 0.2f - s * 0.05f, s * 0.56f, s * 0.1f,
-                                      s * 0.05f);
+            path.addRoundedRectangle (c.x - s * 0.42f, c.y + static_cast<float> (i) * s * 0.36f - s * 0.08f, s * 0.84f, s * 0.16f,
+                                      s * 0.06f);
     }
     else if (icon == "lock")
     {
-        const juce::Rectangle<float> body (c.x - s * 0.24f, c.y - s * 0.04f, s * 0.48f, s * 0.36f);
-        path.addRoundedRectangle (body, s * 0.05f);
+        const juce::Rectangle<float> body (c.x - s * 0.36f, c.y - s * 0.04f, s * 0.72f, s * 0.52f);
+        path.addRoundedRectangle (body, s * 0.07f);
         juce::Path shackle;
-        shackle.addCentredArc (c.x, c.y - s * 0.06f, s * 0.15f, s * 0.17f, 0.0f, -juce::MathConstants<float>::halfPi,
+        const auto stroke = s * 0.12f;
+        const auto radius = s * 0.22f;
+        shackle.addCentredArc (c.x, c.y - s * 0.22f, radius, s * 0.26f - stroke * 0.5f, 0.0f, -juce::MathConstants<float>::halfPi,
                                juce::MathConstants<float>::halfPi, true);
-        shackle.lineTo (c.x + s * 0.15f, c.y - s * 0.02f);
-        shackle.startNewSubPath (c.x - s * 0.15f, c.y - s * 0.06f);
-        shackle.lineTo (c.x - s * 0.15f, c.y - s * 0.02f);
-        g.strokePath (shackle, juce::PathStrokeType (s * 0.075f));
+        shackle.lineTo (c.x + radius, c.y);
+        shackle.startNewSubPath (c.x - radius, c.y - s * 0.22f);
+        shackle.lineTo (c.x - radius, c.y);
+        g.strokePath (shackle, juce::PathStrokeType (stroke));
     }
     else if (icon == "link" || icon == "loop")
     {
         juce::Path rings;
+        const auto stroke = s * 0.1f;
         if (icon == "link")
         {
-            rings.addRoundedRectangle (c.x - s * 0.36f, c.y - s * 0.11f, s * 0.42f, s * 0.22f, s * 0.11f);
-            rings.addRoundedRectangle (c.x - s * 0.06f, c.y - s * 0.11f, s * 0.42f, s * 0.22f, s * 0.11f);
+            rings.addRoundedRectangle (c.x - s * 0.46f, c.y - s * 0.22f - 0.1f * s, s * 0.56f, s * 0.44f, s * 0.2f);
+            rings.addRoundedRectangle (c.x - s * 0.1f, c.y - s * 0.22f + 0.1f * s, s * 0.56f, s * 0.44f, s * 0.2f);
         }
         else
         {
-            rings.addCentredArc (c.x, c.y, s * 0.26f, s * 0.2f, 0.0f, 0.5f, juce::MathConstants<float>::twoPi, true);
+            rings.addCentredArc (c.x, c.y, s * 0.38f, s * 0.38f, 0.0f, 0.6f, juce::MathConstants<float>::twoPi, true);
             const auto tip = rings.getCurrentPosition();
-            path.addTriangle (tip.x - s * 0.1f, tip.y - s * 0.09f, tip.x + s * 0.11f, tip.y - s * 0.04f, tip.x - s * 0.02f,
-                              tip.y + s * 0.12f);
+            path.addTriangle (tip.x - s * 0.16f, tip.y - s * 0.12f, tip.x + s * 0.16f, tip.y - s * 0.05f, tip.x - s * 0.03f,
+                              tip.y + s * 0.18f);
         }
-        g.strokePath (rings, juce::PathStrokeType (s * 0.07f));
+        g.strokePath (rings, juce::PathStrokeType (stroke));
     }
     else if (icon == "retrigger")
     {
         // a bar where the cycle starts again, and the wave leaving it
-        path.addRoundedRectangle (c.x - s * 0.3f, c.y - s * 0.26f, s * 0.08f, s * 0.52f, s * 0.03f);
+        path.addRoundedRectangle (c.x - s * 0.42f, c.y - s * 0.44f, s * 0.11f, s * 0.88f, s * 0.04f);
         juce::Path ramp;
-        ramp.startNewSubPath (c.x - s * 0.14f, c.y + s * 0.22f);
-        ramp.lineTo (c.x + s * 0.3f, c.y - s * 0.22f);
-        ramp.lineTo (c.x + s * 0.3f, c.y + s * 0.22f);
-        g.strokePath (ramp, juce::PathStrokeType (s * 0.07f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+        ramp.startNewSubPath (c.x - s * 0.2f, c.y + s * 0.38f);
+        ramp.lineTo (c.x + s * 0.42f, c.y - s * 0.38f);
+        ramp.lineTo (c.x + s * 0.42f, c.y + s * 0.38f);
+        g.strokePath (ramp, juce::PathStrokeType (s * 0.1f, juce::PathStrokeType::mitered, juce::PathStrokeType::rounded));
+    }
+    else if (icon == "metronome")
+    {
+        // tempo sync: the metronome that the footer shows beside the tempo
+        juce::Path body;
+        body.startNewSubPath (c.x - s * 0.34f, c.y + s * 0.44f);
+        body.lineTo (c.x + s * 0.34f, c.y + s * 0.44f);
+        body.lineTo (c.x + s * 0.13f, c.y - s * 0.44f);
+        body.lineTo (c.x - s * 0.13f, c.y - s * 0.44f);
+        body.closeSubPath();
+        body.startNewSubPath (c.x - s * 0.04f, c.y + s * 0.26f);
+        body.lineTo (c.x + s * 0.34f, c.y - s * 0.36f);
+        g.strokePath (body, juce::PathStrokeType (s * 0.1f, juce::PathStrokeType::curved, juce::PathStrokeType::rounded));
     }
     else if (icon == "copy-a-to-b" || icon == "copy-b-to-a")
     {
         // drawn by the label; the arrow between the letters
-        path.addArrow (juce::Line<float> (c.x - s * 0.16f, c.y, c.x + s * 0.2f, c.y), s * 0.07f, s * 0.2f, s * 0.16f);
+        path.addArrow (juce::Line<float> (c.x - s * 0.22f, c.y, c.x + s * 0.26f, c.y), s * 0.1f, s * 0.3f, s * 0.22f);
     }
     g.fillPath (path);
 }
@@ -162,8 +179,10 @@ void ButtonPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const 
     const auto on = mode == "toggle" && frame.step == 1;
     const auto pushed = (mode == "momentary" && frame.step == 1) || frame.variant == 1 || (on && leds == 0);
 
+    // small buttons keep a thinner margin for their shadow: their icons need the room
+    const auto margin = juce::jmin (entry.frameWidth, entry.frameHeight) < 24 ? 1.5f : 2.5f;
     auto cap = juce::Rectangle<float> (0.0f, 0.0f, static_cast<float> (entry.frameWidth), static_cast<float> (entry.frameHeight))
-                   .reduced (2.5f)
+                   .reduced (margin)
                    .withTrimmedBottom (1.0f);
     if (pushed)
         cap = cap.translated (0.0f, 1.0f);
@@ -198,38 +217,35 @@ void ButtonPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const 
     }
 
     const auto textColour = on && leds == 0 ? accent.brighter (0.25f) : colours.label.withAlpha (pushed && !on ? 0.8f : 0.95f);
+    // capitals as tall as the panel's legends where the cap has the room: they are read at half size
+    const auto wantedCaps = static_cast<float> (options.getProperty ("capHeight", 15.0));
+    auto textArea = content.withX (cap.getX() + 3.0f).withRight (cap.getRight() - 3.0f).expanded (0.0f, 1.0f);
+    // a label that shares its cap with lamps the panel places on it ends where they begin
+    if (options.hasProperty ("labelEnd"))
+        textArea.setRight (juce::jmin (textArea.getRight(), static_cast<float> (options["labelEnd"])));
     if (icon.isNotEmpty())
     {
-        auto iconArea = cap.reduced (cap.getHeight() * 0.12f);
+        // small caps give their icon all their room
+        auto iconArea = cap.getHeight() < 24.0f ? cap : cap.reduced (juce::jmin (2.0f, cap.getHeight() * 0.08f));
         if (icon.startsWith ("copy-"))
         {
-            const auto font = PanelDrawing::tracked (
-                context.style.getFont ("title", static_cast<float> (options.getProperty ("fontSize", 15))), 0.04f);
-            g.setFont (font);
+            const auto third = textArea.getWidth() / 3.0f;
+            const auto font = PanelDrawing::fitCaps (context.style, "title", "B", juce::jmin (wantedCaps, textArea.getHeight()), third, 0.0f);
             g.setColour (textColour);
             const auto letters = icon == "copy-a-to-b" ? juce::StringArray{"A", "B"} : juce::StringArray{"B", "A"};
-            const auto third = content.getWidth() / 3.0f;
-            g.drawText (letters[0], content.withWidth (third), juce::Justification::centred, false);
-            g.drawText (letters[1], content.withTrimmedLeft (2.0f * third), juce::Justification::centred, false);
-            iconArea = content.withSizeKeepingCentre (third * 1.6f, content.getHeight() * 1.6f);
+            PanelDrawing::drawCaps (g, font, letters[0], textArea.withWidth (third), juce::Justification::centred);
+            PanelDrawing::drawCaps (g, font, letters[1], textArea.withTrimmedLeft (2.0f * third), juce::Justification::centred);
+            iconArea = textArea.withSizeKeepingCentre (third, third);
         }
         drawIcon (g, icon, iconArea, textColour);
     }
     if (label.isNotEmpty())
     {
-        // as large as fits: the caps are read at half size on small screens
-        auto size = static_cast<float> (options.getProperty ("fontSize", 16));
-        auto font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.06f);
-        while (size > 8.0f &&
-               (font.getStringWidthFloat (label) > content.getWidth() || font.getHeight() > content.getHeight() + 2.0f))
-        {
-            size -= 0.5f;
-            font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.06f);
-        }
-        g.setFont (font);
+        const auto font = PanelDrawing::fitCaps (context.style, "legend", label, juce::jmin (wantedCaps, textArea.getHeight()),
+                                                 textArea.getWidth(), 0.04f);
         g.setColour (textColour);
         const auto left = options.getProperty ("labelAlign", "centre").toString() == "left";
-        g.drawText (label, content, left ? juce::Justification::centredLeft : juce::Justification::centred, false);
+        PanelDrawing::drawCaps (g, font, label, textArea, left ? juce::Justification::left : juce::Justification::centred);
     }
 
     // a lit toggle without LEDs glows along its lower edge in the accent colour

@@ -16,7 +16,7 @@ namespace osmira::artgen
     "copy-b-to-a"), "leds" (LED windows in a row above the label), "pattern" (per step a string
     of '0'/'1', one character per LED; a toggle lights all its LEDs when on), "accent" (colour of
     the lit LEDs and labels, "layerA" by default), "accents" (one colour per LED instead), "fontSize", "labelAlign" ("centre",
-   "left"). */
+   "left"), "labelEnd" (the x where the label ends, left of lamps the panel places on the cap). */
 class ButtonPainter : public Painter
 {
 public:

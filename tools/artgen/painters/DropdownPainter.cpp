@@ -40,8 +40,21 @@ void DropdownPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, cons
 
     // the choice text, shrunk to fit the window; narrow windows may break it over `lines` lines
     const auto text = (*texts)[frame.index].toString().toUpperCase();
-    const auto area = withChevron ? bounds.withRight (corner.getX() - 2.0f).reduced (7.0f, 2.0f) : bounds.reduced (4.0f, 2.0f);
+    const auto area = withChevron ? bounds.withRight (corner.getX() - 2.0f).reduced (5.0f, 2.0f) : bounds.reduced (4.0f, 2.0f);
     const auto lines = juce::jmax (1, static_cast<int> (options.getProperty ("lines", 1)));
+    const auto colour = ArtStyle::getColour (options.getProperty ("colour", "text").toString());
+
+    // one line of capitals as tall as the panel's legends where they fit, read at half size; a text
+    // that would be much smaller so takes more lines where the window allows them
+    const auto oneLineFont = PanelDrawing::fitCaps (context.style, "legend", text, juce::jmin (14.5f, area.getHeight() + 2.0f),
+                                                    area.getWidth(), 0.04f);
+    if (lines == 1 || PanelDrawing::capHeightOf (oneLineFont) >= 11.0f)
+    {
+        g.setColour (colour);
+        PanelDrawing::drawCaps (g, oneLineFont, text, area, juce::Justification::left);
+        return;
+    }
+
     auto size = static_cast<float> (options.getProperty ("fontSize", 15));
     auto font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.05f);
     // a text too long for one line takes more lines of a smaller size (a break loses a little width)
@@ -57,7 +70,7 @@ void DropdownPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, cons
         font = PanelDrawing::tracked (context.style.getFont ("legend", size), 0.05f);
     }
     g.setFont (font);
-    g.setColour (ArtStyle::getColour (options.getProperty ("colour", "text").toString()));
+    g.setColour (colour);
     const auto oneLine = font.getStringWidthFloat (text) <= area.getWidth();
     g.drawFittedText (text, area.toNearestInt(), juce::Justification::centredLeft, oneLine ? 1 : lines, 1.0f);
 }

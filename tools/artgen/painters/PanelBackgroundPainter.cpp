@@ -49,7 +49,10 @@ juce::Font readFont (const juce::var& item, const juce::var& defaults, const Art
     const auto role = item.getProperty ("font", defaults.getProperty ("font", "legend")).toString();
     const auto size = static_cast<float> (item.getProperty ("size", defaults.getProperty ("size", 17)));
     const auto tracking = static_cast<float> (item.getProperty ("tracking", defaults.getProperty ("tracking", 0.05)));
-    return PanelDrawing::tracked (style.getFont (role, size), tracking);
+    auto font = PanelDrawing::tracked (style.getFont (role, size), tracking);
+    // where neighbours stand close, a legend may be set narrower (never lower)
+    font.setHorizontalScale (static_cast<float> (item.getProperty ("squeeze", 1.0)));
+    return font;
 }
 
 juce::Colour readColour (const juce::var& item, const juce::var& defaults)
@@ -82,6 +85,7 @@ void PanelBackgroundPainter::paintFrame (juce::Graphics& g, const ArtEntry& entr
 void PanelBackgroundPainter::paintLayout (juce::Graphics& g, const juce::var& layout, const ArtStyle& style)
 {
     const auto titleBarHeight = static_cast<float> (layout.getProperty ("titleBarHeight", 24));
+    const auto titleSize = static_cast<float> (layout.getProperty ("titleSize", 0));
     const auto legendStyle = layout["legendStyle"];
     const auto captionStyle = layout["captionStyle"];
 
@@ -91,7 +95,7 @@ void PanelBackgroundPainter::paintLayout (juce::Graphics& g, const juce::var& la
 
     for (const auto& section : listOf (layout, "sections"))
         PanelDrawing::drawSection (g, style, readBounds (section["bounds"]), section["title"].toString(),
-                                   static_cast<float> (section.getProperty ("titleBar", titleBarHeight)));
+                                   static_cast<float> (section.getProperty ("titleBar", titleBarHeight)), titleSize);
 
     int screwIndex = 0;
     for (const auto& screw : listOf (layout, "screws"))

@@ -22,6 +22,42 @@ juce::Font PanelDrawing::tracked (juce::Font font, float tracking)
     return font;
 }
 
+float PanelDrawing::capHeightOf (const juce::Font& font)
+{
+    juce::Path letter;
+    arrangeLine (font, "H").createPath (letter);
+    return letter.getBounds().getHeight();
+}
+
+void PanelDrawing::drawCaps (juce::Graphics& g, const juce::Font& font, const juce::String& text, juce::Rectangle<float> area,
+                             juce::Justification justification)
+{
+    const auto width = font.getStringWidthFloat (text);
+    auto x = area.getX();
+    if (justification.testFlags (juce::Justification::horizontallyCentred))
+        x = area.getCentreX() - width * 0.5f;
+    else if (justification.testFlags (juce::Justification::right))
+        x = area.getRight() - width;
+
+    g.setFont (font);
+    g.drawSingleLineText (text, juce::roundToInt (x), juce::roundToInt (area.getCentreY() + capHeightOf (font) * 0.5f));
+}
+
+juce::Font PanelDrawing::fitCaps (const ArtStyle& style, const juce::String& role, const juce::String& text, float capHeight,
+                                  float width, float tracking, float narrowest)
+{
+    const auto unit = capHeightOf (style.getFont (role, 100.0f)) / 100.0f;
+    auto font = tracked (style.getFont (role, capHeight / unit), tracking);
+    for (auto squeeze = 1.0f; font.getStringWidthFloat (text) > width && squeeze > narrowest + 0.001f;)
+    {
+        squeeze = juce::jmax (narrowest, squeeze - 0.02f);
+        font.setHorizontalScale (squeeze);
+    }
+    while (font.getStringWidthFloat (text) > width && font.getHeight() > 8.0f)
+        font.setHeight (font.getHeight() - 0.25f);
+    return font;
+}
+
 void PanelDrawing::fillPanelGround (juce::Graphics& g, juce::Rectangle<float> area, juce::Colour base)
 {
     juce::ColourGradient light (base.brighter (0.10f), area.getX(), area.getY(), base.darker (0.12f), area.getRight(),
@@ -32,7 +68,7 @@ void PanelDrawing::fillPanelGround (juce::Graphics& g, juce::Rectangle<float> ar
 }
 
 void PanelDrawing::drawSection (juce::Graphics& g, const ArtStyle& style, juce::Rectangle<float> bounds,
-                                const juce::String& title, float titleBarHeight)
+                                const juce::String& title, float titleBarHeight, float titleSize)
 {
     constexpr float radius = 7.0f;
     juce::Path outline;
@@ -68,10 +104,9 @@ void PanelDrawing::drawSection (juce::Graphics& g, const ArtStyle& style, juce::
         g.setColour (ArtStyle::layerA);
         g.fillRoundedRectangle (bar.getX() + 12.0f, bar.getCentreY() - accentHeight * 0.5f, 3.0f, accentHeight, 1.0f);
 
-        const auto font = tracked (style.getFont ("title", std::round (titleBarHeight * 0.88f)), 0.08f);
+        const auto size = titleSize > 0.0f ? titleSize : std::round (titleBarHeight * 0.88f);
         g.setColour (ArtStyle::text);
-        g.setFont (font);
-        g.drawText (title, bar.withTrimmedLeft (23.0f).withTrimmedTop (1.0f), juce::Justification::centredLeft, false);
+        drawCaps (g, tracked (style.getFont ("title", size), 0.08f), title, bar.withTrimmedLeft (23.0f), juce::Justification::left);
     }
 
     // bevel: light upper-left edge, dark lower-right edge, then the frame line

@@ -64,7 +64,7 @@ void SectionPanelPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, 
     // legends of the controls that stand on this panel, in its own coordinates (text centred on x)
     if (const auto* legends = options["legends"].getArray())
         for (const auto& legend : *legends)
-            PanelDrawing::drawLegend (g, PanelDrawing::tracked (context.style.getFont ("legend", static_cast<float> (legend.getProperty ("size", 19))), 0.05f),
+            PanelDrawing::drawLegend (g, PanelDrawing::tracked (context.style.getFont ("legend", static_cast<float> (legend.getProperty ("size", 27))), 0.05f),
                                       legend["text"].toString(), static_cast<float> (legend["at"][0]), static_cast<float> (legend["at"][1]),
                                       ArtStyle::getColour ("text"));
 

@@ -13,7 +13,9 @@ void WheelPainter::paintFrame (juce::Graphics& g, const ArtEntry& entry, const F
     const auto travel = juce::degreesToRadians (static_cast<float> (options.getProperty ("travel", 100)));
     const auto markCentre = static_cast<bool> (options.getProperty ("centreMark", false));
 
-    const auto well = juce::Rectangle<float> (centreX - wheelWidth * 0.5f - 7.0f, 3.0f, wheelWidth + 14.0f, height - 6.0f);
+    // the well may end above the image's bottom, leaving room for the wheel's legend below it
+    const auto wellHeight = juce::jmin (height, static_cast<float> (options.getProperty ("wellHeight", height)));
+    const auto well = juce::Rectangle<float> (centreX - wheelWidth * 0.5f - 7.0f, 3.0f, wheelWidth + 14.0f, wellHeight - 6.0f);
     PanelDrawing::drawWell (g, well, 6.0f, ArtStyle::display);
 
     const auto body =
