@@ -114,8 +114,8 @@ juce::Image GuiResources::loadImage (const juce::String& name)
 
     juce::MemoryBlock bytes;
 
-    // A PNG is decoded, by the checked decoder, when it is first drawn; nothing else is a picture here.
-    auto image = archive->readEntry (name, bytes) && LazyPngImage::readHeader (bytes.getData(), bytes.getSize()).has_value()
+    // A PNG that passes the checks is decoded when it is first drawn; nothing else is a picture here.
+    auto image = archive->readEntry (name, bytes) && halvane::SafePngReader::check (bytes.getData(), bytes.getSize()).wasOk()
                      ? LazyPngImage::create (std::move (bytes))
                      : juce::Image();
 

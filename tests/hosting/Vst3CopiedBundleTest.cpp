@@ -84,6 +84,7 @@ TEST (Vst3CopiedBundle, FindsTheFactoryDataItCarriesWhereverItWasCopied)
     environment.set ("XDG_CONFIG_HOME", home.getChildFile (".config").getFullPathName());
     environment.set ("XDG_DATA_HOME", home.getChildFile (".local/share").getFullPathName());
     environment.set ("XDG_DOCUMENTS_DIR", home.getChildFile ("Documents").getFullPathName());
+    const auto libraryFile = home.getChildFile (".config/Halvane/Osmira/Data/PTB_md_lib.halvane");
 
     {
         juce::VST3PluginFormat format;
@@ -94,10 +95,15 @@ TEST (Vst3CopiedBundle, FindsTheFactoryDataItCarriesWhereverItWasCopied)
         juce::String error;
         auto instance = format.createInstanceFromDescription (*descriptions[0], 48000.0, 512, error);
         ASSERT_NE (instance, nullptr) << error;
+
+        // The first start lists the factory patches in the background once the message loop runs;
+        // a hung listing ends the test at its time-out.
+        while (readLibraryFile (libraryFile).getNumChildren() <= numFactoryPatches)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
     }
 
-    // Its first start scanned the factory patches into the library, from inside the copied bundle.
-    const auto library = readLibraryFile (home.getChildFile (".config/Halvane/Osmira/Data/PTB_md_lib.halvane"));
+    // Its first start listed the factory patches in the library, from inside the copied bundle.
+    const auto library = readLibraryFile (libraryFile);
     ASSERT_TRUE (library.isValid());
     const auto copiedPatches = copied.getChildFile ("Contents/Resources/Patches");
     int factoryCollectionEntries = 0;

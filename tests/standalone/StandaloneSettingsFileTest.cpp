@@ -190,8 +190,12 @@ namespace
         auto* editor = holder != nullptr && holder->processor != nullptr ? dynamic_cast<PluginEditor*> (holder->processor->getActiveEditor())
                                                                          : nullptr;
 
-        if (editor != nullptr && editor->getPanel().getAlertManager().getNumAlerts() > 0)
-            shown = editor->getPanel().getAlertManager().getAlert (0)->getMessage();
+        // Other notices (no audio output on a machine without one) may stand beside it.
+        if (editor != nullptr)
+            for (int i = 0; i < editor->getPanel().getAlertManager().getNumAlerts(); ++i)
+                if (const auto message = editor->getPanel().getAlertManager().getAlert (i)->getMessage();
+                    message.contains ("settings file"))
+                    shown = message;
 
         if (shown.isNotEmpty() || attemptsLeft == 0)
             juce::JUCEApplicationBase::getInstance()->systemRequestedQuit();
