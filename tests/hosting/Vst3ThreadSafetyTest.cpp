@@ -337,6 +337,16 @@ TEST (Vst3ThreadSafety, RestoresLinkedSwitchesExactly)
                 parameter->setValueNotifyingHost (1.0f - parameter->getValue());
 
         runWhileDispatching ({ [&] { instance->setStateInformation (state.getData(), (int) state.getSize()); } });
+
+        // The restore's last steps run on the message thread: wait for them (a loaded machine may take
+        // long), then give a later step that would undo them the time to show.
+        const auto restored = [&]
+        {
+            return getParameterValue (*instance, "Layer B Polyphony Mode") == (float) c.voiceMode / 2.0f
+                && getParameterValue (*instance, "Layer B Unison") == (float) c.unison;
+        };
+        for (int i = 0; i < 1500 && ! restored(); ++i)
+            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
         EXPECT_FLOAT_EQ (getParameterValue (*instance, "Layer B Polyphony Mode"), (float) c.voiceMode / 2.0f) << c.movedFirst;
