@@ -28,8 +28,10 @@ assert (not instrument:isnil (), "the track has no instrument")
 local plugin = instrument:to_insert ():plugin (0)
 
 -- Values away from the defaults; the delay and reverb stay switched off, so the sound is the
--- Init patch's with a brighter filter.
-local wanted = { ["Master Volume"] = 0.62, ["Filter Cutoff"] = 0.8, ["Delay Time Left"] = 0.3, ["Reverb Size"] = 0.7 }
+-- Init patch's with a brighter filter, and without its noise, whose hiss would hide the held
+-- note's period from the pitch measurement.
+local wanted = { ["Master Volume"] = 0.62, ["Filter Cutoff"] = 0.8, ["Delay Time Left"] = 0.3, ["Reverb Size"] = 0.7,
+                 ["Layer A Mixer Noise Level"] = 0.0 }
 local params = io.open (out .. "/" .. format .. "-params.txt", "w")
 for i = 0, plugin:parameter_count () - 1 do
 	local label = plugin:parameter_label (i)
