@@ -21,6 +21,7 @@ public:
     void paintButton (juce::Graphics& g, bool highlighted, bool down) override;
 
     bool isMenuOpen() const noexcept { return menuOpen; }
+    FilmStrip& getStrip() noexcept { return strip; }
 
     Dropdown dropdown;
 

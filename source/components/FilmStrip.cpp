@@ -1,6 +1,7 @@
 #include "components/FilmStrip.h"
 
 #include "editor/GuiResources.h"
+#include "editor/LazyPngImage.h"
 
 namespace osmira::components
 {
@@ -121,6 +122,6 @@ void FilmStrip::paint (juce::Graphics& g)
     const auto frame = getCurrentFrame();
     const auto sx = horizontal ? frame * frameWidth : 0;
     const auto sy = horizontal ? 0 : frame * frameHeight;
-    g.drawImage (source, 0, 0, getWidth(), getHeight(), sx, sy, frameWidth, frameHeight);
+    LazyPngImage::draw (g, source, getLocalBounds().toFloat(), { sx, sy, frameWidth, frameHeight });
 }
 } // namespace osmira::components

@@ -1,6 +1,7 @@
 #include "components/Image.h"
 
 #include "editor/GuiResources.h"
+#include "editor/LazyPngImage.h"
 
 namespace osmira::components
 {
@@ -31,6 +32,16 @@ void excludeOpaqueParts (const juce::Component& cover, const juce::Component& se
 
     for (auto* child : cover.getChildren())
         excludeOpaqueParts (*child, self, g, clip);
+}
+std::optional<juce::RectangleList<int>> scaledUp (const std::optional<juce::RectangleList<int>>& area, int factor)
+{
+    if (! area.has_value())
+        return std::nullopt;
+
+    juce::RectangleList<int> scaled;
+    for (const auto& r : *area)
+        scaled.add (r * factor);
+    return scaled;
 }
 } // namespace
 
@@ -75,15 +86,24 @@ void Image::paint (juce::Graphics& g)
     if (g.isClipEmpty())
         return;
 
+    const auto destination = getImagePlacement().appliedTo (image.getBounds().toFloat(), getLocalBounds().toFloat());
+
     if (! visibleAreaKnown && image.isValid())
     {
         visibleAreaKnown = true;
-        if (image.isARGB())
+
+        // Found on the pixels that are drawn, so a small editor never decodes the full picture for it.
+        if (image.isARGB() && LazyPngImage::drawsAtHalfSize (g, image, destination, image.getBounds()))
+            visibleArea = scaledUp (findVisibleArea (LazyPngImage::halfSizeOf (image), resamplingMargin / 2 + 1), 2);
+        else if (image.isARGB())
             visibleArea = findVisibleArea (image, resamplingMargin);
     }
 
     if (! visibleArea.has_value() || g.reduceClipRegion (*visibleArea))
-        juce::ImageComponent::paint (g);
+    {
+        g.setOpacity (1.0f);
+        LazyPngImage::draw (g, image, destination, image.getBounds());
+    }
 }
 
 std::optional<juce::RectangleList<int>> Image::findVisibleArea (const juce::Image& image, int margin)

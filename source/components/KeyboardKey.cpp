@@ -3,6 +3,7 @@
 #include "browser/BrowserIdentifiers.h"
 #include "components/Keyboard.h"
 #include "editor/GuiResources.h"
+#include "editor/LazyPngImage.h"
 
 namespace osmira::components
 {
@@ -114,6 +115,12 @@ juce::Rectangle<int> KeyboardKey::getDrawnArea() const
     return area;
 }
 
+juce::Image KeyboardKey::getCurrentImage() const
+{
+    const auto asset = getCurrentAsset();
+    return juce::isPositiveAndBelow (asset, maxAssets) ? images[(size_t)asset] : juce::Image();
+}
+
 void KeyboardKey::paint (juce::Graphics& g)
 {
     const auto asset = getCurrentAsset();
@@ -124,7 +131,7 @@ void KeyboardKey::paint (juce::Graphics& g)
     if (!image.isValid() || g.getClipBounds().isEmpty())
         return;
 
-    const auto& bounds = assetBounds[(size_t)asset];
-    g.drawImageAt (image, bounds.getX(), bounds.getY());
+    const auto area = assetBounds[(size_t)asset].withSize (image.getWidth(), image.getHeight());
+    LazyPngImage::draw (g, image, area.toFloat(), image.getBounds());
 }
 } // namespace osmira::components

@@ -29,6 +29,9 @@ public:
     /** The image the key shows for the current note states. */
     int getCurrentAsset() const;
 
+    /** The picture of that image (a null image when the key has none). */
+    juce::Image getCurrentImage() const;
+
     /** True when the keyboard position lies on the key's own area (its up image's opaque pixels). */
     /** Whether the opaque area of the key's resting picture holds the point; the area is found at the
         first question, so a keyboard nobody touches never decodes its pictures for it. */

@@ -97,8 +97,6 @@ GuiResources::GuiResources (const juce::String& path) : archivePath (path)
                 .hashCode64();
 }
 
-GuiResources::~GuiResources() = default;
-
 juce::Image GuiResources::loadImage (const juce::String& name)
 {
     if (archive == nullptr)
@@ -114,8 +112,9 @@ juce::Image GuiResources::loadImage (const juce::String& name)
 
     juce::MemoryBlock bytes;
 
-    // A PNG that passes the checks is decoded when it is first drawn; nothing else is a picture here.
-    auto image = archive->readEntry (name, bytes) && halvane::SafePngReader::check (bytes.getData(), bytes.getSize()).wasOk()
+    // A PNG whose chunks are whole is decoded when it is first drawn (its image data is checked then,
+    // and by the check of the whole archive for the user); nothing else is a picture here.
+    auto image = archive->readEntry (name, bytes) && halvane::SafePngReader::checkChunks (bytes.getData(), bytes.getSize()).wasOk()
                      ? LazyPngImage::create (std::move (bytes))
                      : juce::Image();
 
@@ -127,24 +126,69 @@ juce::Image GuiResources::loadImage (const juce::String& name)
     return image;
 }
 
+GuiResources::~GuiResources()
+{
+    stopImageCheck = true;
+
+    if (imageCheck.joinable())
+        imageCheck.join();
+}
+
+void GuiResources::startImageCheck()
+{
+    if (archive == nullptr || imagesChecked || imageCheck.joinable())
+        return;
+
+    // Its own reader of the archive: the message thread goes on reading pictures from the other.
+    imageCheck = std::thread ([this, path = archivePath]
+    {
+        juce::String problemOpening;
+        const auto reader = openArchive (juce::File (path), problemOpening);
+        juce::StringArray found;
+
+        // An archive gone since it was opened leaves nothing to say here: its pictures are loaded already.
+        if (reader != nullptr)
+            for (const auto& entry : reader->getEntries())
+            {
+                if (stopImageCheck)
+                    break;
+
+                juce::MemoryBlock bytes;
+
+                if (! entry.isDirectory && isImageName (entry.name)
+                    && (! reader->readEntry (entry.name, bytes) || halvane::SafePngReader::check (bytes.getData(), bytes.getSize()).failed()))
+                    found.add (entry.name);
+            }
+
+        checkedDamage = found;
+        imageCheckDone = true;
+    });
+}
+
+bool GuiResources::checkFinished (bool startIfNeeded)
+{
+    if (archive == nullptr || imagesChecked)
+        return true;
+
+    if (startIfNeeded)
+        startImageCheck();
+
+    return imageCheckDone;
+}
+
 const juce::StringArray& GuiResources::getDamagedImages()
 {
-    if (archive == nullptr || std::exchange (imagesChecked, true))
+    if (archive == nullptr || imagesChecked)
         return damagedImages;
 
-    // One pass over every image, so the user hears of all the damage at once, not picture by picture.
-    for (const auto& entry : archive->getEntries())
-    {
-        if (entry.isDirectory || !isImageName (entry.name) || damagedImages.contains (entry.name))
-            continue;
+    startImageCheck();
+    imageCheck.join();
+    imagesChecked = true;
 
-        juce::MemoryBlock bytes;
+    // One list in index order, whatever order the editor happened to find damage in.
+    for (const auto& name : checkedDamage)
+        damagedImages.addIfNotAlreadyThere (name);
 
-        if (!archive->readEntry (entry.name, bytes) || halvane::SafePngReader::check (bytes.getData(), bytes.getSize()).failed())
-            noteDamaged (entry.name);
-    }
-
-    // Index order, whatever order the editor happened to load them in.
     juce::StringArray ordered;
     for (const auto& entry : archive->getEntries())
         if (damagedImages.contains (entry.name))
@@ -178,6 +222,11 @@ GuiResources& GuiResources::getFileSource()
 {
     auto& shared = *SharedSources::getInstance();
     return shared.get (shared.files);
+}
+
+bool GuiResources::isImageCheckFinished (bool startIfNeeded)
+{
+    return getImageSource().checkFinished (startIfNeeded);
 }
 
 bool GuiResources::hasProblemToReport()

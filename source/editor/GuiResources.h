@@ -5,15 +5,18 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <atomic>
 #include <memory>
 #include <optional>
+#include <thread>
 
 /** One source of the editor's pictures and files: the factory resource archive ("data.cpt5").
 
     An archive that is missing, a folder, unreadable, truncated or not an archive at all counts as
     missing: every image is then null and every file empty, and the reason is kept for the user.
-    Images are PNGs read from the archive's bytes in memory, decoded when first drawn (checked first,
-    so a damaged one can never take the program down) and kept in the framework's image cache under a
+    Images are PNGs read from the archive's bytes in memory, decoded when first drawn (their chunks
+    checked first and their image data while decoding, so a damaged one can never take the program
+    down) and kept in the framework's image cache under a
     key of the archive and the entry, so no extracted file is ever read back for a picture. A damaged
     image is left out (null, or transparent when only its pixel data is damaged) and named in the
     report for the user; the others load.
@@ -33,7 +36,7 @@ public:
     juce::Image loadImage (const juce::String& name);
 
     /** The images of the archive that are damaged and left out, in index order: every image entry
-        is checked on the first call, and any that later fails to decode is added. */
+        is checked whole (waiting for the check in the background when one runs) on the first call. */
     const juce::StringArray& getDamagedImages();
 
     /** A file holding the named entry ("keyboard/config.xml"), or an empty file. */
@@ -43,7 +46,13 @@ public:
     static GuiResources& getImageSource();
     static GuiResources& getFileSource();
 
-    /** True while the image source has a problem the user has not been told about yet. */
+    /** True when the image source's check of every image of the archive is done (or there is
+        nothing to check), so `hasProblemToReport` answers without waiting; `startIfNeeded` starts
+        the check on a thread of its own (once per process) when it has not run. */
+    static bool isImageCheckFinished (bool startIfNeeded);
+
+    /** True while the image source has a problem the user has not been told about yet (waits for
+        the check of the archive's images). */
     static bool hasProblemToReport();
 
     /** Once per process: the notice telling the user that the archive cannot be used, or which of
@@ -56,6 +65,8 @@ public:
 
 private:
     void noteDamaged (const juce::String& name);
+    void startImageCheck();
+    bool checkFinished (bool startIfNeeded);
 
     juce::String archivePath;
     juce::String problem;
@@ -63,6 +74,11 @@ private:
     juce::int64 cacheKeyBase = 0;
     juce::StringArray damagedImages;
     bool imagesChecked = false;
+
+    // Every image checked whole in the background; `checkedDamage` is read only after the thread ends.
+    std::thread imageCheck;
+    std::atomic<bool> stopImageCheck { false }, imageCheckDone { false };
+    juce::StringArray checkedDamage;
 
     JUCE_DECLARE_NON_COPYABLE (GuiResources)
 };

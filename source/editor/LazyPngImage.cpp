@@ -50,22 +50,54 @@ public:
         return pixels.isValid();
     }
 
+    void decode (bool halfSize)
+    {
+        if (halfSize)
+            decodedAtHalfSize();
+        else
+            decoded();
+    }
+
+    bool isDecodedAtHalfSize()
+    {
+        const std::scoped_lock guard (lock);
+        return halfSizePixels.isValid();
+    }
+
+    const juce::Image& decodedAtHalfSize()
+    {
+        const std::scoped_lock guard (lock);
+
+        if (! halfSizePixels.isValid())
+        {
+            const auto halfWidth = (width + 1) / 2, halfHeight = (height + 1) / 2;
+
+            halfSizePixels = pixels.isValid() ? halvane::SafePngReader::halve (pixels)
+                                              : promised (halvane::SafePngReader::decodeHalfSize (pngBytes.getData(), pngBytes.getSize()),
+                                                          halfWidth, halfHeight);
+        }
+
+        return halfSizePixels;
+    }
+
 private:
+    /** The header promised this size and format; anything else (a damaged stream) shows as nothing. */
+    juce::Image promised (juce::Image image, int promisedWidth, int promisedHeight) const
+    {
+        if (image.getWidth() != promisedWidth || image.getHeight() != promisedHeight)
+            return juce::Image (pixelFormat, promisedWidth, promisedHeight, true);
+
+        return image.getFormat() == pixelFormat ? image : image.convertedToFormat (pixelFormat);
+    }
+
     const juce::Image& decoded()
     {
         const std::scoped_lock guard (lock);
 
         if (! pixels.isValid())
         {
-            auto image = halvane::SafePngReader::decode (pngBytes.getData(), pngBytes.getSize());
-
-            // The header promised this size and format; anything else (a damaged stream) shows as nothing.
-            if (image.getWidth() != width || image.getHeight() != height)
-                image = {};
-            else if (image.getFormat() != pixelFormat)
-                image = image.convertedToFormat (pixelFormat);
-
-            pixels = image.isValid() ? image : juce::Image (pixelFormat, width, height, true);
+            pixels = promised (halvane::SafePngReader::decode (pngBytes.getData(), pngBytes.getSize()), width, height);
+            // The half-size pixels, when they are wanted, are made from these from now on.
             pngBytes.reset();
         }
 
@@ -74,8 +106,16 @@ private:
 
     std::mutex lock;
     juce::MemoryBlock pngBytes;
-    juce::Image pixels;
+    juce::Image pixels, halfSizePixels;
 };
+
+/** The source edges a half-size copy holds exactly: even, or the picture's own (odd) edge. */
+bool fallsOnHalfSizePixels (juce::Rectangle<int> source, const juce::Image& image)
+{
+    const auto even = [] (int value, int edge) { return value % 2 == 0 || value == edge; };
+    return even (source.getX(), image.getWidth()) && even (source.getRight(), image.getWidth()) && even (source.getY(), image.getHeight())
+           && even (source.getBottom(), image.getHeight());
+}
 } // namespace
 
 std::optional<LazyPngImage::Header> LazyPngImage::readHeader (const void* data, size_t size)
@@ -137,8 +177,63 @@ juce::Image LazyPngImage::create (juce::MemoryBlock pngBytes)
     return juce::Image (*new LazyPngPixelData (std::move (pngBytes), *header));
 }
 
+bool LazyPngImage::isLazy (const juce::Image& image)
+{
+    return dynamic_cast<LazyPngPixelData*> (image.getPixelData()) != nullptr;
+}
+
 bool LazyPngImage::isDecoded (const juce::Image& image)
 {
     auto* data = dynamic_cast<LazyPngPixelData*> (image.getPixelData());
     return data != nullptr && data->isDecoded();
+}
+
+bool LazyPngImage::isDecodedAtHalfSize (const juce::Image& image)
+{
+    auto* data = dynamic_cast<LazyPngPixelData*> (image.getPixelData());
+    return data != nullptr && data->isDecodedAtHalfSize();
+}
+
+void LazyPngImage::decodeNow (const juce::Image& image, bool halfSize)
+{
+    if (auto* data = dynamic_cast<LazyPngPixelData*> (image.getPixelData()))
+        data->decode (halfSize);
+}
+
+juce::Image LazyPngImage::halfSizeOf (const juce::Image& image)
+{
+    auto* data = dynamic_cast<LazyPngPixelData*> (image.getPixelData());
+    return data != nullptr ? data->decodedAtHalfSize() : juce::Image();
+}
+
+bool LazyPngImage::drawsAtHalfSize (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source)
+{
+    if (dynamic_cast<LazyPngPixelData*> (image.getPixelData()) == nullptr || source.isEmpty() || ! fallsOnHalfSizePixels (source, image))
+        return false;
+
+    // Device pixels per source pixel, with a little room for rounding in the editor's scale.
+    const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+    constexpr float halfAndRounding = 0.5f + 1.0e-3f;
+    return scale * destination.getWidth() / (float) source.getWidth() <= halfAndRounding
+           && scale * destination.getHeight() / (float) source.getHeight() <= halfAndRounding;
+}
+
+void LazyPngImage::draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source)
+{
+    if (! image.isValid() || source.isEmpty() || destination.isEmpty())
+        return;
+
+    auto picture = image;
+
+    if (drawsAtHalfSize (g, image, destination, source))
+    {
+        picture = halfSizeOf (image);
+        source = juce::Rectangle<int>::leftTopRightBottom (source.getX() / 2, source.getY() / 2, (source.getRight() + 1) / 2,
+                                                           (source.getBottom() + 1) / 2);
+    }
+
+    g.drawImageTransformed (picture.getClippedImage (source),
+                            juce::AffineTransform::scale (destination.getWidth() / (float) source.getWidth(),
+                                                          destination.getHeight() / (float) source.getHeight())
+                                .translated (destination.getX(), destination.getY()));
 }

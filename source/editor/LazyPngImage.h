@@ -36,6 +36,29 @@ public:
     /** An image decoding the PNG bytes on first use, or a null image when the header check fails. */
     static juce::Image create (juce::MemoryBlock pngBytes);
 
+    /** True for an image made by `create`. */
+    static bool isLazy (const juce::Image& image);
+
     /** Whether the image's pixels have been decoded yet (false for any other image kind: tests). */
     static bool isDecoded (const juce::Image& image);
+    static bool isDecodedAtHalfSize (const juce::Image& image);
+
+    /** The picture at half its width and height (rounded up), each pixel the mean of the 2 x 2 it
+        covers: decoded once without the full-size pixels (or made from them when those are decoded
+        already) and shared by every copy; a null image for an image of any other kind. */
+    static juce::Image halfSizeOf (const juce::Image& image);
+
+    /** Decodes the full-size or half-size pixels now, unless that is done already (any thread: a
+        draw wanting the same pixels meanwhile waits for them). Nothing for another kind of image. */
+    static void decodeNow (const juce::Image& image, bool halfSize);
+
+    /** True when `draw` would draw this area from the half-size pixels: the image is of this kind,
+        the area's edges fall on whole half-size pixels and the context shows it at half its size or
+        less (the editor at its smallest scales). */
+    static bool drawsAtHalfSize (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source);
+
+    /** Draws the `source` area of the image stretched over `destination`, from the half-size pixels
+        where they show all the screen can: a small editor then neither decodes nor keeps the full
+        pictures, and copies its pixels instead of resampling them. */
+    static void draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source);
 };

@@ -69,6 +69,9 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     setResizable (false, false);
 
     broadcastSettings();
+
+    // Scale and layout are known now: what the first paint draws is decoded meanwhile.
+    imagePrefetcher.start (panel);
 }
 
 PluginEditor::~PluginEditor()

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "editor/ImagePrefetcher.h"
 #include "editor/PluginPanel.h"
 #include "lookandfeel/Global.h"
 
@@ -110,6 +111,8 @@ private:
     juce::ResizableCornerComponent cornerResizer{this, &constrainer};
     juce::ValueTree userSettings;
     TextEditingEnder textEditingEnder{*this};
+    // Declared after the panel: its threads are done before the panel's pictures go.
+    ImagePrefetcher imagePrefetcher;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

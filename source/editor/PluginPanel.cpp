@@ -115,23 +115,23 @@ void PluginPanel::reportNoAudioOutput()
 void PluginPanel::showPendingNotices()
 {
     auto& notices = processor.getUserNotices();
+    const auto showing = isShowing();
 
-    if (! notices.hasPending() && ! GuiResources::hasProblemToReport())
-    {
+    // The archive's images are checked whole in the background, and only for an editor on screen;
+    // hosts do not always tell a child that its window appeared. Until both are done, look again.
+    const auto imagesChecked = GuiResources::isImageCheckFinished (showing);
+    const auto archiveProblem = imagesChecked && GuiResources::hasProblemToReport();
+    const auto somethingToShow = notices.hasPending() || archiveProblem;
+
+    if (imagesChecked && (showing || ! somethingToShow))
         stopTimer();
-        return;
-    }
-
-    // Hosts do not always tell a child that its window appeared: look again until it has.
-    if (! isShowing())
-    {
+    else
         startTimer (noticeRetryMilliseconds);
+
+    if (! showing || ! somethingToShow)
         return;
-    }
 
-    stopTimer();
-
-    if (const auto report = GuiResources::takeProblemReport())
+    if (const auto report = archiveProblem ? GuiResources::takeProblemReport() : std::nullopt)
         notices.post (report->title, report->message);
 
     for (const auto& notice : notices.takePending())

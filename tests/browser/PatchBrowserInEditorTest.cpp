@@ -128,6 +128,8 @@ protected:
         window->setVisible (true);
         ASSERT_TRUE (pumpUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }));
         window->toFront (true);
+        // The first paint decodes the pictures: done here, so no click arrives while it runs.
+        window->getPeer()->performAnyPendingRepaintsNow();
         pump (100);
     }
 

@@ -226,6 +226,15 @@ std::vector<DamagedArchive> damagedArchives()
                       }});
     return cases;
 }
+
+bool isFullyTransparent (const juce::Image& image)
+{
+    for (int y = 0; y < image.getHeight(); ++y)
+        for (int x = 0; x < image.getWidth(); ++x)
+            if (image.getPixelAt (x, y).getAlpha() != 0)
+                return false;
+    return true;
+}
 } // namespace
 
 class GuiResourcesDamagedImage : public EditorFixture, public ::testing::WithParamInterface<DamagedArchive>
@@ -238,7 +247,10 @@ TEST_P (GuiResourcesDamagedImage, OnlyThatImageIsLeftOutAndTheUserIsToldItsNameO
     auto& images = GuiResources::getImageSource();
     ASSERT_FALSE (images.isArchiveMissing());
 
-    EXPECT_FALSE (loadGuiImage ("misc/b.png").isValid());
+    // Damage to its chunks leaves it out at once; damage inside its compressed pixels is found when
+    // it is decoded, and then it draws nothing.
+    if (const auto damaged = loadGuiImage ("misc/b.png"); damaged.isValid())
+        EXPECT_TRUE (isFullyTransparent (damaged));
     EXPECT_EQ (loadGuiImage ("misc/a.png").getBounds(), juce::Rectangle<int> (0, 0, 30, 20));
     EXPECT_EQ (loadGuiImage ("misc/c.png").getBounds(), juce::Rectangle<int> (0, 0, 10, 12));
     EXPECT_EQ (GuiResources::getFileSource().loadText ("keyboard/config.xml").loadFileAsString(), "<keyboard/>");
@@ -266,6 +278,29 @@ INSTANTIATE_TEST_SUITE_P (Cases, GuiResourcesDamagedImage, ::testing::ValuesIn (
                                   .retainCharacters ("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789")
                                   .toStdString();
                           });
+
+TEST_F (EditorFixture, TheWholeCheckOfTheImagesRunsInTheBackgroundOnlyWhenAskedFor)
+{
+    // Damage only inflating finds: the chunks are whole, so loading takes the image.
+    const auto damages = osmira::testing::pngDamages();
+    const auto damage = std::find_if (damages.begin(), damages.end(),
+                                      [] (const auto& d) { return std::string (d.what) == "damaged compressed data (CRC right)"; });
+    ASSERT_NE (damage, damages.end());
+    writeArchiveBytes (archiveAround (damage->apply (soundImageUnderTest())));
+    EXPECT_TRUE (loadGuiImage ("misc/b.png").isValid());
+
+    // An editor never shown starts no check.
+    EXPECT_FALSE (GuiResources::isImageCheckFinished (false));
+    EXPECT_FALSE (GuiResources::isImageCheckFinished (false));
+
+    bool finished = false;
+    for (int i = 0; i < 3000 && ! (finished = GuiResources::isImageCheckFinished (true)); ++i)
+        juce::Thread::sleep (10);
+    ASSERT_TRUE (finished);
+
+    EXPECT_TRUE (GuiResources::hasProblemToReport());
+    EXPECT_EQ (GuiResources::getImageSource().getDamagedImages(), juce::StringArray ("misc/b.png"));
+}
 
 TEST_F (EditorFixture, EveryDamagedImageIsNamedInIndexOrderAndALongListIsCut)
 {

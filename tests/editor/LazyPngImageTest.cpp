@@ -187,3 +187,92 @@ TEST_F (EditorFixture, ArchiveImagesAreDecodedWhenFirstDrawnAndSharedByEveryLoad
     EXPECT_EQ (drawnOnto (second).getPixelAt (3, 30), juce::Colours::red);
     EXPECT_TRUE (LazyPngImage::isDecoded (first));
 }
+
+namespace
+{
+/** A picture with soft colour and alpha ramps and a transparent corner, as the artwork has. */
+juce::Image rampPicture (int width, int height)
+{
+    juce::Image image (juce::Image::ARGB, width, height, true);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            if (x + y > 6)
+                image.setPixelAt (x, y, juce::Colour ((juce::uint8) (4 * x), (juce::uint8) (6 * y), 120, (juce::uint8) (255 - 3 * y)));
+    return image;
+}
+
+/** The source area drawn into `destination` under a scale, through LazyPngImage::draw or the framework. */
+juce::Image drawnScaled (const juce::Image& picture, float scale, juce::Rectangle<int> source, bool throughLazyDraw)
+{
+    auto canvas = filled (juce::Image::ARGB, 64, 64, juce::Colours::transparentBlack);
+    juce::Graphics g (canvas);
+    g.addTransform (juce::AffineTransform::scale (scale));
+    const auto destination = source.withZeroOrigin().toFloat();
+
+    if (throughLazyDraw)
+        LazyPngImage::draw (g, picture, destination, source);
+    else
+        g.drawImage (picture, 0, 0, source.getWidth(), source.getHeight(), source.getX(), source.getY(), source.getWidth(), source.getHeight());
+    return canvas;
+}
+
+int largestDifference (const juce::Image& a, const juce::Image& b)
+{
+    int largest = 0;
+    for (int y = 0; y < a.getHeight(); ++y)
+        for (int x = 0; x < a.getWidth(); ++x)
+        {
+            const auto p = a.getPixelAt (x, y).getPixelARGB(), q = b.getPixelAt (x, y).getPixelARGB();
+            for (const auto d : { p.getAlpha() - q.getAlpha(), p.getRed() - q.getRed(), p.getGreen() - q.getGreen(), p.getBlue() - q.getBlue() })
+                largest = std::max (largest, std::abs (d));
+        }
+    return largest;
+}
+
+struct ScaledDraw
+{
+    const char* what;
+    float scale;
+    juce::Rectangle<int> source;
+    bool halfSize;
+    int tolerance = 12;
+};
+} // namespace
+
+TEST (LazyPngImage, DrawnAtHalfSizeOrLessOnlyTheHalfSizePixelsAreDecodedAndLookAsTheFullOnes)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const auto full = rampPicture (40, 30);
+    const auto bytes = pngOf (full);
+
+    for (const auto& c : { ScaledDraw { "half scale", 0.5f, { 0, 0, 40, 30 }, true },
+                           // At a quarter the renderer samples only some of the pixels it covers: it differs more from a mean.
+                           ScaledDraw { "quarter scale", 0.25f, { 0, 0, 40, 30 }, true, 40 },
+                           ScaledDraw { "a frame of a strip at half scale", 0.5f, { 0, 10, 40, 10 }, true },
+                           ScaledDraw { "full scale", 1.0f, { 0, 0, 40, 30 }, false },
+                           ScaledDraw { "three quarters", 0.75f, { 0, 0, 40, 30 }, false },
+                           ScaledDraw { "an area between half-size pixels", 0.5f, { 1, 0, 38, 30 }, false } })
+    {
+        SCOPED_TRACE (c.what);
+        const auto picture = lazyFrom (bytes);
+        const auto drawn = drawnScaled (picture, c.scale, c.source, true);
+
+        EXPECT_EQ (LazyPngImage::isDecodedAtHalfSize (picture), c.halfSize);
+        EXPECT_EQ (LazyPngImage::isDecoded (picture), ! c.halfSize);
+        // The renderer's own resampling of the full picture and the mean of 2 x 2 pixels differ by rounding only.
+        EXPECT_LE (largestDifference (drawn, drawnScaled (full, c.scale, c.source, false)), c.tolerance);
+    }
+}
+
+TEST (LazyPngImage, HalfSizePixelsComeFromTheFullOnesOnceThoseAreDecoded)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+    const auto picture = lazyFrom (pngOf (rampPicture (41, 29)));
+    drawnOnto (picture);
+    ASSERT_TRUE (LazyPngImage::isDecoded (picture));
+
+    const auto half = LazyPngImage::halfSizeOf (picture);
+    EXPECT_EQ (half.getBounds(), juce::Rectangle<int> (0, 0, 21, 15)) << "odd sides round up";
+    EXPECT_TRUE (LazyPngImage::isDecodedAtHalfSize (picture));
+    EXPECT_FALSE (LazyPngImage::halfSizeOf (rampPicture (4, 4)).isValid()) << "only for pictures of this kind";
+}

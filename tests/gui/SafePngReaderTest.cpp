@@ -36,6 +36,40 @@ struct ValidPng
     std::function<Bytes()> make;
 };
 
+/** What a picture drawn at half its size should show: each pixel the rounded mean of the premultiplied
+    pixels of the 2 x 2 block it covers (fewer at an odd edge). */
+juce::Image halfOf (const juce::Image& full)
+{
+    const juce::Image::BitmapData source (full, juce::Image::BitmapData::readOnly);
+    juce::Image half (full.getFormat(), (full.getWidth() + 1) / 2, (full.getHeight() + 1) / 2, true);
+    juce::Image::BitmapData target (half, juce::Image::BitmapData::writeOnly);
+
+    for (int y = 0; y < half.getHeight(); ++y)
+        for (int x = 0; x < half.getWidth(); ++x)
+        {
+            int sum[4] = {}, count = 0;
+            for (int sy = 2 * y; sy < std::min (2 * y + 2, full.getHeight()); ++sy)
+                for (int sx = 2 * x; sx < std::min (2 * x + 2, full.getWidth()); ++sx, ++count)
+                {
+                    const auto* at = source.getPixelPointer (sx, sy);
+                    const auto colour = full.isARGB() ? *reinterpret_cast<const juce::PixelARGB*> (at)
+                                                      : juce::PixelARGB (255, at[juce::PixelRGB::indexR], at[juce::PixelRGB::indexG], at[juce::PixelRGB::indexB]);
+                    sum[0] += colour.getAlpha();
+                    sum[1] += colour.getRed();
+                    sum[2] += colour.getGreen();
+                    sum[3] += colour.getBlue();
+                }
+            const auto mean = [&] (int i) { return (juce::uint8) ((sum[i] + count / 2) / count); };
+            auto* pixel = target.getPixelPointer (x, y);
+
+            if (half.isARGB())
+                reinterpret_cast<juce::PixelARGB*> (pixel)->setARGB (mean (0), mean (1), mean (2), mean (3));
+            else
+                reinterpret_cast<juce::PixelRGB*> (pixel)->setARGB (255, mean (1), mean (2), mean (3));
+        }
+    return half;
+}
+
 std::uint8_t sampleAt (int x, int y, int s) { return std::uint8_t ((x * 37 + y * 11 + s * 70) & 0xff); }
 
 PngChunk paletteChunk (int entries)
@@ -60,6 +94,19 @@ TEST_P (SafePngReaderValid, PassesTheCheckAndDecodesToTheFrameworkLoadersPixels)
     juce::String problem;
     expectSamePixels (SafePngReader::decode (png.data(), png.size(), &problem), frameworkDecode (png));
     EXPECT_TRUE (problem.isEmpty()) << problem;
+}
+
+TEST_P (SafePngReaderValid, DecodesAtHalfSizeToTheMeanOfEachTwoByTwoBlock)
+{
+    const auto png = GetParam().make();
+    juce::String problem;
+    const auto half = SafePngReader::decodeHalfSize (png.data(), png.size(), &problem);
+    EXPECT_TRUE (problem.isEmpty()) << problem;
+
+    expectSamePixels (half, halfOf (frameworkDecode (png)));
+
+    const auto halvedAfterDecoding = SafePngReader::halve (SafePngReader::decode (png.data(), png.size()));
+    expectSamePixels (halvedAfterDecoding, half);
 }
 
 INSTANTIATE_TEST_SUITE_P (
@@ -128,6 +175,10 @@ TEST_P (SafePngReaderDamaged, FailsTheCheckWithAReasonAndDecodesToNothing)
     juce::String problem;
     EXPECT_FALSE (SafePngReader::decode (png.data(), png.size(), &problem).isValid());
     EXPECT_EQ (problem, check.getErrorMessage());
+
+    juce::String halfSizeProblem;
+    EXPECT_FALSE (SafePngReader::decodeHalfSize (png.data(), png.size(), &halfSizeProblem).isValid());
+    EXPECT_EQ (halfSizeProblem, check.getErrorMessage());
 }
 
 static std::vector<DamagedPngCase> damagedCases()

@@ -353,7 +353,7 @@ void measureScopeLoad (PluginProcessor& processor, HostAudioThread& audio, bool 
     configure (processor, false, 0.5);
 }
 
-int measure (PluginProcessor& processor, bool inWindow, int batches)
+int measure (PluginProcessor& processor, bool inWindow, int batches, bool firstOpeningOnly)
 {
     using Clock = std::chrono::steady_clock;
     const auto ms = [] (Clock::time_point since) { return std::chrono::duration<double, std::milli> (Clock::now() - since).count(); };
@@ -362,8 +362,9 @@ int measure (PluginProcessor& processor, bool inWindow, int batches)
     HostAudioThread audio (processor);
     runMessageLoop (500);
 
-    std::printf ("idle instance that never had an editor: %.2f %% of a core on the message thread\n",
-                 messageThreadLoad (loadMilliseconds));
+    if (! firstOpeningOnly)
+        std::printf ("idle instance that never had an editor: %.2f %% of a core on the message thread\n",
+                     messageThreadLoad (loadMilliseconds));
 
     // The first opening reads the archive's index; images are decoded when they are first drawn.
     {
@@ -381,6 +382,9 @@ int measure (PluginProcessor& processor, bool inWindow, int batches)
         std::printf ("first opening: %.1f ms, first complete paint %.1f ms (together %.1f ms; processor time %.1f + %.1f ms), %.1f MB\n",
                      opened, painted, opened + painted, cpuOpened, cpuTogether - cpuOpened, residentMegabytes() - memoryBefore);
     }
+
+    if (firstOpeningOnly)
+        return 0;
 
     double fastest = 1.0e9, total = 0.0, totalPaint = 0.0;
     constexpr int openings = 10;
@@ -440,8 +444,11 @@ int main (int argc, char** argv)
 
     const bool inWindow = args.contains ("--window");
     const bool measuring = args.contains ("--measure");
+    // "--first-opening": only the first opening is measured (to profile it).
+    const bool firstOpeningOnly = args.contains ("--first-opening");
     args.removeString ("--window");
     args.removeString ("--measure");
+    args.removeString ("--first-opening");
 
     // "--batches N": how many batches of 50 open/close cycles the measurement runs (3 by default).
     int batches = 3;
@@ -453,7 +460,7 @@ int main (int argc, char** argv)
 
     if (args.size() != 2)
     {
-        std::cerr << "usage: osmira-editor-snapshot [--measure [--window] [--batches N]] <data.cpt5> <output folder>\n";
+        std::cerr << "usage: osmira-editor-snapshot [--measure [--window] [--batches N] [--first-opening]] <data.cpt5> <output folder>\n";
         return 2;
     }
 
@@ -474,7 +481,7 @@ int main (int argc, char** argv)
         juce::ScopedJuceInitialiser_GUI juce;
         auto processor = std::make_unique<PluginProcessor>();
         const auto output = juce::File::getCurrentWorkingDirectory().getChildFile (args[1]);
-        result = measuring ? measure (*processor, inWindow, batches) : writeSnapshots (*processor, output);
+        result = measuring ? measure (*processor, inWindow, batches, firstOpeningOnly) : writeSnapshots (*processor, output);
 
         if (! measuring && result == 0)
         {

@@ -274,9 +274,17 @@ bool CPTFile::readEntry (const Entry& entry, juce::MemoryBlock& destination) con
     if (! entry.isWithinFile)
         return false;
 
-    CPTFileInput input (path, entry.offset, entry.size);
-    destination.setSize (static_cast<size_t> (entry.size));
-    return input.read (destination.getData(), entry.size) == entry.size && ! input.hasReadError();
+    // One read for the whole entry (an editor reads every picture when it opens), through a handle
+    // of its own so readers on other threads never share a position.
+    const std::unique_ptr<std::FILE, FileCloser> input (std::fopen (path.toRawUTF8(), "rb"));
+    const auto size = static_cast<size_t> (std::max (entry.size, 0));
+
+    if (input == nullptr || entry.offset > std::uint64_t (std::numeric_limits<off_t>::max())
+        || fseeko (input.get(), static_cast<off_t> (entry.offset), SEEK_SET) != 0)
+        return false;
+
+    destination.setSize (size);
+    return std::fread (destination.getData(), 1, size, input.get()) == size;
 }
 
 bool CPTFile::readEntry (const juce::String& name, juce::MemoryBlock& destination) const

@@ -311,34 +311,180 @@ bool readPngRows (png_structp png, png_bytepp rows)
     return true;
 }
 
+/** Reads a plain (not interlaced) image one row at a time into `row`, handing each to `sink`; the
+    whole picture is never held as rows. The sink belongs to the caller: nothing here needs destroying
+    when libpng jumps back. */
+template <typename RowSink>
+bool readPngRowsOneByOne (png_structp png, png_bytep row, png_uint_32 height, RowSink& sink)
+{
+    if (setjmp (png_jmpbuf (png)) != 0)
+        return false;
+
+    for (png_uint_32 y = 0; y < height; ++y)
+    {
+        png_read_row (png, row, nullptr);
+        sink (static_cast<int> (y), row);
+    }
+    png_read_end (png, nullptr);
+    return true;
+}
+
+/** One 8-bit RGBA row as the framework's loader stores it: premultiplied ARGB, or RGB. */
+void storePngRow (const png_byte* source, int width, bool hasAlpha, std::uint8_t* destination, int pixelStride)
+{
+    for (int x = 0; x < width; ++x, source += 4, destination += pixelStride)
+    {
+        if (hasAlpha)
+        {
+            auto* pixel = reinterpret_cast<juce::PixelARGB*> (destination);
+            pixel->setARGB (source[3], source[0], source[1], source[2]);
+            pixel->premultiply();
+        }
+        else
+        {
+            reinterpret_cast<juce::PixelRGB*> (destination)->setARGB (0, source[0], source[1], source[2]);
+        }
+    }
+}
+
+/** Writes a picture at half its width and height from its rows, each pixel the mean of the (up to)
+    2 x 2 premultiplied pixels it covers, so edges stay as soft as the renderer would draw them. */
+class HalfSizeWriter
+{
+public:
+    HalfSizeWriter (juce::Image& target, int sourceWidth)
+        : pixels (target, juce::Image::BitmapData::writeOnly), width (sourceWidth), sums (static_cast<std::size_t> (target.getWidth()) * 4)
+    {
+    }
+
+    /** The next source row as 8-bit RGBA, premultiplied here as the framework's loader does it. */
+    void addRgba (const std::uint8_t* row)
+    {
+        auto* sum = sums.data();
+
+        for (int x = 0; x < width; ++x, row += 4)
+        {
+            const std::uint32_t alpha = row[3];
+            auto* s = sum + (x >> 1) * 4;
+            s[0] += alpha;
+
+            if (alpha == 0xff)
+            {
+                s[1] += row[0];
+                s[2] += row[1];
+                s[3] += row[2];
+            }
+            else if (alpha != 0)
+            {
+                s[1] += (row[0] * alpha + 0x7f) >> 8;
+                s[2] += (row[1] * alpha + 0x7f) >> 8;
+                s[3] += (row[2] * alpha + 0x7f) >> 8;
+            }
+        }
+
+        rowDone();
+    }
+
+    /** The next source row, premultiplied ARGB. */
+    void add (const juce::PixelARGB* row)
+    {
+        auto* sum = sums.data();
+
+        for (int x = 0; x < width; ++x)
+        {
+            auto* s = sum + (x >> 1) * 4;
+            s[0] += row[x].getAlpha();
+            s[1] += row[x].getRed();
+            s[2] += row[x].getGreen();
+            s[3] += row[x].getBlue();
+        }
+
+        rowDone();
+    }
+
+    /** Writes a last row left alone by an odd height. */
+    void finish()
+    {
+        if (rowsInSum > 0)
+            flush();
+    }
+
+private:
+    void rowDone()
+    {
+        if (++rowsInSum == 2)
+            flush();
+    }
+
+    void flush()
+    {
+        auto* line = pixels.getLinePointer (targetRow++);
+        const auto* sum = sums.data();
+        const bool argb = pixels.pixelFormat == juce::Image::ARGB;
+
+        for (int x = 0; x < pixels.width; ++x, line += pixels.pixelStride, sum += 4)
+        {
+            // Four pixels but at an odd right or bottom edge.
+            const auto count = static_cast<std::uint32_t> (std::min (2, width - 2 * x) * rowsInSum);
+            const auto mean = [sum, count] (int i)
+            { return static_cast<juce::uint8> (count == 4 ? (sum[i] + 2) >> 2 : (sum[i] + count / 2) / count); };
+
+            if (argb)
+                reinterpret_cast<juce::PixelARGB*> (line)->setARGB (mean (0), mean (1), mean (2), mean (3));
+            else
+                reinterpret_cast<juce::PixelRGB*> (line)->setARGB (0, mean (1), mean (2), mean (3));
+        }
+
+        std::fill (sums.begin(), sums.end(), 0u);
+        rowsInSum = 0;
+    }
+
+    juce::Image::BitmapData pixels;
+    int width, targetRow = 0, rowsInSum = 0;
+    std::vector<std::uint32_t> sums;
+};
+
+/** A row of an image as premultiplied ARGB, whatever the image's format. */
+void readImageRow (const juce::Image::BitmapData& pixels, int y, juce::PixelARGB* row)
+{
+    const auto* source = pixels.getLinePointer (y);
+
+    for (int x = 0; x < pixels.width; ++x, source += pixels.pixelStride)
+        row[x] = pixels.pixelFormat == juce::Image::ARGB ? *reinterpret_cast<const juce::PixelARGB*> (source)
+                                                         : juce::PixelARGB (255, source[juce::PixelRGB::indexR], source[juce::PixelRGB::indexG],
+                                                                            source[juce::PixelRGB::indexB]);
+}
+
+juce::Image::PixelFormat formatFor (bool hasAlpha) { return hasAlpha ? juce::Image::ARGB : juce::Image::RGB; }
+
+juce::Image halfSizeImage (const juce::Image& image, int width, int height)
+{
+    juce::Image half (image.getFormat(), (width + 1) / 2, (height + 1) / 2, false);
+    half.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
+    const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::readOnly);
+    HalfSizeWriter writer (half, width);
+    std::vector<juce::PixelARGB> row (static_cast<std::size_t> (width));
+
+    for (int y = 0; y < height; ++y)
+    {
+        readImageRow (pixels, y, row.data());
+        writer.add (row.data());
+    }
+    writer.finish();
+    return half;
+}
+
 /** As the framework's loader builds its image from 8-bit RGBA rows. */
 juce::Image imageFromPngRows (bool hasAlpha, int width, int height, const std::vector<png_bytep>& rows)
 {
-    juce::Image image (hasAlpha ? juce::Image::ARGB : juce::Image::RGB, width, height, hasAlpha);
+    juce::Image image (formatFor (hasAlpha), width, height, false);
     image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
-    hasAlpha = image.hasAlphaChannel();
 
     const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
 
     for (int y = 0; y < height; ++y)
-    {
-        const auto* source = rows[static_cast<std::size_t> (y)];
-        auto* destination = pixels.getLinePointer (y);
+        storePngRow (rows[static_cast<std::size_t> (y)], width, image.hasAlphaChannel(), pixels.getLinePointer (y), pixels.pixelStride);
 
-        for (int x = 0; x < width; ++x, source += 4, destination += pixels.pixelStride)
-        {
-            if (hasAlpha)
-            {
-                auto* pixel = reinterpret_cast<juce::PixelARGB*> (destination);
-                pixel->setARGB (source[3], source[0], source[1], source[2]);
-                pixel->premultiply();
-            }
-            else
-            {
-                reinterpret_cast<juce::PixelRGB*> (destination)->setARGB (0, source[0], source[1], source[2]);
-            }
-        }
-    }
     return image;
 }
 
@@ -353,17 +499,15 @@ struct PngReadStructs
             png_destroy_read_struct (&png, info != nullptr ? &info : nullptr, nullptr);
     }
 };
-} // namespace
-
-juce::Result SafePngReader::check (const void* data, std::size_t size)
+/** The walk over the chunks: signature, lengths, types, CRCs, header, palette and the order of the
+    image data, whose pieces it collects; nothing is inflated. */
+juce::Result checkPngChunks (const void* data, std::size_t size, PngHeaderFields& header, std::vector<PngDataSpan>& imageData)
 {
     const auto* bytes = static_cast<const std::uint8_t*> (data);
 
     if (bytes == nullptr || size < pngFileSignature.size() || ! std::equal (pngFileSignature.begin(), pngFileSignature.end(), bytes))
         return juce::Result::fail ("it is not a PNG image");
 
-    PngHeaderFields header;
-    std::vector<PngDataSpan> imageData;
     bool seenHeader = false, seenPalette = false, imageDataEnded = false;
     std::size_t position = pngFileSignature.size();
 
@@ -383,7 +527,7 @@ juce::Result SafePngReader::check (const void* data, std::size_t size)
             return juce::Result::fail ("a chunk has no valid type");
 
         const auto storedCrc = pngBigEndian32 (content + length);
-        if (crc32 (crc32 (0L, Z_NULL, 0), type, static_cast<uInt> (length + 4)) != storedCrc)
+        if (crc32 (crc32 (0L, nullptr, 0), type, static_cast<uInt> (length + 4)) != storedCrc)
             return juce::Result::fail ("a chunk's checksum is wrong");
 
         const juce::String name (reinterpret_cast<const char*> (type), 4);
@@ -434,10 +578,40 @@ juce::Result SafePngReader::check (const void* data, std::size_t size)
     if (header.colourType == 3 && ! seenPalette)
         return juce::Result::fail ("it has no palette");
 
+    return juce::Result::ok();
+}
+
+} // namespace
+
+juce::Result SafePngReader::check (const void* data, std::size_t size)
+{
+    PngHeaderFields header;
+    std::vector<PngDataSpan> imageData;
+
+    if (auto result = checkPngChunks (data, size, header, imageData); result.failed())
+        return result;
+
     return checkPngImageData (imageData, header);
 }
 
+juce::Result SafePngReader::checkChunks (const void* data, std::size_t size)
+{
+    PngHeaderFields header;
+    std::vector<PngDataSpan> imageData;
+    return checkPngChunks (data, size, header, imageData);
+}
+
 juce::Image SafePngReader::decode (const void* data, std::size_t size, juce::String* problem)
+{
+    return decodeAtSize (data, size, false, problem);
+}
+
+juce::Image SafePngReader::decodeHalfSize (const void* data, std::size_t size, juce::String* problem)
+{
+    return decodeAtSize (data, size, true, problem);
+}
+
+juce::Image SafePngReader::decodeAtSize (const void* data, std::size_t size, bool halfSize, juce::String* problem)
 {
     const auto fail = [problem] (const juce::String& reason)
     {
@@ -446,16 +620,29 @@ juce::Image SafePngReader::decode (const void* data, std::size_t size, juce::Str
         return juce::Image();
     };
 
-    if (const auto result = check (data, size); result.failed())
+    PngHeaderFields header;
+    std::vector<PngDataSpan> imageData;
+
+    if (const auto result = checkPngChunks (data, size, header, imageData); result.failed())
         return fail (result.getErrorMessage());
 
+    // The chunks are whole; libpng inflates and checks the image data while it decodes. When it
+    // fails, the check over the image data says why in the same words as `check`.
     PngErrorText error;
+    const auto failInImageData = [&]
+    {
+        const auto result = checkPngImageData (imageData, header);
+        return fail (result.failed() ? result.getErrorMessage() : "it cannot be decoded (" + juce::String (error.text) + ")");
+    };
+
     PngReadStructs structs;
     structs.png = png_create_read_struct (PNG_LIBPNG_VER_STRING, &error, onPngError, ignorePngWarning);
 
     if (structs.png == nullptr || (structs.info = png_create_info_struct (structs.png)) == nullptr)
         return fail ("the decoder cannot start");
 
+    // More image data than the rows need is damage too, not something to pass over with a warning.
+    png_set_benign_errors (structs.png, 0);
     png_set_user_limits (structs.png, maxSide, maxSide);
     PngMemoryReader reader{static_cast<const std::uint8_t*> (data), size, 0};
     png_set_read_fn (structs.png, &reader, readPngFromMemory);
@@ -464,7 +651,7 @@ juce::Image SafePngReader::decode (const void* data, std::size_t size, juce::Str
     png_size_t rowBytes = 0;
 
     if (! readPngInfo (structs.png, structs.info, hasAlpha, rowBytes))
-        return fail ("it cannot be decoded (" + juce::String (error.text) + ")");
+        return failInImageData();
 
     const auto width = png_get_image_width (structs.png, structs.info);
     const auto height = png_get_image_height (structs.png, structs.info);
@@ -473,16 +660,49 @@ juce::Image SafePngReader::decode (const void* data, std::size_t size, juce::Str
     if (width == 0 || height == 0 || rowBytes != png_size_t (width) * 4)
         return fail ("it cannot be decoded (unexpected row layout)");
 
-    std::vector<png_byte> pixels (rowBytes * height);
-    std::vector<png_bytep> rows (height);
+    const auto w = static_cast<int> (width), h = static_cast<int> (height);
 
-    for (png_uint_32 y = 0; y < height; ++y)
-        rows[y] = pixels.data() + rowBytes * y;
+    if (header.interlace != 0)
+    {
+        // Interlaced passes fill every row several times: these need the whole picture as rows.
+        std::vector<png_byte> pixels (rowBytes * height);
+        std::vector<png_bytep> rows (height);
 
-    if (! readPngRows (structs.png, rows.data()))
-        return fail ("it cannot be decoded (" + juce::String (error.text) + ")");
+        for (png_uint_32 y = 0; y < height; ++y)
+            rows[y] = pixels.data() + rowBytes * y;
 
-    return imageFromPngRows (hasAlpha, static_cast<int> (width), static_cast<int> (height), rows);
+        if (! readPngRows (structs.png, rows.data()))
+            return failInImageData();
+
+        const auto image = imageFromPngRows (hasAlpha, w, h, rows);
+        return halfSize ? halfSizeImage (image, w, h) : image;
+    }
+
+    std::vector<png_byte> row (rowBytes);
+    juce::Image image (formatFor (hasAlpha), halfSize ? (w + 1) / 2 : w, halfSize ? (h + 1) / 2 : h, false);
+    image.getProperties()->set ("originalImageHadAlpha", image.hasAlphaChannel());
+    bool decoded = false;
+
+    if (halfSize)
+    {
+        HalfSizeWriter writer (image, w);
+        auto sink = [&writer] (int, const png_byte* source) { writer.addRgba (source); };
+        decoded = readPngRowsOneByOne (structs.png, row.data(), height, sink);
+        writer.finish();
+    }
+    else
+    {
+        const juce::Image::BitmapData pixels (image, juce::Image::BitmapData::writeOnly);
+        auto sink = [&] (int y, const png_byte* source) { storePngRow (source, w, hasAlpha, pixels.getLinePointer (y), pixels.pixelStride); };
+        decoded = readPngRowsOneByOne (structs.png, row.data(), height, sink);
+    }
+
+    return decoded ? image : failInImageData();
+}
+
+juce::Image SafePngReader::halve (const juce::Image& image)
+{
+    return image.isValid() ? halfSizeImage (image, image.getWidth(), image.getHeight()) : juce::Image();
 }
 
 } // namespace halvane

@@ -9,12 +9,13 @@ namespace halvane
 {
 /** Decodes PNG images that may be damaged or hostile without ever taking the process down.
 
-    `check` walks the whole file before anything is decoded: the signature, every chunk's length
-    and CRC, a sane header (bounded dimensions, a valid depth and colour type), the palette where
-    one is needed, the image data and the end chunk; then it inflates the image data and checks
-    every row's filter type and the exact amount of data the header promises. `decode` decodes a
-    file that passed with libpng under its own error recovery, so a failure the check could not
-    foresee still only gives a null image. The pixels are those the framework's PNG loader gives.
+    `checkChunks` walks the whole file: the signature, every chunk's length and CRC, a sane header
+    (bounded dimensions, a valid depth and colour type), the palette where one is needed, the image
+    data and the end chunk. `check` then also inflates the image data and checks every row's filter
+    type and the exact amount of data the header promises. `decode` decodes a file whose chunks
+    pass with libpng under its own error recovery, which inflates and checks the image data as it
+    goes, so damage anywhere only gives a null image, with the reason `check` gives. The pixels are
+    those the framework's PNG loader gives.
 
     Any thread; no state. */
 class SafePngReader
@@ -28,9 +29,24 @@ public:
     /** Ok when the bytes are a whole, undamaged PNG; otherwise says what is wrong. */
     static juce::Result check (const void* data, std::size_t size);
 
+    /** Ok when the chunks are whole and sane (no inflating: a quick look, for files about to be
+        decoded later); otherwise says what is wrong. */
+    static juce::Result checkChunks (const void* data, std::size_t size);
+
     /** The image, or a null image when the bytes fail the check or cannot be decoded; `problem`,
         when given, receives the reason. */
     static juce::Image decode (const void* data, std::size_t size, juce::String* problem = nullptr);
+
+    /** As `decode`, at half the width and height (rounded up), each pixel the mean of the 2 x 2
+        premultiplied pixels it covers; the full-size picture is never held. For pictures drawn at
+        half their size or less. */
+    static juce::Image decodeHalfSize (const void* data, std::size_t size, juce::String* problem = nullptr);
+
+    /** An image at half its width and height, as `decodeHalfSize` gives it. */
+    static juce::Image halve (const juce::Image& image);
+
+private:
+    static juce::Image decodeAtSize (const void* data, std::size_t size, bool halfSize, juce::String* problem);
 };
 
 } // namespace halvane
