@@ -211,11 +211,9 @@ bool LazyPngImage::drawsAtHalfSize (juce::Graphics& g, const juce::Image& image,
     if (dynamic_cast<LazyPngPixelData*> (image.getPixelData()) == nullptr || source.isEmpty() || ! fallsOnHalfSizePixels (source, image))
         return false;
 
-    // Device pixels per source pixel, with a little room for rounding in the editor's scale.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    constexpr float halfAndRounding = 0.5f + 1.0e-3f;
-    return scale * destination.getWidth() / (float) source.getWidth() <= halfAndRounding
-           && scale * destination.getHeight() / (float) source.getHeight() <= halfAndRounding;
+    return showsAtHalfSize (scale * destination.getWidth() / (float) source.getWidth())
+           && showsAtHalfSize (scale * destination.getHeight() / (float) source.getHeight());
 }
 
 void LazyPngImage::draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source)
