@@ -63,6 +63,9 @@ public:
 
     /** Draws the `source` area of the image stretched over `destination`, from the half-size pixels
         where they show all the screen can: a small editor then neither decodes nor keeps the full
-        pictures, and copies its pixels instead of resampling them. */
-    static void draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source);
+        pictures, and copies its pixels instead of resampling them. Given the component whose
+        coordinates `destination` is in, a half-size picture that would fall between device pixels
+        is moved to the nearest whole one (half a device pixel at most), so it stays as crisp. */
+    static void draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source,
+                      const juce::Component* drawnBy = nullptr);
 };
