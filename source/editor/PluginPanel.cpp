@@ -17,7 +17,7 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
       extensionPanel (owner.getParameters(), owner.getInstanceSettings(), owner.getPatchManager(), alertManager, owner.getDawSyncHandler()),
       mainPanel (owner.getParameters(), owner.getUserSettings(), owner.getInstanceSettings(), owner.getKeyboardState(), owner.getPatchManager(),
                  patchBrowser),
-      valueTips (this, &owner.getParameters().getValueTreeState())
+      valueTips (this, &owner.getParameters().getValueTreeState(), false)
 {
     patchBrowser.setName ("patchBrowser");
     extensionPanel.setName ("extensionPanel");
@@ -47,12 +47,10 @@ PluginPanel::PluginPanel (PluginProcessor& owner)
     browserOverlay.repaint();
     updateBrowserVisibility();
 
-    // Value tips follow the mouse and typed values only: the handler is detached from parameter
-    // changes right after it has found its controls.
+    // Value tips follow the mouse and typed values only, never parameter changes.
     owner.getPatchManager().addListener (&valueTips);
     updateValueTipTimeout();
     valueTips.registerAllClients();
-    valueTips.removeParameterListeners();
 
     owner.getUserNotices().addChangeListener (this);
     reportNoAudioOutput();

@@ -255,3 +255,19 @@ TEST_F (TooltipHandlerTest, HeldButtonAndPatchLoadsKeepTheTipStill)
     EXPECT_EQ (handler->shown, shownBeforeLoad);
     handler->patchLoadFinished();
 }
+
+TEST_F (TooltipHandlerTest, AHandlerThatFollowsNoParameterChangesShowsNoTipForThemButTakesTypedValues)
+{
+    CountingHandler quiet (&panel, &model.parameters.getValueTreeState(), false);
+    quiet.registerAllClients();
+    auto& cutoff = model.get ("FilterCutoff");
+    cutoff.setValueNotifyingHost (0.2f);
+
+    // The following handler of the fixture hears the change; the quiet one never does.
+    EXPECT_TRUE (osmira::test::pumpMessagesUntil ([&] { return handler->shown > 0; }, 5000));
+    EXPECT_EQ (quiet.shown, 0);
+
+    quiet.showTip (&knob);
+    quiet.getTip().label.setText ("1000", juce::sendNotificationSync);
+    EXPECT_NE (cutoff.getValue(), 0.2f) << "typed values still land";
+}

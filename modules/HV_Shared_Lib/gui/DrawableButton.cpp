@@ -4,20 +4,29 @@
 
 namespace halvane::gui
 {
+std::unique_ptr<juce::Drawable> DrawableButton::recoloured (const juce::Drawable* icon, juce::Colour colour)
+{
+    if (icon == nullptr)
+        return nullptr;
+
+    auto copy = icon->createCopy();
+    copy->replaceColour (Palette::black, colour);
+    return copy;
+}
+
 std::unique_ptr<juce::Drawable> DrawableButton::createIcon (const void* data, size_t size, juce::Colour colour)
 {
-    auto icon = juce::Drawable::createFromImageData (data, size);
-
-    if (icon != nullptr)
-        icon->replaceColour (Palette::black, colour);
-
-    return icon;
+    return recoloured (juce::Drawable::createFromImageData (data, size).get(), colour);
 }
 
 DrawableButton::DrawableButton (const void* svgData, size_t svgSize, juce::Colour on, juce::Colour over, juce::Colour normal)
-    : juce::DrawableButton ("button", ImageOnButtonBackground), onImage (createIcon (svgData, svgSize, on)), onColour (on),
-      overImage (createIcon (svgData, svgSize, over)), overColour (over), normalImage (createIcon (svgData, svgSize, normal)),
-      normalColour (normal)
+    : DrawableButton (juce::Drawable::createFromImageData (svgData, svgSize), on, over, normal)
+{
+}
+
+DrawableButton::DrawableButton (std::unique_ptr<juce::Drawable> icon, juce::Colour on, juce::Colour over, juce::Colour normal)
+    : juce::DrawableButton ("button", ImageOnButtonBackground), onImage (recoloured (icon.get(), on)), onColour (on),
+      overImage (recoloured (icon.get(), over)), overColour (over), normalImage (recoloured (icon.get(), normal)), normalColour (normal)
 {
     updateImages();
 }

@@ -45,7 +45,11 @@ public:
     juce::Rectangle<float> getImageBounds() const override;
 
 private:
+    /** One parsed icon in three colours: the drawing is read once and copied. */
+    DrawableButton (std::unique_ptr<juce::Drawable> icon, juce::Colour onColour, juce::Colour overColour, juce::Colour normalColour);
+
     static std::unique_ptr<juce::Drawable> createIcon (const void* data, size_t size, juce::Colour colour);
+    static std::unique_ptr<juce::Drawable> recoloured (const juce::Drawable* icon, juce::Colour colour);
 
     std::unique_ptr<juce::Drawable> onImage;
     juce::Colour onColour;

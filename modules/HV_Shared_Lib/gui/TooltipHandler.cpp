@@ -60,7 +60,7 @@ void TooltipHandler::Tip::componentMovedOrResized (juce::Component&, bool, bool)
 }
 
 //==============================================================================
-TooltipHandler::TooltipHandler (juce::Component* panelComponent, juce::AudioProcessorValueTreeState* parameterState)
+TooltipHandler::TooltipHandler (juce::Component* panelComponent, juce::AudioProcessorValueTreeState* parameterState, bool followParameterChanges)
     : panel (panelComponent), state (parameterState)
 {
     if (state != nullptr)
@@ -95,7 +95,9 @@ TooltipHandler::TooltipHandler (juce::Component* panelComponent, juce::AudioProc
     };
     drainTimer.callback = [this] { drainPendingChanges(); };
     constrainer.setMinimumOnscreenAmounts (0xffffff, 0xffffff, 0xffffff, 0xffffff);
-    addParameterListeners();
+
+    if (followParameterChanges)
+        addParameterListeners();
 }
 
 TooltipHandler::~TooltipHandler()

@@ -55,8 +55,9 @@ public:
         LookAndFeelMethods* getMethods();
     };
 
-    /** `panel` and `state` are not owned and outlive the handler. */
-    TooltipHandler (juce::Component* panel, juce::AudioProcessorValueTreeState* state);
+    /** `panel` and `state` are not owned and outlive the handler. With `followParameterChanges`
+        false the tips follow the mouse and typed values only: no parameter listener is ever added. */
+    TooltipHandler (juce::Component* panel, juce::AudioProcessorValueTreeState* state, bool followParameterChanges = true);
     ~TooltipHandler() override;
 
     /** Registers every client found under the panel. */
