@@ -64,6 +64,20 @@ public:
         XFlush (display);
     }
 
+    /** Sends a message of no meaning to `window`, so its program's connection has something to read.
+        Events that the framework's own X calls fetched early wait in its queue until then: a still
+        pointer sends nothing else. */
+    void wake (::Window window)
+    {
+        XEvent event{};
+        event.xclient.type = ClientMessage;
+        event.xclient.window = window;
+        event.xclient.message_type = XInternAtom (display, "OSMIRA_TEST_WAKE", False);
+        event.xclient.format = 32;
+        XSendEvent (display, window, False, NoEventMask, &event);
+        XFlush (display);
+    }
+
     void leftButton (bool down)
     {
         XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
