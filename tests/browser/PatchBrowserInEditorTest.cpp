@@ -148,30 +148,6 @@ protected:
     osmira::components::PatchBrowser& browser() { return editor->getPanel().getPatchBrowser(); }
     halvane::gui::AlertManager& alerts() { return browser().getAlertManager(); }
 
-    /** Handles the window's events until the condition holds. The framework's own X calls (a
-        repaint's check for finished paints) may fetch an event from the connection early, and it
-        then waits in the queue until more arrives: the connection is woken every 50 ms, as a
-        moving hand would, so a still pointer's click and the last key typed are handled too. */
-    template <typename Condition>
-    bool waitFor (Condition condition, int timeoutMs = 30000)
-    {
-        const auto start = juce::Time::getMillisecondCounter();
-        auto lastWake = start;
-        while (! condition())
-        {
-            const auto now = juce::Time::getMillisecondCounter();
-            if (now - start > (juce::uint32) timeoutMs)
-                return false;
-            if (now - lastWake >= 50 && window != nullptr && window->getPeer() != nullptr)
-            {
-                input.wake ((::Window) (juce::pointer_sized_uint) window->getPeer()->getNativeHandle());
-                lastWake = now;
-            }
-            pump (5);
-        }
-        return true;
-    }
-
     /** A click of the left button at a screen point; the press is held long enough for a menu.
         Returns once the program has handled the press and the release. */
     void clickAt (juce::Point<int> screenPoint, int holdMs = 30)
@@ -180,10 +156,10 @@ protected:
         input.moveTo (screenPoint);
         pump (60);
         input.leftButton (true);
-        ASSERT_TRUE (waitFor ([&] { return taken.downs > downs; })) << "the press was not handled";
+        ASSERT_TRUE (pumpUntil ([&] { return taken.downs > downs; })) << "the press was not handled";
         pump (holdMs);
         input.leftButton (false);
-        ASSERT_TRUE (waitFor ([&] { return taken.ups > ups; })) << "the release was not handled";
+        ASSERT_TRUE (pumpUntil ([&] { return taken.ups > ups; })) << "the release was not handled";
         pump (60);
     }
 
@@ -221,7 +197,7 @@ protected:
     void focusByClick (juce::Component& field)
     {
         ASSERT_NO_FATAL_FAILURE (clickOn (field));
-        ASSERT_TRUE (waitFor ([&] { return field.hasKeyboardFocus (true); })) << field.getName() << " did not take the keyboard";
+        ASSERT_TRUE (pumpUntil ([&] { return field.hasKeyboardFocus (true); })) << field.getName() << " did not take the keyboard";
     }
 
     /** The button of the newest alert with this text. */
@@ -245,7 +221,7 @@ protected:
     void clickMenuItem (const juce::String& text)
     {
         juce::Component* item = nullptr;
-        ASSERT_TRUE (waitFor ([&] {
+        ASSERT_TRUE (pumpUntil ([&] {
             for (int i = 0; i < juce::Desktop::getInstance().getNumComponents() && item == nullptr; ++i)
                 if (auto* menu = juce::Desktop::getInstance().getComponent (i); menu != window.get() && menu->isShowing())
                     for (auto* child : menu->getChildren())
@@ -352,7 +328,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
 
     // Browse opens the library page
     ASSERT_NO_FATAL_FAILURE (clickOn (header().browseButton));
-    ASSERT_TRUE (waitFor ([&] { return browser().isVisible(); }));
+    ASSERT_TRUE (pumpUntil ([&] { return browser().isVisible(); }));
     ASSERT_FALSE (browser().isSaveMenuVisible());
 
     // a search typed into the patch column's search bar narrows the rows
@@ -362,9 +338,9 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     ASSERT_NO_FATAL_FAILURE (focusByClick (searchBar));
     const auto search = patchName.substring (0, 4);
     ASSERT_NO_FATAL_FAILURE (typeText (search));
-    EXPECT_TRUE (waitFor ([&] { return searchBar.getText().trim() == search; })) << searchBar.getText();
+    EXPECT_TRUE (pumpUntil ([&] { return searchBar.getText().trim() == search; })) << searchBar.getText();
     ASSERT_GT (allRows, 1);
-    ASSERT_TRUE (waitFor ([&] { return patchList.getListTree().getNumChildren() < allRows; }));
+    ASSERT_TRUE (pumpUntil ([&] { return patchList.getListTree().getNumChildren() < allRows; }));
     ASSERT_TRUE (patchList.findRowByPath (patchFile.getFullPathName()).isValid());
     const auto foundRows = patchList.getListTree().getNumChildren();
     for (const auto& row : patchList.getListTree())
@@ -374,7 +350,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     auto* row = rowOf (patchFile);
     ASSERT_NE (row, nullptr);
     ASSERT_NO_FATAL_FAILURE (clickOn (*row));
-    ASSERT_TRUE (waitFor ([&] { return manager.getCurrentPatchFile() == patchFile; }));
+    ASSERT_TRUE (pumpUntil ([&] { return manager.getCurrentPatchFile() == patchFile; }));
     pump (100);
     EXPECT_EQ (manager.getCurrentPatchName(), patchName);
     EXPECT_TRUE (header().getPresetDisplay().getNameText().contains (patchName)) << header().getPresetDisplay().getNameText();
@@ -393,12 +369,12 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     pump (30);
     ASSERT_NO_FATAL_FAILURE (clickOn (header().saveButton));
     input.key (XK_Control_L, false);
-    ASSERT_TRUE (waitFor ([&] { return alerts().getNumAlerts() > 0; })) << "Save asked nothing";
+    ASSERT_TRUE (pumpUntil ([&] { return alerts().getNumAlerts() > 0; })) << "Save asked nothing";
     ASSERT_EQ (topAlertText (alerts()), "WARNING: This action will overwrite the currently selected patch. Do you want to continue?\n"
                                         "Select OK & Hide to not show this message again when this plugin is reopened.");
     EXPECT_NEAR (storedValue (patchFile, "MasterVolume"), storedVolume, 1.0e-6f) << "nothing is written before the answer";
     ASSERT_NO_FATAL_FAILURE (clickAlertButtonNamed ("OK"));
-    ASSERT_TRUE (waitFor ([&] { return alerts().getNumAlerts() == 0; }));
+    ASSERT_TRUE (pumpUntil ([&] { return alerts().getNumAlerts() == 0; }));
     EXPECT_NEAR (storedValue (patchFile, "MasterVolume"), newVolume, 1.0e-4f);
     EXPECT_EQ (patchFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.xml").size(),
                juce::File (OSMIRA_FACTORY_COLLECTION).findChildFiles (juce::File::findFiles, false, "*.xml").size())
@@ -414,21 +390,21 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     ASSERT_NO_FATAL_FAILURE (clickMenuItem ("Rename Patch"));
     // The menu hands its choice over asynchronously: a busy machine shows the prompt a little later.
     halvane::gui::AlertWithTextbox* prompt = nullptr;
-    ASSERT_TRUE (waitFor ([&] { return (prompt = dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (alerts()))) != nullptr; }))
+    ASSERT_TRUE (pumpUntil ([&] { return (prompt = dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (alerts()))) != nullptr; }))
         << topAlertText (alerts());
     EXPECT_EQ (prompt->getTitle(), "RENAME PATCH");
     ASSERT_NO_FATAL_FAILURE (focusByClick (*prompt->textEditor));
     ASSERT_NO_FATAL_FAILURE (typeText (newName));
-    EXPECT_TRUE (waitFor ([&] { return prompt->textEditor->getText() == newName; })) << prompt->textEditor->getText();
+    EXPECT_TRUE (pumpUntil ([&] { return prompt->textEditor->getText() == newName; })) << prompt->textEditor->getText();
     ASSERT_NO_FATAL_FAILURE (clickAlertButtonNamed ("Confirm"));
-    ASSERT_TRUE (waitFor ([&] { return renamed.existsAsFile() && manager.getCurrentPatchFile() == renamed; }));
+    ASSERT_TRUE (pumpUntil ([&] { return renamed.existsAsFile() && manager.getCurrentPatchFile() == renamed; }));
     EXPECT_FALSE (patchFile.exists());
     EXPECT_NEAR (storedValue (renamed, "MasterVolume"), newVolume, 1.0e-4f) << "the renamed file keeps the saved sound";
     EXPECT_TRUE (header().getPresetDisplay().getNameText().contains (newName)) << header().getPresetDisplay().getNameText();
 
     // the header's heart marks the loaded patch a favourite, in its file and in its row
     ASSERT_NO_FATAL_FAILURE (clickOn (header().favouriteButton));
-    ASSERT_TRUE (waitFor ([&] {
+    ASSERT_TRUE (pumpUntil ([&] {
         const auto xml = juce::parseXML (renamed);
         return xml != nullptr && xml->getChildByName ("metadata") != nullptr && xml->getChildByName ("metadata")->getBoolAttribute ("favourite");
     }));
@@ -456,7 +432,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
 
     // and after the library is rescanned from the files ("Refresh Patches")
     ASSERT_NO_FATAL_FAILURE (clickOn (browser().library.refreshButton));
-    ASSERT_TRUE (waitFor ([&] { return alerts().getNumAlerts() == 0; }, 10000)) << topAlertText (alerts());
+    ASSERT_TRUE (pumpUntil ([&] { return alerts().getNumAlerts() == 0; }, 10000)) << topAlertText (alerts());
     pump (100);
     EXPECT_TRUE (browser().findLibraryEntry (renamed.getFullPathName()).isValid());
     ASSERT_NE (rowOf (renamed), nullptr);

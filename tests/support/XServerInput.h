@@ -64,20 +64,6 @@ public:
         XFlush (display);
     }
 
-    /** Sends a message of no meaning to `window`, so its program's connection has something to read.
-        Events that the framework's own X calls fetched early wait in its queue until then: a still
-        pointer sends nothing else. */
-    void wake (::Window window)
-    {
-        XEvent event{};
-        event.xclient.type = ClientMessage;
-        event.xclient.window = window;
-        event.xclient.message_type = XInternAtom (display, "OSMIRA_TEST_WAKE", False);
-        event.xclient.format = 32;
-        XSendEvent (display, window, False, NoEventMask, &event);
-        XFlush (display);
-    }
-
     /** Returns once the server has handled everything sent so far and sent out the events it made. */
     void sync() { XSync (display, False); }
 
