@@ -122,6 +122,8 @@ void FilmStrip::paint (juce::Graphics& g)
     const auto frame = getCurrentFrame();
     const auto sx = horizontal ? frame * frameWidth : 0;
     const auto sy = horizontal ? 0 : frame * frameHeight;
-    LazyPngImage::draw (g, source, getLocalBounds().toFloat(), { sx, sy, frameWidth, frameHeight });
+    // A control paints its strip itself, in its own coordinates.
+    const auto* drawnBy = getParentComponent() != nullptr || owner == nullptr ? static_cast<const juce::Component*> (this) : owner;
+    LazyPngImage::draw (g, source, getLocalBounds().toFloat(), { sx, sy, frameWidth, frameHeight }, drawnBy);
 }
 } // namespace osmira::components

@@ -102,7 +102,7 @@ void Image::paint (juce::Graphics& g)
     if (! visibleArea.has_value() || g.reduceClipRegion (*visibleArea))
     {
         g.setOpacity (1.0f);
-        LazyPngImage::draw (g, image, destination, image.getBounds());
+        LazyPngImage::draw (g, image, destination, image.getBounds(), this);
     }
 }
 

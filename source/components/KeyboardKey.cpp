@@ -132,6 +132,6 @@ void KeyboardKey::paint (juce::Graphics& g)
         return;
 
     const auto area = assetBounds[(size_t)asset].withSize (image.getWidth(), image.getHeight());
-    LazyPngImage::draw (g, image, area.toFloat(), image.getBounds());
+    LazyPngImage::draw (g, image, area.toFloat(), image.getBounds(), this);
 }
 } // namespace osmira::components

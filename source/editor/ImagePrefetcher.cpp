@@ -20,12 +20,11 @@ struct Picture
     bool halfSize = false;
 };
 
-/** The scale at which device pixels show a component's design pixels; strips and images draw their
-    pictures at their own size, so this is also device pixels per picture pixel. */
+/** Strips, images and keys draw their pictures at their own size, so the scale from the component's
+    pixels to the device's is also device pixels per picture pixel. */
 bool drawnAtHalfSize (const juce::Component& component)
 {
-    constexpr float halfAndRounding = 0.5f + 1.0e-3f;
-    return juce::Component::getApproximateScaleFactorForComponent (&component) <= halfAndRounding;
+    return LazyPngImage::showsAtHalfSize (juce::Component::getApproximateScaleFactorForComponent (&component));
 }
 
 void addIfUndecoded (std::vector<Picture>& pictures, const juce::Image& image, bool halfSize)

@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/gui/SafePngReader.h"
 
+#include <cmath>
 #include <cstring>
 #include <mutex>
 
@@ -211,14 +212,13 @@ bool LazyPngImage::drawsAtHalfSize (juce::Graphics& g, const juce::Image& image,
     if (dynamic_cast<LazyPngPixelData*> (image.getPixelData()) == nullptr || source.isEmpty() || ! fallsOnHalfSizePixels (source, image))
         return false;
 
-    // Device pixels per source pixel, with a little room for rounding in the editor's scale.
     const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
-    constexpr float halfAndRounding = 0.5f + 1.0e-3f;
-    return scale * destination.getWidth() / (float) source.getWidth() <= halfAndRounding
-           && scale * destination.getHeight() / (float) source.getHeight() <= halfAndRounding;
+    return showsAtHalfSize (scale * destination.getWidth() / (float) source.getWidth())
+           && showsAtHalfSize (scale * destination.getHeight() / (float) source.getHeight());
 }
 
-void LazyPngImage::draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source)
+void LazyPngImage::draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source,
+                         const juce::Component* drawnBy)
 {
     if (! image.isValid() || source.isEmpty() || destination.isEmpty())
         return;
@@ -230,6 +230,21 @@ void LazyPngImage::draw (juce::Graphics& g, const juce::Image& image, juce::Rect
         picture = halfSizeOf (image);
         source = juce::Rectangle<int>::leftTopRightBottom (source.getX() / 2, source.getY() / 2, (source.getRight() + 1) / 2,
                                                            (source.getBottom() + 1) / 2);
+
+        // A half-size picture placed between device pixels would be resampled once more (soft edges,
+        // dim captions): it is moved to the nearest whole pixel instead, half a device pixel at most.
+        if (drawnBy != nullptr)
+        {
+            const auto scale = g.getInternalContext().getPhysicalPixelScaleFactor();
+            const auto* top = drawnBy->getTopLevelComponent();
+            const auto componentScale = juce::Component::getApproximateScaleFactorForComponent (drawnBy);
+            const auto devicePerTopPixel = componentScale > 0.0f ? scale / componentScale : 1.0f;
+            const auto onDevice = top->getLocalPoint (drawnBy, destination.getTopLeft()) * devicePerTopPixel;
+            const juce::Point<float> whole (std::round (onDevice.x), std::round (onDevice.y));
+
+            if (scale > 0.0f)
+                destination += (whole - onDevice) / scale;
+        }
     }
 
     g.drawImageTransformed (picture.getClippedImage (source),

@@ -52,6 +52,10 @@ public:
         draw wanting the same pixels meanwhile waits for them). Nothing for another kind of image. */
     static void decodeNow (const juce::Image& image, bool halfSize);
 
+    /** True when pictures shown at this many device pixels per picture pixel are drawn from their
+        half-size pixels (half or less, with a little room for rounding in the editor's scale). */
+    static bool showsAtHalfSize (float devicePixelsPerPicturePixel) noexcept { return devicePixelsPerPicturePixel <= 0.5f + 1.0e-3f; }
+
     /** True when `draw` would draw this area from the half-size pixels: the image is of this kind,
         the area's edges fall on whole half-size pixels and the context shows it at half its size or
         less (the editor at its smallest scales). */
@@ -59,6 +63,9 @@ public:
 
     /** Draws the `source` area of the image stretched over `destination`, from the half-size pixels
         where they show all the screen can: a small editor then neither decodes nor keeps the full
-        pictures, and copies its pixels instead of resampling them. */
-    static void draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source);
+        pictures, and copies its pixels instead of resampling them. Given the component whose
+        coordinates `destination` is in, a half-size picture that would fall between device pixels
+        is moved to the nearest whole one (half a device pixel at most), so it stays as crisp. */
+    static void draw (juce::Graphics& g, const juce::Image& image, juce::Rectangle<float> destination, juce::Rectangle<int> source,
+                      const juce::Component* drawnBy = nullptr);
 };

@@ -276,3 +276,49 @@ TEST (LazyPngImage, HalfSizePixelsComeFromTheFullOnesOnceThoseAreDecoded)
     EXPECT_TRUE (LazyPngImage::isDecodedAtHalfSize (picture));
     EXPECT_FALSE (LazyPngImage::halfSizeOf (rampPicture (4, 4)).isValid()) << "only for pictures of this kind";
 }
+
+TEST (LazyPngImage, AHalfSizePictureBetweenDevicePixelsMovesToAWholeOneAndStaysCrisp)
+{
+    const juce::ScopedJuceInitialiser_GUI gui;
+
+    // A white band two picture pixels wide: one device column at half size, if nothing resamples it.
+    auto band = filled (juce::Image::ARGB, 16, 8, juce::Colours::black);
+    band.clear ({ 6, 0, 2, 8 }, juce::Colours::white);
+    const auto picture = lazyFrom (pngOf (band));
+
+    struct Picture : juce::Component
+    {
+        explicit Picture (juce::Image i) : image (i) {}
+        void paint (juce::Graphics& g) override { LazyPngImage::draw (g, image, getLocalBounds().toFloat(), image.getBounds(), this); }
+        juce::Image image;
+    };
+
+    // A window holding an editor panel scaled to half size, holding the picture.
+    juce::Component window, panel;
+    Picture child (picture);
+    window.setBounds (0, 0, 20, 10);
+    window.addAndMakeVisible (panel);
+    panel.setBounds (0, 0, 40, 20);
+    panel.setTransform (juce::AffineTransform::scale (0.5f));
+    panel.addAndMakeVisible (child);
+    child.setBounds (3, 2, 16, 8); // 1.5 device pixels from the edge
+
+    juce::Image canvas (juce::Image::ARGB, 20, 10, true);
+    {
+        juce::Graphics g (canvas);
+        window.paintEntireComponent (g, true);
+    }
+
+    ASSERT_TRUE (LazyPngImage::isDecodedAtHalfSize (picture));
+    EXPECT_FALSE (LazyPngImage::isDecoded (picture));
+
+    int brightest = 0, litColumns = 0;
+    for (int x = 0; x < canvas.getWidth(); ++x)
+    {
+        const auto level = canvas.getPixelAt (x, 3).getBrightness();
+        brightest = std::max (brightest, juce::roundToInt (255 * level));
+        litColumns += level > 0.1f ? 1 : 0;
+    }
+    EXPECT_GE (brightest, 250) << "the band is copied, not spread over two columns";
+    EXPECT_EQ (litColumns, 1);
+}
