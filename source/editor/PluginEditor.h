@@ -2,6 +2,7 @@
 
 #include "editor/ImagePrefetcher.h"
 #include "editor/PluginPanel.h"
+#include "editor/WindowEventWaker.h"
 #include "lookandfeel/Global.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -113,6 +114,7 @@ private:
     TextEditingEnder textEditingEnder{*this};
     // Declared after the panel: its threads are done before the panel's pictures go.
     ImagePrefetcher imagePrefetcher;
+    WindowEventWaker eventWaker{*this};
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginEditor)
 };

@@ -127,6 +127,7 @@ protected:
         window->setTopLeftPosition (0, 0);
         window->setVisible (true);
         ASSERT_TRUE (pumpUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }));
+        juce::Desktop::getInstance().addGlobalMouseListener (&taken);
         window->toFront (true);
         // The first paint decodes the pictures: done here, so no click arrives while it runs.
         window->getPeer()->performAnyPendingRepaintsNow();
@@ -136,6 +137,7 @@ protected:
     void closeWindow()
     {
         juce::ModifierKeys::currentModifiers = {};
+        juce::Desktop::getInstance().removeGlobalMouseListener (&taken);
         window.reset();
         if (editor != nullptr)
             processor->editorBeingDeleted (editor.get());
@@ -146,14 +148,18 @@ protected:
     osmira::components::PatchBrowser& browser() { return editor->getPanel().getPatchBrowser(); }
     halvane::gui::AlertManager& alerts() { return browser().getAlertManager(); }
 
-    /** A click of the left button at a screen point; the press is held long enough for a menu. */
+    /** A click of the left button at a screen point; the press is held long enough for a menu.
+        Returns once the program has handled the press and the release. */
     void clickAt (juce::Point<int> screenPoint, int holdMs = 30)
     {
+        const auto downs = taken.downs, ups = taken.ups;
         input.moveTo (screenPoint);
         pump (60);
         input.leftButton (true);
+        ASSERT_TRUE (pumpUntil ([&] { return taken.downs > downs; })) << "the press was not handled";
         pump (holdMs);
         input.leftButton (false);
+        ASSERT_TRUE (pumpUntil ([&] { return taken.ups > ups; })) << "the release was not handled";
         pump (60);
     }
 
@@ -167,7 +173,7 @@ protected:
         // the point must land on the component, inside it, or on a parent that the click passes through
         ASSERT_TRUE (hit == &component || component.isParentOf (hit) || (hit != nullptr && hit->isParentOf (&component)))
             << "covered: " << component.getName();
-        clickAt (component.localPointToGlobal (centre));
+        ASSERT_NO_FATAL_FAILURE (clickAt (component.localPointToGlobal (centre)));
     }
 
     /** Types printable ASCII text on the keyboard, with Shift for capitals. */
@@ -225,7 +231,7 @@ protected:
         })) << "no menu item " << text;
         // a menu takes a release as a choice only a moment after it opened
         pump (300);
-        clickAt (item->localPointToGlobal (item->getLocalBounds().getCentre()));
+        ASSERT_NO_FATAL_FAILURE (clickAt (item->localPointToGlobal (item->getLocalBounds().getCentre())));
     }
 
     /** The row component of a patch file in the patch column, scrolled into view. */
@@ -264,6 +270,14 @@ protected:
     std::unique_ptr<PluginProcessor> processor;
     std::unique_ptr<PluginEditor> editor;
     std::unique_ptr<juce::DocumentWindow> window;
+
+    /** Counts the presses and releases the program has handled, in any of its windows. */
+    struct TakenClicks : juce::MouseListener
+    {
+        void mouseDown (const juce::MouseEvent&) override { ++downs; }
+        void mouseUp (const juce::MouseEvent&) override { ++ups; }
+        int downs = 0, ups = 0;
+    } taken;
 };
 
 juce::File firstFactoryPatch (const juce::File& folder)
@@ -314,7 +328,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
 
     // Browse opens the library page
     ASSERT_NO_FATAL_FAILURE (clickOn (header().browseButton));
-    ASSERT_TRUE (browser().isVisible());
+    ASSERT_TRUE (pumpUntil ([&] { return browser().isVisible(); }));
     ASSERT_FALSE (browser().isSaveMenuVisible());
 
     // a search typed into the patch column's search bar narrows the rows
@@ -324,7 +338,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     ASSERT_NO_FATAL_FAILURE (focusByClick (searchBar));
     const auto search = patchName.substring (0, 4);
     ASSERT_NO_FATAL_FAILURE (typeText (search));
-    EXPECT_EQ (searchBar.getText().trim(), search);
+    EXPECT_TRUE (pumpUntil ([&] { return searchBar.getText().trim() == search; })) << searchBar.getText();
     ASSERT_GT (allRows, 1);
     ASSERT_TRUE (pumpUntil ([&] { return patchList.getListTree().getNumChildren() < allRows; }));
     ASSERT_TRUE (patchList.findRowByPath (patchFile.getFullPathName()).isValid());
@@ -355,7 +369,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     pump (30);
     ASSERT_NO_FATAL_FAILURE (clickOn (header().saveButton));
     input.key (XK_Control_L, false);
-    pump (30);
+    ASSERT_TRUE (pumpUntil ([&] { return alerts().getNumAlerts() > 0; })) << "Save asked nothing";
     ASSERT_EQ (topAlertText (alerts()), "WARNING: This action will overwrite the currently selected patch. Do you want to continue?\n"
                                         "Select OK & Hide to not show this message again when this plugin is reopened.");
     EXPECT_NEAR (storedValue (patchFile, "MasterVolume"), storedVolume, 1.0e-6f) << "nothing is written before the answer";
@@ -381,7 +395,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     EXPECT_EQ (prompt->getTitle(), "RENAME PATCH");
     ASSERT_NO_FATAL_FAILURE (focusByClick (*prompt->textEditor));
     ASSERT_NO_FATAL_FAILURE (typeText (newName));
-    EXPECT_EQ (prompt->textEditor->getText(), newName);
+    EXPECT_TRUE (pumpUntil ([&] { return prompt->textEditor->getText() == newName; })) << prompt->textEditor->getText();
     ASSERT_NO_FATAL_FAILURE (clickAlertButtonNamed ("Confirm"));
     ASSERT_TRUE (pumpUntil ([&] { return renamed.existsAsFile() && manager.getCurrentPatchFile() == renamed; }));
     EXPECT_FALSE (patchFile.exists());

@@ -1,5 +1,6 @@
 // The editor's resize corner dragged through the X server (XTEST) in a host's window: the corner
-// never leaves the screen's user area, which the test injects.
+// never leaves the screen's user area, which the test injects. A click the framework fetched early
+// from its X connection is handled while the pointer stays still.
 
 #include "EditorWindowFixture.h"
 
@@ -53,5 +54,30 @@ TEST_F (PluginEditorWindowTest, EnlargingWithTheCornerStopsWhereTheUserAreaEnds)
         << "up to the area's edge: " << bounds.toString();
     EXPECT_NEAR ((double) bounds.getWidth() / bounds.getHeight(), aspect, 0.01);
     EXPECT_TRUE (userArea.contains (corner.getScreenBounds())) << "the corner stays in reach";
+}
+
+TEST_F (PluginEditorWindowTest, AClickFetchedEarlyFromTheConnectionIsHandledWhileThePointerStaysStill)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    auto& browser = editor->getPanel().getPatchBrowser();
+    ASSERT_FALSE (browser.isVisible());
+    moveInSteps (uncoveredPoint (editor->getPanel().getFrame().header.browseButton));
+    pump (200);
+
+    input.leftButton (true);
+    input.leftButton (false);
+    input.sync();
+    // A pointer query reads the connection outside the framework's own reading of it, as its check
+    // for finished paints does: the press and the release now wait in the connection's queue.
+    juce::ModifierKeys::getCurrentModifiersRealtime();
+
+    // Nothing more arrives from the server: no movement, no nudge.
+    const auto end = juce::Time::getMillisecondCounter() + 2000;
+    while (! browser.isVisible() && juce::Time::getMillisecondCounter() < end)
+        pump (10);
+    EXPECT_TRUE (browser.isVisible()) << "the click on Browse was never handled";
 }
 } // namespace

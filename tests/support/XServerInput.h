@@ -64,6 +64,9 @@ public:
         XFlush (display);
     }
 
+    /** Returns once the server has handled everything sent so far and sent out the events it made. */
+    void sync() { XSync (display, False); }
+
     void leftButton (bool down)
     {
         XTestFakeButtonEvent (display, 1, down ? True : False, CurrentTime);
