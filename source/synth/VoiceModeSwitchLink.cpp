@@ -9,34 +9,78 @@ namespace
 {
     constexpr int polyMode = 0;
     constexpr float legatoMode = 2.0f;
+
+    void setAsCompleteGesture (juce::RangedAudioParameter& parameter, float plainValue)
+    {
+        parameter.beginChangeGesture();
+        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+        parameter.endChangeGesture();
+    }
 } // namespace
 
 VoiceModeSwitchLink::VoiceModeSwitchLink (Parameters& parameters, Enums::Layer layer)
 {
-    auto* modeParameter = parameters.getParameter ("ControlsPolyMode", (int) layer);
-    auto* unisonParameter = parameters.getParameter ("ControlsUnison", (int) layer);
-    if (modeParameter == nullptr || unisonParameter == nullptr)
+    voiceMode = parameters.getParameter ("ControlsPolyMode", (int) layer);
+    unison = parameters.getParameter ("ControlsUnison", (int) layer);
+    if (voiceMode == nullptr || unison == nullptr)
         return;
 
-    // A patch or host state sets both switches itself: its values are kept as they are.
-    using halvane::ptb::PatchManager;
+    voiceMode->addListener (&voiceModeWatcher);
+    unison->addListener (&unisonWatcher);
+}
 
-    voiceMode = std::make_unique<juce::ParameterAttachment> (*modeParameter, [this, unisonParameter] (float mode)
+VoiceModeSwitchLink::~VoiceModeSwitchLink()
+{
+    if (voiceMode != nullptr && unison != nullptr)
     {
-        if (PatchManager::isSettingParameterFromPatch())
-            return;
+        voiceMode->removeListener (&voiceModeWatcher);
+        unison->removeListener (&unisonWatcher);
+    }
+    cancelPendingUpdate();
+}
 
-        if ((int) mode == polyMode && unisonParameter->getValue() > 0.5f)
-            unison->setValueAsCompleteGesture (0.0f);
-    });
-
-    unison = std::make_unique<juce::ParameterAttachment> (*unisonParameter, [this, modeParameter] (float on)
+void VoiceModeSwitchLink::Watcher::parameterValueChanged (int, float)
+{
+    // A patch or host state sets both switches itself: what was moved before it no longer counts.
+    if (halvane::ptb::PatchManager::isSettingParameterFromPatch())
     {
-        if (PatchManager::isSettingParameterFromPatch())
-            return;
+        link.voiceModeMoved = false;
+        link.unisonMoved = false;
+        return;
+    }
 
-        if (on > 0.5f && (int) modeParameter->convertFrom0to1 (modeParameter->getValue()) == polyMode)
-            voiceMode->setValueAsCompleteGesture (legatoMode);
-    });
+    moved = true;
+
+    if (juce::MessageManager::existsAndIsCurrentThread())
+    {
+        link.cancelPendingUpdate();
+        link.handleAsyncUpdate();
+    }
+    else
+    {
+        link.triggerAsyncUpdate();
+    }
+}
+
+void VoiceModeSwitchLink::handleAsyncUpdate()
+{
+    // The link's own moves answer nothing.
+    if (applying)
+        return;
+
+    const auto modeMoved = voiceModeMoved.exchange (false);
+    const auto unisonWasMoved = unisonMoved.exchange (false);
+    const auto poly = (int) voiceMode->convertFrom0to1 (voiceMode->getValue()) == polyMode;
+    const auto unisonOn = unison->getValue() > 0.5f;
+
+    if (! poly || ! unisonOn)
+        return;
+
+    const juce::ScopedValueSetter<bool> answering (applying, true);
+
+    if (modeMoved)
+        setAsCompleteGesture (*unison, 0.0f);
+    else if (unisonWasMoved)
+        setAsCompleteGesture (*voiceMode, legatoMode);
 }
 } // namespace osmira::synth
