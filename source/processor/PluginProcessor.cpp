@@ -537,6 +537,11 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
     if (isStandalone() || data == nullptr || sizeInBytes <= 0)
         return;
 
+    // The state decides the voice mode and unison: a move of either that waits for its answer is
+    // dropped, or the answer could land after the restore.
+    synthA.forgetVoiceModeMoves();
+    synthB.forgetVoiceModeMoves();
+
     // Read (and, when damaged, recovered) on the host's thread; applied where the trees live.
     const auto read = osmira::HostStateReader (parameters).read (data, (size_t) sizeInBytes);
 

@@ -84,6 +84,9 @@ public:
     /** Audio thread, once per sub-block: the MPE instrument follows "enableMpe". */
     void applyMpeSetting();
 
+    /** A host state or patch is about to be restored: switch moves not answered yet are dropped. */
+    void forgetVoiceModeMoves() noexcept { voiceModeSwitchLink.forgetMoves(); }
+
     MpeInstrument& getMpeInstrument() noexcept { return mpeInstrument; }
     LayerModulation& getModulation() noexcept { return modulation; }
     Enums::Layer getLayer() const noexcept { return layer; }

@@ -44,8 +44,7 @@ void VoiceModeSwitchLink::Watcher::parameterValueChanged (int, float)
     // A patch or host state sets both switches itself: what was moved before it no longer counts.
     if (halvane::ptb::PatchManager::isSettingParameterFromPatch())
     {
-        link.voiceModeMoved = false;
-        link.unisonMoved = false;
+        link.forgetMoves();
         return;
     }
 

@@ -25,6 +25,14 @@ public:
     VoiceModeSwitchLink (Parameters& parameters, Enums::Layer layer);
     ~VoiceModeSwitchLink() override;
 
+    /** A restore begins: moves not answered yet no longer count (a restore may leave a switch as
+        it stands, so no change of its own tells the link). Any thread. */
+    void forgetMoves() noexcept
+    {
+        voiceModeMoved = false;
+        unisonMoved = false;
+    }
+
 private:
     struct Watcher : juce::AudioProcessorParameter::Listener
     {
