@@ -85,7 +85,6 @@ void ImagePrefetcher::start (juce::Component& root)
 {
     std::vector<Picture> pictures;
     collectVisible (root, pictures);
-    numStarted = (int) pictures.size();
 
     if (pictures.empty())
         return;

@@ -20,12 +20,8 @@ public:
     /** Starts decoding what the visible components under `root` will draw. */
     void start (juce::Component& root);
 
-    /** How many pictures the last start handed to the threads (tests). */
-    int getNumStarted() const noexcept { return numStarted; }
-
 private:
     std::unique_ptr<juce::ThreadPool> pool;
-    int numStarted = 0;
 
     JUCE_DECLARE_NON_COPYABLE (ImagePrefetcher)
 };
