@@ -184,12 +184,9 @@ protected:
             }
             case Damage::empty: ASSERT_TRUE (file.deleteFile() && file.create().wasOk()); break;
             case Damage::wrongRoot: ASSERT_TRUE (halvane::saveCompressedValueTree (juce::ValueTree ("something_else"), file).wasOk()); break;
-            case Damage::fifo:
-                ASSERT_TRUE (file.deleteFile());
-                ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
-                break;
+            case Damage::fifo: ASSERT_TRUE (file.deleteFile() && hostile::make (hostile::Special::fifo, file)); break;
             case Damage::folder:
-                ASSERT_TRUE (file.deleteFile() && file.createDirectory());
+                ASSERT_TRUE (file.deleteFile() && hostile::make (hostile::Special::folder, file));
                 ASSERT_TRUE (file.getChildFile ("inside.txt").replaceWithText ("the user's"));
                 break;
             case Damage::readOnly: ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0); break;
@@ -442,7 +439,7 @@ TEST (PluginProcessorStartup, DISABLED_StartupBenchmark)
     start ("first start (no library file)");
     start ("second start (library file present)");
 
-    ASSERT_EQ (::mkfifo (user.getChildFile ("Stuck.xml").getFullPathName().toRawUTF8(), 0600), 0);
+    ASSERT_TRUE (hostile::make (hostile::Special::fifo, user.getChildFile ("Stuck.xml")));
     start ("second start with a FIFO named Stuck.xml in User Patches");
 
     // What construction did before, for comparison: the first start scanned the folders itself, a

@@ -3,6 +3,7 @@
 // file the user marked read-only stays as it is.
 
 #include "HV_Shared_Lib/standalone/PluginStandalone.h"
+#include "HostileFiles.h"
 #include "HV_Shared_Lib/standalone/StandaloneSettingsFile.h"
 #include "HV_Shared_Lib/utils/UserNoticesSource.h"
 #include "editor/PluginEditor.h"
@@ -82,12 +83,9 @@ protected:
             }
             case Damage::empty: ASSERT_TRUE (file.deleteFile() && file.create().wasOk()); break;
             case Damage::wrongRoot: ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<SETTINGS windowX=\"123\"/>")); break;
-            case Damage::fifo:
-                ASSERT_TRUE (file.deleteFile());
-                ASSERT_EQ (::mkfifo (file.getFullPathName().toRawUTF8(), 0600), 0);
-                break;
+            case Damage::fifo: ASSERT_TRUE (file.deleteFile() && hostile::make (hostile::Special::fifo, file)); break;
             case Damage::folder:
-                ASSERT_TRUE (file.deleteFile() && file.createDirectory());
+                ASSERT_TRUE (file.deleteFile() && hostile::make (hostile::Special::folder, file));
                 ASSERT_TRUE (file.getChildFile ("inside.txt").replaceWithText ("the user's"));
                 break;
             case Damage::readOnly: ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0); break;

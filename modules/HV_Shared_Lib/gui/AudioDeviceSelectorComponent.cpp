@@ -198,11 +198,10 @@ void AudioDeviceSelectorComponent::updateAllControls()
 //==============================================================================
 AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::MidiInputSelectorComponentListBox (juce::AudioDeviceManager& manager,
                                                                                                     const juce::String& noItemsText)
-    : juce::ListBox ({}, nullptr), deviceManager (manager), noItemsMessage (noItemsText)
+    : TickedDeviceList (noItemsText), deviceManager (manager)
 {
     updateDevices();
     setModel (this);
-    setOutlineThickness (1);
 }
 
 void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::updateDevices()
@@ -226,34 +225,7 @@ void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paintListB
 
     const auto item = items[row];
     const auto enabled = deviceManager.isMidiInputDeviceEnabled (item.identifier);
-    const auto x = getTickX();
-    const auto tickW = (float)height * 0.75f;
-
-    getLookAndFeel().drawTickBox (g, *this, (float)x - tickW, ((float)height - tickW) * 0.5f, tickW, tickW, enabled, true, true, false);
-    drawDeviceListRowText (g, *this, item.name, {x + 5, 0, width - x - 5, height}, enabled);
-}
-
-void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::listBoxItemClicked (int row, const juce::MouseEvent& e)
-{
-    selectRow (row);
-
-    if (e.x < getTickX())
-        flipEnablement (row);
-}
-
-void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
-{
-    flipEnablement (row);
-}
-
-void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::returnKeyPressed (int row)
-{
-    flipEnablement (row);
-}
-
-void AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::paint (juce::Graphics& g)
-{
-    paintDeviceList (g, *this, items.isEmpty(), noItemsMessage);
+    drawTickedRow (g, item.name, width, height, enabled);
 }
 
 int AudioDeviceSelectorComponent::MidiInputSelectorComponentListBox::getBestHeight (int preferredHeight)

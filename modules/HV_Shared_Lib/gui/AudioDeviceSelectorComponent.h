@@ -50,7 +50,7 @@ public:
     void timerCallback() override;
 
     /** The MIDI inputs as tick boxes; a click left of the name, a double click or Return switches one. */
-    class MidiInputSelectorComponentListBox : public juce::ListBox, private juce::ListBoxModel
+    class MidiInputSelectorComponentListBox : public TickedDeviceList
     {
     public:
         MidiInputSelectorComponentListBox (juce::AudioDeviceManager& manager, const juce::String& noItemsText);
@@ -60,17 +60,11 @@ public:
 
         int getNumRows() override;
         void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
-        void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
-        void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
-        void returnKeyPressed (int row) override;
-        void paint (juce::Graphics& g) override;
 
     private:
-        void flipEnablement (int row);
-        int getTickX() const { return getRowHeight(); }
+        void flipEnablement (int row) override;
 
         juce::AudioDeviceManager& deviceManager;
-        const juce::String noItemsMessage;
         juce::Array<juce::MidiDeviceInfo> items;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (MidiInputSelectorComponentListBox)

@@ -12,42 +12,8 @@ juce::String getNoDeviceString()
     return "<< " + TRANS ("none") + " >>";
 }
 
-/** A tick box at the left of a device list row, as the framework's lists draw it. */
-void drawRowTick (juce::Graphics& g, juce::Component& list, int tickX, int height, bool enabled)
-{
-    const auto tickW = (float)height * 0.75f;
-    list.getLookAndFeel().drawTickBox (g, list, (float)tickX - tickW, ((float)height - tickW) * 0.5f, tickW, tickW, enabled, true,
-                                       true, false);
-}
 } // namespace
 
-void paintDeviceList (juce::Graphics& g, juce::ListBox& list, bool isEmpty, const juce::String& noItemsMessage)
-{
-    list.ListBox::paint (g);
-
-    if (isEmpty)
-    {
-        g.setColour (juce::Colours::grey);
-        g.setFont (0.5f * (float)list.getRowHeight());
-        g.drawText (noItemsMessage, 0, 0, list.getWidth(), list.getHeight() / 2, juce::Justification::centred, true);
-    }
-}
-
-void drawDeviceListRowText (juce::Graphics& g, juce::Component& owner, const juce::String& text, juce::Rectangle<int> bounds,
-                            bool enabled)
-{
-    const auto textColour = owner.findColour (juce::ListBox::textColourId, true).withMultipliedAlpha (enabled ? 1.0f : 0.6f);
-
-    juce::AttributedString attributedString{text};
-    attributedString.setColour (textColour);
-    attributedString.setFont ((float)bounds.getHeight() * 0.6f);
-    attributedString.setJustification (juce::Justification::centredLeft);
-    attributedString.setWordWrap (juce::AttributedString::WordWrap::none);
-
-    juce::TextLayout layout;
-    layout.createLayout (attributedString, (float)bounds.getWidth(), (float)bounds.getHeight());
-    layout.draw (g, bounds.toFloat());
-}
 
 //==============================================================================
 AudioDeviceSettingsPanel::AudioDeviceSettingsPanel (juce::AudioIODeviceType& deviceType, const AudioDeviceSetupDetails& details,
@@ -521,11 +487,10 @@ void AudioDeviceSettingsPanel::updateBufferSizeComboBox (juce::AudioIODevice* cu
 //==============================================================================
 AudioDeviceSettingsPanel::ChannelSelectorListBox::ChannelSelectorListBox (const AudioDeviceSetupDetails& details, BoxType boxType,
                                                                           const juce::String& noItemsText)
-    : juce::ListBox ({}, nullptr), setup (details), type (boxType), noItemsMessage (noItemsText)
+    : TickedDeviceList (noItemsText), setup (details), type (boxType)
 {
     refresh();
     setModel (this);
-    setOutlineThickness (1);
 }
 
 void AudioDeviceSettingsPanel::ChannelSelectorListBox::refresh()
@@ -567,32 +532,7 @@ void AudioDeviceSettingsPanel::ChannelSelectorListBox::paintListBoxItem (int row
     const auto& channels = type == audioInputType ? config.inputChannels : config.outputChannels;
     const auto enabled = setup.useStereoPairs ? channels[row * 2] || channels[row * 2 + 1] : channels[row];
 
-    const auto x = getTickX();
-    drawRowTick (g, *this, x, height, enabled);
-    drawDeviceListRowText (g, *this, items[row], {x + 5, 0, width - x - 5, height}, enabled);
-}
-
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::listBoxItemClicked (int row, const juce::MouseEvent& e)
-{
-    selectRow (row);
-
-    if (e.x < getTickX())
-        flipEnablement (row);
-}
-
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::listBoxItemDoubleClicked (int row, const juce::MouseEvent&)
-{
-    flipEnablement (row);
-}
-
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::returnKeyPressed (int row)
-{
-    flipEnablement (row);
-}
-
-void AudioDeviceSettingsPanel::ChannelSelectorListBox::paint (juce::Graphics& g)
-{
-    paintDeviceList (g, *this, items.isEmpty(), noItemsMessage);
+    drawTickedRow (g, items[row], width, height, enabled);
 }
 
 int AudioDeviceSettingsPanel::ChannelSelectorListBox::getBestHeight (int maxHeight)

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HV_Shared_Lib/gui/TickedDeviceList.h"
+
 #include <juce_audio_devices/juce_audio_devices.h>
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -15,14 +17,6 @@ struct AudioDeviceSetupDetails
     int minNumOutputChannels = 0, maxNumOutputChannels = 0;
     bool useStereoPairs = true;
 };
-
-/** A device list row's text, as the framework draws it: 0.6 of the row high, dimmed when disabled. */
-void drawDeviceListRowText (juce::Graphics& g, juce::Component& owner, const juce::String& text, juce::Rectangle<int> bounds,
-                            bool enabled);
-
-/** A device list, as the framework paints it: the list, and its message in grey in the upper half
-    while it has no items. */
-void paintDeviceList (juce::Graphics& g, juce::ListBox& list, bool isEmpty, const juce::String& noItemsMessage);
 
 /** The settings of one audio device type, as the framework's panel: output device with "Test",
     input device with its level meter, the output and input channel lists, sample rate, buffer size,
@@ -43,7 +37,7 @@ public:
 
     /** One channel list (outputs or inputs) of the current device, as tick boxes, in stereo pairs when
         the setup asks for them. */
-    class ChannelSelectorListBox : public juce::ListBox, private juce::ListBoxModel
+    class ChannelSelectorListBox : public TickedDeviceList
     {
     public:
         enum BoxType
@@ -60,20 +54,14 @@ public:
 
         int getNumRows() override;
         void paintListBoxItem (int row, juce::Graphics& g, int width, int height, bool selected) override;
-        void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
-        void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
-        void returnKeyPressed (int row) override;
-        void paint (juce::Graphics& g) override;
 
     private:
         static juce::String getNameForChannelPair (const juce::String& name1, const juce::String& name2);
         static void flipBit (juce::BigInteger& channels, int index, int minNumber, int maxNumber);
-        void flipEnablement (int row);
-        int getTickX() const { return getRowHeight(); }
+        void flipEnablement (int row) override;
 
         const AudioDeviceSetupDetails setup;
         const BoxType type;
-        const juce::String noItemsMessage;
         juce::StringArray items;
 
         JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (ChannelSelectorListBox)
