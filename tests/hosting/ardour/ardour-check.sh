@@ -76,6 +76,9 @@ cp "$here/osmira_check_notes.lua" "$ardour_config/scripts/"
 cp "$here/osmira-check-float.preset" "$ardour_config/export/"
 
 echo "== indexing with Ardour's scanners"
+# Ardour keeps a cache entry only while it is newer than the plug-in, comparing its whole-second time
+# with the plug-in's exact one: a scan in the second of the install would count as stale at once.
+sleep 1.1
 scanners=/usr/lib/ardour7
 LD_LIBRARY_PATH=$scanners "$scanners/ardour-vst3-scanner" -f "$home/.vst3/Osmira.vst3" >"$out/scan-vst3.log" 2>&1 || fail "the VST3 scanner"
 LD_LIBRARY_PATH=$scanners "$scanners/ardour-vst-scanner" -f "$home/.vst/Osmira.so" >"$out/scan-vst2.log" 2>&1 || fail "the VST2 scanner"
