@@ -538,15 +538,22 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         return;
 
     // The state decides the voice mode and unison: a move of either that waits for its answer is
-    // dropped, or the answer could land after the restore.
-    synthA.forgetVoiceModeMoves();
-    synthB.forgetVoiceModeMoves();
+    // dropped, or the answer could land after the restore. Dropped again where the restore runs, for
+    // a move made meanwhile: the message thread then answers nothing from before the restore.
+    const auto forgetVoiceModeMoves = [this]
+    {
+        synthA.forgetVoiceModeMoves();
+        synthB.forgetVoiceModeMoves();
+    };
+    forgetVoiceModeMoves();
 
     // Read (and, when damaged, recovered) on the host's thread; applied where the trees live.
     const auto read = osmira::HostStateReader (parameters).read (data, (size_t) sizeInBytes);
 
-    halvane::MessageThreadAccess::callOnMessageThread ([this, &read]
+    halvane::MessageThreadAccess::callOnMessageThread ([this, &read, &forgetVoiceModeMoves]
     {
+        forgetVoiceModeMoves();
+
         if (read.state.isValid())
             restoreStateTree (read.state, read.damaged, read.lostParameters, read.lostParts);
         else if (read.damaged)

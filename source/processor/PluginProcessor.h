@@ -44,10 +44,14 @@
       pending outlives what it refers to;
     - setStateInformation and getStateInformation, on any thread: handed to the message thread while
       the host thread waits (halvane::MessageThreadAccess::callOnMessageThread), so a restore
-      behaves exactly as one made on the message thread;
+      behaves exactly as one made on the message thread; a restore drops the voice-mode link's
+      answers that are not made or not told to the host yet, so none from before it follows it;
     - the program calls, any thread: one program, named from a copy of the current patch's name;
     - parameter setters, any thread: the parameters hold atomics and a lock-free change queue;
-      notifications reach trees and links only through asynchronous updaters on the message thread;
+      notifications reach trees and links only through asynchronous updaters on the message thread,
+      or at once when the setter runs there. What the voice-mode link changes in answer reaches the
+      host as an edit of the instrument's own, made on the message thread outside the host's call
+      (format wrappers pass on no edit made inside it), whichever thread the host called from;
     - processBlock, audio thread: atomics and lock-free queues only; never trees, locks or waits;
     - prepareToPlay and releaseResources: never concurrent with processBlock.
     A thread that is the message thread, holds the framework's message manager lock or already runs

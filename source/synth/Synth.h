@@ -84,7 +84,8 @@ public:
     /** Audio thread, once per sub-block: the MPE instrument follows "enableMpe". */
     void applyMpeSetting();
 
-    /** A host state or patch is about to be restored: switch moves not answered yet are dropped. */
+    /** A host state or patch is about to be restored: switch moves not answered yet, and answers not
+        told to the host yet, are dropped. Any thread. */
     void forgetVoiceModeMoves() noexcept { voiceModeSwitchLink.forgetMoves(); }
 
     MpeInstrument& getMpeInstrument() noexcept { return mpeInstrument; }

@@ -10,10 +10,10 @@ namespace
     constexpr int polyMode = 0;
     constexpr float legatoMode = 2.0f;
 
-    void setAsCompleteGesture (juce::RangedAudioParameter& parameter, float plainValue)
+    void setAsCompleteGesture (juce::RangedAudioParameter& parameter, float normalisedValue)
     {
         parameter.beginChangeGesture();
-        parameter.setValueNotifyingHost (parameter.convertTo0to1 (plainValue));
+        parameter.setValueNotifyingHost (normalisedValue);
         parameter.endChangeGesture();
     }
 } // namespace
@@ -39,6 +39,13 @@ VoiceModeSwitchLink::~VoiceModeSwitchLink()
     cancelPendingUpdate();
 }
 
+void VoiceModeSwitchLink::Watcher::parameterGestureChanged (int, bool gestureIsStarting)
+{
+    // Hosts open no gestures on the instrument's parameters: only its own controls do, on this thread.
+    if (juce::MessageManager::existsAndIsCurrentThread())
+        editing = gestureIsStarting;
+}
+
 void VoiceModeSwitchLink::Watcher::parameterValueChanged (int, float)
 {
     // A patch or host state sets both switches itself: what was moved before it no longer counts.
@@ -48,22 +55,33 @@ void VoiceModeSwitchLink::Watcher::parameterValueChanged (int, float)
         return;
     }
 
+    const auto onMessageThread = juce::MessageManager::existsAndIsCurrentThread();
+
+    // The link's own answers and what it tells the host move nothing.
+    if (onMessageThread && link.applying)
+        return;
+
     moved = true;
 
-    if (juce::MessageManager::existsAndIsCurrentThread())
-    {
-        link.cancelPendingUpdate();
-        link.handleAsyncUpdate();
-    }
+    if (onMessageThread)
+        link.answer (editing ? HostHears::withTheAnswer : HostHears::afterTheCallReturns);
     else
-    {
         link.triggerAsyncUpdate();
-    }
 }
 
 void VoiceModeSwitchLink::handleAsyncUpdate()
 {
-    // The link's own moves answer nothing.
+    // Runs from the message loop, never inside a host's call: everything done here reaches the host.
+    answer (HostHears::withTheAnswer);
+
+    if (voiceModeToTell.exchange (false))
+        tellHost (*voiceMode);
+    if (unisonToTell.exchange (false))
+        tellHost (*unison);
+}
+
+void VoiceModeSwitchLink::answer (HostHears when)
+{
     if (applying)
         return;
 
@@ -72,14 +90,29 @@ void VoiceModeSwitchLink::handleAsyncUpdate()
     const auto poly = (int) voiceMode->convertFrom0to1 (voiceMode->getValue()) == polyMode;
     const auto unisonOn = unison->getValue() > 0.5f;
 
-    if (! poly || ! unisonOn)
+    if (! poly || ! unisonOn || ! (modeMoved || unisonWasMoved))
         return;
 
+    auto& answered = modeMoved ? *unison : *voiceMode;
+    const auto value = modeMoved ? 0.0f : voiceMode->convertTo0to1 (legatoMode);
     const juce::ScopedValueSetter<bool> answering (applying, true);
 
-    if (modeMoved)
-        setAsCompleteGesture (*unison, 0.0f);
-    else if (unisonWasMoved)
-        setAsCompleteGesture (*voiceMode, legatoMode);
+    if (when == HostHears::withTheAnswer)
+    {
+        setAsCompleteGesture (answered, value);
+        return;
+    }
+
+    // No gesture now: inside a host's call its ends would reach the host without the value between them.
+    answered.setValueNotifyingHost (value);
+    (&answered == unison ? unisonToTell : voiceModeToTell) = true;
+    triggerAsyncUpdate();
+}
+
+void VoiceModeSwitchLink::tellHost (juce::RangedAudioParameter& parameter)
+{
+    // The value it holds now: a later move or the other switch's answer may have changed it since.
+    const juce::ScopedValueSetter<bool> telling (applying, true);
+    setAsCompleteGesture (parameter, parameter.getValue());
 }
 } // namespace osmira::synth

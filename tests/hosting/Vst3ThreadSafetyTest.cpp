@@ -265,14 +265,7 @@ namespace
     host may have saved them while the plug-in's link between the two had not acted yet. */
 juce::MemoryBlock withLayerBSwitches (const juce::MemoryBlock& hostState, int voiceMode, int unison)
 {
-    auto host = juce::AudioProcessor::getXmlFromBinary (hostState.getData(), (int) hostState.getSize());
-    auto* component = host != nullptr ? host->getChildByName ("IComponent") : nullptr;
-    juce::MemoryBlock pluginState;
-
-    if (component == nullptr || ! pluginState.fromBase64Encoding (component->getAllSubText()))
-        return {};
-
-    auto state = juce::AudioProcessor::getXmlFromBinary (pluginState.getData(), (int) pluginState.getSize());
+    auto state = osmira::test::readInstrumentState (hostState);
     if (state == nullptr)
         return {};
 
@@ -293,24 +286,7 @@ juce::MemoryBlock withLayerBSwitches (const juce::MemoryBlock& hostState, int vo
     if (rewritten != 2)
         return {};
 
-    juce::MemoryBlock edited;
-    juce::AudioProcessor::copyXmlToBinary (*state, edited);
-    component->deleteAllTextElements();
-    component->addTextElement (edited.toBase64Encoding());
-
-    juce::MemoryBlock result;
-    juce::AudioProcessor::copyXmlToBinary (*host, result);
-    return result;
-}
-
-float getParameterValue (juce::AudioPluginInstance& instance, const juce::String& name)
-{
-    for (auto* parameter : instance.getParameters())
-        if (parameter->getName (128) == name)
-            return parameter->getValue();
-
-    ADD_FAILURE() << "no parameter named " << name;
-    return -1.0f;
+    return osmira::test::withInstrumentState (hostState, *state);
 }
 } // namespace
 
@@ -321,36 +297,45 @@ TEST (Vst3ThreadSafety, RestoresLinkedSwitchesExactly)
     auto instance = loadOsmiraVst3 (sampleRate, blockSize);
     ASSERT_NE (instance, nullptr);
 
+    auto* voiceMode = osmira::test::findHostParameter (*instance, "Layer B Polyphony Mode");
+    auto* unison = osmira::test::findHostParameter (*instance, "Layer B Unison");
+    ASSERT_NE (voiceMode, nullptr);
+    ASSERT_NE (unison, nullptr);
+    const osmira::test::HostGestures voiceModeGestures (*voiceMode), unisonGestures (*unison);
+
     juce::MemoryBlock original;
     instance->getStateInformation (original);
 
-    struct Case { int voiceMode, unison; const char* movedFirst; };
-    for (const auto& c : { Case { 0, 1, "Layer B Unison" }, Case { 0, 1, "Layer B Polyphony Mode" },
-                           Case { 0, 0, "Layer B Unison" }, Case { 1, 1, "Layer B Polyphony Mode" } })
+    struct Case { int voiceMode, unison; juce::AudioProcessorParameter* movedFirst; };
+    for (const auto& c : { Case { 0, 1, unison }, Case { 0, 1, voiceMode }, Case { 0, 0, unison }, Case { 1, 1, voiceMode } })
     {
+        const auto name = c.movedFirst->getName (128);
         const auto state = withLayerBSwitches (original, c.voiceMode, c.unison);
         ASSERT_GT (state.getSize(), 0u);
 
-        // The host moves a switch the way an automation lane does, then restores from another thread.
-        for (auto* parameter : instance->getParameters())
-            if (parameter->getName (128) == c.movedFirst)
-                parameter->setValueNotifyingHost (1.0f - parameter->getValue());
+        // The host moves a switch the way an automation lane does, and hears the link's answer (Poly
+        // with unison on is answered) before it restores from another thread.
+        c.movedFirst->setValueNotifyingHost (1.0f - c.movedFirst->getValue());
+        const auto answered = [&]
+        {
+            const auto hostSeesPolyWithUnison = voiceMode->getValue() == 0.0f && unison->getValue() == 1.0f;
+            return ! hostSeesPolyWithUnison && voiceModeGestures.noneOpen() && unisonGestures.noneOpen();
+        };
+        ASSERT_TRUE (osmira::test::dispatchUntil (answered)) << name << ": the host never heard the link's answer";
 
         runWhileDispatching ({ [&] { instance->setStateInformation (state.getData(), (int) state.getSize()); } });
 
-        // The restore's last steps run on the message thread: wait for them (a loaded machine may take
-        // long), then give a later step that would undo them the time to show.
+        // The restore's last steps run on the message thread: wait for them, then give a later step
+        // that would undo them the time to show.
         const auto restored = [&]
         {
-            return getParameterValue (*instance, "Layer B Polyphony Mode") == (float) c.voiceMode / 2.0f
-                && getParameterValue (*instance, "Layer B Unison") == (float) c.unison;
+            return voiceMode->getValue() == (float) c.voiceMode / 2.0f && unison->getValue() == (float) c.unison;
         };
-        for (int i = 0; i < 1500 && ! restored(); ++i)
-            juce::MessageManager::getInstance()->runDispatchLoopUntil (20);
+        osmira::test::dispatchUntil (restored, 30000);
         juce::MessageManager::getInstance()->runDispatchLoopUntil (200);
 
-        EXPECT_FLOAT_EQ (getParameterValue (*instance, "Layer B Polyphony Mode"), (float) c.voiceMode / 2.0f) << c.movedFirst;
-        EXPECT_FLOAT_EQ (getParameterValue (*instance, "Layer B Unison"), (float) c.unison) << c.movedFirst;
+        EXPECT_FLOAT_EQ (voiceMode->getValue(), (float) c.voiceMode / 2.0f) << name;
+        EXPECT_FLOAT_EQ (unison->getValue(), (float) c.unison) << name;
     }
 }
 
