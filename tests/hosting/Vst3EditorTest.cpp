@@ -7,18 +7,9 @@
 #include "VirtualDisplay.h"
 #include "HostedOsmira.h"
 
-#include <cstdlib>
-
 namespace
 {
-bool windowTestsEnabled()
-{
-    if (std::getenv ("OSMIRA_WINDOW_TESTS") != nullptr)
-        osmira::testing::prepareVirtualDisplay();
-
-    return std::getenv ("OSMIRA_WINDOW_TESTS") != nullptr &&
-           juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
-}
+using osmira::testing::windowTestsEnabled;
 
 void pump (int milliseconds)
 {

@@ -15,25 +15,18 @@
 #include <algorithm>
 #include <array>
 #include <atomic>
-#include <cstdlib>
-#include <string>
 #include <thread>
 
 namespace
 {
 using osmira::test::findHostParameter;
+using osmira::testing::windowTestsEnabled;
 
 constexpr double sampleRate = 48000.0;
 constexpr int blockSize = 256;
 
 /** Both layers' voice mode and unison switch as plain values: A's mode, A's unison, B's mode, B's unison. */
 using Switches = std::array<float, 4>;
-
-std::string describe (const Switches& s)
-{
-    return "A " + std::to_string ((int) s[0]) + "/" + std::to_string ((int) s[1]) + ", B " + std::to_string ((int) s[2]) + "/"
-           + std::to_string ((int) s[3]);
-}
 
 class LinkedSwitches
 {
@@ -83,10 +76,10 @@ public:
             for (auto* layer : data->getChildWithTagNameIterator ("parameter_layer"))
                 for (auto* parameter : layer->getChildWithTagNameIterator ("PARAM"))
                 {
-                    const auto first = layer->getIntAttribute ("id") == 2 ? 2 : 0;
+                    const auto layerStart = layer->getIntAttribute ("id") == 2 ? 2 : 0;
                     const auto id = parameter->getStringAttribute ("id");
                     if (id == "ControlsPolyMode" || id == "ControlsUnison")
-                        values[(size_t) first + (id == "ControlsUnison" ? 1 : 0)] = (float) parameter->getDoubleAttribute ("value");
+                        values[(size_t) layerStart + (id == "ControlsUnison" ? 1 : 0)] = (float) parameter->getDoubleAttribute ("value");
                 }
 
         return values;
@@ -136,17 +129,9 @@ void checkEveryMove (juce::AudioPluginInstance& instance, const char* situation)
         osmira::test::dispatchUntil ([&] { return switches.hostView() == move.expected && switches.saved() == move.expected; });
 
         const auto view = switches.hostView();
-        EXPECT_EQ (view, move.expected) << situation << ", move " << step << ": the host shows " << describe (view);
+        EXPECT_EQ (view, move.expected) << situation << ", move " << step << ": what the host shows";
         EXPECT_EQ (view, switches.saved()) << situation << ", move " << step << ": what the host shows against what the instrument saves";
     }
-}
-
-bool windowTestsEnabled()
-{
-    if (std::getenv ("OSMIRA_WINDOW_TESTS") != nullptr)
-        osmira::testing::prepareVirtualDisplay();
-
-    return std::getenv ("OSMIRA_WINDOW_TESTS") != nullptr && juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 
 /** A transport that plays: a VST3 plug-in then takes the host's parameter changes with the audio. */

@@ -1,6 +1,11 @@
 #pragma once
 
+// The framework first: Xlib's macros would break its headers.
+#include <juce_gui_basics/juce_gui_basics.h>
+
 #include <X11/Xlib.h>
+
+#include <cstdlib>
 
 namespace osmira::testing
 {
@@ -22,5 +27,16 @@ inline void prepareVirtualDisplay()
         XCloseDisplay (display);
     }
     XSetErrorHandler ([] (Display*, XErrorEvent*) { return 0; });
+}
+
+/** Whether tests that open real windows run here: CTest sets OSMIRA_WINDOW_TESTS for their entries,
+    which run under xvfb-run, and the display must answer. Prepares that display first. */
+inline bool windowTestsEnabled()
+{
+    if (std::getenv ("OSMIRA_WINDOW_TESTS") == nullptr)
+        return false;
+
+    prepareVirtualDisplay();
+    return juce::Desktop::getInstance().getDisplays().getPrimaryDisplay() != nullptr;
 }
 } // namespace osmira::testing
