@@ -79,6 +79,8 @@ ImagePrefetcher::~ImagePrefetcher()
 {
     if (pool != nullptr)
         pool->removeAllJobs (true, -1);
+
+    cancelPendingUpdate();
 }
 
 void ImagePrefetcher::start (juce::Component& root)
@@ -100,6 +102,21 @@ void ImagePrefetcher::start (juce::Component& root)
         pool = std::make_unique<juce::ThreadPool> (threads);
     }
 
+    jobsLeft += (int) pictures.size();
+
     for (const auto& picture : pictures)
-        pool->addJob ([picture] { LazyPngImage::decodeNow (picture.image, picture.halfSize); });
+        pool->addJob ([this, picture]
+                      {
+                          LazyPngImage::decodeNow (picture.image, picture.halfSize);
+
+                          if (--jobsLeft == 0)
+                              triggerAsyncUpdate();
+                      });
+}
+
+void ImagePrefetcher::handleAsyncUpdate()
+{
+    // Pictures asked for since the last job ended keep the threads.
+    if (jobsLeft.load() == 0)
+        pool.reset();
 }

@@ -4,19 +4,12 @@
 
 #include "editor/WindowEventWaker.h"
 
-WindowEventWaker::WindowEventWaker (juce::Component& watchedComponent) : watched (watchedComponent)
+WindowEventWaker::WindowEventWaker (juce::Component& watchedComponent)
+    : watched (watchedComponent), vBlank (&watchedComponent, [this] { handleVBlank(); })
 {
-#if JUCE_LINUX || JUCE_BSD
-    startTimer (intervalMs);
-#endif
 }
 
-WindowEventWaker::~WindowEventWaker()
-{
-    stopTimer();
-}
-
-void WindowEventWaker::timerCallback()
+void WindowEventWaker::handleVBlank()
 {
 #if JUCE_LINUX || JUCE_BSD
     auto* peer = watched.getPeer();

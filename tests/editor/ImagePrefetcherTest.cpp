@@ -46,6 +46,16 @@ protected:
             findKnobStrips (*child, strips);
     }
 
+    // The framework names a pool's threads "Pool"; no other thread of these tests has that name.
+    static int countPoolThreads()
+    {
+        int count = 0;
+        for (const auto& task : juce::File ("/proc/self/task").findChildFiles (juce::File::findDirectories, false))
+            if (task.getChildFile ("comm").loadFileAsString().trim() == "Pool")
+                ++count;
+        return count;
+    }
+
     const juce::ScopedJuceInitialiser_GUI gui;
     osmira::testing::ScopedTestHome home;
     std::unique_ptr<PluginProcessor> processor;
@@ -80,6 +90,11 @@ TEST_P (ImagePrefetcherTest, TheVisibleStripsAreDecodedAtTheSizeTheyAreDrawnBefo
     // A small editor never holds the full pictures of its strips: a quarter of the memory.
     for (const auto& strip : strips)
         EXPECT_EQ (LazyPngImage::isDecoded (strip), ! halfSize);
+
+    // Once everything is decoded the threads end, so an editor at rest keeps none waking.
+    for (int i = 0; i < 3000 && countPoolThreads() > 0; ++i)
+        juce::MessageManager::getInstance()->runDispatchLoopUntil (10);
+    EXPECT_EQ (countPoolThreads(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P (Scales, ImagePrefetcherTest, ::testing::Values (0.5f, 1.0f),

@@ -4,51 +4,85 @@
 #include "HV_Shared_Lib/utils/UserNoticesSource.h"
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace halvane
 {
 namespace
 {
-// Written by the signal handler, read by the watcher on the message thread.
-std::atomic<bool> quitSignalReceived{false};
-static_assert (std::atomic<bool>::is_always_lock_free);
+// The write end of the watcher's pipe: the signal handler writes a byte, which wakes the message
+// thread's event loop. -1 while no watcher lives.
+std::atomic<int> quitSignalPipe{-1};
+static_assert (std::atomic<int>::is_always_lock_free);
 
 extern "C" void onQuitSignal (int)
 {
-    quitSignalReceived.store (true);
+    const auto savedErrno = errno;
+
+    if (const auto fd = quitSignalPipe.load(); fd >= 0)
+    {
+        const char byte = 1;
+        [[maybe_unused]] const auto written = ::write (fd, &byte, 1); // a full pipe holds a quit already
+    }
+
+    errno = savedErrno;
 }
 } // namespace
 
 /** Turns SIGINT and SIGTERM into the desktop's quit request, so that the state is kept as when the
-    window is closed (the framework's own SIGINT handler quits without it). */
-class PluginStandalone::QuitSignalWatcher : private juce::Timer
+    window is closed (the framework's own SIGINT handler quits without it). The handler only writes to
+    a pipe that the message thread's event loop watches, so a resting program spends nothing on it. */
+class PluginStandalone::QuitSignalWatcher
 {
 public:
     QuitSignalWatcher()
     {
-        quitSignalReceived = false;
+        if (::pipe2 (pipeEnds, O_NONBLOCK | O_CLOEXEC) != 0)
+        {
+            std::perror ("Osmira: no pipe for quit signals");
+            return;
+        }
+
+        quitSignalPipe.store (pipeEnds[1]);
+        juce::LinuxEventLoop::registerFdCallback (pipeEnds[0], [] (int fd) { handleQuitSignal (fd); });
 
         struct sigaction action = {};
         action.sa_handler = onQuitSignal;
+        action.sa_flags = SA_RESTART;
         sigemptyset (&action.sa_mask);
         sigaction (SIGINT, &action, nullptr);
         sigaction (SIGTERM, &action, nullptr);
+    }
 
-        // A quarter of a second is soon enough to quit and keeps a resting program's thread asleep.
-        startTimer (250);
+    ~QuitSignalWatcher()
+    {
+        if (pipeEnds[0] < 0)
+            return;
+
+        quitSignalPipe.store (-1);
+        juce::LinuxEventLoop::unregisterFdCallback (pipeEnds[0]);
+        ::close (pipeEnds[0]);
+        ::close (pipeEnds[1]);
     }
 
 private:
-    void timerCallback() override
+    static void handleQuitSignal (int fd)
     {
-        if (!quitSignalReceived.exchange (false))
-            return;
+        char bytes[64];
+        while (::read (fd, bytes, sizeof (bytes)) > 0) {}
 
         if (auto* app = juce::JUCEApplicationBase::getInstance())
             app->systemRequestedQuit();
     }
+
+    int pipeEnds[2] = { -1, -1 };
+
+    JUCE_DECLARE_NON_COPYABLE (QuitSignalWatcher)
 };
 
 PluginStandalone::PluginStandalone()
