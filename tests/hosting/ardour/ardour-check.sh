@@ -102,7 +102,11 @@ measure() {
 # now and then, with any plug-in or none (even a script that only makes a session with Ardour's
 # own synth and saves it aborts in about one run of ten), so a run that does not get to its last
 # line is tried again, twice at most, after the given clean-up command; retries are counted.
+# It also hangs now and then in its own clean-up after the script's last line (waiting on a lock
+# inside free() while it drops its export manager): a run that wrote its last line gets 30 s more
+# to exit and is then ended; those runs are counted too.
 lua_retries=0
+lua_hangs=0
 run_lua() {
     local step="$1" format="$2"
     shift 2
@@ -110,7 +114,17 @@ run_lua() {
     [ "$step" = reopen ] && marker="^reopened"
     for attempt in 1 2 3; do
         "$@"
-        timeout 600 ardour7-lua "$here/$step.lua" "$out/session-$format" "osmira-$format" "$format" "$out" >"$log" 2>&1
+        timeout 600 ardour7-lua "$here/$step.lua" "$out/session-$format" "osmira-$format" "$format" "$out" "$here" >"$log" 2>&1 &
+        local pid=$! since_last_line=0
+        while kill -0 "$pid" 2>/dev/null; do
+            if grep -qs "$marker" "$log" && [ $((since_last_line += 1)) -gt 30 ]; then
+                kill "$pid"
+                lua_hangs=$((lua_hangs + 1))
+                break
+            fi
+            sleep 1
+        done
+        wait "$pid"
         grep -q "$marker" "$log" && return 0
         echo "   the Lua tool stopped before the end of $step.lua (attempt $attempt): $(grep -aE 'Error|fault|free\(\)|malloc' "$log" | tail -1)"
         lua_retries=$((lua_retries + 1))
@@ -151,6 +165,7 @@ if [ "$gui" = 1 ]; then
 fi
 
 echo "Lua tool runs repeated after it crashed: $lua_retries" >>"$summary"
+echo "Lua tool runs ended after hanging past their last line: $lua_hangs" >>"$summary"
 cat "$summary"
 echo "== figures in $summary, renders and screenshots in $out"
 if [ "$failures" -gt 0 ]; then

@@ -1,10 +1,11 @@
--- ardour7-lua render.lua SESSION_DIR SESSION_NAME FORMAT OUT_DIR
+-- ardour7-lua render.lua SESSION_DIR SESSION_NAME FORMAT OUT_DIR SCRIPT_DIR
 -- Builds a session with one MIDI track playing Osmira (FORMAT: VST3 or LXVST), sets a few
 -- parameters away from their defaults, records automation of both layers' cutoff, exports the
 -- held C3, the phrase and the automated notes the note player (osmira_check_notes.lua) sends,
 -- writes the parameter values to OUT_DIR/FORMAT-params.txt and saves the session.
 
 local dir, name, format, out = arg[1], arg[2], arg[3], arg[4]
+dofile (arg[5] .. "/export.lua")
 local rate = 48000
 
 local s = create_session (dir, name, rate)
@@ -80,20 +81,9 @@ end
 automate ("Layer A Cutoff", 9.5)
 automate ("Layer B Cutoff", 11.0)
 
-local function export (file, from, to)
-	local e = s:simple_export ()
-	-- 32-bit float at the session rate, without dither: exact zeros stay exact.
-	assert (e:set_preset ("5f6c2f0e-8f0a-4c55-9d0e-0a5c1e0c7a31"), "the float export preset is not installed")
-	e:set_folder (out)
-	e:set_name (file)
-	e:set_range (math.floor (from * rate), math.floor (to * rate))
-	assert (e:check_outputs (), "nothing to export")
-	assert (e:run_export (), "the export of " .. file .. " failed")
-end
-
-export (format .. "-held", 0, 3.25)
-export (format .. "-phrase", 3.25, 7.5)
-export (format .. "-automation", 7.75, 12.75)
+export_range (s, out, format .. "-held", 0, 3.25)
+export_range (s, out, format .. "-phrase", 3.25, 7.5)
+export_range (s, out, format .. "-automation", 7.75, 12.75)
 
 assert (s:save_state ("", false, false, false, false, false) == 0, "the session could not be saved")
 print ("rendered and saved " .. dir)
