@@ -220,21 +220,21 @@ std::vector<GroupSpec> makeLayerGroups()
     }, true };
 
     GroupSpec arp { "Arp", "Arp", {
-        { ArpEnable,     "Enable",  K::boolean, 0,    1,  0,    T::none },
-        { ArpRate,       "Rate",    K::integer, 0,    15, 6,    T::arpRate, S::listSized },
-        { ArpOctave,     "Octave",  K::integer, -2,   2,  0,    T::signedNumber },
-        { ArpGateLength, "Gate",    K::real,    0.1f, 1,  0.5f, T::roundedPercent },
-        { ArpSwing,      "Swing",   K::real,    0,    1,  0,    T::roundedPercent },
-        { ArpMode,       "Mode",    K::integer, 0,    4,  0,    T::arpMode, S::listSized },
-        { ArpPattern,    "Pattern", K::integer, 1,    25, 1,    T::arpPattern },
-        { ArpChance,     "Chance",  K::real,    0,    1,  1,    T::roundedPercent },
+        { ArpEnable,     "Arp Enable",  K::boolean, 0,    1,  0,    T::none },
+        { ArpRate,       "Arp Rate",    K::integer, 0,    15, 6,    T::arpRate, S::listSized },
+        { ArpOctave,     "Arp Octave",  K::integer, -2,   2,  0,    T::signedNumber },
+        { ArpGateLength, "Arp Gate",    K::real,    0.1f, 1,  0.5f, T::roundedPercent },
+        { ArpSwing,      "Arp Swing",   K::real,    0,    1,  0,    T::roundedPercent },
+        { ArpMode,       "Arp Mode",    K::integer, 0,    4,  0,    T::arpMode, S::listSized },
+        { ArpPattern,    "Arp Pattern", K::integer, 1,    25, 1,    T::arpPattern },
+        { ArpChance,     "Arp Chance",  K::real,    0,    1,  1,    T::roundedPercent },
     } };
 
     GroupSpec chords { "Chords", "Chords", {
-        { ChordsEnable,   "Enable",   K::boolean, 0,    1,   0, T::none },
-        { ChordsMode,     "Mode",     K::integer, 0,    17,  0, T::chordType, S::listSized },
-        { ChordsStrum,    "Strum",    K::integer, -100, 100, 0, T::plainPercent },
-        { ChordsPosition, "Position", K::integer, 0,    1,   0, T::chordPosition },
+        { ChordsEnable,   "Chords Enable",   K::boolean, 0,    1,   0, T::none },
+        { ChordsMode,     "Chords Mode",     K::integer, 0,    17,  0, T::chordType, S::listSized },
+        { ChordsStrum,    "Chords Strum",    K::integer, -100, 100, 0, T::plainPercent },
+        { ChordsPosition, "Chords Position", K::integer, 0,    1,   0, T::chordPosition },
     } };
 
     GroupSpec controls { "Controls", "Controls", {

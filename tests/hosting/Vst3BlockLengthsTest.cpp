@@ -34,7 +34,6 @@ struct Automation
 {
     int time;
     const char* name;
-    int occurrence; // several parameters share a name ("Layer A Enable": arpeggiator, then chords)
     float value;
 };
 
@@ -70,14 +69,14 @@ std::vector<Automation> automation()
     for (int k = 0; k < 12; ++k)
     {
         const auto time = automationStart + k * 40 * fixedLength;
-        points.push_back ({ time, "Layer A Cutoff", 0, 0.3f + 0.05f * (float) (k % 7) });
-        points.push_back ({ time, "Layer B Cutoff", 0, 0.7f - 0.04f * (float) (k % 5) });
+        points.push_back ({ time, "Layer A Cutoff", 0.3f + 0.05f * (float) (k % 7) });
+        points.push_back ({ time, "Layer B Cutoff", 0.7f - 0.04f * (float) (k % 5) });
         if (k % 3 == 0)
-            points.push_back ({ time, "Master Volume", 0, 0.6f + 0.1f * (float) (k % 4) });
+            points.push_back ({ time, "Master Volume", 0.6f + 0.1f * (float) (k % 4) });
         if (k % 4 == 1)
-            points.push_back ({ time, "Layer B LFO Frequency", 0, 0.2f + 0.1f * (float) k / 4.0f });
+            points.push_back ({ time, "Layer B LFO Frequency", 0.2f + 0.1f * (float) k / 4.0f });
         if (k == 8)
-            points.push_back ({ time, "Layer A Enable", 0, 0.0f }); // the arpeggiator stops
+            points.push_back ({ time, "Layer A Arp Enable", 0.0f }); // the arpeggiator stops
     }
     return points;
 }
@@ -86,28 +85,28 @@ std::vector<Automation> automation()
 std::vector<Automation> setup()
 {
     return {
-        { 0, "Layer Mode", 0, 0.5f },                // Stack (0 .. 4)
-        { 0, "Layer A Enable", 0, 1.0f },            // the arpeggiator
-        { 0, "Layer A Rate", 0, 12.0f / 15.0f },     // 1/16
-        { 0, "Layer A Mode", 0, 2.0f / 4.0f },       // Up/Down
-        { 0, "Layer A Octave", 0, 3.0f / 4.0f },     // one octave up
-        { 0, "Layer B Mixer Noise Level", 0, 0.3f },
-        { 0, "Layer B LFO Triangle", 0, 1.0f },
-        { 0, "Layer B Wheel-Mod Filter", 0, 1.0f },
-        { 0, "Fx Slot 1 Enable B", 0, 1.0f },
-        { 0, "Delay Enable B", 0, 1.0f },
-        { 0, "Delay Level", 0, 0.7f },
-        { 0, "Delay Feedback", 0, 0.5f },
-        { 0, "Reverb Enable B", 0, 1.0f },
-        { 0, "Reverb Level", 0, 0.6f },
-        { 0, "Reverb Decay", 0, 0.5f },
+        { 0, "Layer Mode", 0.5f },                // Stack (0 .. 4)
+        { 0, "Layer A Arp Enable", 1.0f },        // the arpeggiator
+        { 0, "Layer A Arp Rate", 12.0f / 15.0f }, // 1/16
+        { 0, "Layer A Arp Mode", 2.0f / 4.0f },   // Up/Down
+        { 0, "Layer A Arp Octave", 3.0f / 4.0f }, // one octave up
+        { 0, "Layer B Mixer Noise Level", 0.3f },
+        { 0, "Layer B LFO Triangle", 1.0f },
+        { 0, "Layer B Wheel-Mod Filter", 1.0f },
+        { 0, "Fx Slot 1 Enable B", 1.0f },
+        { 0, "Delay Enable B", 1.0f },
+        { 0, "Delay Level", 0.7f },
+        { 0, "Delay Feedback", 0.5f },
+        { 0, "Reverb Enable B", 1.0f },
+        { 0, "Reverb Level", 0.6f },
+        { 0, "Reverb Decay", 0.5f },
     };
 }
 
-juce::AudioProcessorParameter* find (juce::AudioPluginInstance& instance, const juce::String& name, int occurrence)
+juce::AudioProcessorParameter* find (juce::AudioPluginInstance& instance, const juce::String& name)
 {
     for (auto* parameter : instance.getParameters())
-        if (parameter->getName (1024) == name && occurrence-- == 0)
+        if (parameter->getName (1024) == name)
             return parameter;
     return nullptr;
 }
@@ -125,7 +124,7 @@ std::vector<float> play (const std::vector<int>& lengths, int maximumBlockSize)
 
     for (const auto& setting : setup())
     {
-        auto* parameter = find (*instance, setting.name, setting.occurrence);
+        auto* parameter = find (*instance, setting.name);
         EXPECT_NE (parameter, nullptr) << setting.name;
         if (parameter != nullptr)
             parameter->setValue (setting.value);
@@ -142,7 +141,7 @@ std::vector<float> play (const std::vector<int>& lengths, int maximumBlockSize)
     for (const auto length : lengths)
     {
         for (; nextPoint < points.size() && points[nextPoint].time == time; ++nextPoint)
-            if (auto* parameter = find (*instance, points[nextPoint].name, points[nextPoint].occurrence))
+            if (auto* parameter = find (*instance, points[nextPoint].name))
                 parameter->setValue (points[nextPoint].value);
 
         juce::AudioBuffer<float> buffer (2, length);

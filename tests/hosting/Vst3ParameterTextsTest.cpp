@@ -95,15 +95,14 @@ namespace
 struct TypedText
 {
     const char* parameterName;
-    int occurrence; // several layer parameters share a name ("Mode" of the arpeggiator and of the chords)
     const char* typed;
     const char* shown;
 };
 
-juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& instance, const juce::String& name, int occurrence)
+juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& instance, const juce::String& name)
 {
     for (auto* parameter : instance.getParameters())
-        if (parameter->getName (1024) == name && occurrence-- == 0)
+        if (parameter->getName (1024) == name)
             return parameter;
 
     return nullptr;
@@ -113,64 +112,64 @@ juce::AudioProcessorParameter* findByName (juce::AudioPluginInstance& instance, 
 TEST (Vst3ParameterTexts, WhatUsersTypeShowsAsTyped)
 {
     static const TypedText cases[] = {
-        { "Layer A Cutoff", 0, "1000 Hz", "1000 Hz" },
-        { "Layer A Cutoff", 0, "1000", "1000 Hz" },
-        { "Layer A Cutoff", 0, "1 kHz", "1000 Hz" },
-        { "Layer A Cutoff", 0, "2.5kHz", "2500 Hz" },
-        { "Layer A Cutoff", 0, "8800 Hz", "8800 Hz" },
-        { "Layer Mode", 0, "Split", "Split" },
-        { "Layer Mode", 0, "stack", "Stack" },
-        { "Layer Mode", 0, " B ", "B" },
-        { "Layer A Polyphony Mode", 0, "mono", "Mono" },
-        { "Layer A Polyphony Mode", 0, "LEGATO", "Legato" },
-        { "Master Volume", 0, "-3 dB", "-3.00 dB" },
-        { "Master Volume", 0, "-3", "-3.00 dB" },
-        { "Master Volume", 0, "-inf", "-INF dB" },
-        { "Layer A Rate", 0, "1/16", "1/16" },
-        { "Layer A Rate", 0, "1/8t", "1/8T" },
-        { "Layer A Mode", 0, "up/down", "Up/Down" },
-        { "Layer A Mode", 1, "maj7", "Major 7th" },
-        { "Layer A Pattern", 0, "3", "3 \xe2\x97\x8f\xe2\x97\x8b\xe2\x97\x8b" },
-        { "Layer A Position", 0, "post-arp", "POST-ARP" },
-        { "Layer A Pan Mode", 0, "random", "Random" },
-        { "Layer A Octave", 0, "1", "+1" },
-        { "Layer A Octave", 0, "-2", "-2" },
-        { "Layer A Portamento/Glissando", 0, "glissando", "Glissando" },
-        { "Layer A Filter Rev", 0, "3", "3" },
-        { "Layer A Filter Q Comp", 0, "off", "Off" },
-        { "Layer A LFO Sawtooth", 0, "down", "Down" },
-        { "Layer A Modulation Velocity Destination", 0, "amp", "Amp" },
-        { "Layer A Modulation Aftertouch/Timbre Destination", 0, "source mix", "Source Mix" },
-        { "Distortion Type", 0, "hard", "Hard" },
-        { "Filter Mode", 0, "band pass", "Band Pass" },
-        { "Tremolo Waveform", 0, "ramp down", "Ramp Down" },
-        { "Phaser Poles", 0, "12", "12" },
-        { "Filter Cutoff", 0, "1 kHz", "1000 Hz" },
-        { "Chorus Rate", 0, "2.5 Hz", "2.50 Hz" },
-        { "Pan A", 0, "50 L", "-50.00% L" },
-        { "Pan A", 0, "25% R", "25.00% R" },
-        { "Layer A Osc 1 Frequency", 0, "+7", "+7" },
-        { "Layer A Osc 2 Frequency", 0, "C5", "C5" },
-        { "Layer A Osc 2 Frequency", 0, "60", "C5" },
-        { "Layer A Amplifier Attack", 0, "117 ms", "117 ms" },
-        { "Layer A Amplifier Attack", 0, "1 ms", "1 ms" },
-        { "Layer A Amplifier Attack", 0, "0.5 s", "500 ms" },
-        { "Layer A Amplifier Release", 0, "2 s", "2000 ms" },
-        { "Layer A Glide", 0, "250 ms", "250 ms" },
-        { "Layer A LFO Frequency", 0, "2 Hz", "2.00 Hz" },
-        { "Delay Time Left", 0, "250 ms", "250 ms" },
-        { "Delay Time Left", 0, "0.3 s", "300 ms" },
-        { "Reverb Pre Delay", 0, "120 ms", "0.12 s" },
-        { "Compressor Attack", 0, "20 ms", "20.0 ms" },
-        { "Compressor Release", 0, "1 s", "1000.0 ms" },
-        { "Compressor Threshold", 0, "-20 dB", "-20.00 dB" },
-        { "Compressor Ratio", 0, "4:1", "4.0:1" },
-        { "Layer A Modulation Pressure Rise", 0, "0.2 s", "200.0 ms" },
-        { "Layer A Unison", 0, "on", "On" },
-        { "Release", 0, "Off", "Off" },
-        { "Layer A Cutoff XLFO Shape", 0, "random sine", "Random Sine" },
-        { "Layer A Cutoff XLFO Rate", 0, "250 ms", "0.250 s" },
-        { "Layer A Cutoff XADSR Sustain", 0, "-6 dB", "-6.00 dB" },
+        { "Layer A Cutoff", "1000 Hz", "1000 Hz" },
+        { "Layer A Cutoff", "1000", "1000 Hz" },
+        { "Layer A Cutoff", "1 kHz", "1000 Hz" },
+        { "Layer A Cutoff", "2.5kHz", "2500 Hz" },
+        { "Layer A Cutoff", "8800 Hz", "8800 Hz" },
+        { "Layer Mode", "Split", "Split" },
+        { "Layer Mode", "stack", "Stack" },
+        { "Layer Mode", " B ", "B" },
+        { "Layer A Polyphony Mode", "mono", "Mono" },
+        { "Layer A Polyphony Mode", "LEGATO", "Legato" },
+        { "Master Volume", "-3 dB", "-3.00 dB" },
+        { "Master Volume", "-3", "-3.00 dB" },
+        { "Master Volume", "-inf", "-INF dB" },
+        { "Layer A Arp Rate", "1/16", "1/16" },
+        { "Layer A Arp Rate", "1/8t", "1/8T" },
+        { "Layer A Arp Mode", "up/down", "Up/Down" },
+        { "Layer A Chords Mode", "maj7", "Major 7th" },
+        { "Layer A Arp Pattern", "3", "3 \xe2\x97\x8f\xe2\x97\x8b\xe2\x97\x8b" },
+        { "Layer A Chords Position", "post-arp", "POST-ARP" },
+        { "Layer A Pan Mode", "random", "Random" },
+        { "Layer A Arp Octave", "1", "+1" },
+        { "Layer A Arp Octave", "-2", "-2" },
+        { "Layer A Portamento/Glissando", "glissando", "Glissando" },
+        { "Layer A Filter Rev", "3", "3" },
+        { "Layer A Filter Q Comp", "off", "Off" },
+        { "Layer A LFO Sawtooth", "down", "Down" },
+        { "Layer A Modulation Velocity Destination", "amp", "Amp" },
+        { "Layer A Modulation Aftertouch/Timbre Destination", "source mix", "Source Mix" },
+        { "Distortion Type", "hard", "Hard" },
+        { "Filter Mode", "band pass", "Band Pass" },
+        { "Tremolo Waveform", "ramp down", "Ramp Down" },
+        { "Phaser Poles", "12", "12" },
+        { "Filter Cutoff", "1 kHz", "1000 Hz" },
+        { "Chorus Rate", "2.5 Hz", "2.50 Hz" },
+        { "Pan A", "50 L", "-50.00% L" },
+        { "Pan A", "25% R", "25.00% R" },
+        { "Layer A Osc 1 Frequency", "+7", "+7" },
+        { "Layer A Osc 2 Frequency", "C5", "C5" },
+        { "Layer A Osc 2 Frequency", "60", "C5" },
+        { "Layer A Amplifier Attack", "117 ms", "117 ms" },
+        { "Layer A Amplifier Attack", "1 ms", "1 ms" },
+        { "Layer A Amplifier Attack", "0.5 s", "500 ms" },
+        { "Layer A Amplifier Release", "2 s", "2000 ms" },
+        { "Layer A Glide", "250 ms", "250 ms" },
+        { "Layer A LFO Frequency", "2 Hz", "2.00 Hz" },
+        { "Delay Time Left", "250 ms", "250 ms" },
+        { "Delay Time Left", "0.3 s", "300 ms" },
+        { "Reverb Pre Delay", "120 ms", "0.12 s" },
+        { "Compressor Attack", "20 ms", "20.0 ms" },
+        { "Compressor Release", "1 s", "1000.0 ms" },
+        { "Compressor Threshold", "-20 dB", "-20.00 dB" },
+        { "Compressor Ratio", "4:1", "4.0:1" },
+        { "Layer A Modulation Pressure Rise", "0.2 s", "200.0 ms" },
+        { "Layer A Unison", "on", "On" },
+        { "Release", "Off", "Off" },
+        { "Layer A Cutoff XLFO Shape", "random sine", "Random Sine" },
+        { "Layer A Cutoff XLFO Rate", "250 ms", "0.250 s" },
+        { "Layer A Cutoff XADSR Sustain", "-6 dB", "-6.00 dB" },
     };
 
     auto instance = osmira::test::loadOsmiraVst3();
@@ -178,7 +177,7 @@ TEST (Vst3ParameterTexts, WhatUsersTypeShowsAsTyped)
 
     for (const auto& entry : cases)
     {
-        auto* parameter = findByName (*instance, entry.parameterName, entry.occurrence);
+        auto* parameter = findByName (*instance, entry.parameterName);
         ASSERT_NE (parameter, nullptr) << entry.parameterName;
 
         // The value the host sets from the text, as the host's double reaches the plug-in.

@@ -153,3 +153,30 @@ TEST (ParameterTexts, LfoDefaultIsTwoHertz)
     EXPECT_NEAR (value, 68.758f / 127.0f, 0.002f);
     EXPECT_EQ (model.get ("LfoFrequency", 1).getText (value, 0), "2.00 Hz");
 }
+
+TEST (ParameterTexts, ATypedTextThatReadsAsANumberNamesTheValueShowingIt)
+{
+    // What an editable label or a host's typed entry hands the parameter: a text it shows wins over
+    // reading the text as a number; other numbers read as the parameter's own parser reads them.
+    struct Typed
+    {
+        const char* id;
+        const char* text;
+        float plain;
+    };
+
+    const Typed cases[] = {
+        { "L1FilterRev", "3", 1.0f },   { "L1FilterRev", "1/2", 0.0f }, { "L1FilterRev", "1", 1.0f },
+        { "PhaserPoles", "12", 1.0f },  { "PhaserPoles", "6", 0.0f },   { "PhaserPoles", "0", 0.0f },
+        { "L1ArpOctave", "+1", 1.0f },  { "L1ArpOctave", "-2", -2.0f }, { "L1ArpOctave", "7", 2.0f },
+        { "L1ChordsStrum", "25%", 25.0f },
+    };
+
+    auto& model = getSharedModel();
+
+    for (const auto& typed : cases)
+    {
+        auto& parameter = model.get (typed.id);
+        EXPECT_EQ (parameter.convertFrom0to1 (parameter.getValueForText (typed.text)), typed.plain) << typed.id << " typed " << typed.text;
+    }
+}

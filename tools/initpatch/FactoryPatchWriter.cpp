@@ -11,11 +11,6 @@ namespace
 {
 namespace ids = halvane::ptb::ids;
 
-juce::String comparable (const juce::String& text)
-{
-    return text.toLowerCase().removeCharacters (" \t");
-}
-
 juce::RangedAudioParameter* findParameter (osmira::Parameters& parameters, const juce::String& id)
 {
     if (auto* parameter = parameters.getValueTreeState().getParameter (id))
@@ -23,16 +18,6 @@ juce::RangedAudioParameter* findParameter (osmira::Parameters& parameters, const
     return parameters.getInternalValueTreeState().getParameter (id);
 }
 
-/** The normalised value of a text: one of the parameter's own texts first (so "+12" on a pitch is the
-    semitones it shows, not a plain value), else what the render tool's --set accepts. */
-std::optional<float> readValue (const juce::RangedAudioParameter& parameter, const juce::String& text, juce::String& error)
-{
-    const auto value = parameter.getValueForText (text);
-    if (comparable (parameter.getText (value, 1024)) == comparable (text))
-        return value;
-
-    return ParameterSetting::toNormalised (parameter, text, false, error);
-}
 } // namespace
 
 bool FactoryPatchWriter::writeAll (const std::vector<FactoryPatchTable::Patch>& patches, const juce::File& folder,
@@ -93,7 +78,7 @@ bool FactoryPatchWriter::apply (PluginProcessor& processor, const FactoryPatchTa
             return false;
         }
 
-        const auto value = readValue (*parameter, text, error);
+        const auto value = ParameterSetting::toNormalised (*parameter, text, false, error);
         if (! value)
             return false;
 

@@ -69,6 +69,11 @@ std::optional<float> ParameterSetting::toNormalised (const juce::RangedAudioPara
         return (float) *value;
     }
 
+    // A text the parameter shows names its value even when it reads as a number ("3" of a filter
+    // revision showing "1/2" and "3"): it wins over the plain value.
+    if (const auto shown = fromShownText (parameter, text))
+        return shown;
+
     if (const auto value = plainNumber (text))
         return fromPlainNumber (parameter, *value, error);
 
@@ -91,14 +96,19 @@ std::optional<float> ParameterSetting::fromPlainNumber (const juce::RangedAudioP
     return range.convertTo0to1 (juce::jlimit (range.start, range.end, (float) plain));
 }
 
+std::optional<float> ParameterSetting::fromShownText (const juce::RangedAudioParameter& parameter, const juce::String& text)
+{
+    const auto value = parameter.getValueForText (text);
+    if (comparable (parameter.getText (value, 1024)) == comparable (text))
+        return value;
+
+    return std::nullopt;
+}
+
 std::optional<float> ParameterSetting::fromText (const juce::RangedAudioParameter& parameter, const juce::String& text, juce::String& error)
 {
     const auto value = parameter.getValueForText (text);
     const auto shown = parameter.getText (value, 1024);
-
-    // One of the parameter's own texts, in any case.
-    if (comparable (shown) == comparable (text))
-        return value;
 
     if (! startsLikeANumber (text))
     {

@@ -1,5 +1,7 @@
 #include "HV_Shared_Lib/parameters/ProcessorParameterBool.h"
 
+#include "HV_Shared_Lib/parameters/ParameterNameShortener.h"
+
 namespace halvane
 {
 namespace
@@ -50,6 +52,11 @@ ProcessorParameterBool::BoolFromString ProcessorParameterBool::makeDefaultParser
 
         return text.getIntValue() != 0;
     };
+}
+
+juce::String ProcessorParameterBool::getName (int maximumStringLength) const
+{
+    return ParameterNameShortener::shorten (name, maximumStringLength);
 }
 
 float ProcessorParameterBool::getValue() const

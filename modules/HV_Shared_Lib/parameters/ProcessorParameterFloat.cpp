@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/parameters/ProcessorParameterFloat.h"
 
+#include "HV_Shared_Lib/parameters/ParameterNameShortener.h"
 #include "HV_Shared_Lib/utils/ApproximatelyEqual.h"
 
 #include <cmath>
@@ -75,6 +76,11 @@ ProcessorParameterFloat::ProcessorParameterFloat (const juce::String& parameterI
 }
 
 ProcessorParameterFloat::~ProcessorParameterFloat() = default;
+
+juce::String ProcessorParameterFloat::getName (int maximumStringLength) const
+{
+    return ParameterNameShortener::shorten (name, maximumStringLength);
+}
 
 float ProcessorParameterFloat::getValue() const
 {

@@ -29,6 +29,8 @@ public:
                              ValueFromString valueFromString);
     ~ProcessorParameterFloat() override;
 
+    /** The whole name when it fits, else the shortened form that keeps names apart (ParameterNameShortener). */
+    juce::String getName (int maximumStringLength) const override;
     float getValue() const override;
     void setValue (float newValue) override;
     float getDefaultValue() const override;

@@ -1,5 +1,7 @@
 #include "HV_Shared_Lib/parameters/ProcessorParameterInt.h"
 
+#include "HV_Shared_Lib/parameters/ParameterNameShortener.h"
+
 namespace halvane
 {
 namespace
@@ -55,6 +57,11 @@ ProcessorParameterInt::ProcessorParameterInt (const juce::String& parameterID, c
 }
 
 ProcessorParameterInt::~ProcessorParameterInt() = default;
+
+juce::String ProcessorParameterInt::getName (int maximumStringLength) const
+{
+    return ParameterNameShortener::shorten (name, maximumStringLength);
+}
 
 float ProcessorParameterInt::getValue() const
 {

@@ -8,17 +8,25 @@
   analyze.py params A.txt B.txt             whether two parameter lists hold the same values
   analyze.py same A.wav B.wav               whether two renders of the held C3 sound the same
                                             (pitch within 0.5 %, level within 0.5 dB)
+  analyze.py automation FILE.wav SPAN ...   the brightness of each span (START:END seconds) of
+                                            held notes whose filters automation opens step by step
+  analyze.py flags SESSION.ardour           how many of the plug-in's parameters a saved Ardour
+                                            session marks "NotAutomatable"
 
 Prints one "key value" line per figure; exits 1 when a check fails: a run of exact zeros while a
 note is held longer than 8 samples (the synthesiser never outputs exact silence mid-note), a pitch
-more than 1 % away from the note's, different parameters or a different sound.
+more than 1 % away from the note's, different parameters or a different sound, or automation
+that does not brighten each span by at least a fifth over the one before, or a plug-in parameter
+the session cannot automate.
 """
 import math
 import struct
 import sys
+import xml.etree.ElementTree as ElementTree
 
 C3_HZ = 440.0 * 2 ** ((48 - 69) / 12)  # MIDI note 48
 LONGEST_ALLOWED_ZERO_RUN = 8
+SMALLEST_AUDIBLE_BRIGHTENING = 1.2
 
 
 def read_wav(path):
@@ -114,6 +122,15 @@ def rms(signal):
     return math.sqrt(sum(v * v for v in signal) / max(1, len(signal)))
 
 
+def brightness_hz(signal, rate):
+    """The frequency of the sine whose slope is as steep, relative to its level, as the signal's:
+    the RMS of the first difference over the RMS of the signal is 2 sin(pi f / rate) for a sine, and
+    rises with the share of high partials for any sound."""
+    slope = rms([b - a for a, b in zip(signal, signal[1:])])
+    ratio = min(2.0, slope / max(rms(signal), 1e-12))
+    return rate / math.pi * math.asin(ratio / 2)
+
+
 def held_figures(path, span_text):
     """Pitch (median of three frames in the held part) and RMS level in dBFS of a held note."""
     channels, rate = read_wav(path)
@@ -145,6 +162,27 @@ def main(argv):
         print(f"reopened_level_dbfs_rms {level_a:.2f} -> {level_b:.2f}")
         print(f"sound_restored {'yes' if same else 'no'}")
         return 0 if same else 1
+
+    if mode == "flags":
+        plugins = [p for p in ElementTree.parse(argv[2]).iter("Processor") if p.get("type") in ("vst3", "lxvst")]
+        controls = [c for p in plugins for c in p.iter("Controllable")]
+        flagged = [c for c in controls if "NotAutomatable" in (c.get("flags") or "")]
+        print(f"plugin_parameters_in_session {len(controls)}")
+        print(f"not_automatable_flags_in_session {len(flagged)}")
+        return 0 if plugins and controls and not flagged else 1
+
+    if mode == "automation":
+        channels, rate = read_wav(argv[2])
+        spans = parse_spans(argv[3:], rate)
+        mono = [(a + b) / 2 for a, b in zip(channels[0], channels[-1])]
+        figures = [brightness_hz(mono[first:last], rate) for first, last in spans]
+        print(f"file {argv[2]} ({rate} Hz)")
+        print(f"automation_brightness_hz {' -> '.join(f'{hz:.0f}' for hz in figures)}")
+        steps = [b / a for a, b in zip(figures, figures[1:])]
+        print(f"automation_brightening {' '.join(f'x{step:.2f}' for step in steps)}")
+        zeros = longest_zero_run(channels, [(spans[0][0], spans[-1][1])])
+        print(f"longest_zero_run_while_held_samples {zeros}")
+        return 0 if all(step >= SMALLEST_AUDIBLE_BRIGHTENING for step in steps) and zeros <= LONGEST_ALLOWED_ZERO_RUN else 1
 
     channels, rate = read_wav(argv[2])
     spans = parse_spans(argv[3:], rate)

@@ -4,8 +4,12 @@
 # then for the VST3 and the VST2 (Ardour's "LXVST"):
 #   - renders a held C3 and a short phrase through Ardour's Lua session tool (ardour7-lua) and
 #     measures the held note's pitch and the longest run of exact zeros while notes sound;
+#   - records automation of layer A's and layer B's cutoff (parameters far past Ardour's default
+#     limit of 512 automatable ones, which the check raises as the README tells players to) and
+#     measures how each step of it brightens a held note;
 #   - saves the session, reopens it in a new process and checks that the parameters set before
-#     saving come back and that the held note sounds the same;
+#     saving come back and that the held note sounds the same; counts the parameters the saved
+#     session marks "NotAutomatable" and the automation Ardour ignores on reopening (none of either);
 #   - opens the session in the Ardour GUI on a private virtual display, opens Osmira's editor and
 #     its patch browser and takes screenshots (look at them: artwork and the Factory collection).
 #
@@ -49,7 +53,9 @@ echo "== installing into the fresh home $home"
 bash "$repo/scripts/install.sh" --no-build --build-dir "$build_dir" || { echo "the install failed"; exit 1; }
 
 # Ardour's own settings for this home: the VST2 folder in its "Linux VST2 Path" (it does not look
-# in ~/.vst by default), the dummy audio backend started without asking, no first-run wizard.
+# in ~/.vst by default), every parameter automatable ("Limit automatable parameters per plugin",
+# 512 by default, above the instrument's 2418), the dummy audio backend started without asking, no
+# first-run wizard.
 ardour_config="$home/.config/ardour7"
 mkdir -p "$ardour_config/scripts" "$ardour_config/export"
 touch "$ardour_config/.a7"
@@ -58,6 +64,7 @@ cat >"$ardour_config/config" <<EOF
 <Ardour>
   <Config>
     <Option name="plugin-path-lxvst" value="$home/.vst"/>
+    <Option name="limit-n-automatables" value="4096"/>
     <Option name="hide-dummy-backend" value="0"/>
     <Option name="try-autostart-engine" value="1"/>
   </Config>
@@ -95,7 +102,11 @@ measure() {
 # now and then, with any plug-in or none (even a script that only makes a session with Ardour's
 # own synth and saves it aborts in about one run of ten), so a run that does not get to its last
 # line is tried again, twice at most, after the given clean-up command; retries are counted.
+# It also hangs now and then in its own clean-up after the script's last line (waiting on a lock
+# inside free() while it drops its export manager): a run that wrote its last line gets 30 s more
+# to exit and is then ended; those runs are counted too.
 lua_retries=0
+lua_hangs=0
 run_lua() {
     local step="$1" format="$2"
     shift 2
@@ -103,7 +114,17 @@ run_lua() {
     [ "$step" = reopen ] && marker="^reopened"
     for attempt in 1 2 3; do
         "$@"
-        timeout 600 ardour7-lua "$here/$step.lua" "$out/session-$format" "osmira-$format" "$format" "$out" >"$log" 2>&1
+        timeout 600 ardour7-lua "$here/$step.lua" "$out/session-$format" "osmira-$format" "$format" "$out" "$here" >"$log" 2>&1 &
+        local pid=$! since_last_line=0
+        while kill -0 "$pid" 2>/dev/null; do
+            if grep -qs "$marker" "$log" && [ $((since_last_line += 1)) -gt 30 ]; then
+                kill "$pid"
+                lua_hangs=$((lua_hangs + 1))
+                break
+            fi
+            sleep 1
+        done
+        wait "$pid"
         grep -q "$marker" "$log" && return 0
         echo "   the Lua tool stopped before the end of $step.lua (attempt $attempt): $(grep -aE 'Error|fault|free\(\)|malloc' "$log" | tail -1)"
         lua_retries=$((lua_retries + 1))
@@ -129,6 +150,14 @@ for format in VST3 LXVST; do
     measure "$format phrase" phrase "$out/$format-phrase.wav" 0.25:2.25 2.5:3.5
     measure "$format parameters after reopening" params "$out/$format-params.txt" "$out/$format-params-reopened.txt"
     measure "$format sound after reopening" same "$out/$format-held.wav" "$out/$format-held-reopened.wav"
+    # The automated notes (from 8 s; the export starts at 7.75 s), C3 in layer A and F#4 in layer B:
+    # both cutoffs closed, then layer A's open (from 9.5 s), then layer B's too (from 11 s).
+    measure "$format automation" automation "$out/$format-automation.wav" 0.75:1.65 1.95:3.15 3.45:4.65
+    measure "$format automation after reopening" automation "$out/$format-automation-reopened.wav" 0.75:1.65 1.95:3.15 3.45:4.65
+    measure "$format parameters the session can automate" flags "$session/osmira-$format.ardour"
+    ignored=$(grep -c 'Ignored automation data' "$out/reopen-$format.log")
+    echo "ignored_automation_lines_on_reopening $ignored" >>"$summary"
+    [ "$ignored" -eq 0 ] || fail "$format: Ardour ignored automation of $ignored parameters on reopening"
 done
 
 if [ "$gui" = 1 ]; then
@@ -136,6 +165,7 @@ if [ "$gui" = 1 ]; then
 fi
 
 echo "Lua tool runs repeated after it crashed: $lua_retries" >>"$summary"
+echo "Lua tool runs ended after hanging past their last line: $lua_hangs" >>"$summary"
 cat "$summary"
 echo "== figures in $summary, renders and screenshots in $out"
 if [ "$failures" -gt 0 ]; then

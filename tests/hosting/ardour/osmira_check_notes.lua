@@ -4,7 +4,7 @@ ardour {
 	category = "Utility",
 	license = "MIT",
 	author = "Halvane",
-	description = [[Plays the notes of the Ardour check at fixed transport times (in seconds): a held C3, then a short phrase and a chord. Placed before the instrument, it stands in for a MIDI region, which a Lua session script of Ardour 7 cannot create.]]
+	description = [[Plays the notes of the Ardour check at fixed transport times (in seconds): a held C3, then a short phrase and a chord, then C3 and F#4 held under recorded automation. Placed before the instrument, it stands in for a MIDI region, which a Lua session script of Ardour 7 cannot create.]]
 }
 
 -- { start, end, MIDI note, velocity }; C3 is note 48 (130.81 Hz).
@@ -13,6 +13,7 @@ local NOTES = {
 	{ 3.50, 3.75, 60, 100 }, { 3.75, 4.00, 64, 90 }, { 4.00, 4.25, 67, 90 }, { 4.25, 4.50, 72, 110 },
 	{ 4.50, 4.75, 67, 80 }, { 4.75, 5.00, 64, 80 }, { 5.00, 5.50, 60, 100 },
 	{ 5.75, 6.75, 60, 100 }, { 5.75, 6.75, 64, 100 }, { 5.75, 6.75, 67, 100 },
+	{ 8.00, 12.50, 48, 100 }, { 8.00, 12.50, 66, 100 },
 }
 
 function dsp_ioconfig ()

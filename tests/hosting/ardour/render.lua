@@ -1,10 +1,11 @@
--- ardour7-lua render.lua SESSION_DIR SESSION_NAME FORMAT OUT_DIR
+-- ardour7-lua render.lua SESSION_DIR SESSION_NAME FORMAT OUT_DIR SCRIPT_DIR
 -- Builds a session with one MIDI track playing Osmira (FORMAT: VST3 or LXVST), sets a few
--- parameters away from their defaults, exports the held C3 and the phrase the note player
--- (osmira_check_notes.lua) sends, writes the parameter values to OUT_DIR/FORMAT-params.txt and
--- saves the session.
+-- parameters away from their defaults, records automation of both layers' cutoff, exports the
+-- held C3, the phrase and the automated notes the note player (osmira_check_notes.lua) sends,
+-- writes the parameter values to OUT_DIR/FORMAT-params.txt and saves the session.
 
 local dir, name, format, out = arg[1], arg[2], arg[3], arg[4]
+dofile (arg[5] .. "/export.lua")
 local rate = 48000
 
 local s = create_session (dir, name, rate)
@@ -27,11 +28,19 @@ local instrument = track:the_instrument ()
 assert (not instrument:isnil (), "the track has no instrument")
 local plugin = instrument:to_insert ():plugin (0)
 
+-- Ardour makes only the first "limit-n-automatables" parameters automatable, when the plug-in is
+-- added: the check's configuration raises it above the instrument's parameter count.
+local limit = ARDOUR.config ():get_limit_n_automatables ()
+print ("parameters " .. plugin:parameter_count () .. ", automatable limit " .. limit)
+assert (limit >= plugin:parameter_count (), "Ardour's automatable limit " .. limit .. " is below the instrument's " .. plugin:parameter_count () .. " parameters")
+
 -- Values away from the defaults; the delay and reverb stay switched off, so the sound is the
--- Init patch's with a brighter filter, and without its noise, whose hiss would hide the held
--- note's period from the pitch measurement.
+-- Init patch's with a brighter filter, and without noise, whose hiss would hide the held note's
+-- period from the pitch measurement. The layers are split at C4 (layer A below, layer B from
+-- there), so both play, each its own notes: stacked, their random start phases would sum
+-- differently in every render.
 local wanted = { ["Master Volume"] = 0.62, ["Filter Cutoff"] = 0.8, ["Delay Time Left"] = 0.3, ["Reverb Size"] = 0.7,
-                 ["Layer A Mixer Noise Level"] = 0.0 }
+                 ["Layer Mode"] = 0.75, ["Layer A Mixer Noise Level"] = 0.0, ["Layer B Mixer Noise Level"] = 0.0 }
 local params = io.open (out .. "/" .. format .. "-params.txt", "w")
 for i = 0, plugin:parameter_count () - 1 do
 	local label = plugin:parameter_label (i)
@@ -45,19 +54,36 @@ end
 params:close ()
 for label, _ in pairs (wanted) do error ("no parameter named " .. label) end
 
-local function export (file, from, to)
-	local e = s:simple_export ()
-	-- 32-bit float at the session rate, without dither: exact zeros stay exact.
-	assert (e:set_preset ("5f6c2f0e-8f0a-4c55-9d0e-0a5c1e0c7a31"), "the float export preset is not installed")
-	e:set_folder (out)
-	e:set_name (file)
-	e:set_range (math.floor (from * rate), math.floor (to * rate))
-	assert (e:check_outputs (), "nothing to export")
-	assert (e:run_export (), "the export of " .. file .. " failed")
+-- Automation of a parameter of each layer, far past the first 512: each cutoff keeps its value
+-- until the automated notes (8 s to 12.5 s), starts them closed, and opens at its own time, layer
+-- A's at 9.5 s, layer B's at 11 s.
+local function find_parameter (label)
+	for i = 0, plugin:parameter_count () - 1 do
+		if plugin:parameter_label (i) == label then return i end
+	end
+	error ("no parameter named " .. label)
 end
 
-export (format .. "-held", 0, 3.25)
-export (format .. "-phrase", 3.25, 7.5)
+local closed, open = 0.35, 0.8
+local function automate (label, opens_at)
+	local index = find_parameter (label)
+	local al, cl, pd = ARDOUR.LuaAPI.plugin_automation (instrument, index)
+	assert (not al:isnil (), label .. " (parameter " .. index .. ") cannot be automated")
+	local before = ARDOUR.LuaAPI.get_processor_param (instrument, index, true)
+	for _, point in ipairs ({ { 0, before }, { 7.6, before }, { 7.7, closed }, { opens_at - 0.01, closed }, { opens_at, open }, { 12.75, open } }) do
+		cl:add (Temporal.timepos_t (math.floor (point[1] * rate)), point[2], false, false)
+	end
+	local control = instrument:to_automatable ():automation_control (Evoral.Parameter (ARDOUR.AutomationType.PluginAutomation, 0, index), false)
+	assert (not control:isnil (), label .. " has no automation control")
+	control:set_automation_state (ARDOUR.AutoState.Play)
+	print ("automated " .. label .. " (parameter " .. index .. ")")
+end
+automate ("Layer A Cutoff", 9.5)
+automate ("Layer B Cutoff", 11.0)
+
+export_range (s, out, format .. "-held", 0, 3.25)
+export_range (s, out, format .. "-phrase", 3.25, 7.5)
+export_range (s, out, format .. "-automation", 7.75, 12.75)
 
 assert (s:save_state ("", false, false, false, false, false) == 0, "the session could not be saved")
 print ("rendered and saved " .. dir)

@@ -1,9 +1,9 @@
--- ardour7-lua reopen.lua SESSION_DIR SESSION_NAME FORMAT OUT_DIR
+-- ardour7-lua reopen.lua SESSION_DIR SESSION_NAME FORMAT OUT_DIR SCRIPT_DIR
 -- Opens the session render.lua saved, in a new process, writes the plug-in's parameter values
--- to OUT_DIR/FORMAT-params-reopened.txt and exports the held C3 again.
+-- to OUT_DIR/FORMAT-params-reopened.txt and exports the held C3 and the automated notes again.
 
 local dir, name, format, out = arg[1], arg[2], arg[3], arg[4]
-local rate = 48000
+dofile (arg[5] .. "/export.lua")
 
 local s = load_session (dir, name)
 assert (s, "could not open the session " .. dir)
@@ -25,10 +25,6 @@ end
 written:close ()
 params:close ()
 
-local e = s:simple_export ()
-assert (e:set_preset ("5f6c2f0e-8f0a-4c55-9d0e-0a5c1e0c7a31"), "the float export preset is not installed")
-e:set_folder (out)
-e:set_name (format .. "-held-reopened")
-e:set_range (0, math.floor (3.25 * rate))
-assert (e:run_export (), "the export after reopening failed")
+export_range (s, out, format .. "-held-reopened", 0, 3.25)
+export_range (s, out, format .. "-automation-reopened", 7.75, 12.75)
 print ("reopened " .. dir)
