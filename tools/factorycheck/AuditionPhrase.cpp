@@ -93,6 +93,16 @@ std::optional<AuditionPhrase> AuditionPhrase::forCategory (const juce::String& c
     return std::nullopt;
 }
 
+AuditionPhrase AuditionPhrase::singleKey (int note, double length, float velocity)
+{
+    return AuditionPhrase ({ { note, 0.0, length, velocity } });
+}
+
+int AuditionPhrase::getSingleKey (const juce::String& category)
+{
+    return category == "Bass" ? 48 : 60;
+}
+
 double AuditionPhrase::getEnd() const
 {
     double end = 0.0;
