@@ -106,7 +106,11 @@ TEST (CollectionCheck, EachFaultNamesThePatchAndItsFigure)
           "Odd: tail after a short hit 2.56 s to -60 dB, the table promises 1.50 s" },
         { "Effects", [] (auto& p) { p.shortHitTailEnded = false; p.shortHitTailSeconds = 2.0; },
           "Odd: tail after a short hit longer than 2.00 s to -60 dB, the table promises 2.00 s" },
-        { "Keys", [] (auto& p) { p.subsonicPeakDb = -24.5; p.betweenHarmonicsDb = -29.0; p.betweenHarmonicsDoubleRateDb = -51.0; }, "" },
+        { "Keys", [] (auto& p) { p.subsonicPeakDb = -24.5; }, "" },
+        { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -34.3; p.betweenHarmonicsDoubleRateDb = -47.8; }, "" },
+        { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -29.3; p.betweenHarmonicsDoubleRateDb = -51.7; },
+          "Odd: C7 holds 22.4 dB more power between its harmonics at 48 kHz than at 96 kHz, more than 15 dB" },
+        { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -29.3; }, "" },
     };
 
     for (const auto& item : cases)
@@ -121,20 +125,13 @@ TEST (CollectionCheck, EachFaultNamesThePatchAndItsFigure)
     }
 }
 
-TEST (CollectionCheck, WatchesTheSubsonicPeakAndC7sAliasing)
+TEST (CollectionCheck, WatchesTheSubsonicPeak)
 {
     auto figures = goodCollection();
     figures[0].subsonicPeakDb = -24.5;
     figures[1].subsonicPeakDb = -40.5;
-    figures[2].betweenHarmonicsDb = -29.3;
-    figures[2].betweenHarmonicsDoubleRateDb = -51.7;
-    figures[3].betweenHarmonicsDb = -34.3;
-    figures[3].betweenHarmonicsDoubleRateDb = -47.8;
 
-    juce::StringArray expected;
-    expected.add (figures[0].name + ": peak -24.5 dBFS below 20 Hz, above -40 dBFS");
-    expected.add (figures[2].name + ": C7 holds 22.4 dB more power between its harmonics at 48 kHz than at 96 kHz, more than 15 dB");
-    EXPECT_EQ (CollectionCheck::findWatchedFigures (figures), expected);
+    EXPECT_EQ (CollectionCheck::findWatchedFigures (figures), juce::StringArray (figures[0].name + ": peak -24.5 dBFS below 20 Hz, above -40 dBFS"));
     EXPECT_TRUE (CollectionCheck::findFaults (figures).isEmpty());
 }
 

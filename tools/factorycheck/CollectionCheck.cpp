@@ -211,6 +211,9 @@ juce::StringArray CollectionCheck::findFaults (const std::vector<PatchFigures>& 
 
         if (patch.pitchChecked && ! patch.pitchCents)
             fault ("no steady pitch in the held key");
+        if (const auto aliasing = patch.getAliasingDb(); aliasing && *aliasing > aliasingLimitDb)
+            fault ("C7 holds " + format (*aliasing, 1) + " dB more power between its harmonics at 48 kHz than at 96 kHz, more than "
+                   + format (aliasingLimitDb, 0) + " dB");
         else if (patch.pitchCents && std::abs (*patch.pitchCents) > pitchToleranceCents)
             fault ("the held key sounds " + format (*patch.pitchCents, 0) + " cents from its pitch, more than "
                    + format (pitchToleranceCents, 0) + " cents");
@@ -240,9 +243,6 @@ juce::StringArray CollectionCheck::findWatchedFigures (const std::vector<PatchFi
     {
         if (patch.subsonicPeakDb > subsonicPeakLimitDb)
             lines.add (patch.name + ": peak " + format (patch.subsonicPeakDb, 1) + " dBFS below 20 Hz, above " + format (subsonicPeakLimitDb, 0) + " dBFS");
-        if (const auto aliasing = patch.getAliasingDb(); aliasing && *aliasing > aliasingLimitDb)
-            lines.add (patch.name + ": C7 holds " + format (*aliasing, 1) + " dB more power between its harmonics at 48 kHz than at 96 kHz, more than "
-                       + format (aliasingLimitDb, 0) + " dB");
     }
     return lines;
 }

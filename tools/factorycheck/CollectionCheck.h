@@ -65,7 +65,8 @@ public:
     static juce::StringArray findFaults (const std::vector<PatchFigures>& figures);
 
     /** One line per figure the collection is watched for but does not fail on yet: a peak below
-        20 Hz above subsonicPeakLimitDb, and C7's aliasing above aliasingLimitDb. */
+        20 Hz above subsonicPeakLimitDb (a low note struck at full level reaches it with its first
+        half period alone). */
     static juce::StringArray findWatchedFigures (const std::vector<PatchFigures>& figures);
 
     /** A Markdown table of every patch's figures, with the loudness median and spread. */
