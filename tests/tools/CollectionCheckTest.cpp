@@ -106,7 +106,9 @@ TEST (CollectionCheck, EachFaultNamesThePatchAndItsFigure)
           "Odd: tail after a short hit 2.56 s to -60 dB, the table promises 1.50 s" },
         { "Effects", [] (auto& p) { p.shortHitTailEnded = false; p.shortHitTailSeconds = 2.0; },
           "Odd: tail after a short hit longer than 2.00 s to -60 dB, the table promises 2.00 s" },
-        { "Keys", [] (auto& p) { p.subsonicPeakDb = -24.5; }, "" },
+        { "Bass", [] (auto& p) { p.subsonicPeakDb = -24.5; }, "" },
+        { "Keys", [] (auto& p) { p.keySubsonicPeakDb = -24.5; }, "Odd: peak -24.5 dBFS below 20 Hz on the single key, above -40 dBFS" },
+        { "Keys", [] (auto& p) { p.keySubsonicPeakDb = -40.5; }, "" },
         { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -34.3; p.betweenHarmonicsDoubleRateDb = -47.8; }, "" },
         { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -29.3; p.betweenHarmonicsDoubleRateDb = -51.7; },
           "Odd: C7 holds 22.4 dB more power between its harmonics at 48 kHz than at 96 kHz, more than 15 dB" },
@@ -131,7 +133,8 @@ TEST (CollectionCheck, WatchesTheSubsonicPeak)
     figures[0].subsonicPeakDb = -24.5;
     figures[1].subsonicPeakDb = -40.5;
 
-    EXPECT_EQ (CollectionCheck::findWatchedFigures (figures), juce::StringArray (figures[0].name + ": peak -24.5 dBFS below 20 Hz, above -40 dBFS"));
+    EXPECT_EQ (CollectionCheck::findWatchedFigures (figures),
+               juce::StringArray (figures[0].name + ": peak -24.5 dBFS below 20 Hz in the phrase, above -40 dBFS"));
     EXPECT_TRUE (CollectionCheck::findFaults (figures).isEmpty());
 }
 

@@ -206,7 +206,7 @@ TEST (PatchFigures, MeasuresTheSingleKey)
     EXPECT_NEAR (*figures.pitchCents, 10.0, 1.0);
     EXPECT_TRUE (figures.shortHitTailEnded);
     EXPECT_NEAR (figures.shortHitTailSeconds, 0.6, 0.06) << "100 dB a second falls 60 dB in 0.6 s";
-    EXPECT_LT (figures.subsonicPeakDb, -50.0);
+    EXPECT_LT (figures.keySubsonicPeakDb, -50.0);
     ASSERT_TRUE (figures.getAliasingDb().has_value());
     EXPECT_NEAR (*figures.betweenHarmonicsDb, -20.0, 0.5);
     EXPECT_GT (*figures.getAliasingDb(), 15.0);

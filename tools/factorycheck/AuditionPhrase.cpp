@@ -118,12 +118,4 @@ int AuditionPhrase::getLowestNote() const
         lowest = std::min (lowest, note.note);
     return lowest;
 }
-
-AuditionPhrase AuditionPhrase::withVelocity (float velocity) const
-{
-    auto played = notes;
-    for (auto& note : played)
-        note.velocity = velocity;
-    return AuditionPhrase (std::move (played));
-}
 } // namespace osmira::factorycheck

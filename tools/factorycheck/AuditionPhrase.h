@@ -44,10 +44,6 @@ public:
     /** The lowest note played. */
     int getLowestNote() const;
 
-    /** The same phrase with every key at one velocity: how a patch answers a soft or a hard touch,
-        heard over all its notes. */
-    AuditionPhrase withVelocity (float velocity) const;
-
 private:
     explicit AuditionPhrase (std::vector<Note> phraseNotes) : notes (std::move (phraseNotes)) {}
 

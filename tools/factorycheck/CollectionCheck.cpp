@@ -211,6 +211,8 @@ juce::StringArray CollectionCheck::findFaults (const std::vector<PatchFigures>& 
 
         if (patch.pitchChecked && ! patch.pitchCents)
             fault ("no steady pitch in the held key");
+        if (patch.keySubsonicPeakDb > subsonicPeakLimitDb)
+            fault ("peak " + format (patch.keySubsonicPeakDb, 1) + " dBFS below 20 Hz on the single key, above " + format (subsonicPeakLimitDb, 0) + " dBFS");
         if (const auto aliasing = patch.getAliasingDb(); aliasing && *aliasing > aliasingLimitDb)
             fault ("C7 holds " + format (*aliasing, 1) + " dB more power between its harmonics at 48 kHz than at 96 kHz, more than "
                    + format (aliasingLimitDb, 0) + " dB");
@@ -242,7 +244,7 @@ juce::StringArray CollectionCheck::findWatchedFigures (const std::vector<PatchFi
     for (const auto& patch : figures)
     {
         if (patch.subsonicPeakDb > subsonicPeakLimitDb)
-            lines.add (patch.name + ": peak " + format (patch.subsonicPeakDb, 1) + " dBFS below 20 Hz, above " + format (subsonicPeakLimitDb, 0) + " dBFS");
+            lines.add (patch.name + ": peak " + format (patch.subsonicPeakDb, 1) + " dBFS below 20 Hz in the phrase, above " + format (subsonicPeakLimitDb, 0) + " dBFS");
     }
     return lines;
 }
@@ -251,7 +253,7 @@ juce::String CollectionCheck::formatReport (const std::vector<PatchFigures>& fig
 {
     juce::String report;
     report << "| patch | category | loudness LUFS | peak dBFS | centroid Hz | tail s (promised) | short-hit tail s | DC | below 20 Hz % "
-              "| peak below 20 Hz dBFS | below 120 Hz % | release step dB | velocity 120/30 dB (brightness) | pitch cents "
+              "| peak below 20 Hz dBFS: key (phrase) | below 120 Hz % | release step dB | velocity 120/30 dB (brightness) | pitch cents "
               "| C7 between harmonics 48k / 96k dB | C7 aliasing dB |\n"
            << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
 
@@ -269,7 +271,7 @@ juce::String CollectionCheck::formatReport (const std::vector<PatchFigures>& fig
                << format (patch.peakDb, 1) << " | " << format (patch.centroidHz, 0) << " | "
                << (patch.tailEnded ? "" : ">") << format (patch.tailSeconds, 2) << " (" << format (patch.promisedTailSeconds, 1) << ") | "
                << (patch.shortHitTailEnded ? "" : ">") << format (patch.shortHitTailSeconds, 2) << " | "
-               << format (patch.dcOffset, 4) << " | " << format (100.0 * patch.shareBelow20Hz, 2) << " | " << format (patch.subsonicPeakDb, 1) << " | "
+               << format (patch.dcOffset, 4) << " | " << format (100.0 * patch.shareBelow20Hz, 2) << " | " << format (patch.keySubsonicPeakDb, 1) << " (" << format (patch.subsonicPeakDb, 1) << ") | "
                << format (100.0 * patch.shareBelow120Hz, 1) << " | " << format (patch.noteOffStepDb, 1)
                << " | "
                << (patch.velocityDifferenceDb ? format (*patch.velocityDifferenceDb, 1) + " (" + format (patch.velocityBrightness.value_or (0.0), 2) + ")"

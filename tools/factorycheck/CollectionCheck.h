@@ -65,8 +65,8 @@ public:
     static juce::StringArray findFaults (const std::vector<PatchFigures>& figures);
 
     /** One line per figure the collection is watched for but does not fail on yet: a peak below
-        20 Hz above subsonicPeakLimitDb (a low note struck at full level reaches it with its first
-        half period alone). */
+        20 Hz in the phrase above subsonicPeakLimitDb (a low note struck at full level reaches it
+        with its first half period alone, so the rule holds only the single key to it). */
     static juce::StringArray findWatchedFigures (const std::vector<PatchFigures>& figures);
 
     /** A Markdown table of every patch's figures, with the loudness median and spread. */

@@ -83,7 +83,7 @@ void PatchFigures::measureKey (const KeySounds& sounds, double sampleRate)
     const LevelEnvelope hitLevel (sounds.hit, sampleRate, 0.05, 0.01);
     shortHitTailSeconds = hitLevel.getTimeUntilBelow (shortHitSeconds, tailBelowLoudestDb, shortHitTailEnded);
 
-    subsonicPeakDb = std::max ({ subsonicPeakDb, measureSubsonicPeakDb (sounds.held, sampleRate), measureSubsonicPeakDb (sounds.hit, sampleRate) });
+    keySubsonicPeakDb = std::max (measureSubsonicPeakDb (sounds.held, sampleRate), measureSubsonicPeakDb (sounds.hit, sampleRate));
 
     // The harmonics of the period the clean render repeats with: two oscillators a fifth or an
     // octave apart repeat at a lower pitch than the key's, and both lie on its harmonics.

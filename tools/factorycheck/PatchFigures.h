@@ -34,7 +34,8 @@ struct PatchFigures
     std::optional<double> pitchCents;       // the held key's pitch against the key and the patch's transposition
     double shortHitTailSeconds = 0.0;       // from the end of a short hit until 60 dB below its loudest moment
     bool shortHitTailEnded = true;
-    double subsonicPeakDb = -std::numeric_limits<double>::infinity(); // peak below 20 Hz, phrase, held key and hit
+    double subsonicPeakDb = -std::numeric_limits<double>::infinity();    // peak below 20 Hz over the phrase
+    double keySubsonicPeakDb = -std::numeric_limits<double>::infinity(); // the same over the held key and the hit
     std::optional<double> betweenHarmonicsDb;         // C7 at the standard rate
     std::optional<double> betweenHarmonicsDoubleRateDb; // C7 at twice the rate
 
