@@ -35,16 +35,16 @@ TEST (AuditionPhrase, EveryCategoryHasAPhraseInItsRegister)
     EXPECT_EQ (AuditionPhrase::getCategories().size(), 8);
 }
 
-TEST (AuditionPhrase, WithVelocityPlaysTheSameKeysAtOneVelocity)
+TEST (AuditionPhrase, ASingleKeyIsStruckAtTimeZeroAndHeld)
 {
-    const auto keys = *AuditionPhrase::forCategory ("Keys");
-    const auto soft = keys.withVelocity (0.25f);
-    ASSERT_EQ (soft.getNotes().size(), keys.getNotes().size());
-    for (size_t i = 0; i < keys.getNotes().size(); ++i)
-    {
-        EXPECT_EQ (soft.getNotes()[i].note, keys.getNotes()[i].note);
-        EXPECT_EQ (soft.getNotes()[i].start, keys.getNotes()[i].start);
-        EXPECT_EQ (soft.getNotes()[i].length, keys.getNotes()[i].length);
-        EXPECT_EQ (soft.getNotes()[i].velocity, 0.25f);
-    }
+    const auto hit = AuditionPhrase::singleKey (60, 0.25, 30.0f / 127.0f);
+    ASSERT_EQ (hit.getNotes().size(), 1u);
+    EXPECT_EQ (hit.getNotes().front().note, 60);
+    EXPECT_EQ (hit.getNotes().front().start, 0.0);
+    EXPECT_EQ (hit.getEnd(), 0.25);
+    EXPECT_EQ (juce::MidiMessage::floatValueToMidiByte (hit.getNotes().front().velocity), 30);
+
+    EXPECT_EQ (AuditionPhrase::getSingleKey ("Bass"), 48) << "C3";
+    for (const auto* category : { "Lead", "Pad", "Keys", "Effects" })
+        EXPECT_EQ (AuditionPhrase::getSingleKey (category), 60) << category;
 }

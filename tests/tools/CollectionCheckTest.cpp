@@ -26,6 +26,27 @@ PatchFigures goodPatch (const juce::String& name, const juce::String& category, 
     return figures;
 }
 
+/** The faults found are exactly the expected one, or none when it is empty. */
+void expectFaults (const juce::StringArray& faults, const char* expected)
+{
+    if (juce::String (expected).isEmpty())
+        EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
+    else
+        EXPECT_EQ (faults, juce::StringArray (expected));
+}
+
+/** A table entry named P. */
+FactoryPatchTable::Patch tableEntry (const juce::String& category, const juce::String& notes, double tail, const juce::StringArray& types)
+{
+    FactoryPatchTable::Patch patch;
+    patch.name = "P";
+    patch.category = category;
+    patch.notes = notes;
+    patch.tailSeconds = tail;
+    patch.types = types;
+    return patch;
+}
+
 /** Eight good patches in every category, at -18 LUFS. */
 std::vector<PatchFigures> goodCollection()
 {
@@ -71,10 +92,27 @@ TEST (CollectionCheck, EachFaultNamesThePatchAndItsFigure)
         { "Bass", [] (auto& p) { p.noteOffStepDb = 32.0; p.noteOffStepWhere = "above 5 kHz at 0.45 s"; },
           "Odd: the level falls 32.0 dB within 5 ms of a key's release (above 5 kHz at 0.45 s), more than 12 dB" },
         { "Keys", [] (auto& p) { p.velocitySensitive = true; p.velocityDifferenceDb = 2.5; p.velocityBrightness = 1.5; },
-          "Odd: velocity 1.0 is only 2.5 dB louder than 0.25, not 3 dB" },
+          "Odd: velocity 120 is only 2.5 dB louder than 30, not 3 dB" },
         { "Keys", [] (auto& p) { p.velocitySensitive = true; p.velocityDifferenceDb = 6.0; p.velocityBrightness = 1.04; },
-          "Odd: velocity 1.0 is only 1.04 times as bright as 0.25, not 1.1" },
+          "Odd: velocity 120 is only 1.04 times as bright as 30, not 1.1" },
         { "Keys", [] (auto& p) { p.velocitySensitive = false; p.velocityDifferenceDb = 0.5; p.velocityBrightness = 1.0; }, "" },
+        { "Lead", [] (auto& p) { p.pitchChecked = true; p.pitchCents = 14.0; }, "" },
+        { "Lead", [] (auto& p) { p.pitchChecked = true; p.pitchCents = -16.0; },
+          "Odd: the held key sounds -16 cents from its pitch, more than 15 cents" },
+        { "Bass", [] (auto& p) { p.pitchChecked = true; p.pitchCents = 390.0; }, "Odd: the held key sounds 390 cents from its pitch, more than 15 cents" },
+        { "Pad", [] (auto& p) { p.pitchChecked = true; }, "Odd: no steady pitch in the held key" },
+        { "Effects", [] (auto& p) { p.pitchChecked = false; }, "" },
+        { "Effects", [] (auto& p) { p.shortHitTailSeconds = 2.56; p.promisedTailSeconds = 1.5; },
+          "Odd: tail after a short hit 2.56 s to -60 dB, the table promises 1.50 s" },
+        { "Effects", [] (auto& p) { p.shortHitTailEnded = false; p.shortHitTailSeconds = 2.0; },
+          "Odd: tail after a short hit longer than 2.00 s to -60 dB, the table promises 2.00 s" },
+        { "Bass", [] (auto& p) { p.subsonicPeakDb = -24.5; }, "" },
+        { "Keys", [] (auto& p) { p.keySubsonicPeakDb = -24.5; }, "Odd: peak -24.5 dBFS below 20 Hz on the single key, above -40 dBFS" },
+        { "Keys", [] (auto& p) { p.keySubsonicPeakDb = -40.5; }, "" },
+        { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -34.3; p.betweenHarmonicsDoubleRateDb = -47.8; }, "" },
+        { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -29.3; p.betweenHarmonicsDoubleRateDb = -51.7; },
+          "Odd: C7 holds 22.4 dB more power between its harmonics at 48 kHz than at 96 kHz, more than 15 dB" },
+        { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -29.3; }, "" },
     };
 
     for (const auto& item : cases)
@@ -84,13 +122,20 @@ TEST (CollectionCheck, EachFaultNamesThePatchAndItsFigure)
         item.change (odd);
         figures.push_back (odd);
 
-        const auto faults = CollectionCheck::findFaults (figures);
         SCOPED_TRACE (item.expected);
-        if (juce::String (item.expected).isEmpty())
-            EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
-        else
-            EXPECT_EQ (faults, juce::StringArray (item.expected));
+        expectFaults (CollectionCheck::findFaults (figures), item.expected);
     }
+}
+
+TEST (CollectionCheck, WatchesTheSubsonicPeak)
+{
+    auto figures = goodCollection();
+    figures[0].subsonicPeakDb = -24.5;
+    figures[1].subsonicPeakDb = -40.5;
+
+    EXPECT_EQ (CollectionCheck::findWatchedFigures (figures),
+               juce::StringArray (figures[0].name + ": peak -24.5 dBFS below 20 Hz in the phrase, above -40 dBFS"));
+    EXPECT_TRUE (CollectionCheck::findFaults (figures).isEmpty());
 }
 
 TEST (CollectionCheck, ASmallCollectionOrAThinCategoryFails)
@@ -127,19 +172,63 @@ TEST (CollectionCheck, TheTableGivesEachPatchAPhraseATailAndSaysWhenItRingsLong)
 
     for (const auto& item : cases)
     {
-        FactoryPatchTable::Patch patch;
-        patch.name = "P";
-        patch.category = item.category;
+        auto patch = tableEntry (item.category, item.notes, item.tail, { "Velocity" });
         patch.phrase = item.phrase;
-        patch.tailSeconds = item.tail;
-        patch.notes = item.notes;
-
-        const auto faults = CollectionCheck::findTableFaults (patch);
-        if (juce::String (item.expected).isEmpty())
-            EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
-        else
-            EXPECT_EQ (faults, juce::StringArray (item.expected));
+        expectFaults (CollectionCheck::findTableFaults (patch), item.expected);
     }
+}
+
+TEST (CollectionCheck, APlayedPatchAnswersVelocityOrSaysWhyAndStatesItsTransposition)
+{
+    struct Case
+    {
+        const char* category;
+        juce::StringArray types;
+        double transpose;
+        const char* notes;
+        const char* expected; // empty: no fault
+    };
+
+    const Case cases[] {
+        { "Bass", { "Mono", "Velocity" }, 0.0, "A bass.", "" },
+        { "Bass", { "Mono" }, 0.0, "A bass.", "P: a bass patch that is not tagged \"Velocity\" and whose notes do not say why it ignores velocity" },
+        { "Keys", { "Organ" }, 0.0, "An organ: every key speaks at one level whatever its velocity.", "" },
+        { "Pad", { "Poly" }, 0.0, "A pad.", "" },
+        { "Effects", { "Hit" }, 0.0, "A hit.", "" },
+        { "Lead", { "Velocity" }, 12.0, "A triangle an octave above the key.", "" },
+        { "Lead", { "Velocity" }, 12.0, "A triangle.", "P: sounds 12 semitones from the key but its notes do not say so (no \"octave\")" },
+        { "Lead", { "Velocity" }, 7.0, "A saw seven semitones above the key.", "" },
+    };
+
+    for (const auto& item : cases)
+    {
+        auto patch = tableEntry (item.category, item.notes, 1.0, item.types);
+        patch.transpose = item.transpose;
+        SCOPED_TRACE (item.notes);
+        expectFaults (CollectionCheck::findTableFaults (patch), item.expected);
+    }
+}
+
+TEST (CollectionCheck, OnlyAKeyPlayedAsOnePitchIsHeldToIt)
+{
+    FactoryPatchTable::Patch lead;
+    lead.category = "Lead";
+    EXPECT_TRUE (CollectionCheck::playsKeyAsOnePitch (lead));
+
+    auto arpeggiated = lead;
+    arpeggiated.settings = { { "L2ArpEnable", "On" } };
+    EXPECT_FALSE (CollectionCheck::playsKeyAsOnePitch (arpeggiated));
+
+    auto chord = lead;
+    chord.settings = { { "L1ChordsEnable", "On" } };
+    EXPECT_FALSE (CollectionCheck::playsKeyAsOnePitch (chord));
+
+    auto effect = lead;
+    effect.category = "Effects";
+    EXPECT_FALSE (CollectionCheck::playsKeyAsOnePitch (effect));
+
+    EXPECT_NEAR (CollectionCheck::toHertz (69.0), 440.0, 1.0e-9);
+    EXPECT_NEAR (CollectionCheck::toHertz (60.0 + 12.0), 523.2511, 1.0e-3);
 }
 
 TEST (CollectionCheck, TheReportListsEveryPatchWithTheSpread)

@@ -93,6 +93,16 @@ std::optional<AuditionPhrase> AuditionPhrase::forCategory (const juce::String& c
     return std::nullopt;
 }
 
+AuditionPhrase AuditionPhrase::singleKey (int note, double length, float velocity)
+{
+    return AuditionPhrase ({ { note, 0.0, length, velocity } });
+}
+
+int AuditionPhrase::getSingleKey (const juce::String& category)
+{
+    return category == "Bass" ? 48 : 60;
+}
+
 double AuditionPhrase::getEnd() const
 {
     double end = 0.0;
@@ -107,13 +117,5 @@ int AuditionPhrase::getLowestNote() const
     for (const auto& note : notes)
         lowest = std::min (lowest, note.note);
     return lowest;
-}
-
-AuditionPhrase AuditionPhrase::withVelocity (float velocity) const
-{
-    auto played = notes;
-    for (auto& note : played)
-        note.velocity = velocity;
-    return AuditionPhrase (std::move (played));
 }
 } // namespace osmira::factorycheck

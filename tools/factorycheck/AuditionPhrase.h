@@ -27,6 +27,12 @@ public:
         "Effects"), or nothing for a category without one. */
     static std::optional<AuditionPhrase> forCategory (const juce::String& category);
 
+    /** One key struck at a velocity (0 to 1) and held for length seconds from time 0. */
+    static AuditionPhrase singleKey (int note, double length, float velocity);
+
+    /** The key a single-key test plays for a category: C3 for a bass, middle C for the rest. */
+    static int getSingleKey (const juce::String& category);
+
     /** The categories that have a phrase, in the order a browser lists them. */
     static juce::StringArray getCategories();
 
@@ -37,10 +43,6 @@ public:
 
     /** The lowest note played. */
     int getLowestNote() const;
-
-    /** The same phrase with every key at one velocity: how a patch answers a soft or a hard touch,
-        heard over all its notes. */
-    AuditionPhrase withVelocity (float velocity) const;
 
 private:
     explicit AuditionPhrase (std::vector<Note> phraseNotes) : notes (std::move (phraseNotes)) {}

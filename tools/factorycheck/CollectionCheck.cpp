@@ -29,16 +29,21 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
     {
         const FactoryPatchTable::Patch* patch;
         AuditionPhrase phrase;
-        bool velocitySensitive;
+        int key;
         size_t firstJob;
     };
+
+    // Per patch: the phrase, the single key held at velocity 120 and at 30, struck short, and C7
+    // held at the standard rate and at twice it.
+    enum KeyJob { phraseJob, heldHardJob, heldSoftJob, hitJob, highJob, highDoubleRateJob, jobsPerPatch };
 
     std::vector<Entry> entries;
     std::vector<ParallelAuditions::Job> jobs;
 
     for (const auto& patch : patches)
     {
-        const auto phrase = AuditionPhrase::forCategory (patch.phrase.isNotEmpty() ? patch.phrase : patch.category);
+        const auto phraseCategory = patch.phrase.isNotEmpty() ? patch.phrase : patch.category;
+        const auto phrase = AuditionPhrase::forCategory (phraseCategory);
         const auto file = folder.getChildFile (patch.name + ".xml");
         errors.addArray (findTableFaults (patch));
 
@@ -48,24 +53,25 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
         if (! phrase || ! (patch.tailSeconds > 0.0) || ! file.existsAsFile())
             continue;
 
-        const auto velocitySensitive = patch.types.contains (velocityTag);
-        entries.push_back ({ &patch, *phrase, velocitySensitive, jobs.size() });
-        jobs.push_back ({ file, *phrase, renderSeconds (*phrase, patch.tailSeconds) });
+        const auto key = AuditionPhrase::getSingleKey (phraseCategory);
+        entries.push_back ({ &patch, *phrase, key, jobs.size() });
 
-        if (velocitySensitive)
-        {
-            // The whole phrase, so every note's random oscillator phases average out, with half a
-            // second of its release.
-            for (const auto velocity : { 1.0f, 0.25f })
-                jobs.push_back ({ file, phrase->withVelocity (velocity), phrase->getEnd() + 0.5 });
-        }
+        constexpr auto hard = 120.0f / 127.0f, soft = 30.0f / 127.0f;
+        const auto held = PatchFigures::heldSeconds, hit = PatchFigures::shortHitSeconds, high = PatchFigures::highSeconds;
+        jobs.push_back ({ file, *phrase, renderSeconds (*phrase, patch.tailSeconds) });
+        jobs.push_back ({ file, AuditionPhrase::singleKey (key, held, hard), PatchFigures::heldRenderSeconds });
+        jobs.push_back ({ file, AuditionPhrase::singleKey (key, held, soft), PatchFigures::heldRenderSeconds });
+        jobs.push_back ({ file, AuditionPhrase::singleKey (key, hit, hard), renderSeconds (AuditionPhrase::singleKey (key, hit, hard), patch.tailSeconds) });
+        jobs.push_back ({ file, AuditionPhrase::singleKey (PatchFigures::highKey, high, hard), high });
+        jobs.push_back ({ file, AuditionPhrase::singleKey (PatchFigures::highKey, high, hard), high, 2.0 * PatchAudition::standardRate });
     }
 
-    // Longest first, so the last renders to finish are short ones.
+    // Costliest first, so the last renders to finish are short ones.
+    const auto cost = [] (const ParallelAuditions::Job& job) { return job.seconds * job.sampleRate; };
     std::vector<size_t> order (jobs.size());
     for (size_t i = 0; i < order.size(); ++i)
         order[i] = i;
-    std::stable_sort (order.begin(), order.end(), [&jobs] (size_t a, size_t b) { return jobs[a].seconds > jobs[b].seconds; });
+    std::stable_sort (order.begin(), order.end(), [&] (size_t a, size_t b) { return cost (jobs[a]) > cost (jobs[b]); });
 
     std::vector<ParallelAuditions::Job> sorted;
     for (auto index : order)
@@ -84,23 +90,44 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
     std::vector<PatchFigures> figures;
     for (const auto& entry : entries)
     {
-        const auto last = entry.firstJob + (entry.velocitySensitive ? 2 : 0);
-        if (! std::all_of (loaded.begin() + (long) entry.firstJob, loaded.begin() + (long) last + 1, [] (bool ok) { return ok; }))
+        const auto first = loaded.begin() + (long) entry.firstJob;
+        if (! std::all_of (first, first + jobsPerPatch, [] (bool ok) { return ok; }))
         {
             errors.add (entry.patch->name + ": the patch file does not load");
             continue;
         }
 
-        const auto* hard = entry.velocitySensitive ? &sounds[entry.firstJob + 1] : nullptr;
-        const auto* soft = entry.velocitySensitive ? &sounds[entry.firstJob + 2] : nullptr;
-        auto patchFigures = PatchFigures::measure (entry.patch->name, entry.patch->category, entry.phrase, sounds[entry.firstJob],
-                                                   PatchAudition::sampleRate, hard, soft);
+        const auto sound = [&] (KeyJob job) -> const juce::AudioBuffer<float>& { return sounds[entry.firstJob + (size_t) job]; };
+        auto patchFigures = PatchFigures::measure (entry.patch->name, entry.patch->category, entry.phrase, sound (phraseJob),
+                                                   PatchAudition::standardRate, &sound (heldHardJob), &sound (heldSoftJob));
         patchFigures.promisedTailSeconds = entry.patch->tailSeconds;
-        patchFigures.velocitySensitive = entry.velocitySensitive;
+        patchFigures.velocitySensitive = entry.patch->types.contains (velocityTag);
+        patchFigures.pitchChecked = playsKeyAsOnePitch (*entry.patch);
+        patchFigures.measureKey ({ sound (heldHardJob), sound (hitJob), sound (highJob), sound (highDoubleRateJob),
+                                   toHertz (entry.key + entry.patch->transpose), toHertz (PatchFigures::highKey + entry.patch->transpose) },
+                                 PatchAudition::standardRate);
         figures.push_back (std::move (patchFigures));
     }
 
     return figures;
+}
+
+bool CollectionCheck::playsKeyAsOnePitch (const FactoryPatchTable::Patch& patch)
+{
+    if (patch.category == "Effects" || patch.category == "Arpeggio")
+        return false;
+
+    for (const auto& [id, value] : patch.settings)
+        for (const auto* generator : { "ArpEnable", "ChordsEnable" })
+            if (id.endsWith (generator) && value == "On")
+                return false;
+
+    return true;
+}
+
+double CollectionCheck::toHertz (double note)
+{
+    return 440.0 * std::pow (2.0, (note - 69.0) / 12.0);
 }
 
 juce::StringArray CollectionCheck::findTableFaults (const FactoryPatchTable::Patch& patch)
@@ -114,6 +141,15 @@ juce::StringArray CollectionCheck::findTableFaults (const FactoryPatchTable::Pat
         faults.add (patch.name + ": the table gives no tail time (\"tailSeconds\")");
     else if (patch.tailSeconds > longTailSeconds && ! patch.notes.containsIgnoreCase ("second"))
         faults.add (patch.name + ": rings for up to " + format (patch.tailSeconds, 1) + " s but its notes do not say how long");
+
+    if (playedCategories.contains (patch.category) && ! patch.types.contains (velocityTag) && ! patch.notes.containsIgnoreCase ("velocity"))
+        faults.add (patch.name + ": a " + patch.category.toLowerCase() + " patch that is not tagged \"" + velocityTag
+                    + "\" and whose notes do not say why it ignores velocity");
+
+    const auto transposeWord = std::fmod (patch.transpose, 12.0) == 0.0 ? "octave" : "semitone";
+    if (patch.transpose != 0.0 && ! patch.notes.containsIgnoreCase (transposeWord))
+        faults.add (patch.name + ": sounds " + format (patch.transpose, 0) + " semitones from the key but its notes do not say so (no \""
+                    + transposeWord + "\")");
 
     return faults;
 }
@@ -167,11 +203,26 @@ juce::StringArray CollectionCheck::findFaults (const std::vector<PatchFigures>& 
                    + patch.noteOffStepWhere + "), more than " + format (noteOffStepLimitDb, 0) + " dB");
 
         if (patch.velocitySensitive && patch.velocityDifferenceDb && *patch.velocityDifferenceDb < velocityDifferenceDb)
-            fault ("velocity 1.0 is only " + format (*patch.velocityDifferenceDb, 1) + " dB louder than 0.25, not "
+            fault ("velocity 120 is only " + format (*patch.velocityDifferenceDb, 1) + " dB louder than 30, not "
                    + format (velocityDifferenceDb, 0) + " dB");
         if (patch.velocitySensitive && patch.velocityBrightness && *patch.velocityBrightness < velocityBrightness)
-            fault ("velocity 1.0 is only " + format (*patch.velocityBrightness, 2) + " times as bright as 0.25, not "
+            fault ("velocity 120 is only " + format (*patch.velocityBrightness, 2) + " times as bright as 30, not "
                    + format (velocityBrightness, 1));
+
+        if (patch.pitchChecked && ! patch.pitchCents)
+            fault ("no steady pitch in the held key");
+        if (patch.keySubsonicPeakDb > subsonicPeakLimitDb)
+            fault ("peak " + format (patch.keySubsonicPeakDb, 1) + " dBFS below 20 Hz on the single key, above " + format (subsonicPeakLimitDb, 0) + " dBFS");
+        if (const auto aliasing = patch.getAliasingDb(); aliasing && *aliasing > aliasingLimitDb)
+            fault ("C7 holds " + format (*aliasing, 1) + " dB more power between its harmonics at 48 kHz than at 96 kHz, more than "
+                   + format (aliasingLimitDb, 0) + " dB");
+        else if (patch.pitchCents && std::abs (*patch.pitchCents) > pitchToleranceCents)
+            fault ("the held key sounds " + format (*patch.pitchCents, 0) + " cents from its pitch, more than "
+                   + format (pitchToleranceCents, 0) + " cents");
+        if (! patch.shortHitTailEnded || patch.shortHitTailSeconds > patch.promisedTailSeconds)
+            fault ("tail after a short hit " + (patch.shortHitTailEnded ? format (patch.shortHitTailSeconds, 2) + " s" : "longer than " + format (patch.shortHitTailSeconds, 2) + " s")
+                   + " to -60 dB, the table promises " + format (patch.promisedTailSeconds, 2) + " s");
+
     }
 
     if ((int) figures.size() < minimumPatches)
@@ -187,11 +238,24 @@ juce::StringArray CollectionCheck::findFaults (const std::vector<PatchFigures>& 
     return faults;
 }
 
+juce::StringArray CollectionCheck::findWatchedFigures (const std::vector<PatchFigures>& figures)
+{
+    juce::StringArray lines;
+    for (const auto& patch : figures)
+    {
+        if (patch.subsonicPeakDb > subsonicPeakLimitDb)
+            lines.add (patch.name + ": peak " + format (patch.subsonicPeakDb, 1) + " dBFS below 20 Hz in the phrase, above " + format (subsonicPeakLimitDb, 0) + " dBFS");
+    }
+    return lines;
+}
+
 juce::String CollectionCheck::formatReport (const std::vector<PatchFigures>& figures)
 {
     juce::String report;
-    report << "| patch | category | loudness LUFS | peak dBFS | centroid Hz | tail s (promised) | DC | below 20 Hz % | below 120 Hz % | release step dB | velocity dB (brightness) |\n"
-           << "|---|---|---|---|---|---|---|---|---|---|---|\n";
+    report << "| patch | category | loudness LUFS | peak dBFS | centroid Hz | tail s (promised) | short-hit tail s | DC | below 20 Hz % "
+              "| peak below 20 Hz dBFS: key (phrase) | below 120 Hz % | release step dB | velocity 120/30 dB (brightness) | pitch cents "
+              "| C7 between harmonics 48k / 96k dB | C7 aliasing dB |\n"
+           << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
 
     double quietest = std::numeric_limits<double>::infinity(), loudest = -quietest;
 
@@ -206,12 +270,17 @@ juce::String CollectionCheck::formatReport (const std::vector<PatchFigures>& fig
         report << "| " << patch.name << " | " << patch.category << " | " << (patch.loudness ? format (*patch.loudness, 1) : "-") << " | "
                << format (patch.peakDb, 1) << " | " << format (patch.centroidHz, 0) << " | "
                << (patch.tailEnded ? "" : ">") << format (patch.tailSeconds, 2) << " (" << format (patch.promisedTailSeconds, 1) << ") | "
-               << format (patch.dcOffset, 4) << " | " << format (100.0 * patch.shareBelow20Hz, 2) << " | "
+               << (patch.shortHitTailEnded ? "" : ">") << format (patch.shortHitTailSeconds, 2) << " | "
+               << format (patch.dcOffset, 4) << " | " << format (100.0 * patch.shareBelow20Hz, 2) << " | " << format (patch.keySubsonicPeakDb, 1) << " (" << format (patch.subsonicPeakDb, 1) << ") | "
                << format (100.0 * patch.shareBelow120Hz, 1) << " | " << format (patch.noteOffStepDb, 1)
                << " | "
                << (patch.velocityDifferenceDb ? format (*patch.velocityDifferenceDb, 1) + " (" + format (patch.velocityBrightness.value_or (0.0), 2) + ")"
                                               : juce::String ("-"))
-               << " |\n";
+               << (patch.velocitySensitive ? "" : " untagged") << " | "
+               << (patch.pitchCents ? format (*patch.pitchCents, 1) : juce::String (patch.pitchChecked ? "none" : "-")) << " | "
+               << (patch.betweenHarmonicsDb ? format (*patch.betweenHarmonicsDb, 1) : juce::String ("-")) << " / "
+               << (patch.betweenHarmonicsDoubleRateDb ? format (*patch.betweenHarmonicsDoubleRateDb, 1) : juce::String ("-")) << " | "
+               << (patch.getAliasingDb() ? format (*patch.getAliasingDb(), 1) : juce::String ("-")) << " |\n";
     }
 
     report << "\n" << (int) figures.size() << " patches; loudness median " << format (getMedianLoudness (figures), 1) << " LUFS, spread "

@@ -70,6 +70,9 @@ int run (const juce::StringArray& args)
     std::printf ("%s", text.fromLastOccurrenceOf ("\n\n", false, false).toRawUTF8());
     std::printf ("checked on %d threads in %.1f s of CPU\n", threads, getProcessCpuSeconds());
 
+    for (const auto& line : osmira::factorycheck::CollectionCheck::findWatchedFigures (figures))
+        std::printf ("osmira-factorycheck: watched: %s\n", line.toRawUTF8());
+
     for (const auto& fault : faults)
         std::fprintf (stderr, "osmira-factorycheck: %s\n", fault.toRawUTF8());
 

@@ -56,7 +56,7 @@ std::vector<juce::AudioBuffer<float>> ParallelAuditions::render (const std::vect
         while (next < jobs.size() && inFlight < mostInFlight)
         {
             const auto& job = jobs[next];
-            auto audition = std::make_unique<PatchAudition> (job.patch, job.phrase, job.seconds);
+            auto audition = std::make_unique<PatchAudition> (job.patch, job.phrase, job.seconds, job.sampleRate);
 
             if (! audition->isLoaded())
             {

@@ -18,6 +18,7 @@ public:
         juce::File patch;
         AuditionPhrase phrase;
         double seconds;
+        double sampleRate = PatchAudition::standardRate;
     };
 
     /** The rendered sound of every job, in the order of jobs; a job whose patch does not load gives

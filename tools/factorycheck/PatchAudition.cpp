@@ -7,8 +7,8 @@
 
 namespace osmira::factorycheck
 {
-PatchAudition::PatchAudition (const juce::File& patch, AuditionPhrase phraseToPlay, double secondsToRender)
-    : phrase (std::move (phraseToPlay)), seconds (secondsToRender)
+PatchAudition::PatchAudition (const juce::File& patch, AuditionPhrase phraseToPlay, double secondsToRender, double rate)
+    : phrase (std::move (phraseToPlay)), seconds (secondsToRender), sampleRate (rate)
 {
     auto instrument = std::make_unique<PluginProcessor>();
     loaded = instrument->getPatchManager().loadPatchFile (patch.getFullPathName());

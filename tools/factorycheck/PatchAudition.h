@@ -8,17 +8,17 @@
 
 namespace osmira::factorycheck
 {
-/** One patch file played with one phrase on an instrument of its own, at a fixed rate and block size.
+/** One patch file played with one phrase on an instrument of its own, at a given rate and a fixed block size.
     Construction loads the patch as the browser would and prepares the instrument (message thread);
     render() may then run on any one thread. */
 class PatchAudition
 {
 public:
-    static constexpr double sampleRate = 48000.0;
+    static constexpr double standardRate = 48000.0;
     static constexpr int blockSize = 512;
 
     /** Loads patch; isLoaded() tells whether that worked. */
-    PatchAudition (const juce::File& patch, AuditionPhrase phrase, double seconds);
+    PatchAudition (const juce::File& patch, AuditionPhrase phrase, double seconds, double sampleRate = standardRate);
     ~PatchAudition();
 
     bool isLoaded() const noexcept { return loaded; }
@@ -29,7 +29,7 @@ public:
 private:
     std::unique_ptr<juce::AudioProcessor> processor;
     AuditionPhrase phrase;
-    double seconds;
+    double seconds, sampleRate;
     bool loaded = false;
 
     juce::MidiMessageSequence createSequence() const;

@@ -1,7 +1,9 @@
 #include "PatchFigures.h"
 
+#include "ButterworthFilter.h"
 #include "LevelEnvelope.h"
 #include "LoudnessMeter.h"
+#include "PitchDetector.h"
 #include "SpectrumMeter.h"
 
 #include <juce_dsp/juce_dsp.h>
@@ -23,28 +25,77 @@ namespace
         return part;
     }
 
-    /** The audio above hz: two Butterworth high-pass sections, 24 dB an octave. */
-    juce::AudioBuffer<float> highPassed (const juce::AudioBuffer<float>& audio, double hz, double sampleRate)
-    {
-        juce::AudioBuffer<float> filtered (audio);
-        for (int channel = 0; channel < filtered.getNumChannels(); ++channel)
-        {
-            for (const auto q : { 0.54119610, 1.30656296 })
-            {
-                juce::dsp::IIR::Filter<float> section (juce::dsp::IIR::Coefficients<float>::makeHighPass (sampleRate, hz, q));
-                auto* samples = filtered.getWritePointer (channel);
-                for (int i = 0; i < filtered.getNumSamples(); ++i)
-                    samples[i] = section.processSample (samples[i]);
-            }
-        }
-        return filtered;
-    }
-
     double toDecibels (double gain)
     {
         return gain > 0.0 ? 20.0 * std::log10 (gain) : -std::numeric_limits<double>::infinity();
     }
+
+    float getPeak (const juce::AudioBuffer<float>& sound)
+    {
+        float peak = 0.0f;
+        for (int channel = 0; channel < sound.getNumChannels(); ++channel)
+            peak = std::max (peak, sound.getMagnitude (channel, 0, sound.getNumSamples()));
+        return peak;
+    }
 } // namespace
+
+std::optional<double> PatchFigures::getAliasingDb() const
+{
+    if (! betweenHarmonicsDb || ! betweenHarmonicsDoubleRateDb)
+        return std::nullopt;
+    return *betweenHarmonicsDb - *betweenHarmonicsDoubleRateDb;
+}
+
+double PatchFigures::measureSubsonicPeakDb (const juce::AudioBuffer<float>& sound, double sampleRate)
+{
+    return toDecibels (getPeak (ButterworthFilter::lowPassed (sound, subsonicHz, sampleRate, subsonicFilterOrder)));
+}
+
+std::optional<double> PatchFigures::measureBetweenHarmonicsDb (const juce::AudioBuffer<float>& sound, double sampleRate, double fundamentalHz)
+{
+    // Bins about 5.9 Hz apart at every rate, so both rates see the same bands.
+    const auto frameOrder = 13 + (int) std::lround (std::log2 (sampleRate / 48000.0));
+    const SpectrumMeter spectrum (sound, sampleRate, frameOrder, juce::dsp::WindowingFunction<float>::blackmanHarris);
+
+    constexpr double lowestHz = 20.0;
+    const auto total = spectrum.getPowerBetween (lowestHz, highestHarmonicHz);
+    if (! (total > 0.0))
+        return std::nullopt;
+
+    double harmonic = 0.0;
+    for (int k = 1; k * fundamentalHz < highestHarmonicHz; ++k)
+    {
+        const auto centre = k * fundamentalHz;
+        const auto halfWidth = harmonicBandBins * spectrum.getBinWidth() + harmonicBandShare * centre;
+        harmonic += spectrum.getPowerBetween (std::max (lowestHz, centre - halfWidth), std::min (highestHarmonicHz, centre + halfWidth));
+    }
+
+    const auto between = std::max (0.0, total - harmonic) / total;
+    return std::max (betweenHarmonicsFloorDb, 10.0 * std::log10 (std::max (between, 1.0e-12)));
+}
+
+void PatchFigures::measureKey (const KeySounds& sounds, double sampleRate)
+{
+    if (pitchChecked)
+        if (const auto hz = PitchDetector::measure (sounds.held, sampleRate, pitchFromSeconds, heldSeconds))
+            pitchCents = PitchDetector::toCents (*hz, sounds.expectedHz);
+
+    const LevelEnvelope hitLevel (sounds.hit, sampleRate, 0.05, 0.01);
+    shortHitTailSeconds = hitLevel.getTimeUntilBelow (shortHitSeconds, tailBelowLoudestDb, shortHitTailEnded);
+
+    keySubsonicPeakDb = std::max (measureSubsonicPeakDb (sounds.held, sampleRate), measureSubsonicPeakDb (sounds.hit, sampleRate));
+
+    // The harmonics of the period the clean render repeats with: two oscillators a fifth or an
+    // octave apart repeat at a lower pitch than the key's, and both lie on its harmonics.
+    const auto doubleRate = 2.0 * sampleRate;
+    const auto high = slice (sounds.high, highFromSeconds, highSeconds, sampleRate);
+    const auto highDoubleRate = slice (sounds.highDoubleRate, highFromSeconds, highSeconds, doubleRate);
+    const auto period = PitchDetector::measure (highDoubleRate, doubleRate, 0.0, highSeconds, sounds.highExpectedHz / highestPeriodRatio,
+                                                sounds.highExpectedHz * 1.1);
+    const auto fundamental = period.value_or (sounds.highExpectedHz);
+    betweenHarmonicsDb = measureBetweenHarmonicsDb (high, sampleRate, fundamental);
+    betweenHarmonicsDoubleRateDb = measureBetweenHarmonicsDb (highDoubleRate, doubleRate, fundamental);
+}
 
 double PatchFigures::measureNoteOffStep (const AuditionPhrase& phrase, const juce::AudioBuffer<float>& sound, double sampleRate,
                                         juce::String* where)
@@ -63,7 +114,7 @@ double PatchFigures::measureNoteOffStep (const AuditionPhrase& phrase, const juc
     juce::StringArray bandNames { "whole band" };
     for (const auto hz : { 1000.0, 5000.0 })
     {
-        LevelEnvelope band (highPassed (sound, hz, sampleRate), sampleRate, window, hop);
+        LevelEnvelope band (ButterworthFilter::highPassed (sound, hz, sampleRate, 4), sampleRate, window, hop);
         if (band.getMaximum() > bands.front().getMaximum() - ignoredBelowLoudestDb)
         {
             bands.push_back (std::move (band));
@@ -119,18 +170,16 @@ PatchFigures PatchFigures::measure (const juce::String& name, const juce::String
 
     figures.loudness = LoudnessMeter::measureIntegrated (slice (sound, 0.0, phrase.getEnd() + 0.5, sampleRate), sampleRate);
 
-    float peak = 0.0f;
     for (int channel = 0; channel < sound.getNumChannels(); ++channel)
     {
-        peak = std::max (peak, sound.getMagnitude (channel, 0, sound.getNumSamples()));
-
         double sum = 0.0;
         const auto* samples = sound.getReadPointer (channel);
         for (int i = 0; i < sound.getNumSamples(); ++i)
             sum += samples[i];
         figures.dcOffset = std::max (figures.dcOffset, std::abs (sum / std::max (1, sound.getNumSamples())));
     }
-    figures.peakDb = toDecibels (peak);
+    figures.peakDb = toDecibels (getPeak (sound));
+    figures.subsonicPeakDb = measureSubsonicPeakDb (sound, sampleRate);
 
     const SpectrumMeter spectrum (sound, sampleRate);
     figures.centroidHz = spectrum.getCentroid();

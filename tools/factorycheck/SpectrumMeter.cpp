@@ -1,29 +1,33 @@
 #include "SpectrumMeter.h"
 
-#include <juce_dsp/juce_dsp.h>
-
 namespace osmira::factorycheck
 {
 SpectrumMeter::SpectrumMeter (const juce::AudioBuffer<float>& audio, double sampleRate)
-    : binWidth (sampleRate / frameSize), power ((size_t) frameSize / 2 + 1, 0.0)
+    : SpectrumMeter (audio, sampleRate, order, juce::dsp::WindowingFunction<float>::hann)
 {
-    juce::dsp::FFT fft (order);
-    std::vector<float> window ((size_t) frameSize);
-    juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) frameSize,
-                                                              juce::dsp::WindowingFunction<float>::hann, false);
+}
 
-    std::vector<float> frame (2 * (size_t) frameSize);
+SpectrumMeter::SpectrumMeter (const juce::AudioBuffer<float>& audio, double sampleRate, int frameOrder,
+                              juce::dsp::WindowingFunction<float>::WindowingMethod windowShape)
+    : binWidth (sampleRate / (1 << frameOrder)), power ((size_t) (1 << frameOrder) / 2 + 1, 0.0)
+{
+    const auto frameLength = 1 << frameOrder;
+    juce::dsp::FFT fft (frameOrder);
+    std::vector<float> window ((size_t) frameLength);
+    juce::dsp::WindowingFunction<float>::fillWindowingTables (window.data(), (size_t) frameLength, windowShape, false);
+
+    std::vector<float> frame (2 * (size_t) frameLength);
     const auto numSamples = audio.getNumSamples();
-    const auto hop = frameSize / 2;
+    const auto hop = frameLength / 2;
 
     for (int channel = 0; channel < audio.getNumChannels(); ++channel)
     {
         const auto* samples = audio.getReadPointer (channel);
 
-        for (int start = 0; start == 0 || start + frameSize <= numSamples; start += hop)
+        for (int start = 0; start == 0 || start + frameLength <= numSamples; start += hop)
         {
             std::fill (frame.begin(), frame.end(), 0.0f);
-            for (int i = 0; i < frameSize && start + i < numSamples; ++i)
+            for (int i = 0; i < frameLength && start + i < numSamples; ++i)
                 frame[(size_t) i] = samples[start + i] * window[(size_t) i];
 
             fft.performRealOnlyForwardTransform (frame.data(), true);
@@ -52,6 +56,16 @@ double SpectrumMeter::getShareBelow (double hz) const
     for (size_t bin = 0; bin < power.size() && (double) bin * binWidth < hz; ++bin)
         below += power[bin];
     return below / totalPower;
+}
+
+double SpectrumMeter::getPowerBetween (double lowHz, double highHz) const
+{
+    const auto first = (size_t) std::clamp ((int) std::ceil (lowHz / binWidth), 0, (int) power.size());
+    const auto end = (size_t) std::clamp ((int) std::ceil (highHz / binWidth), (int) first, (int) power.size());
+    double sum = 0.0;
+    for (auto bin = first; bin < end; ++bin)
+        sum += power[bin];
+    return sum;
 }
 
 double SpectrumMeter::getCentroid() const

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <juce_audio_basics/juce_audio_basics.h>
+#include <juce_dsp/juce_dsp.h>
 
 #include <vector>
 
@@ -15,6 +16,11 @@ class SpectrumMeter
 public:
     SpectrumMeter (const juce::AudioBuffer<float>& audio, double sampleRate);
 
+    /** The same with frames of 2^frameOrder samples shaped by window: a window of low side lobes
+        (Blackman-Harris) keeps the power of strong partials from leaking between them. */
+    SpectrumMeter (const juce::AudioBuffer<float>& audio, double sampleRate, int frameOrder,
+                   juce::dsp::WindowingFunction<float>::WindowingMethod window);
+
     /** The share of the power (0 to 1) below hz; 0 for silence. */
     double getShareBelow (double hz) const;
 
@@ -22,6 +28,11 @@ public:
     double getCentroid() const;
 
     double getTotalPower() const noexcept { return totalPower; }
+
+    /** The power of the bins whose centre lies from lowHz up to (not including) highHz. */
+    double getPowerBetween (double lowHz, double highHz) const;
+
+    double getBinWidth() const noexcept { return binWidth; }
 
     static constexpr int order = 14;
     static constexpr int frameSize = 1 << order;

@@ -1,5 +1,7 @@
 #include "FactoryPatchTable.h"
 
+#include <cmath>
+
 std::optional<std::vector<FactoryPatchTable::Patch>> FactoryPatchTable::parse (const juce::String& json, juce::String& error)
 {
     juce::var root;
@@ -72,6 +74,17 @@ std::optional<FactoryPatchTable::Patch> FactoryPatchTable::parsePatch (const juc
             error = patch.name + ": \"tailSeconds\" is not a positive number of seconds";
             return std::nullopt;
         }
+    }
+
+    if (object->hasProperty ("transpose"))
+    {
+        const auto transpose = object->getProperty ("transpose");
+        if (! (transpose.isDouble() || transpose.isInt() || transpose.isInt64()) || std::abs ((double) transpose) > 48.0)
+        {
+            error = patch.name + ": \"transpose\" is not a number of semitones";
+            return std::nullopt;
+        }
+        patch.transpose = (double) transpose;
     }
 
     auto* settings = object->getProperty ("settings").getDynamicObject();

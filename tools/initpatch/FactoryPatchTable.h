@@ -9,7 +9,7 @@
 /** The factory collection as data: a JSON array with one object per patch,
 
         { "name": "Fat Saw Bass", "category": "Bass", "types": ["Mono"], "timbres": ["Fat", "Warm"],
-          "notes": "...", "tailSeconds": 0.8, "settings": { "L1ControlsPolyMode": "Mono", "L1FilterCutoff": "420 Hz" } }
+          "notes": "...", "tailSeconds": 0.8, "transpose": 12, "settings": { "L1ControlsPolyMode": "Mono", "L1FilterCutoff": "420 Hz" } }
 
     Each setting names a parameter by its id and its value as the parameter shows it (its own text,
     or a number with the unit it shows). Settings are applied in the order written, because some
@@ -26,6 +26,7 @@ public:
         juce::StringArray timbres;
         juce::String notes;
         double tailSeconds = 0.0; // 0 when the table gives none
+        double transpose = 0.0;   // semitones between the key and the pitch the patch sounds
         juce::String phrase;      // empty: the category's own
         std::vector<std::pair<juce::String, juce::String>> settings;
     };
@@ -35,7 +36,8 @@ public:
 
     /** The patches of a table, or nothing with the reason in error (not JSON, a patch without a name
         or category, a repeated name, more than maximumTags tags, a setting that is not text, a tail
-        time that is not a positive number of seconds). */
+        time that is not a positive number of seconds, a transposition that is not a number of
+        semitones within four octaves). */
     static std::optional<std::vector<Patch>> parse (const juce::String& json, juce::String& error);
 
 private:
