@@ -74,19 +74,31 @@ bool pumpMessagesUntil (Condition condition)
     return condition();
 }
 
-/** Points HOME at another folder for the lifetime of the object (the trash lives under it). */
+/** Points HOME at another folder for the lifetime of the object, with XDG_DATA_HOME at its default
+    below it (where the trash lives). */
 class ScopedHome
 {
 public:
-    explicit ScopedHome (const juce::File& folder) : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    explicit ScopedHome (const juce::File& folder)
+        : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
+          previousDataHome (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
     {
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", folder.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
     }
 
-    ~ScopedHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
+    ~ScopedHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+
+        if (previousDataHome.isEmpty())
+            unsetenv ("XDG_DATA_HOME");
+        else
+            setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
+    }
 
 private:
-    juce::String previous;
+    juce::String previous, previousDataHome;
 };
 
 } // namespace osmira::testing
