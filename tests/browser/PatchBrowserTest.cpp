@@ -891,6 +891,13 @@ TEST_F (FactoryPatchTest, RenameDeleteAndMarksAreRefusedWithTheReason)
          halvane::ptb::PatchBrowserTexts::factoryCollection ("Factory", "it keeps its name.")},
         {"collection delete", [&] { halvane::ptb::CollectionRemover::askAndRemove (&browser->getAlertManager(), library, "Factory", {}); },
          halvane::ptb::PatchBrowserTexts::factoryCollection ("Factory", "it cannot be moved to the trash.")},
+        {"collection export into the factory folder",
+         [&]
+         {
+             desktop.injectChooserResult ({folders.factory.getChildFile ("Mine.hvosCol")});
+             browser->directoryMenu.importExportMenu.exportCollectionNamed ("User");
+         },
+         halvane::ptb::PatchBrowserTexts::factorySaveLocation (folders.factory.getFullPathName())},
     };
 
     for (const auto& c : cases)

@@ -30,12 +30,12 @@ bool statWithoutFollowing (const juce::File& file, struct stat& info)
     return ::lstat (file.getFullPathName().toRawUTF8(), &info) == 0;
 }
 
-/** The device of the file, or of its nearest existing folder when it does not exist yet. */
+/** The device of the folder (links followed), or of its nearest existing parent when it does not exist yet. */
 dev_t deviceOfNearest (juce::File file)
 {
     struct stat info {};
 
-    while (! statWithoutFollowing (file, info))
+    while (::stat (file.getFullPathName().toRawUTF8(), &info) != 0)
     {
         const auto parent = file.getParentDirectory();
 
@@ -66,24 +66,26 @@ juce::File topFolderOf (const juce::File& file, dev_t device)
     return top;
 }
 
-/** A folder of the trash, made (readable by the user alone) when missing; a link never counts. */
-juce::Result makeTrashFolder (const juce::File& folder)
+/** A folder of the trash, made (readable by the user alone) when missing. The trash of another
+    file system must not be a link (another user could point it anywhere); the home trash may be. */
+juce::Result makeTrashFolder (const juce::File& folder, bool linkAllowed)
 {
     if (::mkdir (folder.getFullPathName().toRawUTF8(), 0700) != 0 && errno != EEXIST)
         return juce::Result::fail ("The trash folder " + quoted (folder) + " could not be made: " + systemReason (errno) + ".");
 
     struct stat info {};
+    const bool found = linkAllowed ? ::stat (folder.getFullPathName().toRawUTF8(), &info) == 0 : statWithoutFollowing (folder, info);
 
-    if (! statWithoutFollowing (folder, info) || ! S_ISDIR (info.st_mode))
+    if (! found || ! S_ISDIR (info.st_mode))
         return juce::Result::fail ("The trash folder " + quoted (folder) + " is not a folder.");
 
     return juce::Result::ok();
 }
 
-juce::Result makeTrashFolders (const juce::File& trash)
+juce::Result makeTrashFolders (const juce::File& trash, bool linkAllowed)
 {
     for (const auto& folder : { trash, trash.getChildFile ("files"), trash.getChildFile ("info") })
-        if (auto made = makeTrashFolder (folder); made.failed())
+        if (auto made = makeTrashFolder (folder, linkAllowed); made.failed())
             return made;
 
     return juce::Result::ok();
@@ -101,12 +103,12 @@ juce::Result prepareTopFolderTrash (const juce::File& top, juce::File& trash)
     {
         trash = shared.getChildFile (uid);
 
-        if (makeTrashFolders (trash).wasOk())
+        if (makeTrashFolders (trash, false).wasOk())
             return juce::Result::ok();
     }
 
     trash = top.getChildFile (".Trash-" + uid);
-    return makeTrashFolders (trash);
+    return makeTrashFolders (trash, false);
 }
 
 juce::String deletionDate()
@@ -227,7 +229,7 @@ juce::Result Trash::moveToTrash (const juce::File& file) const
     auto trash = homeTrash;
     auto recordedPath = file.getFullPathName();
 
-    if (deviceOfNearest (homeTrash) != info.st_dev)
+    if (deviceOfNearest (homeTrash.getChildFile ("files")) != info.st_dev)
     {
         // Moving across file systems would copy; the file goes to its own file system's trash.
         const auto top = topFolderOf (file, info.st_dev);
@@ -242,7 +244,7 @@ juce::Result Trash::moveToTrash (const juce::File& file) const
     {
         homeTrash.getParentDirectory().createDirectory();
 
-        if (auto prepared = makeTrashFolders (homeTrash); prepared.failed())
+        if (auto prepared = makeTrashFolders (homeTrash, true); prepared.failed())
             return prepared;
     }
 
