@@ -302,7 +302,12 @@ TEST_F (PluginProcessorStateTest, ANewInstanceStartsFromThePatchMarkedAlphaAndSt
         tree.getParameterAsValue (id).setValue (storedValue);
 
         const juce::ValueTree metadata ("metadata", { { "name", "Init" }, { "collection", "Factory" }, { "alpha", 1 } });
-        ASSERT_TRUE (maker.getPatchManager().savePatch (metadata, factoryPatches.getFullPathName(), true));
+        // Installed as the build installs it: saved elsewhere, then put into the factory folder.
+        const auto user = maker.getPatchManager().getFolders().user;
+        ASSERT_TRUE (user.createDirectory());
+        ASSERT_TRUE (maker.getPatchManager().savePatch (metadata, user.getFullPathName(), true));
+        ASSERT_TRUE (factoryPatches.createDirectory());
+        ASSERT_TRUE (user.getChildFile ("Init.xml").moveFileTo (factoryPatches.getChildFile ("Init.xml")));
     }
 
     ASSERT_NE (defaultValue, storedValue);
