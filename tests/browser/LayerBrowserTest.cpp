@@ -70,11 +70,7 @@ TEST_F (LayerBrowserFixture, InitLayerLoadsTheInitPatchsLayerIntoTheActiveLayerA
     setNormalised ("L1Osc1Freq", 0.2f);
     setNormalised ("L2Osc1Freq", 0.8f);
     const juce::ValueTree metadata ("metadata", {{"name", "Init"}, {"collection", "Factory"}, {"category", ""}});
-    // Installed as the build installs it: saved elsewhere, then put into the factory folder.
-    ASSERT_TRUE (manager().getFolders().user.createDirectory());
-    ASSERT_TRUE (manager().savePatch (metadata, manager().getFolders().user.getFullPathName(), false));
-    ASSERT_TRUE (manager().getFolders().factory.createDirectory());
-    ASSERT_TRUE (manager().getFolders().user.getChildFile ("Init.xml").moveFileTo (manager().getInitPatchFile()));
+    ASSERT_TRUE (saveIntoFactoryFolder (manager(), metadata, false, manager().getFolders().factory).existsAsFile());
     manager().rescanLibrary();
     ASSERT_TRUE (manager().getInitPatchFile().existsAsFile());
 

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "../ptb/PatchFixtures.h"
 
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 #include "TestHome.h"
@@ -302,12 +303,7 @@ TEST_F (PluginProcessorStateTest, ANewInstanceStartsFromThePatchMarkedAlphaAndSt
         tree.getParameterAsValue (id).setValue (storedValue);
 
         const juce::ValueTree metadata ("metadata", { { "name", "Init" }, { "collection", "Factory" }, { "alpha", 1 } });
-        // Installed as the build installs it: saved elsewhere, then put into the factory folder.
-        const auto user = maker.getPatchManager().getFolders().user;
-        ASSERT_TRUE (user.createDirectory());
-        ASSERT_TRUE (maker.getPatchManager().savePatch (metadata, user.getFullPathName(), true));
-        ASSERT_TRUE (factoryPatches.createDirectory());
-        ASSERT_TRUE (user.getChildFile ("Init.xml").moveFileTo (factoryPatches.getChildFile ("Init.xml")));
+        ASSERT_TRUE (osmira::testing::saveIntoFactoryFolder (maker.getPatchManager(), metadata, true, factoryPatches).existsAsFile());
     }
 
     ASSERT_NE (defaultValue, storedValue);

@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "HV_Shared_Lib/ptb/PatchManager.h"
 #include "patches/PatchFormat.h"
 
 #include <juce_events/juce_events.h>
@@ -52,6 +53,22 @@ inline juce::File writePatch (const juce::File& folder, const juce::String& file
 inline juce::File writePatch (const juce::File& folder, const juce::String& name, const juce::String& collection)
 {
     return writePatch (folder, name, makePatch (name, collection));
+}
+
+/** Saves the current sound as a patch into `folder` the way an install puts factory patches there:
+    saved among the user's patches, then moved (the instrument itself never saves into a factory
+    folder). Returns the file, or none when the save failed. */
+inline juce::File saveIntoFactoryFolder (halvane::ptb::PatchManager& manager, const juce::ValueTree& metadata, bool keepAlpha,
+                                         const juce::File& folder)
+{
+    const auto user = manager.getFolders().user;
+    const auto name = metadata[ids::name].toString();
+
+    if (! user.createDirectory() || ! folder.createDirectory() || ! manager.savePatch (metadata, user.getFullPathName(), keepAlpha))
+        return {};
+
+    const auto target = folder.getChildFile (name + ".xml");
+    return user.getChildFile (name + ".xml").moveFileTo (target) ? target : juce::File();
 }
 
 /** Writes test input without the disk sync of juce::FileOutputStream, which would make fuzz runs slow. */
