@@ -165,8 +165,7 @@ TEST_F (TrashTest, AFileOnAnotherFileSystemGoesToTheTrashOfThatFileSystem)
         GTEST_SKIP() << "no second writable file system at /dev/shm";
 
     const auto topTrash = shmFolder.getChildFile (".Trash-" + juce::String ((int) ::getuid()));
-    const bool trashExisted = topTrash.exists();
-    const auto folder = shmFolder.getNonexistentChildFile ("osmira-trash-test", {}, false);
+    const auto folder = shmFolder.getNonexistentChildFile ("osmira-trash-test-" + juce::String ((int) ::getpid()), {}, false);
     ASSERT_TRUE (folder.createDirectory());
     const auto file = folder.getChildFile ("Pad.xml");
     ASSERT_TRUE (file.replaceWithText ("on tmpfs"));
@@ -186,11 +185,9 @@ TEST_F (TrashTest, AFileOnAnotherFileSystemGoesToTheTrashOfThatFileSystem)
     const auto moved = topTrash.getChildFile ("files").getChildFile (record.getFileNameWithoutExtension());
     EXPECT_EQ (moved.loadFileAsString(), "on tmpfs");
 
+    // Only this test's own entries go: other test runs may be using the same trash at this moment.
     moved.deleteFile();
     record.deleteFile();
     folder.deleteRecursively();
-
-    if (! trashExisted)
-        topTrash.deleteRecursively();
 }
 } // namespace
