@@ -12,8 +12,9 @@
 #                                               removes what the install put there
 #
 # Other options: --build-dir DIR (default build/release), --no-build (install what is built).
-# Missing folders are created; running it again replaces the installed files. Your own patches,
-# controller maps and settings are never touched, by installing or by uninstalling.
+# Missing folders are created; running it again replaces the installed files. The factory data is
+# installed read-only. Your own patches, controller maps and settings are never touched, by
+# installing or by uninstalling.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 
@@ -81,9 +82,24 @@ bundle_target="$vst3_dir/Osmira.vst3"
 vst_target="$vst_dir/Osmira.so"
 program_target="$bin_dir/Osmira"
 
+# The factory data, installed read-only: the program never changes it, and a change made by hand
+# would be lost at the next install anyway.
+factory_items=("$data_dir/data.cpt5" "$data_dir/Patches/Init.xml" "$data_dir/Patches/Factory" "$bundle_target/Contents/Resources")
+
+# Read-only folders keep their files even from their owner: they are made writable before removal.
+remove_tree() {
+    local item
+    for item in "$@"; do
+        if [ -e "$item" ] || [ -L "$item" ]; then
+            [ -L "$item" ] || chmod -R u+w "$item"
+            rm -rf "$item"
+        fi
+    done
+}
+
 # Removes what an install put there: never the user's controller maps ("CC") or anything else.
 remove_installed() {
-    rm -rf "$bundle_target" "$vst_target" "$program_target" \
+    remove_tree "$bundle_target" "$vst_target" "$program_target" \
         "$data_dir/data.cpt5" "$data_dir/Patches/Init.xml" "$data_dir/Patches/Factory"
     rmdir "$data_dir/Patches" "$data_dir" "$(dirname "$data_dir")" 2>/dev/null || true
 }
@@ -128,12 +144,12 @@ place() {
     local staging
     staging="$(dirname "$target")/.$(basename "$target").new"
     mkdir -p "$(dirname "$target")"
-    rm -rf "$staging"
+    remove_tree "$staging"
     cp -R "$source" "$staging"
     if [ -n "$prefix" ]; then
         chmod -R u+rwX,go+rX,go-w "$staging" # readable by every user whatever the umask
     fi
-    rm -rf "$target"
+    remove_tree "$target"
     mv "$staging" "$target"
 }
 
@@ -143,6 +159,7 @@ place "$artefacts/Standalone/Osmira" "$program_target"
 place "$factory/data.cpt5" "$data_dir/data.cpt5"
 place "$factory/Patches/Init.xml" "$data_dir/Patches/Init.xml"
 place "$factory/Patches/Factory" "$data_dir/Patches/Factory"
+chmod -R a-w "${factory_items[@]}"
 
 cat <<EOF
 Installed Osmira:

@@ -111,6 +111,13 @@ bool LayerBrowser::modifyLayerMetadata (juce::ValueTree entry, std::function<voi
     if (path.isEmpty() || ! file.existsAsFile())
         return false;
 
+    if (patchManager.isFactoryFile (file))
+    {
+        alertManager.showAlertWithButtons (
+            "WARNING", halvane::ptb::PatchBrowserTexts::factoryMark (halvane::ptb::PatchLibrary_List::getListData (entry)), {}, {"Close"});
+        return false;
+    }
+
     const auto xml = halvane::ptb::PatchFile::readXml (file);
     if (xml == nullptr)
     {

@@ -37,7 +37,8 @@ public:
 
 private:
     /** Rewrites the layer's element of the patch file, then every tree that lists the entry. False,
-        with an "ERROR", when the file could not be rewritten: then nothing else changes. */
+        with an "ERROR", when the file could not be rewritten, or with a "WARNING" for a factory
+        patch, which is never rewritten: then nothing else changes. */
     bool modifyLayerMetadata (juce::ValueTree entry, std::function<void (juce::ValueTree)> change);
     int activeLayer() const;
 

@@ -56,7 +56,13 @@ std::unique_ptr<halvane::ptb::MDL_Manager> createLibrary (Parameters& parameters
 halvane::ptb::PatchManager::Folders getPatchFolders()
 {
     const auto& folders = getDataFolders();
-    return { folders.findFactoryItem ("Patches"), folders.getUserPatchFolder() };
+    juce::Array<juce::File> factoryData;
+
+    // Every place factory data may lie, not only the one in use: none of them is ever written.
+    for (const auto& root : folders.getFactoryFolders())
+        factoryData.add (root.getChildFile ("Patches"));
+
+    return { folders.findFactoryItem ("Patches"), folders.getUserPatchFolder(), factoryData };
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 
 #include "../gui/GuiTestSupport.h"
 #include "../ptb/PatchFixtures.h"
+#include "ScopedReadOnlyFolder.h"
 #include "TestHome.h"
 
 #include "HV_Shared_Lib/browser/BottomBar.h"
@@ -88,9 +89,12 @@ public:
     std::atomic<int> rescans{0};
 
 protected:
-    bool moveFileToTrash (const juce::File& file) override
+    juce::Result moveFileToTrash (const juce::File& file) override
     {
-        return trashWorks && trash.createDirectory() && file.moveFileTo (trash.getChildFile (file.getFileName()));
+        if (trashWorks && trash.createDirectory() && file.moveFileTo (trash.getChildFile (file.getFileName())))
+            return juce::Result::ok();
+
+        return juce::Result::fail ("The trash is out of order.");
     }
 
 private:
@@ -116,46 +120,6 @@ public:
     void injectChooserResult (juce::Array<juce::File> files) { halvane::ptb::BrowserDesktop::injectedChoice = std::move (files); }
 
     juce::Array<juce::File> revealed;
-};
-
-/** Keeps a folder from being written to while alive, for root too (the immutable flag); `isActive`
-    tells whether that could be arranged here. */
-class ScopedReadOnlyFolder
-{
-public:
-    explicit ScopedReadOnlyFolder (juce::File folderToLock) : folder (std::move (folderToLock))
-    {
-        if (runChattr ("+i"))
-            viaChattr = true;
-        else
-            folder.setReadOnly (true);
-
-        const auto probe = folder.getChildFile (".probe");
-        active = ! probe.create().wasOk();
-        probe.deleteFile();
-    }
-
-    ~ScopedReadOnlyFolder()
-    {
-        if (viaChattr)
-            runChattr ("-i");
-        else
-            folder.setReadOnly (false);
-    }
-
-    bool isActive() const { return active; }
-
-private:
-    bool runChattr (const juce::String& flag)
-    {
-        juce::ChildProcess process;
-        return process.start (juce::StringArray{"chattr", flag, folder.getFullPathName()}) && process.waitForProcessToFinish (5000)
-            && process.getExitCode() == 0;
-    }
-
-    juce::File folder;
-    bool viaChattr = false;
-    bool active = false;
 };
 
 /** Makes every write of file content by this process fail while alive, as a full disk does, for
@@ -280,8 +244,14 @@ inline juce::String topAlertText (halvane::gui::AlertManager& alerts)
 class BrowserFixture : public ::testing::Test
 {
 public:
-    BrowserFixture()
+    BrowserFixture() : BrowserFixture (false) {}
+
+    /** With `factoryIsProtected` the factory folder is factory data (never changed), though writable. */
+    explicit BrowserFixture (bool factoryIsProtected)
     {
+        if (factoryIsProtected)
+            folders.factoryData = {folders.factory};
+
         folders.factory.createDirectory();
         folders.user.createDirectory();
 

@@ -70,7 +70,7 @@ TEST_F (LayerBrowserFixture, InitLayerLoadsTheInitPatchsLayerIntoTheActiveLayerA
     setNormalised ("L1Osc1Freq", 0.2f);
     setNormalised ("L2Osc1Freq", 0.8f);
     const juce::ValueTree metadata ("metadata", {{"name", "Init"}, {"collection", "Factory"}, {"category", ""}});
-    ASSERT_TRUE (manager().savePatch (metadata, manager().getFolders().factory.getFullPathName(), false));
+    ASSERT_TRUE (saveIntoFactoryFolder (manager(), metadata, false, manager().getFolders().factory).existsAsFile());
     manager().rescanLibrary();
     ASSERT_TRUE (manager().getInitPatchFile().existsAsFile());
 

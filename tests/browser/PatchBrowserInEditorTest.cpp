@@ -7,6 +7,7 @@
 
 #include "HV_Shared_Lib/browser/PatchLibrary_Patch_ListRowComponent.h"
 #include "HV_Shared_Lib/gui/AlertWithTextbox.h"
+#include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "editor/GuiResources.h"
 #include "editor/PluginEditor.h"
 #include "processor/PluginProcessor.h"
@@ -299,9 +300,18 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
 
     auto& manager = processor->getPatchManager();
     ASSERT_TRUE (manager.getFolders().factory.isAChildOf (home.getFolder())) << manager.getFolders().factory.getFullPathName();
-    const auto patchFile = firstFactoryPatch (manager.getFolders().factory.getChildFile ("Factory"));
-    ASSERT_TRUE (patchFile.existsAsFile());
-    const auto patchName = patchFile.getFileNameWithoutExtension();
+    const auto factoryPatch = firstFactoryPatch (manager.getFolders().factory.getChildFile ("Factory"));
+    ASSERT_TRUE (factoryPatch.existsAsFile());
+    const auto patchName = factoryPatch.getFileNameWithoutExtension();
+
+    // Factory patches are never changed: the user's own copy of one, in a collection of their own, is saved and renamed.
+    const auto patchFile = manager.getFolders().user.getChildFile (factoryPatch.getFileName());
+    {
+        auto copy = juce::ValueTree::fromXml (*halvane::ptb::PatchFile::readXml (factoryPatch));
+        copy.getChildWithName ("metadata").setProperty ("collection", "Mine", nullptr);
+        ASSERT_TRUE (manager.getFolders().user.createDirectory());
+        ASSERT_TRUE (halvane::ptb::PatchFile::write (copy, patchFile));
+    }
     manager.rescanLibrary();
 
     // The patch as it sounds when loaded on its own, and the sound before the browser loads it.
@@ -376,8 +386,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     ASSERT_NO_FATAL_FAILURE (clickAlertButtonNamed ("OK"));
     ASSERT_TRUE (pumpUntil ([&] { return alerts().getNumAlerts() == 0; }));
     EXPECT_NEAR (storedValue (patchFile, "MasterVolume"), newVolume, 1.0e-4f);
-    EXPECT_EQ (patchFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.xml").size(),
-               juce::File (OSMIRA_FACTORY_COLLECTION).findChildFiles (juce::File::findFiles, false, "*.xml").size())
+    EXPECT_EQ (patchFile.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*.xml").size(), 1)
         << "the file is rewritten in place, no other is made";
 
     // rename: the selected row's menu, "Rename Patch", a name typed into the box, Confirm

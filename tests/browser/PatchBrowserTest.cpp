@@ -1,5 +1,7 @@
 #include "BrowserFixture.h"
+#include "HostileFiles.h"
 
+#include "HV_Shared_Lib/browser/CollectionRemover.h"
 #include "HV_Shared_Lib/browser/PatchLibrary_Patch_ListRowComponent.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "browser/PatchBrowser.h"
@@ -812,4 +814,123 @@ TEST_F (PatchBrowserTest, FactoryDataThatAppearsAfterTheStartIsListedWhenTheBrow
 
     ASSERT_TRUE (pumpUntil ([&] { return listedInBrowser (*browser).contains ("Pads Warm") && listedInBrowser (*browser).contains ("Bass 10"); }))
         << listedInBrowser (*browser).joinIntoString (", ");
+}
+
+//==============================================================================
+namespace
+{
+/** The factory folder is factory data here but writable, so only the program's own rule keeps its
+    files as they are: every change asked of a factory patch must leave its bytes alone and say why. */
+class FactoryPatchTest : public BrowserFixture
+{
+public:
+    FactoryPatchTest() : BrowserFixture (true) { browser = makeBrowser(); }
+
+    juce::String alertText() { return topAlertText (browser->getAlertManager()); }
+
+    /** Every file of the factory folder with its checksum. */
+    std::map<juce::String, juce::String> factoryFiles() { return hostile::fingerprint (folders.factory); }
+
+    void closeAlerts()
+    {
+        while (clickAlertButton (browser->getAlertManager(), "Close"))
+            pump();
+    }
+
+    std::unique_ptr<TestBrowser> browser;
+};
+} // namespace
+
+TEST_F (FactoryPatchTest, QuickSaveSaysWhyAndOpensTheSaveDialogForACopy)
+{
+    loadPatchNamed ("Bass 10");
+    const auto before = factoryFiles();
+    parameterTree.getParameter ("Plain")->setValueNotifyingHost (0.9f);
+    ASSERT_FALSE (browser->isSaveMenuVisible());
+
+    browser->doQuickSave();
+
+    EXPECT_EQ (alertText(), "WARNING: " + halvane::ptb::PatchBrowserTexts::factoryQuickSave ("Bass 10"));
+    EXPECT_TRUE (browser->isSaveMenuVisible()) << "the save dialog is open for a patch of the user's own";
+    EXPECT_TRUE (alertText().contains ("read-only"));
+    closeAlerts();
+    EXPECT_EQ (factoryFiles(), before);
+
+    // Without the question, and below the browser, the factory file is never written either.
+    browser->handleQuickSaveConfirmation ("OK");
+    EXPECT_FALSE (patchManager->savePatchToFile (browser->saveMenu.metadataTree, juce::File (pathOf ("Bass 10")), true));
+    EXPECT_FALSE (patchManager->savePatch (browser->saveMenu.metadataTree, folders.factory.getFullPathName(), false));
+    closeAlerts();
+    EXPECT_EQ (factoryFiles(), before);
+}
+
+TEST_F (FactoryPatchTest, RenameDeleteAndMarksAreRefusedWithTheReason)
+{
+    const auto before = factoryFiles();
+    auto& list = browser->library.patchList;
+    library->setSelected (pathOf ("bass 2"), true);
+    pump();
+
+    struct Case
+    {
+        const char* action;
+        std::function<void()> run;
+        juce::String expected;
+    };
+
+    const Case cases[] {
+        {"rename from the popup", [&] { list.showRenamePatchDialog(); }, halvane::ptb::PatchBrowserTexts::factoryRename ("bass 2")},
+        {"rename by path",
+         [&] { browser->renameLibraryPatch (pathOf ("bass 2"), folders.factory.getChildFile ("Renamed.xml").getFullPathName()); },
+         halvane::ptb::PatchBrowserTexts::factoryRename ("bass 2")},
+        {"delete", [&] { list.deleteSelectedPatch(); }, halvane::ptb::PatchBrowserTexts::factoryDelete ("bass 2")},
+        {"favourite", [&] { browser->setPatchFavState (false, entryNamed ("Pads Warm")); },
+         halvane::ptb::PatchBrowserTexts::factoryMark ("Pads Warm")},
+        {"alpha", [&] { browser->setPatchAlphaState (-1, entryNamed ("Bass 10")); }, halvane::ptb::PatchBrowserTexts::factoryMark ("Bass 10")},
+        {"collection rename", [&] { browser->renameMetadataValue ("Mine", "Factory"); },
+         halvane::ptb::PatchBrowserTexts::factoryCollection ("Factory", "it keeps its name.")},
+        {"collection delete", [&] { halvane::ptb::CollectionRemover::askAndRemove (&browser->getAlertManager(), library, "Factory", {}); },
+         halvane::ptb::PatchBrowserTexts::factoryCollection ("Factory", "it cannot be moved to the trash.")},
+        {"collection export into the factory folder",
+         [&]
+         {
+             desktop.injectChooserResult ({folders.factory.getChildFile ("Mine.hvosCol")});
+             browser->directoryMenu.importExportMenu.exportCollectionNamed ("User");
+         },
+         halvane::ptb::PatchBrowserTexts::factorySaveLocation (folders.factory.getFullPathName())},
+    };
+
+    for (const auto& c : cases)
+    {
+        c.run();
+        pump();
+        EXPECT_EQ (alertText(), "WARNING: " + c.expected) << c.action;
+        EXPECT_EQ (dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (browser->getAlertManager())), nullptr) << c.action;
+        closeAlerts();
+        EXPECT_EQ (factoryFiles(), before) << c.action;
+    }
+
+    EXPECT_TRUE (entryNamed ("bass 2").isValid());
+    EXPECT_TRUE ((bool) entryNamed ("Pads Warm")["favourite"]) << "the library keeps what the file says";
+    EXPECT_TRUE ((bool) list.findRowByPath (pathOf ("Pads Warm"))["favourite"]) << "the row's heart goes back";
+    EXPECT_EQ ((int) entryNamed ("Bass 10")["alpha"], 1);
+    EXPECT_EQ (entryNamed ("Lead")["collection"].toString(), "User") << "user patches are not touched either";
+}
+
+TEST_F (FactoryPatchTest, NothingIsSavedIntoAFactoryFolder)
+{
+    const auto before = factoryFiles();
+    browser->saveMenu.metadataTree.setProperty ("name", "Brand New", nullptr);
+    browser->saveMenu.metadataTree.setProperty ("collection", "User", nullptr);
+
+    browser->handleSaveAsFileChosen (folders.factory.getChildFile ("Brand New.xml"));
+    EXPECT_EQ (alertText(), "WARNING: " + halvane::ptb::PatchBrowserTexts::factorySaveLocation (folders.factory.getFullPathName()));
+    closeAlerts();
+
+    browser->saveMenu.setSaveDirectory (folders.factory.getFullPathName());
+    browser->doSaveAs();
+    EXPECT_EQ (alertText(), "WARNING: " + halvane::ptb::PatchBrowserTexts::factorySaveLocation (folders.factory.getFullPathName()));
+    closeAlerts();
+
+    EXPECT_EQ (factoryFiles(), before);
 }

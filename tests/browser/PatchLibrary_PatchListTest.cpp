@@ -125,6 +125,7 @@ TEST_F (PatchLibrary_PatchListTest, AFailedTrashIsReportedAndTheRowStays)
     ASSERT_NE (alert, nullptr);
     EXPECT_EQ (alert->getTitle(), "ERROR");
     EXPECT_TRUE (alert->getMessage().contains (keys));
+    EXPECT_TRUE (alert->getMessage().contains ("The trash is out of order.")) << "the reason is given";
     EXPECT_TRUE (juce::File (keys).existsAsFile());
     EXPECT_TRUE (entryNamed ("Keys").isValid());
     EXPECT_TRUE (list->findRowByPath (keys).isValid());

@@ -1,4 +1,5 @@
 #include "EditorTestFixture.h"
+#include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "../ptb/PatchFixtures.h"
 
 using osmira::testing::click;
@@ -106,6 +107,35 @@ TEST_F (HeaderTest, CtrlSaveOnlyQuickSaves)
     EXPECT_EQ (chooserRequests, 1);
     EXPECT_FALSE (browser().isVisible());
     EXPECT_FALSE (browser().isSaveMenuVisible());
+}
+
+TEST_F (HeaderTest, CtrlSaveOfAFactoryPatchLeavesItAndOpensTheSavePageForACopy)
+{
+    addLibraryPatches();
+    auto& manager = processor->getPatchManager();
+    const auto file = manager.getFolders().factory.getChildFile ("Alpha.xml");
+    ASSERT_TRUE (manager.isFactoryFile (file)) << "the factory folder is factory data, though writable here";
+    manager.getLibrary()->setSelected (file.getFullPathName(), true);
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return currentPatchName() == "Alpha"; }));
+    const auto before = file.loadFileAsString();
+    ASSERT_FALSE (browser().isVisible());
+
+    header().forceQuickSave = true;
+    click (header().saveButton);
+
+    EXPECT_TRUE (browser().isVisible());
+    EXPECT_TRUE (browser().isSaveMenuVisible());
+    EXPECT_TRUE (saveOn());
+    auto& alerts = browser().getAlertManager();
+    ASSERT_EQ (alerts.getNumAlerts(), 1);
+    EXPECT_EQ (alerts.getAlert (0)->getTitle(), "WARNING");
+    EXPECT_EQ (alerts.getAlert (0)->getMessage(), halvane::ptb::PatchBrowserTexts::factoryQuickSave ("Alpha"));
+
+    // The header's heart cannot mark it either, and shows what the file says.
+    const bool favouriteBefore = header().favouriteButton.getToggleState();
+    click (header().favouriteButton);
+    EXPECT_EQ (header().favouriteButton.getToggleState(), favouriteBefore);
+    EXPECT_EQ (file.loadFileAsString(), before);
 }
 
 TEST_F (HeaderTest, LayoutToggleFlipsExtendedModeUndoablyAndNamesTheNextStep)

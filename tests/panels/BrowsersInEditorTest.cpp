@@ -1,4 +1,5 @@
 #include "PanelTestFixture.h"
+#include "../ptb/PatchFixtures.h"
 #include "HV_Shared_Lib/browser/IconButton.h"
 #include "browser/PatchBrowserLookAndFeel.h"
 #include "editor/PluginEditor.h"
@@ -44,8 +45,9 @@ public:
         auto folder = patches().getInitPatchFile().getParentDirectory();
         if (folderName.isNotEmpty())
             folder = folder.getChildFile (folderName);
-        folder.createDirectory();
-        EXPECT_TRUE (patches().savePatch (juce::ValueTree ("metadata", { { "name", name }, { "collection", "User" } }), folder.getFullPathName(), false));
+        const auto file = osmira::testing::saveIntoFactoryFolder (patches(), juce::ValueTree ("metadata", { { "name", name }, { "collection", "User" } }),
+                                                                  false, folder);
+        EXPECT_TRUE (file.existsAsFile()) << name;
         return folder.getChildFile (name + ".xml");
     }
 

@@ -1,4 +1,5 @@
 #include "processor/PluginProcessor.h"
+#include "../ptb/PatchFixtures.h"
 
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 #include "TestHome.h"
@@ -302,7 +303,7 @@ TEST_F (PluginProcessorStateTest, ANewInstanceStartsFromThePatchMarkedAlphaAndSt
         tree.getParameterAsValue (id).setValue (storedValue);
 
         const juce::ValueTree metadata ("metadata", { { "name", "Init" }, { "collection", "Factory" }, { "alpha", 1 } });
-        ASSERT_TRUE (maker.getPatchManager().savePatch (metadata, factoryPatches.getFullPathName(), true));
+        ASSERT_TRUE (osmira::testing::saveIntoFactoryFolder (maker.getPatchManager(), metadata, true, factoryPatches).existsAsFile());
     }
 
     ASSERT_NE (defaultValue, storedValue);

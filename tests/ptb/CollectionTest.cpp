@@ -332,7 +332,7 @@ TEST_F (CollectionTest, RemovingACollectionTrashesItsFilesAndKeepsEntriesOfVanis
     rescan();
     vanished.deleteFile();
 
-    EXPECT_TRUE (manager.removeCollection ("Gone").isEmpty());
+    EXPECT_TRUE (manager.removeCollection ("Gone").empty());
     EXPECT_EQ (trash.getNumberOfChildFiles (juce::File::findFiles, "*.xml"), 2);
     ASSERT_EQ (manager.getLibrary().getNumChildren(), 2);
     EXPECT_EQ (manager.getLibrary().getChild (0)[ids::name].toString(), "B");

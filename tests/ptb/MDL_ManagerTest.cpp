@@ -1,8 +1,10 @@
+#include "HV_Shared_Lib/platform/Trash.h"
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 
 #include "PatchFixtures.h"
+#include "ScopedReadOnlyFolder.h"
 #include "TestHome.h"
 #include "Watchdog.h"
 
@@ -303,19 +305,70 @@ TEST_F (MDL_ManagerTrashTest, RemovingMovesTheFileToTheTrashAndDropsTheEntry)
     EXPECT_EQ (listener.removals, 1);
 }
 
-TEST_F (MDL_ManagerTrashTest, WithoutATrashTheFileAndTheEntryStayAndTheFailureIsReported)
+TEST_F (MDL_ManagerTrashTest, OnAFreshAccountTheTrashIsMadeAndTheFileCanBeRestored)
 {
-    const auto file = writePatch (factory, "A", "C");
+    ASSERT_FALSE (fakeHome.getChildFile (".local").exists());
+    const auto file = writePatch (user, "Fresh Start", "C");
     rescan();
 
-    EXPECT_FALSE (manager.removePatch (file.getFullPathName(), true, true));
+    const auto result = manager.removePatch (file.getFullPathName(), true, true);
+
+    ASSERT_TRUE (result.wasOk()) << result.getErrorMessage();
+    EXPECT_FALSE (file.exists());
+    EXPECT_TRUE (trash.getChildFile ("Fresh Start.xml").existsAsFile());
+    const auto record = trash.getSiblingFile ("info").getChildFile ("Fresh Start.xml.trashinfo").loadFileAsString();
+    EXPECT_TRUE (record.contains ("Path=" + halvane::Trash::encodePath (file.getFullPathName()) + "\n")) << record;
+    EXPECT_EQ (manager.getLibrary().getNumChildren(), 0);
+}
+
+TEST_F (MDL_ManagerTrashTest, AnUnusableTrashKeepsTheFileAndTheEntryAndSaysWhy)
+{
+    const auto dataHome = fakeHome.getChildFile (".local/share");
+    ASSERT_TRUE (dataHome.createDirectory());
+    const auto file = writePatch (factory, "A", "C");
+    rescan();
+    const ScopedReadOnlyFolder locked (dataHome);
+
+    if (! locked.isActive())
+        GTEST_SKIP() << "folders cannot be made read-only here";
+
+    const auto result = manager.removePatch (file.getFullPathName(), true, true);
+    EXPECT_TRUE (result.failed());
+    EXPECT_TRUE (result.getErrorMessage().contains (dataHome.getChildFile ("Trash").getFullPathName())) << result.getErrorMessage();
     EXPECT_TRUE (file.existsAsFile());
     EXPECT_EQ (manager.getLibrary().getNumChildren(), 1);
     EXPECT_EQ (listener.removals, 0);
 
-    const auto failed = manager.removePatches ({ file.getFullPathName() }, true, true);
-    EXPECT_EQ (failed, (juce::StringArray { file.getFullPathName() }));
+    const auto kept = manager.removePatches ({ file.getFullPathName() }, true, true);
+    ASSERT_EQ (kept.size(), 1u);
+    EXPECT_EQ (kept[0].path, file.getFullPathName());
+    EXPECT_EQ (kept[0].reason, result.getErrorMessage());
     EXPECT_EQ (manager.getLibrary().getNumChildren(), 1);
+}
+
+TEST_F (MDL_ManagerTrashTest, AFactoryFileIsNeverMovedToTheTrashEvenWhenWritable)
+{
+    const auto patch = writePatch (factory, "A", "Factory");
+    const auto invalid = factory.getChildFile ("broken.xml");
+    invalid.replaceWithText ("<patch/>");
+    const auto mixed = writePatch (user, "B", "Factory");
+    rescan();
+    manager.setFactoryFolders (halvane::ptb::FactoryFolders (juce::Array<juce::File> { factory }));
+    const auto before = patch.loadFileAsString();
+
+    EXPECT_TRUE (manager.holdsFactoryPatches ("Factory"));
+    EXPECT_FALSE (manager.holdsFactoryPatches ("C"));
+    EXPECT_EQ (manager.removePatch (patch.getFullPathName(), true, true).getErrorMessage(), halvane::ptb::FactoryFolders::readOnlyReason);
+    EXPECT_EQ (manager.trashFile (invalid).getErrorMessage(), halvane::ptb::FactoryFolders::readOnlyReason);
+
+    const auto kept = manager.removeCollection ("Factory");
+    ASSERT_EQ (kept.size(), 1u);
+    EXPECT_EQ (kept[0].path, patch.getFullPathName());
+    EXPECT_FALSE (mixed.exists()) << "the collection's user patch went to the trash";
+
+    EXPECT_EQ (patch.loadFileAsString(), before);
+    EXPECT_TRUE (invalid.existsAsFile());
+    EXPECT_EQ (listedNames(), (juce::StringArray { "A/Factory" }));
 }
 
 TEST_F (MDL_ManagerTrashTest, AnEntryWhoseFileIsGoneStaysAndNothingIsReported)

@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "HV_Shared_Lib/ptb/PatchManager.h"
 #include "patches/PatchFormat.h"
 
 #include <juce_events/juce_events.h>
@@ -54,6 +55,22 @@ inline juce::File writePatch (const juce::File& folder, const juce::String& name
     return writePatch (folder, name, makePatch (name, collection));
 }
 
+/** Saves the current sound as a patch into `folder` the way an install puts factory patches there:
+    saved among the user's patches, then moved (the instrument itself never saves into a factory
+    folder). Returns the file, or none when the save failed. */
+inline juce::File saveIntoFactoryFolder (halvane::ptb::PatchManager& manager, const juce::ValueTree& metadata, bool keepAlpha,
+                                         const juce::File& folder)
+{
+    const auto user = manager.getFolders().user;
+    const auto name = metadata[ids::name].toString();
+
+    if (! user.createDirectory() || ! folder.createDirectory() || ! manager.savePatch (metadata, user.getFullPathName(), keepAlpha))
+        return {};
+
+    const auto target = folder.getChildFile (name + ".xml");
+    return user.getChildFile (name + ".xml").moveFileTo (target) ? target : juce::File();
+}
+
 /** Writes test input without the disk sync of juce::FileOutputStream, which would make fuzz runs slow. */
 inline void writeWithoutSync (const juce::File& file, const void* data, size_t size)
 {
@@ -74,19 +91,31 @@ bool pumpMessagesUntil (Condition condition)
     return condition();
 }
 
-/** Points HOME at another folder for the lifetime of the object (the trash lives under it). */
+/** Points HOME at another folder for the lifetime of the object, with XDG_DATA_HOME at its default
+    below it (where the trash lives). */
 class ScopedHome
 {
 public:
-    explicit ScopedHome (const juce::File& folder) : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {}))
+    explicit ScopedHome (const juce::File& folder)
+        : previous (juce::SystemStats::getEnvironmentVariable ("HOME", {})),
+          previousDataHome (juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {}))
     {
         setenv ("HOME", folder.getFullPathName().toRawUTF8(), 1);
+        setenv ("XDG_DATA_HOME", folder.getChildFile (".local/share").getFullPathName().toRawUTF8(), 1);
     }
 
-    ~ScopedHome() { setenv ("HOME", previous.toRawUTF8(), 1); }
+    ~ScopedHome()
+    {
+        setenv ("HOME", previous.toRawUTF8(), 1);
+
+        if (previousDataHome.isEmpty())
+            unsetenv ("XDG_DATA_HOME");
+        else
+            setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1);
+    }
 
 private:
-    juce::String previous;
+    juce::String previous, previousDataHome;
 };
 
 } // namespace osmira::testing

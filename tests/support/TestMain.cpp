@@ -1,4 +1,4 @@
-// Test entry point: every suite runs with JUCE initialised and all data roots in a private temporary folder.
+// Test entry point: every suite runs with JUCE initialised and all data roots (the trash too) in a private temporary folder.
 
 #include <gtest/gtest.h>
 #include <juce_events/juce_events.h>
@@ -20,6 +20,8 @@ int main (int argc, char** argv)
                                                         + juce::String (juce::Time::currentTimeMillis()), {}, false);
     home.createDirectory();
     setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
+    // The desktop's trash lies below the XDG data folder: a deleted test patch never reaches the user's.
+    setenv ("XDG_DATA_HOME", home.getChildFile ("xdg-data").getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
     {

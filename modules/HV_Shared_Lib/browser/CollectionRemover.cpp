@@ -1,5 +1,6 @@
 #include "CollectionRemover.h"
 
+#include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
 
@@ -10,6 +11,13 @@ void CollectionRemover::askAndRemove (halvane::gui::AlertManager* alerts, MDL_Ma
 {
     if (alerts == nullptr || library == nullptr || collection.isEmpty())
         return;
+
+    if (library->holdsFactoryPatches (collection))
+    {
+        alerts->showAlertWithButtons ("WARNING", PatchBrowserTexts::factoryCollection (collection, "it cannot be moved to the trash."), {},
+                                      {"Close"});
+        return;
+    }
 
     alerts->showAlertWithButtons (
         "WARNING", question,
@@ -24,9 +32,8 @@ void CollectionRemover::askAndRemove (halvane::gui::AlertManager* alerts, MDL_Ma
             if (afterRemoval)
                 afterRemoval();
 
-            if (!failed.isEmpty())
-                alerts->showAlertWithButtons (
-                    "ERROR", "These files could not be moved to the trash:\n" + failed.joinIntoString ("\n"), {}, {"Close"});
+            if (!failed.empty())
+                alerts->showAlertWithButtons ("ERROR", PatchBrowserTexts::filesNotTrashed (failed), {}, {"Close"});
         },
         {"Delete", "Cancel"});
 }

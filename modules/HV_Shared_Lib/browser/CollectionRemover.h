@@ -15,8 +15,9 @@ class MDL_Manager;
 
 /** Deletes a whole collection the one way the browser allows, from the Collection column and from
     the import/export page alike: it asks first, then moves every patch file of the collection to the
-    trash; files that could not be moved keep their entries and are listed in an "ERROR".
-    Message thread. */
+    trash; files that could not be moved keep their entries and are listed with the reason in an
+    "ERROR". A collection holding factory patches is refused with a "WARNING" before anything is
+    asked. Message thread. */
 class CollectionRemover
 {
 public:

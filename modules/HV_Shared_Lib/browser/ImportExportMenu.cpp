@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/browser/BrowserDesktop.h"
 #include "HV_Shared_Lib/browser/CollectionRemover.h"
 #include "HV_Shared_Lib/browser/LookAndFeel.h"
+#include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
 #include "HV_Shared_Lib/ptb/CollectionFile.h"
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
@@ -121,6 +122,14 @@ void ImportExportMenu::writeExportFile (const juce::Array<juce::File>& results, 
 
     // Whatever extension was typed, the file gets the collection extension.
     const auto target = chosen.getParentDirectory().getChildFile (exportedName + exportExtension);
+
+    if (libraryManager != nullptr && libraryManager->isFactoryFile (target))
+    {
+        if (alertManager != nullptr)
+            alertManager->showAlertWithButtons (
+                "WARNING", PatchBrowserTexts::factorySaveLocation (target.getParentDirectory().getFullPathName()), {}, {"Close"});
+        return;
+    }
 
     if (!target.exists() || alertManager == nullptr)
     {

@@ -137,6 +137,12 @@ public:
         if (path.isEmpty() || ! juce::File (path).existsAsFile() || metadataLibrary == nullptr)
             return false;
 
+        if (patchManager.isFactoryFile (juce::File (path)))
+        {
+            showClosable ("WARNING", PatchBrowserTexts::factoryMark (entry["name"].toString()));
+            return false;
+        }
+
         const auto xml = metadataLibrary->loadTreeFromFile (juce::File (path));
 
         if (xml == nullptr)
@@ -268,7 +274,9 @@ public:
     }
 
     //==============================================================================
-    /** Overwrites the loaded patch file, after the checks and, unless switched off, a question. */
+    /** Overwrites the loaded patch file, after the checks and, unless switched off, a question. A
+        factory patch is never overwritten: the refusal says why and the save dialog opens for a
+        patch of the user's own. */
     void doQuickSave()
     {
         const auto path = patchManager.getCurrentPatchFile().getFullPathName();
@@ -276,6 +284,17 @@ public:
         if (path.isEmpty() || ! juce::File (path).existsAsFile())
         {
             doSaveAs();
+            return;
+        }
+
+        if (patchManager.isFactoryFile (juce::File (path)))
+        {
+            showSaveMenu();
+
+            if (onSaveDialogRequest)
+                onSaveDialogRequest();
+
+            showClosable ("WARNING", PatchBrowserTexts::factoryQuickSave (patchManager.getCurrentPatchName()));
             return;
         }
 
@@ -330,7 +349,7 @@ public:
             return;
         }
 
-        if (! passesNameChecks (saveMenu.metadataTree.createCopy()))
+        if (isFactoryLocation (saveMenu.saveDirectory) || ! passesNameChecks (saveMenu.metadataTree.createCopy()))
             return;
 
         const auto name = saveMenu.metadataTree["name"].toString();
@@ -356,6 +375,9 @@ public:
             return;
 
         const auto folder = result.getParentDirectory().getFullPathName();
+
+        if (isFactoryLocation (folder))
+            return;
 
         if (folder != saveMenu.saveDirectory)
         {
@@ -423,6 +445,12 @@ public:
         if (! entry.isValid())
             return;
 
+        if (patchManager.isFactoryFile (juce::File (oldPath)))
+        {
+            showClosable ("WARNING", PatchBrowserTexts::factoryRename (entry["name"].toString()));
+            return;
+        }
+
         const auto newName = juce::File (newPath).getFileNameWithoutExtension();
 
         if (newName == entry["name"].toString())
@@ -473,6 +501,12 @@ public:
 
         if (newName == oldName)
             return;
+
+        if (metadataLibrary != nullptr && metadataLibrary->holdsFactoryPatches (oldName))
+        {
+            showClosable ("WARNING", PatchBrowserTexts::factoryCollection (oldName, "it keeps its name."));
+            return;
+        }
 
         newCollectionName = newName;
         oldCollectionName = oldName;
@@ -613,6 +647,10 @@ public:
             patchManager.updateLibraryInBackground();
     }
 
+    /** Called when the browser opened its save dialog by itself (a quick save of a factory patch
+        that must become a save of a copy): the owner shows the browser. */
+    std::function<void()> onSaveDialogRequest;
+
     /** Stands in for the save-as file chooser when set (tests, automation): returns the chosen file,
         or an empty file for a cancelled chooser. */
     std::function<juce::File()> chooserOverride;
@@ -717,6 +755,16 @@ private:
     {
         return saveMenu.saveDirectory.isNotEmpty() && juce::File::isAbsolutePath (saveMenu.saveDirectory)
             && patchManager.prepareFolderForWriting (juce::File (saveMenu.saveDirectory));
+    }
+
+    /** True, after a "WARNING" saying so, when the folder lies in the factory data. */
+    bool isFactoryLocation (const juce::String& folder)
+    {
+        if (! juce::File::isAbsolutePath (folder) || ! patchManager.isFactoryFile (juce::File (folder)))
+            return false;
+
+        showClosable ("WARNING", PatchBrowserTexts::factorySaveLocation (folder));
+        return true;
     }
 
     /** The name and clash checks of save-as; shows the refusal and returns false. */

@@ -1,8 +1,12 @@
 #pragma once
 
+#include "HV_Shared_Lib/ptb/MDL_Manager.h"
+
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <algorithm>
 #include <utility>
+#include <vector>
 
 namespace halvane::ptb
 {
@@ -53,6 +57,76 @@ struct PatchBrowserTexts
     static juce::String collectionMergeQuestion (const juce::String& name)
     {
         return "The Collection '" + name + "' already exists. Move these patches into it?";
+    }
+
+    /** Why a factory patch keeps what the user asked to change: "'<name>' is a factory patch.
+        Factory patches are read-only, so " + the consequence. */
+    static juce::String factoryPatch (const juce::String& name, const juce::String& consequence)
+    {
+        return "'" + name + "' is a factory patch. " + FactoryFolders::readOnlyReason.upToLastOccurrenceOf (".", false, false)
+             + ", so " + consequence;
+    }
+
+    static juce::String factoryQuickSave (const juce::String& name)
+    {
+        return factoryPatch (name, "it cannot be overwritten.\nTo keep your changes, save them as a patch of your own: give it "
+                                   "another name or collection in the save dialog and press Save.");
+    }
+
+    static juce::String factoryRename (const juce::String& name)
+    {
+        return factoryPatch (name, "it keeps its name.\nTo give the sound another name, save it as a patch of your own.");
+    }
+
+    static juce::String factoryDelete (const juce::String& name)
+    {
+        return factoryPatch (name, "it cannot be moved to the trash.");
+    }
+
+    static juce::String factoryMark (const juce::String& name)
+    {
+        return factoryPatch (name, "its marks cannot be changed.\nTo mark the sound, save it as a patch of your own.");
+    }
+
+    /** A collection holding factory patches keeps its name and its files. */
+    static juce::String factoryCollection (const juce::String& collection, const juce::String& consequence)
+    {
+        return "The Collection '" + collection + "' holds factory patches. "
+             + FactoryFolders::readOnlyReason.upToLastOccurrenceOf (".", false, false) + ", so " + consequence;
+    }
+
+    static juce::String factorySaveLocation (const juce::String& folder)
+    {
+        return "The folder '" + folder + "' holds factory patches. " + FactoryFolders::readOnlyReason
+             + "\nPlease choose another save location.";
+    }
+
+    static juce::String trashFailed (const juce::String& path, const juce::String& reason)
+    {
+        return "The patch file could not be moved to the trash:\n" + path + "\n\n" + reason + "\nThe patch stays in the library.";
+    }
+
+    /** The files that stayed, under each reason once. */
+    static juce::String filesNotTrashed (const std::vector<MDL_Manager::KeptFile>& kept)
+    {
+        std::vector<std::pair<juce::String, juce::StringArray>> byReason;
+
+        for (const auto& file : kept)
+        {
+            auto group = std::find_if (byReason.begin(), byReason.end(), [&] (const auto& g) { return g.first == file.reason; });
+
+            if (group == byReason.end())
+                group = byReason.insert (byReason.end(), { file.reason, {} });
+
+            group->second.add (file.path);
+        }
+
+        juce::String text ("These files could not be moved to the trash and stay in the library:");
+
+        for (const auto& [reason, paths] : byReason)
+            text << "\n\n" << reason << "\n" << paths.joinIntoString ("\n");
+
+        return text;
     }
 
     /** Title and message of the import report. */

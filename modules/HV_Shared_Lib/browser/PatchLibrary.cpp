@@ -1,6 +1,7 @@
 #include "PatchLibrary.h"
 
 #include "HV_Shared_Lib/browser/LookAndFeel.h"
+#include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
 #include "HV_Shared_Lib/ptb/GUIProperties.h"
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
@@ -843,17 +844,16 @@ bool PatchLibrary::launchInvalidPatchesDialogue()
                 if (safeThis == nullptr || button == nullptr || button->getButtonText() != "Yes")
                     return;
 
-                juce::StringArray notMoved;
+                std::vector<MDL_Manager::KeptFile> notMoved;
 
                 for (const auto& file : safeThis->metadataLibrary->invalidFiles)
-                    if (!safeThis->metadataLibrary->trashFile (file))
-                        notMoved.add (file.getFullPathName());
+                    if (const auto result = safeThis->metadataLibrary->trashFile (file); result.failed())
+                        notMoved.push_back ({file.getFullPathName(), result.getErrorMessage()});
 
                 // A file that stays is never counted as moved.
-                if (!notMoved.isEmpty() && safeThis->alertManager != nullptr)
-                    safeThis->alertManager->showAlertWithButtons (
-                        "ERROR", "These files could not be moved to the trash:\n" + notMoved.joinIntoString ("\n"),
-                        [] (halvane::gui::AlertWithButtons*, juce::TextButton*) {}, {"Close"});
+                if (!notMoved.empty() && safeThis->alertManager != nullptr)
+                    safeThis->alertManager->showAlertWithButtons ("ERROR", PatchBrowserTexts::filesNotTrashed (notMoved),
+                                                                  [] (halvane::gui::AlertWithButtons*, juce::TextButton*) {}, {"Close"});
             },
             {"Yes", "No"});
 

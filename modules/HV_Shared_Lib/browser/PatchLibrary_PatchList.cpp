@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/browser/BrowserDesktop.h"
 #include "HV_Shared_Lib/browser/LookAndFeel.h"
+#include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "HV_Shared_Lib/browser/PatchLibrary_Patch_ListRowComponent.h"
 #include "HV_Shared_Lib/browser/PatchSortComparators.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
@@ -197,6 +198,15 @@ juce::ValueTree PatchLibrary_PatchList::createMultiDragTree() const
 
 void PatchLibrary_PatchList::showRenamePatchDialog()
 {
+    const auto row = listTree.getChild (getSelectedRow (0));
+
+    // Refused before any name is typed: nothing the user writes could be used.
+    if (isFactoryRow (row))
+    {
+        showReport ("WARNING", PatchBrowserTexts::factoryRename (getListData (row)));
+        return;
+    }
+
     showNamePrompt ("RENAME PATCH", [this] (const juce::String& name) { renameSelectedPatch (name); });
 }
 
@@ -235,13 +245,26 @@ void PatchLibrary_PatchList::renameSelectedPatch (const juce::String& newName)
 
 void PatchLibrary_PatchList::deleteSelectedPatch()
 {
-    const auto path = getPath (listTree.getChild (getSelectedRow (0)));
+    const auto row = listTree.getChild (getSelectedRow (0));
+    const auto path = getPath (row);
 
     if (libraryManager == nullptr || path.isEmpty())
         return;
 
-    if (!libraryManager->removePatch (path, true, true))
-        showReport ("ERROR", "The patch file could not be moved to the trash:\n" + path);
+    if (isFactoryRow (row))
+    {
+        showReport ("WARNING", PatchBrowserTexts::factoryDelete (getListData (row)));
+        return;
+    }
+
+    if (const auto result = libraryManager->removePatch (path, true, true); result.failed())
+        showReport ("ERROR", PatchBrowserTexts::trashFailed (path, result.getErrorMessage()));
+}
+
+bool PatchLibrary_PatchList::isFactoryRow (const juce::ValueTree& row) const
+{
+    const auto path = getPath (row);
+    return libraryManager != nullptr && juce::File::isAbsolutePath (path) && libraryManager->isFactoryFile (juce::File (path));
 }
 
 void PatchLibrary_PatchList::showSelectedPatchFile()

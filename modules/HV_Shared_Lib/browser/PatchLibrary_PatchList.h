@@ -37,12 +37,17 @@ public:
     /** The marked rows as a "multidragVT" tree, in the column's sort order. */
     juce::ValueTree createMultiDragTree() const;
 
+    /** Asks for the new name; a factory patch is refused at once with a "WARNING". */
     void showRenamePatchDialog();
     /** Renames within the patch's own folder. Refuses (with a "WARNING") an invalid name and a name
         whose file belongs to another patch; the patch's own name changes nothing. */
     void renameSelectedPatch (const juce::String& newName);
-    /** Moves the file to the trash without a question; a failed move is reported and the row stays. */
+    /** Moves the file to the trash without a question; a failed move is reported with its reason and
+        the row stays. A factory patch is refused with a "WARNING". */
     void deleteSelectedPatch();
+
+    /** True when the row's patch lies in the factory data, which is never changed. */
+    bool isFactoryRow (const juce::ValueTree& row) const;
     void showSelectedPatchFile();
 
     void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;

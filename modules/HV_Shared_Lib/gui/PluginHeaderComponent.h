@@ -20,7 +20,7 @@ namespace halvane::gui
     `PatchBrowser` is a component with the browser's save-page switch (`isSaveMenuVisible`,
     `showSaveMenu`, `hideSaveMenu`), `doQuickSave`, `loadInitPatch`, `setBrowserScale`,
     `findLibraryEntry` (by path), `setPatchFavState`, `selectPreviousPatch`, `selectNextPatch` and the
-    callbacks `onCloseRequest` and `onInitPatchRequest`. Message thread. */
+    callbacks `onCloseRequest`, `onInitPatchRequest` and `onSaveDialogRequest`. Message thread. */
 template <typename PresetDisplay, typename PatchBrowser>
 class PluginHeaderComponent : public juce::Component,
                               public juce::ValueTree::Listener,
@@ -129,6 +129,11 @@ public:
         addAndMakeVisible (nextButton);
 
         browser->onCloseRequest = [this] { setBrowserVisibleSetting (false); };
+        browser->onSaveDialogRequest = [this]
+        {
+            setBrowserVisibleSetting (true);
+            syncBrowserButtons();
+        };
         browser->onInitPatchRequest = [this]
         {
             if (patchBrowser->loadInitPatch())
@@ -313,7 +318,12 @@ protected:
         if (patchBrowser == nullptr || patchManager == nullptr)
             return;
         const auto path = patchManager->getCurrentPatchFile().getFullPathName();
-        patchBrowser->setPatchFavState (favouriteButton.getToggleState(), patchBrowser->findLibraryEntry (path));
+        const auto entry = patchBrowser->findLibraryEntry (path);
+        patchBrowser->setPatchFavState (favouriteButton.getToggleState(), entry);
+
+        // A mark that could not be stored (a factory patch, a failed write) is not shown either.
+        if (entry.isValid())
+            favouriteButton.setToggleState ((bool) entry["favourite"], juce::dontSendNotification);
     }
 
     std::unique_ptr<PresetDisplay> presetDisplay;

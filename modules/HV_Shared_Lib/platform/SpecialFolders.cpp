@@ -65,16 +65,22 @@ namespace
         internal linkage no other module's copy can stand in for it. */
     void moduleAnchor() {}
 
-    juce::File withLinksResolved (const juce::File& file)
-    {
-        char resolved[PATH_MAX];
-
-        if (::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
-            return juce::File (juce::String::fromUTF8 (resolved));
-
-        return file;
-    }
 } // namespace
+
+juce::File SpecialFolders::withLinksResolved (const juce::File& file)
+{
+    char resolved[PATH_MAX];
+
+    if (::realpath (file.getFullPathName().toRawUTF8(), resolved) != nullptr)
+        return juce::File (juce::String::fromUTF8 (resolved));
+
+    return file;
+}
+
+juce::File SpecialFolders::getXdgDataHome()
+{
+    return xdgFolder ("XDG_DATA_HOME", ".local/share");
+}
 
 juce::File SpecialFolders::getLoadedModuleFile()
 {
@@ -146,7 +152,7 @@ juce::File SpecialFolders::getFactoryFolder() const
     if (const auto root = getOverrideRoot(); root != juce::File())
         return getProductFolderIn (root.getChildFile ("share"));
 
-    return getProductFolderIn (xdgFolder ("XDG_DATA_HOME", ".local/share"));
+    return getProductFolderIn (getXdgDataHome());
 }
 
 juce::File SpecialFolders::getInstalledFactoryFolder() const

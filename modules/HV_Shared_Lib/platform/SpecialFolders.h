@@ -76,6 +76,12 @@ public:
         program itself otherwise, with symbolic links resolved. */
     static juce::File getLoadedModuleFile();
 
+    /** "$XDG_DATA_HOME", or "~/.local/share" when that variable is unset or not absolute. */
+    static juce::File getXdgDataHome();
+
+    /** The file with every symbolic link in its path resolved; as given when it does not exist. */
+    static juce::File withLinksResolved (const juce::File& file);
+
 private:
     juce::File getOverrideRoot() const;
     juce::File getProductFolderIn (const juce::File& root) const;

@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
 
+#include "HV_Shared_Lib/platform/Trash.h"
 #include "HV_Shared_Lib/ptb/LibraryEntry.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
@@ -365,48 +366,62 @@ void MDL_Manager::setSelected (juce::String path, bool notify)
 }
 
 //==============================================================================
-bool MDL_Manager::moveFileToTrash (const juce::File& file)
+juce::Result MDL_Manager::moveFileToTrash (const juce::File& file)
 {
-    // JUCE reports success when it finds no trash folder only if the file is already gone; on Linux
-    // the freedesktop trash may be missing entirely. Trust only a file that has really left.
-    return file.moveToTrash() && ! file.exists();
+    return Trash().moveToTrash (file);
 }
 
-MDL_Manager::RemoveOutcome MDL_Manager::removeEntry (const juce::String& path, bool moveToTrash)
+juce::Result MDL_Manager::trashFile (const juce::File& file)
 {
+    if (isFactoryFile (file))
+        return juce::Result::fail (FactoryFolders::readOnlyReason);
+
+    return moveFileToTrash (file);
+}
+
+juce::Result MDL_Manager::removeEntry (const juce::String& path, bool moveToTrash, bool& removed)
+{
+    removed = false;
     auto entry = library.getChildWithProperty (ids::path, path);
     const auto file = fileFromPath (path);
 
     if (! entry.isValid() || ! file.existsAsFile())
-        return RemoveOutcome::notFound;
+        return juce::Result::ok();
 
-    if (moveToTrash && ! moveFileToTrash (file))
-        return RemoveOutcome::trashFailed;
+    if (moveToTrash)
+        if (auto trashed = trashFile (file); trashed.failed())
+            return trashed;
 
     library.removeChild (entry, nullptr);
-    return RemoveOutcome::removed;
+    removed = true;
+    return juce::Result::ok();
 }
 
-bool MDL_Manager::removePatch (juce::String path, bool notify, bool moveToTrash)
+juce::Result MDL_Manager::removePatch (juce::String path, bool notify, bool moveToTrash)
 {
     undoManager.clearUndoHistory();
     auto entry = library.getChildWithProperty (ids::path, path);
-    const auto outcome = removeEntry (path, moveToTrash);
+    bool removed = false;
+    const auto result = removeEntry (path, moveToTrash, removed);
 
-    if (outcome == RemoveOutcome::removed && notify)
+    if (removed && notify)
         listeners.call ([&entry] (Listener& l) { l.libraryEntriesRemoved (entry); });
 
-    return outcome != RemoveOutcome::trashFailed;
+    return result;
 }
 
-juce::StringArray MDL_Manager::removePatches (juce::StringArray paths, bool notify, bool moveToTrash)
+std::vector<MDL_Manager::KeptFile> MDL_Manager::removePatches (juce::StringArray paths, bool notify, bool moveToTrash)
 {
     undoManager.clearUndoHistory();
-    juce::StringArray notTrashed;
+    std::vector<KeptFile> kept;
 
     for (const auto& path : paths)
-        if (removeEntry (path, moveToTrash) == RemoveOutcome::trashFailed)
-            notTrashed.add (path);
+    {
+        bool removed = false;
+
+        if (const auto result = removeEntry (path, moveToTrash, removed); result.failed())
+            kept.push_back ({ path, result.getErrorMessage() });
+    }
 
     if (notify)
     {
@@ -414,7 +429,7 @@ juce::StringArray MDL_Manager::removePatches (juce::StringArray paths, bool noti
         listeners.call ([&last] (Listener& l) { l.libraryEntriesRemoved (last); });
     }
 
-    return notTrashed;
+    return kept;
 }
 
 //==============================================================================

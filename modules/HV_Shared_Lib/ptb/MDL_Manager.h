@@ -1,5 +1,6 @@
 #pragma once
 
+#include "HV_Shared_Lib/ptb/FactoryFolders.h"
 #include "HV_Shared_Lib/ptb/InstrumentIdentity.h"
 #include "HV_Shared_Lib/ptb/LibraryScanner.h"
 
@@ -61,6 +62,13 @@ public:
         bool stopped = false;           // the job was asked to end; nothing changed
     };
 
+    /** A file that stayed where it was when its entry was to be removed, and why. */
+    struct KeptFile
+    {
+        juce::String path;
+        juce::String reason;
+    };
+
     /** Reports a problem the user must hear of (title "ERROR", "WARNING" or "INFO", and the text). */
     using ProblemReporter = std::function<void (const juce::String& title, const juce::String& message)>;
 
@@ -84,6 +92,10 @@ public:
         null until set. */
     void setDirectories (juce::Array<juce::File>* directoryList) { directories = directoryList; }
     juce::Array<juce::File>* getDirectories() const { return directories; }
+
+    /** Message thread. The folders of factory patches, whose files are never moved to the trash. */
+    void setFactoryFolders (FactoryFolders folders) { factoryFolders = std::move (folders); }
+    bool isFactoryFile (const juce::File& file) const { return factoryFolders.contains (file); }
 
     /** Writes the library (without `selected` marks) to the library file; true on success. */
     virtual bool saveLibrary();
@@ -124,8 +136,8 @@ public:
     virtual void setSelected (juce::String path, bool notify);
 
     /** Removes the entries of several paths, then notifies once when `notify`.
-        Returns the paths whose file could not be moved to the trash; their entries stay. */
-    virtual juce::StringArray removePatches (juce::StringArray paths, bool notify, bool moveToTrash);
+        Returns the files that could not be moved to the trash, with the reason; their entries stay. */
+    virtual std::vector<KeptFile> removePatches (juce::StringArray paths, bool notify, bool moveToTrash);
 
     /** Imports the patches of a collection file into the user patch folder (second directory) and
         returns an ImportResult. Adds to the counters; never overwrites a file (a clash gets a free
@@ -139,20 +151,24 @@ public:
 
     //==============================================================================
     /** Removes the entry of one path, moving its file to the trash when asked. Nothing happens when no
-        entry has the path or its file is gone. Returns false when the file could not be moved to the
-        trash (the entry then stays). */
-    bool removePatch (juce::String path, bool notify, bool moveToTrash);
+        entry has the path or its file is gone. Fails, saying why, when the file could not be moved to
+        the trash (a factory patch never is); the entry then stays. */
+    juce::Result removePatch (juce::String path, bool notify, bool moveToTrash);
 
-    /** Moves a file that is no library entry (an invalid one) to the trash; true when it has left. */
-    bool trashFile (const juce::File& file) { return moveFileToTrash (file); }
+    /** Moves a file to the trash, a factory file never; fails saying why when the file stays. Also
+        for files that are no library entry (invalid ones). */
+    juce::Result trashFile (const juce::File& file);
 
     /** Fills the export list with the existing files of every entry of that collection. */
     void gatherCollectionFiles (juce::String collection);
     const juce::Array<juce::File>& getExportFiles() const { return exportFiles; }
 
-    /** Removes every entry of the collection and moves its files to the trash; returns the paths that
-        could not be moved (their entries stay). */
-    juce::StringArray removeCollection (juce::String collection);
+    /** Removes every entry of the collection and moves its files to the trash; returns the files
+        that could not be moved, with the reason (their entries stay). */
+    std::vector<KeptFile> removeCollection (juce::String collection);
+
+    /** True when one of the collection's entries is a factory patch. */
+    bool holdsFactoryPatches (const juce::String& collection) const;
 
     /** A deep copy of the library without `selected` marks. */
     juce::ValueTree createCopyForSaving() const;
@@ -203,8 +219,8 @@ protected:
         when that changed anything, so the listeners hear of it. */
     virtual bool updateDerivedLibraries (BackgroundJob* job, const Update& update);
 
-    /** Moves a file to the trash and checks that it is really gone from its folder. */
-    virtual bool moveFileToTrash (const juce::File& file);
+    /** Moves a file to the desktop's trash (halvane::Trash); fails saying why when it stays. */
+    virtual juce::Result moveFileToTrash (const juce::File& file);
 
     /** Message thread: replaces the live entries and the scan lists with a scan's result. */
     void applyScanResult (LibraryScanner::Result& result);
@@ -215,20 +231,15 @@ protected:
     juce::UndoManager& undoManager;
 
 private:
-    enum class RemoveOutcome
-    {
-        removed,
-        notFound,
-        trashFailed
-    };
-
-    RemoveOutcome removeEntry (const juce::String& path, bool moveToTrash);
+    /** Removes one entry; the result fails when its file could not be moved to the trash. */
+    juce::Result removeEntry (const juce::String& path, bool moveToTrash, bool& removed);
     juce::Array<juce::File> copyDirectories() const;
     void takeScanLists (LibraryScanner::Result& result);
     Update applyUpdate (LibraryScanner::Result& result, const std::unordered_map<std::string, juce::ValueTree>& known);
     bool hasSameMetadata (const juce::ValueTree& live, const juce::ValueTree& fresh) const;
 
     juce::Array<juce::File>* directories = nullptr;
+    FactoryFolders factoryFolders;
     juce::String wildcard;
     juce::ValueTree library;
     juce::ListenerList<Listener> listeners;

@@ -67,7 +67,7 @@ bool MDL_Manager::exportCollection (juce::File target)
     return saveCompressedValueTree (collection, target).wasOk();
 }
 
-juce::StringArray MDL_Manager::removeCollection (juce::String collection)
+std::vector<MDL_Manager::KeptFile> MDL_Manager::removeCollection (juce::String collection)
 {
     juce::StringArray paths;
 
@@ -76,6 +76,16 @@ juce::StringArray MDL_Manager::removeCollection (juce::String collection)
             paths.add (entry[ids::path].toString());
 
     return removePatches (paths, true, true);
+}
+
+bool MDL_Manager::holdsFactoryPatches (const juce::String& collection) const
+{
+    for (const auto& entry : library)
+        if (const auto path = entry[ids::path].toString();
+            entry[ids::collection].toString() == collection && juce::File::isAbsolutePath (path) && isFactoryFile (juce::File (path)))
+            return true;
+
+    return false;
 }
 
 int MDL_Manager::importPatches (BackgroundJob* job, juce::File collectionFile, int& imported, int& invalid, int& duplicates, int& failed)

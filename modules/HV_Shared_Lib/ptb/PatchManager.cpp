@@ -50,7 +50,7 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, Instrument
 PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, InstrumentIdentity instrumentIdentity, juce::File props,
                             std::unique_ptr<MDL_Manager> libraryToOwn, Folders patchFolders)
     : parameterTree (tree), identity (std::move (instrumentIdentity)), propsFile (std::move (props)),
-      folders (std::move (patchFolders)), library (std::move (libraryToOwn))
+      folders (std::move (patchFolders)), factoryFolders (folders.factoryData), library (std::move (libraryToOwn))
 {
     // A props file without a usable directory list still shows the factory and user patches.
     directoryList = PTB_Props::readDirectoryList (readStoredBrowserProperties (propsFile), { folders.factory, folders.user });
@@ -61,6 +61,7 @@ PatchManager::PatchManager (juce::AudioProcessorValueTreeState& tree, Instrument
     if (library != nullptr)
     {
         library->setDirectories (&directoryList);
+        library->setFactoryFolders (factoryFolders);
         library->setProblemReporter ([this] (const juce::String& title, const juce::String& message) { reportProblem (title, message); });
 
         // The stored library only: whatever changed in the folders since is found in the background.
@@ -328,7 +329,7 @@ bool PatchManager::savePatchToFile (const juce::ValueTree& metadata, const juce:
 {
     const juce::ScopedLock sl (loadLock);
 
-    if (target == juce::File() || target.isDirectory())
+    if (target == juce::File() || target.isDirectory() || isFactoryFile (target))
         return false;
 
     const bool isQuickSave = target == currentPatchFile;
@@ -375,6 +376,10 @@ bool PatchManager::renamePatch (const juce::ValueTree& metadata, const juce::Str
         return false;
 
     const juce::File oldFile (oldPath);
+
+    if (isFactoryFile (oldFile) || isFactoryFile (juce::File (folder)))
+        return false;
+
     const auto xml = PatchFile::readXml (oldFile);
 
     if (xml == nullptr)
@@ -425,7 +430,7 @@ bool PatchManager::movePatchToCollection (const juce::ValueTree& entry, const ju
     const auto target = file.getParentDirectory() == targetFolder ? file
                                                                   : PatchFile::getFileForName (targetFolder, entry.getProperty (ids::name).toString());
 
-    return target != juce::File() && PatchFile::write (tree, target);
+    return target != juce::File() && ! isFactoryFile (file) && ! isFactoryFile (target) && PatchFile::write (tree, target);
 }
 
 juce::ValueTree PatchManager::getState()

@@ -53,11 +53,14 @@ public:
 
 
     /** Where the factory and the user patches live: the default directory list, and the user folder
-        is also the default save folder. */
+        is also the default save folder. `factoryData` lists every folder that holds factory patches
+        (wherever the factory data may lie): their files are never written, renamed or moved to the
+        trash (see FactoryFolders). */
     struct Folders
     {
         juce::File factory;
         juce::File user;
+        juce::Array<juce::File> factoryData {};
     };
 
     /** A manager without library or props file (patches only from memory or from files). */
@@ -104,7 +107,8 @@ public:
         written to a temporary file that then replaces the target, so an old file is never lost.
         A save over the current patch file is a quick save (patchQuickSaved); otherwise the target
         becomes the current patch file. Without `replaceExisting` the `alpha` mark is dropped.
-        Returns false, changing no state, when the name is not usable or the write failed. */
+        Returns false, changing no state, when the name is not usable, the target is a factory
+        patch or the write failed. */
     virtual bool savePatch (const juce::ValueTree& metadata, const juce::String& folder, bool replaceExisting);
 
     /** savePatch into exactly this file, whatever the metadata's name (a quick save replaces the
@@ -132,13 +136,15 @@ public:
     /** Rewrites a patch file under the metadata's `name` in `folder`. The new file is written
         completely before the old one is deleted, and a name whose file already belongs to another
         patch is refused. Returns false, touching no file, when the old file is unusable, the name
-        is not valid or the write failed. The library is not updated (the caller rescans).
+        is not valid, either file is a factory patch or the write failed. The library is not updated
+        (the caller rescans).
         Message thread. */
     bool renamePatch (const juce::ValueTree& metadata, const juce::String& folder, const juce::String& oldPath);
 
     /** Rewrites a library entry's patch file with the entry's `collection`. The file is rewritten
         in place when it lies in `folder`, else written there under the entry's name (a name that is
-        not a valid patch name is refused). Returns false when nothing was written. Message thread. */
+        not a valid patch name is refused). Returns false when nothing was written (a factory patch
+        never is). Message thread. */
     bool movePatchToCollection (const juce::ValueTree& entry, const juce::String& folder);
 
     /** Asks the library to rescan the directory list; with a job, call it on the job's thread (see
@@ -206,6 +212,9 @@ public:
     juce::Array<juce::File>& getDirectoryList() noexcept { return directoryList; }
     MDL_Manager* getLibrary() const noexcept { return library.get(); }
     const Folders& getFolders() const noexcept { return folders; }
+
+    /** True for a file in the factory data, which is never written, renamed or moved to the trash. */
+    bool isFactoryFile (const juce::File& file) const { return factoryFolders.contains (file); }
 
     /** The factory folder's "Init.xml". */
     juce::File getInitPatchFile() const { return folders.factory.getChildFile ("Init.xml"); }
@@ -289,6 +298,7 @@ private:
     InstrumentIdentity identity;
     juce::File propsFile;
     Folders folders;
+    FactoryFolders factoryFolders;
     juce::Array<juce::File> directoryList;
     juce::Array<juce::File> scanFiles;
     std::function<bool (juce::File)> scanFilter;

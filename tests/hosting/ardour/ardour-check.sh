@@ -173,4 +173,5 @@ if [ "$failures" -gt 0 ]; then
     exit 1
 fi
 echo "all checks passed"
+chmod -R u+w "$home" # the factory data was installed read-only
 rm -rf "$home"
