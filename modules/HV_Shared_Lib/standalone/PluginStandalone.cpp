@@ -6,6 +6,7 @@
 #include <atomic>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 namespace halvane
 {
@@ -45,6 +46,10 @@ private:
     {
         if (!quitSignalReceived.exchange (false))
             return;
+
+        // A signal (a logout, kill) never waits for the user.
+        if (auto* standalone = dynamic_cast<PluginStandalone*> (juce::JUCEApplicationBase::getInstance()))
+            standalone->quitDespiteUnsavedSettings = true;
 
         if (auto* app = juce::JUCEApplicationBase::getInstance())
             app->systemRequestedQuit();
@@ -106,6 +111,11 @@ void PluginStandalone::initialise (const juce::String&)
             settingsFile->setNoticeTarget (&source->getUserNotices());
 
     mainWindow->setVisible (true);
+
+    // Written as soon as the devices are open, so settings that cannot be saved are said while the
+    // window is open, not found at quit.
+    if (auto* holder = mainWindow->getPluginHolder())
+        holder->saveAudioDeviceState();
 }
 
 StandaloneFilterWindow* PluginStandalone::createWindow()
@@ -125,14 +135,32 @@ void PluginStandalone::shutdown()
     mainWindow = nullptr;
 
     if (settingsFile != nullptr && ! settingsFile->saveIfNeeded())
-        std::fprintf (stderr, "%s: the settings could not be saved to %s\n", getApplicationName().toRawUTF8(),
-                      settingsFile->getProperties().getFile().getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "%s: the settings could not be saved to %s (%s)\n", getApplicationName().toRawUTF8(),
+                      settingsFile->getFile().getFullPathName().toRawUTF8(), settingsFile->getWriteProblem().toRawUTF8());
+}
+
+bool PluginStandalone::keepSettings()
+{
+    if (auto* holder = mainWindow->getPluginHolder())
+    {
+        holder->savePluginState();
+        holder->saveAudioDeviceState();
+    }
+
+    mainWindow->saveWindowPosition();
+
+    if (settingsFile == nullptr)
+        return true;
+
+    const bool toldBefore = settingsFile->hasToldChangesAreNotSaved();
+    return settingsFile->saveIfNeeded() || toldBefore;
 }
 
 void PluginStandalone::systemRequestedQuit()
 {
-    if (mainWindow != nullptr)
-        mainWindow->getPluginHolder()->savePluginState();
+    // The user hears of settings that cannot be kept while the window is still there to say it.
+    if (mainWindow != nullptr && ! keepSettings() && ! std::exchange (quitDespiteUnsavedSettings, true))
+        return;
 
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
     {
