@@ -760,7 +760,7 @@ private:
 
         if (! write())
         {
-            showClosable ("ERROR", PatchBrowserTexts::saveFailed);
+            showClosable ("ERROR", PatchBrowserTexts::saveFailedBecause (patchManager.getLastSaveProblem()));
             return false;
         }
 

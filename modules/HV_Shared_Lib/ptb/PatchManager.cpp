@@ -263,6 +263,11 @@ bool PatchManager::isUpdatingLibrary() const
     return libraryUpdateStarter.isUpdatePending() || libraryJob.isRunning() || libraryUpdateAgain;
 }
 
+int PatchManager::getNumFilesLookedAt() const
+{
+    return library != nullptr ? library->getNumFilesLookedAt() : 0;
+}
+
 void PatchManager::stopLibraryUpdate()
 {
     libraryJob.stop (-1);
@@ -313,13 +318,21 @@ bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::Strin
 {
     const juce::ScopedLock sl (loadLock);
 
+    lastSaveProblem.clear();
+
     if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+    {
+        lastSaveProblem = "the save folder \"" + folder + "\" is no full path";
         return false;
+    }
 
     const auto target = PatchFile::getFileForName (juce::File (folder), metadata.getProperty (ids::name).toString());
 
     if (target == juce::File())
+    {
+        lastSaveProblem = "\"" + metadata.getProperty (ids::name).toString() + "\" is no usable file name";
         return false;
+    }
 
     return savePatchToFile (metadata, target, replaceExisting);
 }
@@ -327,9 +340,13 @@ bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::Strin
 bool PatchManager::savePatchToFile (const juce::ValueTree& metadata, const juce::File& target, bool replaceExisting)
 {
     const juce::ScopedLock sl (loadLock);
+    lastSaveProblem.clear();
 
     if (target == juce::File() || target.isDirectory())
+    {
+        lastSaveProblem = target == juce::File() ? juce::String ("no file name") : target.getFullPathName() + ": a folder is in its place";
         return false;
+    }
 
     const bool isQuickSave = target == currentPatchFile;
 
@@ -344,8 +361,11 @@ bool PatchManager::savePatchToFile (const juce::ValueTree& metadata, const juce:
     aboutToSavePatch (patch, metadata);
 
     // The old file is replaced only by a complete new one; nothing changes when the write fails.
-    if (! PatchFile::write (patch, target))
+    if (juce::String reason; ! PatchFile::write (patch, target, &reason))
+    {
+        lastSaveProblem = target.getFullPathName() + ": " + reason;
         return false;
+    }
 
     if (library != nullptr)
     {
