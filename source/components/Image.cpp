@@ -51,13 +51,30 @@ Image::Image (const juce::String& name)
     setImage (name);
 }
 
+Image::Image (const juce::String& name, juce::Point<int> size) : layoutSize (size)
+{
+    setImagePlacement (juce::RectanglePlacement::centred);
+    setImage (name);
+}
+
+void Image::setLayoutSize (juce::Point<int> size)
+{
+    layoutSize = size;
+    setSize (size.x, size.y);
+    setOpaque (false);
+    visibleAreaKnown = false;
+    visibleArea.reset();
+}
+
 void Image::setImage (const juce::String& name)
 {
     imageName = name;
     const auto image = loadGuiImage (name);
     juce::ImageComponent::setImage (image);
-    setSize (image.getWidth(), image.getHeight());
-    setOpaque (image.isValid() && ! image.hasAlphaChannel());
+    const auto size = layoutSize.value_or (juce::Point<int> (image.getWidth(), image.getHeight()));
+    setSize (size.x, size.y);
+    // Only a picture that fills its place exactly covers it.
+    setOpaque (image.isValid() && ! image.hasAlphaChannel() && image.getBounds() == getLocalBounds());
     visibleAreaKnown = false;
     visibleArea.reset();
 }

@@ -8,8 +8,10 @@
 
 namespace osmira::components
 {
-/** A static picture from the resource archive, sized to its image (panel backgrounds, captions);
-    0 x 0 and drawing nothing while the image is missing.
+/** A static picture from the resource archive, sized to its image (captions); 0 x 0 and drawing
+    nothing while the image is missing. A picture with a fixed place in a layout (a panel's
+    background) is given its layout size instead: it keeps that size whether its picture decodes or
+    not, drawing nothing when it does not, so nothing around it moves.
 
     Drawing a big picture scaled is the editor's costliest paint, so three things keep it to what shows:
     a picture without alpha makes the component opaque; a picture is not drawn where an opaque component
@@ -22,8 +24,16 @@ class Image : public juce::ImageComponent, public helpers::GlobalPosition<Image>
 public:
     explicit Image (const juce::String& imageName = {});
 
-    /** Loads the picture by its archive name and takes its size, keeping the position. */
+    /** A picture that always takes `layoutSize`, whatever its image turns out to be. */
+    Image (const juce::String& imageName, juce::Point<int> layoutSize);
+
+    /** Loads the picture by its archive name and takes its size (or the layout size, when it has
+        one), keeping the position. */
     void setImage (const juce::String& imageName);
+
+    /** Gives the picture a fixed size from now on, whatever its image; a picture drawn at another
+        size is fitted into it. */
+    void setLayoutSize (juce::Point<int> size);
 
     const juce::String& getImageName() const noexcept { return imageName; }
 
@@ -39,6 +49,7 @@ public:
 
 private:
     juce::String imageName;
+    std::optional<juce::Point<int>> layoutSize;
     bool visibleAreaKnown = false;
     std::optional<juce::RectangleList<int>> visibleArea;
 };

@@ -29,8 +29,9 @@ DelayPanel::DelayPanel (Parameters& params, InstanceSettings& settings)
       crossFeed ("DelayXfeed", ToggleButton::Crossfeed, params),
       link ("DelayLink", ToggleButton::Link, params)
 {
+    background.setLayoutSize (EffectPanelStyle::backgroundSize);
     background.setImage (EffectPanelStyle::background);
-    setSize (background.getWidth(), background.getHeight());
+    setSize (EffectPanelStyle::backgroundSize.x, EffectPanelStyle::backgroundSize.y);
     setTitle ("Delay");
     EffectPanelStyle::styleGroupLabel (timeLabel, "TIME");
     EffectPanelStyle::styleGroupLabel (modLabel, "MOD");

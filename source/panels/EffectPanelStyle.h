@@ -23,6 +23,7 @@ struct EffectPanelStyle
     };
 
     static inline const juce::String background { "backgrounds/fx-delay-reverb-panel.png" };
+    static constexpr juce::Point<int> backgroundSize { 410, 271 };
 
     /** A group label ("TIME", "MOD"): small caption font, layer-A red, centred. */
     static void styleGroupLabel (juce::Label& label, const juce::String& text);

@@ -20,7 +20,7 @@ FxBasePanel::FxBasePanel (Parameters& params, InstanceSettings& settings, const 
       parameters (params),
       slotTypeId (slotType)
 {
-    setSize (background.getWidth(), background.getHeight());
+    setSize (layoutSize.x, layoutSize.y);
 
     if (slotTypeId.isEmpty())
     {

@@ -19,10 +19,13 @@ namespace osmira::panels
     Panels with a slot-type parameter follow both slots' types: their own type picks the page shown,
     the other slot's type is greyed out in their menu, and a slot set to the effect the other slot
     holds goes back to None, except while a patch or host state is applied (a patch loads exactly as
-    saved). Message thread. */
+    saved). The panel has the size of its background's place in the layout, whether that picture
+    decodes or not. Message thread. */
 class FxBasePanel : public juce::Component
 {
 public:
+    static constexpr juce::Point<int> layoutSize { 270, 271 };
+
     FxBasePanel (Parameters& parameters, InstanceSettings& instanceSettings, const juce::Identifier& lockPropertyId,
                  const juce::String& enableAId, const juce::String& enableBId, const juce::String& slotTypeId);
     ~FxBasePanel() override;
@@ -38,7 +41,7 @@ public:
     components::FxSelector selector;
     components::ToggleButton lockToggle;
     components::LockOverlay lockOverlay;
-    components::Image background { "backgrounds/fx-panel.png" };
+    components::Image background { "backgrounds/fx-panel.png", layoutSize };
 
 protected:
     /** Lays out the header; derived panels call it first. */

@@ -27,8 +27,9 @@ ReverbPanel::ReverbPanel (Parameters& params, InstanceSettings& instanceSettings
       preset ("PRESET", 0, {}, Dropdown::ReverbPresetStrip, params),
       settings (instanceSettings.getTree())
 {
+    background.setLayoutSize (EffectPanelStyle::backgroundSize);
     background.setImage (EffectPanelStyle::background);
-    setSize (background.getWidth(), background.getHeight());
+    setSize (EffectPanelStyle::backgroundSize.x, EffectPanelStyle::backgroundSize.y);
     setTitle ("Reverb");
     EffectPanelStyle::styleGroupLabel (modLabel, "MOD");
 

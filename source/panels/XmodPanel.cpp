@@ -12,7 +12,7 @@ XmodPanel::XmodPanel (Parameters& params, InstanceSettings& settings, PatchManag
                       dsp::DawSyncHandler& dawSync)
     : parameters (params), instanceSettings (settings), patchManager (patches), xlfoPanel (params), xadsrPanel (params, dawSync, patches),
       copyButton ("copy", components::Button::Copy), pasteButton ("paste", components::Button::Paste),
-      clearButton ("clear", components::Button::Clear), background ("backgrounds/xmod-panel.png"), clipboard (params, alertManager)
+      clearButton ("clear", components::Button::Clear), background ("backgrounds/xmod-panel.png", layoutSize), clipboard (params, alertManager)
 {
     copyButton.setName ("copy");
     pasteButton.setName ("paste");
@@ -20,7 +20,7 @@ XmodPanel::XmodPanel (Parameters& params, InstanceSettings& settings, PatchManag
     title.setName ("XmodTitle");
     title.setText ("XMOD", juce::dontSendNotification);
     targetName.setName ("XmoddedParameter");
-    setSize (background.getWidth(), background.getHeight());
+    setSize (layoutSize.x, layoutSize.y);
 
     parameters.getActiveLayerManager().addLayerListener (this);
     instanceSettings.getTree().addListener (this);

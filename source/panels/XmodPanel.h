@@ -19,7 +19,8 @@ namespace osmira::panels
 /** The cross-modulation section: the name of the target parameter, copy, paste and clear of its
     cross-modulation, and its LFO and envelope editors side by side. It follows the instance setting
     "selectedXmodParamId", the active layer and patch loads; a target that is not cross-modulated
-    leaves the section as it was. Sized by its background image. Message thread. */
+    leaves the section as it was. It has the size of its background's place in the layout, whether
+    that picture decodes or not. Message thread. */
 class XmodPanel : public juce::Component,
                   private juce::ValueTree::Listener,
                   public halvane::ptb::PatchManager::Listener,
@@ -27,6 +28,7 @@ class XmodPanel : public juce::Component,
 {
 public:
     static constexpr int lfoPanelWidth = 500;
+    static constexpr juce::Point<int> layoutSize { 1200, 271 };
 
     XmodPanel (Parameters& parameters, InstanceSettings& instanceSettings, PatchManager& patchManager,
                halvane::gui::AlertManager& alertManager, dsp::DawSyncHandler& dawSync);

@@ -1,6 +1,9 @@
 #include "BrowserFixture.h"
 #include "HostileFiles.h"
 
+#include <cerrno>
+#include <cstring>
+
 #include "HV_Shared_Lib/browser/CollectionRemover.h"
 #include "HV_Shared_Lib/browser/PatchLibrary_Patch_ListRowComponent.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
@@ -128,23 +131,53 @@ TEST_F (PatchBrowserTest, QuickSaveRewritesTheLoadedFileEvenWhenItsNameDiffersFr
     EXPECT_EQ (patchManager->getCurrentPatchFile(), odd);
 }
 
-TEST_F (PatchBrowserTest, AQuickSaveThatCannotBeWrittenShowsAnErrorAndLeavesTheFileWhole)
+TEST_F (PatchBrowserTest, ASaveThatCannotBeWrittenSaysWhyAndLeavesTheFilesWhole)
 {
-    loadPatchNamed ("Lead");
-    const juce::File file (pathOf ("Lead"));
-    const auto original = bytesOf (file);
-    const auto filesBefore = patchFilesIn (folders.user);
-    changeSound (0.9f);
-    browser->doQuickSave();
+    struct FailedSave
     {
-        ScopedFailingWrites failing;
-        ASSERT_TRUE (failing.isActive());
-        ASSERT_TRUE (click ("OK"));
-    }
+        const char* what;
+        std::function<juce::File (PatchBrowserTest&)> save; // the file the save writes
+    };
 
-    EXPECT_EQ (alertText(), "ERROR: Could not write the patch file. Nothing was saved.");
-    EXPECT_EQ (bytesOf (file), original);
-    EXPECT_EQ (patchFilesIn (folders.user), filesBefore) << "no temporary file is left behind";
+    const FailedSave saves[] = {
+        { "quick save",
+          [] (PatchBrowserTest& t)
+          {
+              t.browser->doQuickSave();
+              ScopedFailingWrites failing;
+              EXPECT_TRUE (failing.isActive());
+              EXPECT_TRUE (t.click ("OK"));
+              return juce::File (t.pathOf ("Lead"));
+          } },
+        { "save under a new name",
+          [] (PatchBrowserTest& t)
+          {
+              t.browser->saveMenu.metadataTree.setProperty ("name", "Lead Copy", nullptr);
+              ScopedFailingWrites failing;
+              EXPECT_TRUE (failing.isActive());
+              t.browser->saveStateAsPatch (t.folders.user.getFullPathName(), false);
+              return t.folders.user.getChildFile ("Lead Copy.xml");
+          } },
+    };
+
+    for (const auto& save : saves)
+    {
+        SCOPED_TRACE (save.what);
+        loadPatchNamed ("Lead");
+        const juce::File lead (pathOf ("Lead"));
+        const auto original = bytesOf (lead);
+        const auto filesBefore = patchFilesIn (folders.user);
+        changeSound (0.9f);
+
+        const auto target = save.save (*this);
+
+        // The system's reason for a write over the size limit, as a full disk gives its own.
+        EXPECT_EQ (alertText(), "ERROR: Could not write the patch file. Nothing was saved.\n" + target.getFullPathName() + ": "
+                                    + juce::String (std::strerror (EFBIG)));
+        EXPECT_EQ (bytesOf (lead), original);
+        EXPECT_EQ (patchFilesIn (folders.user), filesBefore) << "no temporary file is left behind";
+        click ("Close");
+    }
 }
 
 TEST_F (PatchBrowserTest, QuickSaveRefusesANameThatDiffersFromTheLoadedPatch)

@@ -1,8 +1,14 @@
 #include "BrowserFixture.h"
 
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
+#include "processor/PluginProcessor.h"
+#include "utils/DataFolders.h"
 
+#include "ScopedFilePermissionChecks.h"
+
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 using namespace osmira::testing;
 using halvane::ptb::PatchLibrary;
@@ -438,20 +444,39 @@ TEST_F (RefreshTest, FilesThatCannotBeReadAsPatchesAreListedWithTheReason)
         { "Half.xml", [] (const juce::File& f) { return f.replaceWithText ("<patch><metadata name=\"Half\""); }, "Half.xml: it is not well-formed XML" },
         { "Other.xml", [] (const juce::File& f) { return f.replaceWithText ("<song/>"); }, "Other.xml: it is not a patch (its root element is <song>)" },
         { "Bare.xml", [] (const juce::File& f) { return f.replaceWithText ("<patch/>"); }, "Bare.xml: the patch has no metadata" },
+        { "Caf-in-Latin-1.xml", // made as "Caf\xe9.xml", its name in Latin-1 bytes
+          [] (const juce::File& f)
+          {
+              const auto path = f.getParentDirectory().getFullPathName().toStdString() + "/Caf\xe9.xml";
+              const auto handle = ::open (path.c_str(), O_CREAT | O_WRONLY, 0644);
+              return handle >= 0 && ::close (handle) == 0;
+          },
+          "Caf\xef\xbf\xbd.xml: its name is not valid UTF-8 (rename the file to list it)" },
+        { "Locked",
+          [] (const juce::File& f)
+          {
+              writePatch (f, "Hidden Away", "User");
+              return ::chmod (f.getFullPathName().toRawUTF8(), 0) == 0;
+          },
+          "Locked: this folder cannot be opened (Permission denied), so no patch in it is listed" },
     };
 
     for (const auto& c : cases)
-        ASSERT_TRUE (c.make (folders.user.getChildFile (c.fileName))) << c.fileName;
+        ASSERT_TRUE (c.make (folders.user.getChildFile (juce::CharPointer_UTF8 (c.fileName)))) << c.fileName;
 
     auto view = makeLibraryView();
-    refreshAndWait (*view);
+    {
+        const ScopedFilePermissionChecks permissionsHold;
+        refreshAndWait (*view);
+    }
+    ::chmod (folders.user.getChildFile ("Locked").getFullPathName().toRawUTF8(), 0755);
 
     ASSERT_EQ (alerts.getNumAlerts(), 1);
     const auto message = topMessage();
-    EXPECT_TRUE (message.startsWith ("5 file(s) in the patch folders could not be read as patches and are not listed:")) << message;
+    EXPECT_TRUE (message.startsWith ("7 file(s) in the patch folders could not be read as patches and are not listed:")) << message;
 
     for (const auto& c : cases)
-        EXPECT_TRUE (message.contains (c.line)) << c.fileName << "\n" << message;
+        EXPECT_TRUE (message.contains (juce::CharPointer_UTF8 (c.line))) << c.fileName << "\n" << message;
 
     EXPECT_EQ (shownPatches (*view).size(), 7) << "the good patches are listed as before";
 }
@@ -580,4 +605,88 @@ TEST_F (PatchLibraryTest, DISABLED_FilterBenchmark)
     std::cout << library->getLibrary().getNumChildren() << " patches: view built in " << built - start
               << " ms, a collection chosen in " << collection - built << " ms, two types in " << types2 - collection
               << " ms, a whole-library search in " << searched - types2 << " ms" << std::endl;
+}
+
+/** Benchmark, not run by default (speed is not a test verdict). Run with
+    --gtest_also_run_disabled_tests --gtest_filter='*FactoryListedFirst*'; OSMIRA_USER_PATCHES (5000)
+    chooses how many user patches are generated (copies of a factory patch under new names). On a
+    fresh start (no library file) it opens the library view at once and prints how long until the
+    Factory collection is listed, what the listing sign says meanwhile, and how long until every
+    patch is listed. */
+TEST (PatchLibraryListing, DISABLED_FactoryListedFirstBenchmark)
+{
+    ScopedTestHome home;
+    const auto* requested = std::getenv ("OSMIRA_USER_PATCHES");
+    const auto count = requested != nullptr ? juce::jmax (1, juce::String (requested).getIntValue()) : 5000;
+
+    const auto factory = osmira::getDataFolders().getFactoryFolder().getChildFile ("Patches");
+    factory.createDirectory();
+    ASSERT_TRUE (juce::File (OSMIRA_FACTORY_COLLECTION).copyDirectoryTo (factory.getChildFile ("Factory")));
+    const auto factoryFiles = factory.getChildFile ("Factory").findChildFiles (juce::File::findFiles, false, "*.xml");
+    ASSERT_FALSE (factoryFiles.isEmpty());
+
+    // The generator: a factory patch written again under new names in a collection of its own.
+    const auto model = juce::parseXML (factoryFiles[0]);
+    ASSERT_NE (model, nullptr);
+    const auto user = osmira::getDataFolders().getUserPatchFolder().getChildFile ("Generated");
+    user.createDirectory();
+
+    for (int i = 0; i < count; ++i)
+    {
+        const auto name = "Generated " + juce::String (i).paddedLeft ('0', 5);
+        auto* metadata = model->getChildByName ("metadata");
+        ASSERT_NE (metadata, nullptr);
+        metadata->setAttribute ("name", name);
+        metadata->setAttribute ("collection", "Generated");
+        ASSERT_TRUE (model->writeTo (user.getChildFile (name + ".xml")));
+    }
+
+    const auto milliseconds = [] { return juce::Time::getMillisecondCounterHiRes(); };
+    const auto start = milliseconds();
+    auto processor = std::make_unique<PluginProcessor>();
+    const auto constructed = milliseconds();
+
+    halvane::ptb::LookAndFeel lookAndFeel;
+    auto viewState = std::make_shared<juce::ValueTree> (halvane::ptb::GUIProperties::createDefaults());
+    juce::Component parent;
+    parent.setBounds (0, 0, 1200, 600);
+    halvane::gui::AlertManager alerts { &parent };
+    halvane::ptb::PatchLibrary view (processor->getPatchManager(), viewState, &alerts);
+    view.setBrowserLookAndFeel (&lookAndFeel);
+    view.propagateToChildren (view);
+    view.setBounds (parent.getLocalBounds());
+    parent.addAndMakeVisible (view);
+    const auto opened = milliseconds();
+
+    // OSMIRA_BROWSER_SNAPSHOTS names a folder for pictures of the view with the sign (for looking at).
+    const auto* snapshots = std::getenv ("OSMIRA_BROWSER_SNAPSHOTS");
+    juce::String signWhileListing;
+    const auto watch = [&]
+    {
+        if (! view.listingSign.isVisible())
+            return;
+
+        if (signWhileListing.isEmpty() && snapshots != nullptr)
+            for (const auto scale : { 0.5f, 1.0f })
+            {
+                juce::FileOutputStream out (juce::File (snapshots).getChildFile ("listing-sign-" + juce::String (scale) + ".png"));
+                out.setPosition (0);
+                out.truncate();
+                juce::PNGImageFormat().writeImageToStream (view.createComponentSnapshot (view.getLocalBounds(), true, scale), out);
+            }
+
+        signWhileListing = view.listingSign.getText();
+    };
+
+    ASSERT_TRUE (pumpUntil ([&] { watch(); return BrowserFixture::rowTexts (view.collectionList).contains ("Factory"); }, 600000));
+    const auto factoryListed = milliseconds();
+    ASSERT_TRUE (pumpUntil ([&] { watch(); return ! processor->getPatchManager().isUpdatingLibrary(); }, 600000));
+    const auto allListed = milliseconds();
+    pump (2 * 1000 / halvane::ptb::LibraryListingSign::pollsPerSecond);
+
+    EXPECT_TRUE (BrowserFixture::rowTexts (view.collectionList).contains ("Generated"));
+    EXPECT_FALSE (view.listingSign.isVisible());
+    std::cout << factoryFiles.size() << " factory and " << count << " user patches, fresh start: processor built in " << constructed - start
+              << " ms; from opening the browser, Factory listed after " << factoryListed - opened << " ms, every patch after "
+              << allListed - opened << " ms; the sign meanwhile: \"" << signWhileListing << "\"" << std::endl;
 }

@@ -5,6 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
+#include <sys/stat.h>
+
 namespace
 {
 juce::AudioProcessorValueTreeState::ParameterLayout createLayout()
@@ -117,6 +121,64 @@ TEST_F (CCLayoutPopupMenuTest, ThreeMapsGiveThreeEntriesASeparatorAndImportAndTi
     // A dismissed menu does nothing.
     menu.handleChoice (0);
     EXPECT_EQ ((int) cc.getMappingTree().getChild (0)[halvane::MidiCCManager::ccProperty], 99);
+}
+
+TEST_F (CCLayoutPopupMenuTest, StoredMapsThatCannotBeUsedAreNamedGreyedOutWithTheReason)
+{
+    struct Unusable
+    {
+        const char* fileName;
+        std::function<bool (const juce::File&)> make;
+        const char* line; // the menu's line for it
+    };
+
+    auto otherInstrument = makeMap (3);
+    otherInstrument.setProperty (halvane::MidiCCManager::instrumentProperty, "Another", nullptr);
+
+    const Unusable cases[] = {
+        { "Broken.hvcc", [] (const juce::File& f) { return f.replaceWithText ("not a compressed map"); }, "Broken.hvcc: it is damaged or no controller map of Osmira" },
+        { "Cut.hvcc",
+          [] (const juce::File& f)
+          {
+              juce::MemoryBlock whole;
+              return halvane::MidiMapFile::write (makeMap (4), f).wasOk() && f.loadFileAsData (whole)
+                  && f.replaceWithData (whole.getData(), whole.getSize() / 2);
+          },
+          "Cut.hvcc: it is damaged or no controller map of Osmira" },
+        { "Empty.hvcc", [] (const juce::File& f) { return f.create().wasOk(); }, "Empty.hvcc: it is damaged or no controller map of Osmira" },
+        { "Foreign.hvcc", [&] (const juce::File& f) { return halvane::MidiMapFile::write (otherInstrument, f).wasOk(); },
+          "Foreign.hvcc: it is damaged or no controller map of Osmira" },
+        { "Stuck.hvcc", [] (const juce::File& f) { return ::mkfifo (f.getFullPathName().toRawUTF8(), 0600) == 0; }, "Stuck.hvcc: it is not a regular file" },
+    };
+
+    ASSERT_TRUE (mapFolder.createDirectory().wasOk());
+    ASSERT_TRUE (halvane::MidiMapFile::write (makeMap (11), mapFolder.getChildFile ("Good.hvcc")).wasOk());
+    for (const auto& c : cases)
+        ASSERT_TRUE (c.make (mapFolder.getChildFile (c.fileName))) << c.fileName;
+
+    auto& cc = makeManager();
+    halvane::gui::CCLayoutPopupMenu menu (&cc, nullptr, cc.getCCLayouts());
+    const auto items = itemsOf (menu);
+
+    ASSERT_EQ (cc.getCCLayouts().getNumChildren(), 1) << "only the good map is listed";
+    ASSERT_EQ (items.size(), 4u + std::size (cases));
+    EXPECT_EQ (items[0].text, "Good");
+    EXPECT_EQ (items[2].text, "Import CC map");
+    EXPECT_EQ (items[3].text, halvane::gui::CCLayoutPopupMenu::skippedHeaderText);
+
+    for (size_t i = 0; i < std::size (cases); ++i)
+        EXPECT_EQ (items[4 + i].text, cases[i].line);
+
+    for (juce::PopupMenu::MenuItemIterator it (menu); it.next();)
+        if (it.getItem().text.contains (".hvcc"))
+            EXPECT_FALSE (it.getItem().isEnabled) << it.getItem().text << " can never be chosen";
+
+    // Choosing one of them (as a stray id would) neither loads nor imports.
+    int asked = 0;
+    menu.askForImportFile = [&] (auto) { ++asked; };
+    menu.handleChoice (items.back().id);
+    EXPECT_EQ (asked, 0);
+    EXPECT_EQ (cc.getMappingTree().getNumChildren(), 0);
 }
 
 TEST_F (CCLayoutPopupMenuTest, ImportKeepsAStoredMapOfTheSameNameAndReportsTheResult)

@@ -2,6 +2,10 @@
 #include "components/AlertManager.h"
 #include "panels/ExtensionPanel.h"
 
+#include "HV_Shared_Lib/CPT/hvlCPTFile.h"
+
+#include <functional>
+
 namespace osmira::testing
 {
 namespace
@@ -82,6 +86,67 @@ TEST_F (ExtensionTest, TwoDifferentEffectsEachShowTheirOwnPageInsideTheirSlot)
                     EXPECT_TRUE (slot->getLocalBounds().contains (slot->getLocalArea (control, control->getLocalBounds())))
                         << control->getName() << " leaves its slot";
         }
+    }
+}
+
+TEST_F (ExtensionTest, ADamagedCrossModBackgroundLeavesTheSectionAndTheEffectSlotsInPlace)
+{
+    const auto archiveFile = getDataFolders().getFactoryFolder().getChildFile ("data.cpt5");
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (archiveFile.loadFileAsData (whole));
+    size_t at = 0, size = 0;
+    {
+        const halvane::hvl::CPTFile archive (archiveFile.getFullPathName());
+        for (const auto& entry : archive.getEntries())
+            if (entry.name == "backgrounds/xmod-panel.png")
+            {
+                at = (size_t) entry.offset;
+                size = (size_t) entry.size;
+            }
+        ASSERT_GT (size, 100u);
+    }
+
+    std::vector<juce::Rectangle<int>> expected;
+    for (auto* section : sections())
+        expected.push_back (section->getBounds());
+
+    struct Damage
+    {
+        const char* what;
+        std::function<void (std::uint8_t* picture)> apply;
+    };
+
+    const Damage damages[] = {
+        { "its PNG signature overwritten", [] (std::uint8_t* picture) { std::fill_n (picture, 8, std::uint8_t (0)); } },
+        { "a bit of its header flipped", [] (std::uint8_t* picture) { picture[18] ^= 0x04; } },
+        { "a bit of its image data flipped", [size] (std::uint8_t* picture) { picture[size / 2] ^= 0x01; } },
+        { "its image data zeroed from the middle on", [size] (std::uint8_t* picture) { std::fill_n (picture + size / 2, size - size / 2, std::uint8_t (0)); } },
+    };
+
+    for (const auto& damage : damages)
+    {
+        SCOPED_TRACE (damage.what);
+        panel.reset();
+        juce::MemoryBlock damaged (whole);
+        damage.apply (static_cast<std::uint8_t*> (damaged.getData()) + at);
+        ASSERT_TRUE (archiveFile.replaceWithData (damaged.getData(), damaged.getSize()));
+        juce::ImageCache::releaseUnusedImages();
+        GuiResources::resetSharedSources();
+
+        panel = std::make_unique<panels::ExtensionPanel> (parameters(), settings(), patches(), alerts, processor->getDawSyncHandler());
+        panel->setBounds (0, 0, 2600, 283);
+
+        EXPECT_FALSE (image ("backgrounds/xmod-panel.png").isValid()) << "the picture is really left out";
+        EXPECT_TRUE (image ("backgrounds/fx-panel.png").isValid());
+
+        for (size_t i = 0; i < expected.size(); ++i)
+            EXPECT_EQ (sections()[i]->getBounds(), expected[i]) << i;
+        EXPECT_TRUE (panel->xmodPanel.isVisible());
+        EXPECT_EQ (panel->xmodPanel.background.getBounds(), panel->xmodPanel.getLocalBounds());
+
+        // Drawn without its picture, the section still paints its controls.
+        const auto picture = panel->createComponentSnapshot (panel->getLocalBounds(), true, 0.5f);
+        EXPECT_TRUE (picture.isValid());
     }
 }
 

@@ -492,6 +492,35 @@ TEST_F (MDL_ManagerTest, AnUpdateOfAnEmptyLibraryListsEverythingAsARescanWould)
     EXPECT_TRUE (libraryFile.existsAsFile());
 }
 
+TEST_F (MDL_ManagerTest, AFirstListingShowsTheFactoryFolderBeforeReadingTheUserFolders)
+{
+    writeOldPatch (factory, "Factory One");
+    writeOldPatch (user, "User One");
+    writeOldPatch (user, "User Two");
+
+    struct ListedAtEachUpdate : MDL_Manager::Listener
+    {
+        void libraryUpdated() override { seen.push_back (listed()); }
+        std::function<juce::StringArray()> listed;
+        std::vector<juce::StringArray> seen;
+    } updates;
+
+    updates.listed = [this] { return listedNames(); };
+    manager.addListener (&updates);
+    updateOnJob();
+    manager.removeListener (&updates);
+
+    ASSERT_EQ (updates.seen.size(), 2u);
+    EXPECT_EQ (updates.seen[0], juce::StringArray { "Factory One/C" }) << "the factory collection alone, before the user folder is read";
+    EXPECT_EQ (updates.seen[1], (juce::StringArray { "Factory One/C", "User One/C", "User Two/C" }));
+
+    // The first step moved nothing forward on its own: the library is current as a whole, so a
+    // second update reads nothing and tells nobody.
+    const auto again = updateOnJob();
+    EXPECT_TRUE (again.readPaths.isEmpty()) << again.readPaths.joinIntoString (", ");
+    EXPECT_EQ (listener.updates, 2);
+}
+
 TEST_F (MDL_ManagerTest, FilesThatAreNoPatchesAreListedWithTheReasonAndAFifoNeverBlocks)
 {
     writePatch (factory, "Good", "C");

@@ -9,10 +9,13 @@
 #include "editor/PluginEditor.h"
 
 #include "ContentChecksum.h"
+#include "ScopedFilePermissionChecks.h"
 #include "TestHome.h"
 #include "Watchdog.h"
 
 #include <gtest/gtest.h>
+
+#include <optional>
 
 #include <sys/stat.h>
 
@@ -32,6 +35,7 @@ enum class Damage
     fifo,
     folder,
     readOnly,
+    readOnlyFolder,
     folderIsAFile
 };
 
@@ -53,6 +57,7 @@ const Case cases[] = {
     { "FIFO", Damage::fifo, "could not be read (it is not a regular file)", true, false, true },
     { "folder", Damage::folder, "cannot be used (it is a folder, not a file)", false, false, false },
     { "read-only", Damage::readOnly, "is marked read-only, so changes to the audio and MIDI device choices", false, true, false },
+    { "read-only folder", Damage::readOnlyFolder, "(Permission denied). Changes to the audio and MIDI device choices", false, true, false },
     { "folder is a file", Damage::folderIsAFile, "cannot be saved to", false, false, false },
 };
 
@@ -64,6 +69,12 @@ protected:
         juce::PropertiesFile good (options);
         good.setValue ("windowX", 123);
         EXPECT_TRUE (good.save());
+    }
+
+    ~StandaloneSettingsFileTest() override
+    {
+        permissionsHold.reset();
+        ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
     }
 
     void damage (Damage kind)
@@ -89,6 +100,10 @@ protected:
                 ASSERT_TRUE (file.getChildFile ("inside.txt").replaceWithText ("the user's"));
                 break;
             case Damage::readOnly: ASSERT_EQ (::chmod (file.getFullPathName().toRawUTF8(), 0444), 0); break;
+            case Damage::readOnlyFolder:
+                ASSERT_EQ (::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0555), 0);
+                permissionsHold.emplace(); // root too
+                break;
             case Damage::folderIsAFile:
             {
                 const auto folder = file.getParentDirectory();
@@ -102,6 +117,7 @@ protected:
     ScopedTestHome home;
     juce::PropertiesFile::Options options = halvane::PluginStandalone::getSettingsOptions ("Osmira");
     juce::File file = options.getDefaultFile();
+    std::optional<ScopedFilePermissionChecks> permissionsHold;
 };
 } // namespace
 
@@ -133,7 +149,11 @@ TEST_P (StandaloneSettingsFileTest, OpensWithoutHangingKeepsTheDamagedFileAndSay
         messages.add (problem.title + ": " + problem.message);
 
     EXPECT_TRUE (messages.joinIntoString ("\n").contains (c.notice)) << c.name << ":\n" << messages.joinIntoString ("\n");
+    EXPECT_TRUE (messages.joinIntoString ("\n").contains (file.getFullPathName())) << "the real path, " << c.name;
     EXPECT_EQ (messages.size(), 1) << messages.joinIntoString ("\n");
+
+    // What is said on stderr at the very end, should a save fail there, has the reason too.
+    EXPECT_EQ (settings->getWriteProblem().isEmpty(), c.laterSaveWorks) << c.name;
 
     halvane::UserNotices notices;
     settings->setNoticeTarget (&notices);
@@ -206,6 +226,63 @@ namespace
 
     std::fprintf (stderr, "exit %d, notice: %s\n", exitCode, shown.toRawUTF8());
     std::_Exit (exitCode == 0 && shown.contains ("could not be read (it is damaged)") ? 0 : 1);
+}
+
+/** Runs the whole program in this (child) process; once it is up, its settings folder can no longer
+    be written (read-only, for root too) and the user closes the window. Ends with 0 when the first
+    close kept the window open with the editor saying where and why the settings were not saved, and
+    the second close quit. */
+[[noreturn]] void runProgramWhoseSettingsCannotBeSavedAtQuit()
+{
+    static juce::String shown;
+    static bool openAfterFirstClose = false;
+    static std::optional<ScopedFilePermissionChecks> permissionsHold;
+
+    const auto file = halvane::PluginStandalone::getSettingsOptions ("Osmira").getDefaultFile();
+    file.getParentDirectory().createDirectory();
+    juce::JUCEApplicationBase::createInstance = []() -> juce::JUCEApplicationBase* { return new halvane::PluginStandalone(); };
+
+    static std::function<void (int)> look = [] (int attemptsLeft)
+    {
+        auto* holder = halvane::StandalonePluginHolderOwner::findPluginHolder();
+        auto* editor = holder != nullptr && holder->processor != nullptr ? dynamic_cast<PluginEditor*> (holder->processor->getActiveEditor())
+                                                                         : nullptr;
+        openAfterFirstClose = openAfterFirstClose || editor != nullptr;
+
+        if (editor != nullptr)
+            for (int i = 0; i < editor->getPanel().getAlertManager().getNumAlerts(); ++i)
+                if (const auto message = editor->getPanel().getAlertManager().getAlert (i)->getMessage(); message.contains ("settings"))
+                    shown = message;
+
+        if (shown.isNotEmpty() || attemptsLeft == 0)
+            juce::JUCEApplicationBase::getInstance()->systemRequestedQuit();
+        else
+            juce::Timer::callAfterDelay (100, [attemptsLeft] { look (attemptsLeft - 1); });
+    };
+
+    juce::MessageManager::callAsync (
+        [file]
+        {
+            // From now on nothing more can be written there.
+            ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0555);
+            permissionsHold.emplace();
+            juce::JUCEApplicationBase::getInstance()->systemRequestedQuit();
+            look (100);
+        });
+
+    const auto exitCode = juce::JUCEApplicationBase::main();
+    permissionsHold.reset();
+    ::chmod (file.getParentDirectory().getFullPathName().toRawUTF8(), 0755);
+
+    std::fprintf (stderr, "exit %d, open after the first close %d, notice: %s\n", exitCode, (int) openAfterFirstClose, shown.toRawUTF8());
+    std::_Exit (exitCode == 0 && openAfterFirstClose && shown.contains (file.getFullPathName() + " (Permission denied)") ? 0 : 1);
+}
+
+TEST (PluginStandaloneNotices, SettingsThatCannotBeSavedAtQuitAreSaidInTheWindowBeforeItCloses)
+{
+    GTEST_FLAG_SET (death_test_style, "threadsafe");
+    ScopedTestHome home;
+    EXPECT_EXIT (runProgramWhoseSettingsCannotBeSavedAtQuit(), ::testing::ExitedWithCode (0), "open after the first close 1, notice: ");
 }
 
 TEST (PluginStandaloneNotices, TheEditorShowsWhatTheSettingsFileHadToTell)

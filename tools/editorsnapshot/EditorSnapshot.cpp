@@ -464,14 +464,14 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // A private data home holding only the given archive, so the user's files are never touched.
-    const auto home =
-        juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-snapshot-", {}, false);
-    const auto factory = home.getChildFile ("share/Halvane/Osmira");
-    factory.createDirectory();
     const auto archive = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
-    archive.copyFileTo (factory.getChildFile ("data.cpt5"));
-    setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
+    const osmira::snapshots::PrivateDataHome home (archive, "osmira-snapshot");
+
+    if (! home.isReady())
+    {
+        std::cerr << "osmira-editor-snapshot: cannot make a temporary folder for " << archive.getFullPathName() << "\n";
+        return 1;
+    }
 
     if (inWindow)
         osmira::testing::prepareVirtualDisplay();
@@ -493,8 +493,7 @@ int main (int argc, char** argv)
 
         // What a player would be told in the editor: a missing archive or damaged images.
         if (const auto report = GuiResources::takeProblemReport())
-            std::cerr << "osmira-editor-snapshot: " << report->message << "\n";
+            std::cerr << "osmira-editor-snapshot: " << home.nameGivenArchive (report->message) << "\n";
     }
-    home.deleteRecursively();
     return result;
 }

@@ -243,13 +243,14 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // A private data home holding only the given archive, so the user's files are never touched.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-look-", {}, false);
-    const auto factory = home.getChildFile ("share/Halvane/Osmira");
-    factory.createDirectory();
     const auto archive = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    archive.copyFileTo (factory.getChildFile ("data.cpt5"));
-    setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
+    const osmira::snapshots::PrivateDataHome home (archive, "osmira-look");
+
+    if (! home.isReady())
+    {
+        std::cerr << "osmira-look-pictures: cannot make a temporary folder for " << archive.getFullPathName() << "\n";
+        return 1;
+    }
 
     int result = 0;
     {
@@ -270,6 +271,5 @@ int main (int argc, char** argv)
             if (result == 0)
                 result = step();
     }
-    home.deleteRecursively();
     return result;
 }

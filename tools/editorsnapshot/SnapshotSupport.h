@@ -2,10 +2,12 @@
 
 // What the editor's picture tools share: writing a picture and setting the editor's layout and scale.
 
+#include "HV_Shared_Lib/CPT/hvlPrivateTempFolder.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <cstdlib>
 #include <iostream>
 
 namespace osmira::snapshots
@@ -24,6 +26,36 @@ inline bool writePicture (const juce::Image& picture, const juce::File& file)
     std::cout << file.getFullPathName() << " (" << picture.getWidth() << " x " << picture.getHeight() << ")\n";
     return true;
 }
+
+/** The run's own data home: a fresh private temporary folder (no other run shares it; removed with
+    this object) holding a copy of the archive the tool was given as the factory archive, so the
+    user's files are never touched. Messages name the given archive, never the copy. */
+class PrivateDataHome
+{
+public:
+    explicit PrivateDataHome (const juce::File& givenArchive, const juce::String& namePrefix)
+        : archive (givenArchive), home (namePrefix)
+    {
+        if (! isReady())
+            return;
+
+        copy = home.getFolder().getChildFile ("share/Halvane/Osmira/data.cpt5");
+        copy.getParentDirectory().createDirectory();
+        archive.copyFileTo (copy);
+        setenv ("OSMIRA_HOME", home.getFolder().getFullPathName().toRawUTF8(), 1);
+    }
+
+    bool isReady() const { return home.getFolder() != juce::File(); }
+
+    juce::String nameGivenArchive (const juce::String& message) const
+    {
+        return copy == juce::File() ? message : message.replace (copy.getFullPathName(), archive.getFullPathName());
+    }
+
+private:
+    juce::File archive, copy;
+    halvane::hvl::PrivateTempFolder home;
+};
 
 /** The layout and scale the next editor opens with. */
 inline void configure (PluginProcessor& processor, bool extended, double scale)

@@ -9,6 +9,7 @@
 #include "components/XlfoScope.h"
 #include "panels/XmodPanel.h"
 #include "processor/PluginProcessor.h"
+#include "SnapshotSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -144,12 +145,14 @@ int main (int argc, char** argv)
         return 2;
     }
 
-    // A private data home holding only the given archive, so the user's files are never touched.
-    const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-xmod-snapshot-", {}, false);
-    const auto factory = home.getChildFile ("share/Halvane/Osmira");
-    factory.createDirectory();
-    juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).copyFileTo (factory.getChildFile ("data.cpt5"));
-    setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
+    const auto archive = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
+    const osmira::snapshots::PrivateDataHome home (archive, "osmira-xmod-snapshot");
+
+    if (! home.isReady())
+    {
+        std::cerr << "osmira-xmod-snapshot: cannot make a temporary folder for " << archive.getFullPathName() << "\n";
+        return 1;
+    }
 
     int result = 0;
     {
@@ -157,6 +160,5 @@ int main (int argc, char** argv)
         auto processor = std::make_unique<PluginProcessor>();
         result = render (*processor, juce::File::getCurrentWorkingDirectory().getChildFile (argv[2]));
     }
-    home.deleteRecursively();
     return result;
 }

@@ -808,7 +808,7 @@ private:
 
         if (! write())
         {
-            showClosable ("ERROR", PatchBrowserTexts::saveFailed);
+            showClosable ("ERROR", PatchBrowserTexts::saveFailedBecause (patchManager.getLastSaveProblem()));
             return false;
         }
 

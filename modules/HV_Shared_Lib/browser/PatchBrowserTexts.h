@@ -27,6 +27,12 @@ struct PatchBrowserTexts
         "Could not find the directory for your newly saved patch. Would you like to add this directory now?\n"
         " This process will rescan all patches."};
     static inline const juce::String saveFailed{"Could not write the patch file. Nothing was saved."};
+
+    /** saveFailed with the file and the system's reason on a line of its own, when they are known. */
+    static juce::String saveFailedBecause (const juce::String& problem)
+    {
+        return problem.isEmpty() ? saveFailed : saveFailed + "\n" + problem;
+    }
     static inline const juce::String collectionNameRefused{
         "Please choose another collection name.\nIt may not be empty, contain a comma or read \"ALL\", \"NO TAG\" or \"User\"."};
     static inline const juce::String filesNotWritten{"These patch files could not be rewritten and keep their collection:\n"};

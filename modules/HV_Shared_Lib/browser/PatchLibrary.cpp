@@ -118,6 +118,7 @@ PatchLibrary::PatchLibrary (PatchManager& patches, std::shared_ptr<juce::ValueTr
     addAndMakeVisible (patchList);
     patchList.columnPosition = 1;
     patchList.getListTree().addListener (this);
+    addChildComponent (listingSign);
 
     addChildComponent (programChangeHeader);
     addChildComponent (programChangeList);
@@ -393,6 +394,7 @@ void PatchLibrary::resized()
         place (programChangeHeader, programChangeList, (int)((float)W * (1.0f / N)));
 
     whiteBorder.setBounds (timbresList.getBounds());
+    listingSign.setBounds (patchList.getBounds().withTop (juce::jmax (patchList.getY(), patchList.getBottom() - h)).reduced (juce::jmin (h / 4, patchList.getWidth() / 8), 0));
 
     // The header buttons sit in a strip cut left to right into parts.
     const auto y = (int)(0.03f * (float)H);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/browser/IconButton.h"
+#include "HV_Shared_Lib/browser/LibraryListingSign.h"
 #include "HV_Shared_Lib/browser/ListHeader.h"
 #include "HV_Shared_Lib/browser/PatchLibrary_PatchList.h"
 #include "HV_Shared_Lib/browser/ProgramChange_List.h"
@@ -32,6 +33,8 @@ namespace halvane::ptb
 
     It also rescans the library behind a progress alert and reports what the scan found (invalid and
     duplicate files), rebuilds itself after removals, and restores the column selections it had.
+    While the folders are listed in the background a sign at the foot of the patch column counts the
+    files looked at.
     Message thread only; the rescan itself runs on the alert's job thread. */
 class PatchLibrary : public GUI_Base,
                      public juce::Component,
@@ -159,6 +162,12 @@ public:
     IconButton clearSlotsButton;
     float columnCount = 5.0f;
     WhiteBorder whiteBorder;
+    /** Over the foot of the patch column while the folders are still being listed. */
+    LibraryListingSign listingSign { [this]
+                                     {
+                                         return patchManager->isUpdatingLibrary() ? std::optional<int> (patchManager->getNumFilesLookedAt())
+                                                                                  : std::nullopt;
+                                     } };
 
 protected:
     /** Legacy patches or banks the last scan found; none here (no legacy format is read). */

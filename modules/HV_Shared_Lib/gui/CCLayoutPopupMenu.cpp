@@ -43,6 +43,22 @@ void CCLayoutPopupMenu::populate()
         addSeparator();
 
     addItem (layouts.getNumChildren() + 1, importItemText, true, false);
+
+    const auto& skipped = midiCCManager != nullptr ? midiCCManager->getSkippedMapFiles()
+                                                   : std::vector<MidiCCManager::SkippedMapFile>();
+
+    if (skipped.empty())
+        return;
+
+    // Greyed-out lines that can never be chosen: ids past every choice.
+    addSectionHeader (skippedHeaderText);
+    auto id = layouts.getNumChildren() + 2;
+
+    for (size_t i = 0; i < skipped.size() && i < (size_t) maxSkippedShown; ++i)
+        addItem (id++, skipped[i].file.getFileName() + ": " + skipped[i].reason, false, false);
+
+    if (skipped.size() > (size_t) maxSkippedShown)
+        addItem (id, "and " + juce::String ((int) (skipped.size() - (size_t) maxSkippedShown)) + " more", false, false);
 }
 
 void CCLayoutPopupMenu::show (juce::Component* parent, juce::Rectangle<int> area, juce::LookAndFeel* menuLookAndFeel)
@@ -71,7 +87,7 @@ void CCLayoutPopupMenu::handleChoice (int itemId)
         return;
     }
 
-    if (askForImportFile != nullptr)
+    if (itemId == layouts.getNumChildren() + 1 && askForImportFile != nullptr)
         askForImportFile ([this] (const juce::File& file) { importFile (file); });
 }
 

@@ -11,7 +11,8 @@
 namespace halvane::gui
 {
 /** The menu behind the footer's "Load": one entry per stored controller map, ticked when it equals
-    the live map, then "Import CC map". Message thread. */
+    the live map, then "Import CC map", then, greyed out, the map files of the folder that cannot be
+    used, each with the reason. Message thread. */
 class CCLayoutPopupMenu : public juce::PopupMenu
 {
 public:
@@ -21,6 +22,10 @@ public:
 
     static inline const juce::String importItemText { "Import CC map" };
     static inline const juce::String controllerMapPattern { "*.hvcc" };
+    static inline const juce::String skippedHeaderText { "Not listed" };
+
+    /** Most unusable map files named one by one; the rest are counted. */
+    static constexpr int maxSkippedShown = 8;
 
     CCLayoutPopupMenu (MidiCCManager* manager, AlertManager* alerts, const juce::ValueTree& layouts);
 

@@ -1,6 +1,7 @@
 #include "MidiCCManager.h"
 
 #include "HV_Shared_Lib/midi/MidiMapFile.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 
 namespace halvane
 {
@@ -420,6 +421,7 @@ void MidiCCManager::rescanMappingFiles()
 {
     ccLayouts.removeAllProperties (nullptr);
     ccLayouts.removeAllChildren (nullptr);
+    skippedMapFiles.clear();
 
     for (const auto& file : MidiMapFile::findMapFiles (midiMapFolder))
     {
@@ -430,6 +432,11 @@ void MidiCCManager::rescanMappingFiles()
                 map.setProperty (nameProperty, file.getFileNameWithoutExtension(), nullptr);
 
             ccLayouts.appendChild (map, nullptr);
+        }
+        else
+        {
+            skippedMapFiles.push_back ({ file, ! isRegularFile (file) ? juce::String ("it is not a regular file")
+                                                                      : "it is damaged or no controller map of " + instrumentName });
         }
     }
 }

@@ -86,8 +86,18 @@ public:
     /** The valid map in a ".hvcc" file of this instrument, or an invalid tree. */
     juce::ValueTree readMappingFile (const juce::File& file) const;
 
-    /** Rebuilds "CCLayouts" from the map folder. */
+    /** Rebuilds "CCLayouts" from the map folder; the map files it cannot use are kept, with the
+        reason, for the list to name. */
     void rescanMappingFiles();
+
+    /** A file of the map folder that the last rescan left out of "CCLayouts". */
+    struct SkippedMapFile
+    {
+        juce::File file;
+        juce::String reason;
+    };
+
+    const std::vector<SkippedMapFile>& getSkippedMapFiles() const noexcept { return skippedMapFiles; }
 
     /** Makes the mappings of the listed map at `index` the live mappings, as one undoable step; the
         live map takes its name and keeps its learn state. An index outside the list does nothing. */
@@ -238,6 +248,7 @@ private:
     juce::UndoManager* undoManager = nullptr;
     juce::File midiMapFolder;
     juce::ValueTree ccLayouts { layoutsType };
+    std::vector<SkippedMapFile> skippedMapFiles;
     juce::ValueTree mappingTree { mapType };
     bool publishingDeferred = false; // while one operation rewrites many mappings
     std::atomic<bool> learnActive { false };

@@ -5,8 +5,15 @@
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
 
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
+#include <set>
 #include <string>
 #include <unordered_set>
+
+#include <dirent.h>
+#include <sys/stat.h>
 
 namespace halvane::ptb
 {
@@ -72,6 +79,100 @@ LibraryScanner::LibraryScanner (InstrumentIdentity identity, juce::String patter
 {
 }
 
+juce::String LibraryScanner::decodeFileName (const char* name, bool* wasValid)
+{
+    const auto* bytes = reinterpret_cast<const unsigned char*> (name);
+    const auto length = std::strlen (name);
+    juce::String text;
+    bool valid = true;
+
+    for (size_t i = 0; i < length;)
+    {
+        const auto lead = bytes[i];
+        const size_t size = lead < 0x80 ? 1 : (lead >= 0xc2 && lead <= 0xdf) ? 2 : (lead >= 0xe0 && lead <= 0xef) ? 3 : (lead >= 0xf0 && lead <= 0xf4) ? 4 : 0;
+        bool whole = size > 0 && i + size <= length;
+
+        for (size_t k = 1; whole && k < size; ++k)
+            whole = (bytes[i + k] & 0xc0) == 0x80;
+
+        // Overlong forms, surrogates and code points past U+10FFFF are not valid either.
+        if (whole && size > 1)
+        {
+            const auto second = bytes[i + 1];
+            whole = ! ((lead == 0xe0 && second < 0xa0) || (lead == 0xed && second > 0x9f) || (lead == 0xf0 && second < 0x90)
+                       || (lead == 0xf4 && second > 0x8f));
+        }
+
+        if (! whole)
+        {
+            text += juce::String::charToString ((juce::juce_wchar) 0xfffd);
+            valid = false;
+            ++i;
+            continue;
+        }
+
+        text += juce::String::fromUTF8 (name + i, (int) size);
+        i += size;
+    }
+
+    if (wasValid != nullptr)
+        *wasValid = valid;
+
+    return text;
+}
+
+std::vector<LibraryScanner::UnreadableFile> LibraryScanner::findUnlistableEntries (const juce::File& root) const
+{
+    std::vector<UnreadableFile> found;
+    std::set<std::pair<dev_t, ino_t>> visited; // links may lead back into a folder already searched
+    std::vector<juce::File> folders { root };
+
+    while (! folders.empty())
+    {
+        const auto folder = folders.back();
+        folders.pop_back();
+        const auto path = folder.getFullPathName().toStdString();
+
+        if (struct stat info{}; ::stat (path.c_str(), &info) == 0 && ! visited.insert ({ info.st_dev, info.st_ino }).second)
+            continue;
+
+        auto* directory = ::opendir (path.c_str());
+
+        if (directory == nullptr)
+        {
+            found.push_back ({ folder, "this folder cannot be opened (" + juce::String (std::strerror (errno)) + "), so no patch in it is listed" });
+            continue;
+        }
+
+        while (const auto* entry = ::readdir (directory))
+        {
+            if (entry->d_name[0] == '.')
+                continue;
+
+            bool validName = true;
+            const auto name = decodeFileName (entry->d_name, &validName);
+            const auto child = folder.getChildFile (name);
+            struct stat info{};
+            const bool isFolder = ::stat ((path + "/" + entry->d_name).c_str(), &info) == 0 && S_ISDIR (info.st_mode);
+
+            if (isFolder)
+            {
+                if (validName)
+                    folders.push_back (child);
+                else
+                    found.push_back ({ child, "this folder's name is not valid UTF-8, so no patch in it is listed (rename the folder to list them)" });
+            }
+            else if (! validName && name.matchesWildcard (wildcard, true))
+                found.push_back ({ child, "its name is not valid UTF-8 (rename the file to list it)" });
+        }
+
+        ::closedir (directory);
+    }
+
+    std::sort (found.begin(), found.end(), [] (const auto& a, const auto& b) { return a.file < b.file; });
+    return found;
+}
+
 juce::Array<juce::File> LibraryScanner::findPatchFiles (const juce::File& folder) const
 {
     auto found = folder.findChildFiles (juce::File::findFiles | juce::File::ignoreHiddenFiles, true, wildcard,
@@ -85,7 +186,8 @@ LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& dire
                                              juce::Array<juce::File>& files,
                                              const std::function<bool (juce::File)>& skip,
                                              const FileCache& previous,
-                                             const KnownEntries* known) const
+                                             const KnownEntries* known,
+                                             std::atomic<int>* filesSeen) const
 {
     Result result;
     result.library = juce::ValueTree (ids::library);
@@ -107,6 +209,9 @@ LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& dire
 
         files = findPatchFiles (folder);
 
+        for (auto& unlistable : findUnlistableEntries (folder))
+            result.unreadableFiles.push_back (std::move (unlistable));
+
         for (const auto& file : files)
         {
             if (job != nullptr)
@@ -123,11 +228,19 @@ LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& dire
                 job->setProgress (double (processed) / double (juce::jmax (1, total)));
             }
 
+            if (filesSeen != nullptr)
+                ++*filesSeen;
+
             if (skip && skip (file))
             {
                 result.skippedFiles.push_back (file);
                 continue;
             }
+
+            // A name that is not valid UTF-8 comes back from the search as one that is no file at all;
+            // such files were named above with their real name.
+            if (! file.exists() && ! file.isSymbolicLink())
+                continue;
 
             const auto path = file.getFullPathName();
 

@@ -4,6 +4,7 @@
 
 #include <juce_data_structures/juce_data_structures.h>
 
+#include <atomic>
 #include <functional>
 #include <string>
 #include <unordered_map>
@@ -78,13 +79,15 @@ public:
         folder's files. `job` (may be null) gets the progress and is polled for its exit request
         once per file; `skip` may be empty. A file found in `previous` with the same modification
         time and size is taken from there instead of being parsed again; one in `known` (may be
-        null) that has not changed since keeps its entry. Job thread or message thread. */
+        null) that has not changed since keeps its entry. `filesSeen` (may be null) counts the files
+        looked at, for a view to show how far the scan is. Job thread or message thread. */
     Result scan (const juce::Array<juce::File>& directories,
                  BackgroundJob* job,
                  juce::Array<juce::File>& files,
                  const std::function<bool (juce::File)>& skip,
                  const FileCache& previous = {},
-                 const KnownEntries* known = nullptr) const;
+                 const KnownEntries* known = nullptr,
+                 std::atomic<int>* filesSeen = nullptr) const;
 
     /** Reads one file as the scan does; `problem` says why it is no patch. */
     static ParsedFile readPatchFile (const juce::File& file);
@@ -92,6 +95,16 @@ public:
     /** The patch files of a folder and all its sub-folders, hidden ones left out, sorted by path so
         that every platform meets duplicates in the same order. */
     juce::Array<juce::File> findPatchFiles (const juce::File& folder) const;
+
+    /** What a search of the folder cannot list, with the reason: patch files whose name is not
+        valid UTF-8 (named with U+FFFD in place of the bytes that are not) and folders, the folder
+        itself included, that cannot be opened. Hidden files and folders are left out, as the search
+        leaves them out. */
+    std::vector<UnreadableFile> findUnlistableEntries (const juce::File& folder) const;
+
+    /** The text of a file name as stored on disk, U+FFFD standing for each byte that is not part of
+        valid UTF-8; `wasValid` (when given) tells whether the name was valid UTF-8. */
+    static juce::String decodeFileName (const char* name, bool* wasValid = nullptr);
 
 private:
     InstrumentIdentity instrument;

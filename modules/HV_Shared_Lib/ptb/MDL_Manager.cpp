@@ -161,15 +161,44 @@ void MDL_Manager::takeScanLists (LibraryScanner::Result& result)
 
 MDL_Manager::Update MDL_Manager::updateFromPatchFolders (BackgroundJob* job)
 {
+    // With an empty library the first folder first: the time up to which entries are current is not
+    // moved then, since the other folders were not listed.
+    const auto first = updateFromFolders (job, true);
+
+    if (first.stopped)
+        return first;
+
+    auto update = updateFromFolders (job, false);
+
+    if (! update.stopped)
+    {
+        update.changed = update.changed || first.changed;
+        update.readPaths.mergeArray (first.readPaths);
+        update.removedPaths.mergeArray (first.removedPaths);
+    }
+
+    return update;
+}
+
+MDL_Manager::Update MDL_Manager::updateFromFolders (BackgroundJob* job, bool firstFolderOnly)
+{
     Update update;
     juce::Array<juce::File> folders;
     LibraryScanner::KnownEntries known;
+    bool worthListingApart = true;
 
     // Taken where the trees live: the job thread never reads a live tree. An unchanged file keeps
     // its live entry, so the scan needs of it only what the duplicate test compares.
-    const auto takeInputs = [this, &folders, &known]
+    const auto takeInputs = [this, &folders, &known, &worthListingApart, firstFolderOnly]
     {
         folders = copyDirectories();
+        // Only an empty library (a first start, or one built again) leaves the browser with nothing
+        // to show meanwhile.
+        worthListingApart = folders.size() > 1 && library.getNumChildren() == 0;
+
+        if (firstFolderOnly)
+            folders.removeRange (1, folders.size());
+
         known.upTo = entriesCurrentUpTo;
 
         for (const auto& entry : library)
@@ -182,9 +211,13 @@ MDL_Manager::Update MDL_Manager::updateFromPatchFolders (BackgroundJob* job)
     if (! BackgroundJob::runOnMessageThread (job, takeInputs))
         return { {}, {}, false, true };
 
+    if (firstFolderOnly && ! worthListingApart)
+        return update;
+
     const auto listedAt = juce::Time::getCurrentTime();
     juce::Array<juce::File> files;
-    auto result = LibraryScanner (instrument, wildcard).scan (folders, job, files, {}, {}, &known);
+    filesLookedAt = 0;
+    auto result = LibraryScanner (instrument, wildcard).scan (folders, job, files, {}, {}, &known, &filesLookedAt);
 
     if (result.stopped)
         return { {}, {}, false, true };
@@ -194,7 +227,7 @@ MDL_Manager::Update MDL_Manager::updateFromPatchFolders (BackgroundJob* job)
         update = applyUpdate (result, known.entries);
 
         // Every entry now reflects its file as it was when the folders were listed.
-        if (update.changed || ! update.readPaths.isEmpty() || entriesCurrentUpTo == juce::Time())
+        if (! firstFolderOnly && (update.changed || ! update.readPaths.isEmpty() || entriesCurrentUpTo == juce::Time()))
         {
             entriesCurrentUpTo = listedAt;
             saveLibrary();
@@ -204,7 +237,7 @@ MDL_Manager::Update MDL_Manager::updateFromPatchFolders (BackgroundJob* job)
     if (! applied)
         return { {}, {}, false, true };
 
-    if (updateDerivedLibraries (job, update))
+    if (! firstFolderOnly && updateDerivedLibraries (job, update))
         update.changed = true;
 
     if (update.changed)

@@ -115,8 +115,13 @@ public:
         selection marks stay). Saves the library when anything was read, and tells the listeners
         (libraryUpdated) when entries changed. With a job, call it on the job's thread: the folders
         are read there and the trees change on the message thread only; a job asked to exit
-        leaves the library as it was. */
+        leaves the library as it was. When the library is empty (a first start) and there are
+        several folders, the first one (the factory collection) is listed and applied on its own
+        first, so the browser shows it while large user folders are still being read. */
     Update updateFromPatchFolders (BackgroundJob* job);
+
+    /** Any thread: how many files the running scan or update has looked at so far. */
+    int getNumFilesLookedAt() const noexcept { return filesLookedAt.load(); }
 
     /** Where problems the user must hear of go (a damaged library file, one that cannot be
         written). Message thread. */
@@ -236,6 +241,11 @@ private:
     juce::Array<juce::File> copyDirectories() const;
     void takeScanLists (LibraryScanner::Result& result);
     Update applyUpdate (LibraryScanner::Result& result, const std::unordered_map<std::string, juce::ValueTree>& known);
+
+    /** One step of updateFromPatchFolders: every folder, or only the first (then nothing is saved
+        and nothing derived is updated; nothing is done at all unless the library is empty and
+        there are several folders). */
+    Update updateFromFolders (BackgroundJob* job, bool firstFolderOnly);
     bool hasSameMetadata (const juce::ValueTree& live, const juce::ValueTree& fresh) const;
 
     juce::Array<juce::File>* directories = nullptr;
@@ -249,6 +259,7 @@ private:
     juce::Array<juce::File> exportFiles;
     LibraryScanner::FileCache scanCache; // what the last scan parsed; message thread only
     juce::Time entriesCurrentUpTo;       // the entries reflect every file not changed since; message thread
+    std::atomic<int> filesLookedAt { 0 };
     bool libraryFileDamaged = false;
     bool saveFailureReported = false;
     ProblemReporter problemReporter;

@@ -138,7 +138,7 @@ juce::File getUnusedFileForName (const juce::File& folder, const juce::String& n
     return folder.getNonexistentChildFile (name, extension, true);
 }
 
-bool write (const juce::ValueTree& tree, const juce::File& file)
+bool write (const juce::ValueTree& tree, const juce::File& file, juce::String* failureReason)
 {
     const auto xml = tree.createXml();
 
@@ -150,7 +150,8 @@ bool write (const juce::ValueTree& tree, const juce::File& file)
                             {
                                 xml->writeTo (out, juce::XmlElement::TextFormat());
                                 return true;
-                            });
+                            },
+                            failureReason);
 }
 
 ReadResult read (const juce::File& file)

@@ -65,7 +65,7 @@ juce::File getUnusedFileForName (const juce::File& folder, const juce::String& n
 /** Writes the tree as XML in JUCE's default text format (UTF-8 declaration, attributes wrapped at
     60 characters, CR LF line ends) to a temporary file that then replaces `file`.
     Returns false, with the old file untouched, when anything failed. */
-bool write (const juce::ValueTree& tree, const juce::File& file);
+bool write (const juce::ValueTree& tree, const juce::File& file, juce::String* failureReason = nullptr);
 
 /** Reads a patch file. Only a regular file is opened, without waiting (a FIFO or a device named
     like a patch is refused at once), and at most maximumFileSize bytes are read. The text must be

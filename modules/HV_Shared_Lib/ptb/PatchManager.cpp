@@ -264,6 +264,11 @@ bool PatchManager::isUpdatingLibrary() const
     return libraryUpdateStarter.isUpdatePending() || libraryJob.isRunning() || libraryUpdateAgain;
 }
 
+int PatchManager::getNumFilesLookedAt() const
+{
+    return library != nullptr ? library->getNumFilesLookedAt() : 0;
+}
+
 void PatchManager::stopLibraryUpdate()
 {
     libraryJob.stop (-1);
@@ -314,13 +319,21 @@ bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::Strin
 {
     const juce::ScopedLock sl (loadLock);
 
+    lastSaveProblem.clear();
+
     if (folder.isEmpty() || ! juce::File::isAbsolutePath (folder))
+    {
+        lastSaveProblem = "the save folder \"" + folder + "\" is no full path";
         return false;
+    }
 
     const auto target = PatchFile::getFileForName (juce::File (folder), metadata.getProperty (ids::name).toString());
 
     if (target == juce::File())
+    {
+        lastSaveProblem = "\"" + metadata.getProperty (ids::name).toString() + "\" is no usable file name";
         return false;
+    }
 
     return savePatchToFile (metadata, target, replaceExisting);
 }
@@ -328,9 +341,15 @@ bool PatchManager::savePatch (const juce::ValueTree& metadata, const juce::Strin
 bool PatchManager::savePatchToFile (const juce::ValueTree& metadata, const juce::File& target, bool replaceExisting)
 {
     const juce::ScopedLock sl (loadLock);
+    lastSaveProblem.clear();
 
     if (target == juce::File() || target.isDirectory() || isFactoryFile (target))
+    {
+        lastSaveProblem = target == juce::File() ? juce::String ("no file name")
+                        : target.isDirectory()   ? target.getFullPathName() + ": a folder is in its place"
+                                                 : target.getFullPathName() + ": factory patches are never written";
         return false;
+    }
 
     const bool isQuickSave = target == currentPatchFile;
 
@@ -345,8 +364,11 @@ bool PatchManager::savePatchToFile (const juce::ValueTree& metadata, const juce:
     aboutToSavePatch (patch, metadata);
 
     // The old file is replaced only by a complete new one; nothing changes when the write fails.
-    if (! PatchFile::write (patch, target))
+    if (juce::String reason; ! PatchFile::write (patch, target, &reason))
+    {
+        lastSaveProblem = target.getFullPathName() + ": " + reason;
         return false;
+    }
 
     if (library != nullptr)
     {

@@ -115,6 +115,10 @@ public:
         loaded file itself). */
     virtual bool savePatchToFile (const juce::ValueTree& metadata, const juce::File& target, bool replaceExisting);
 
+    /** Why the last savePatch or savePatchToFile failed, with the file and the system's reason
+        ("/home/me/Lead.xml: No space left on device"); empty after a save that worked. */
+    const juce::String& getLastSaveProblem() const noexcept { return lastSaveProblem; }
+
     /** Called by savePatch just before the file is written. */
     virtual void aboutToSavePatch (juce::ValueTree& patch, const juce::ValueTree& metadata) { juce::ignoreUnused (patch, metadata); }
 
@@ -160,6 +164,9 @@ public:
     /** True from a request for a background update (the one construction makes included) until it
         has ended. Message thread. */
     bool isUpdatingLibrary() const;
+
+    /** How many files the running background update has looked at so far. Message thread. */
+    int getNumFilesLookedAt() const;
 
     /** Ends a running background update and waits for it. Any thread but that job's own. */
     void stopLibraryUpdate();
@@ -316,6 +323,7 @@ private:
     juce::ListenerList<Listener> listeners;
     juce::ValueTree currentPatch;
     juce::File currentPatchFile;
+    juce::String lastSaveProblem;
     MDL_Manager::ProblemReporter problemHandler;
     std::vector<std::pair<juce::String, juce::String>> unreportedProblems;
     std::function<void (halvane::BackgroundJob&)> startupTask;

@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <utility>
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -76,6 +77,10 @@ private:
         char bytes[64];
         while (::read (fd, bytes, sizeof (bytes)) > 0) {}
 
+        // A signal (a logout, kill) never waits for the user.
+        if (auto* standalone = dynamic_cast<PluginStandalone*> (juce::JUCEApplicationBase::getInstance()))
+            standalone->quitDespiteUnsavedSettings = true;
+
         if (auto* app = juce::JUCEApplicationBase::getInstance())
             app->systemRequestedQuit();
     }
@@ -140,6 +145,11 @@ void PluginStandalone::initialise (const juce::String&)
             settingsFile->setNoticeTarget (&source->getUserNotices());
 
     mainWindow->setVisible (true);
+
+    // Written as soon as the devices are open, so settings that cannot be saved are said while the
+    // window is open, not found at quit.
+    if (auto* holder = mainWindow->getPluginHolder())
+        holder->saveAudioDeviceState();
 }
 
 StandaloneFilterWindow* PluginStandalone::createWindow()
@@ -159,14 +169,32 @@ void PluginStandalone::shutdown()
     mainWindow = nullptr;
 
     if (settingsFile != nullptr && ! settingsFile->saveIfNeeded())
-        std::fprintf (stderr, "%s: the settings could not be saved to %s\n", getApplicationName().toRawUTF8(),
-                      settingsFile->getProperties().getFile().getFullPathName().toRawUTF8());
+        std::fprintf (stderr, "%s: the settings could not be saved to %s (%s)\n", getApplicationName().toRawUTF8(),
+                      settingsFile->getFile().getFullPathName().toRawUTF8(), settingsFile->getWriteProblem().toRawUTF8());
+}
+
+bool PluginStandalone::keepSettings()
+{
+    if (auto* holder = mainWindow->getPluginHolder())
+    {
+        holder->savePluginState();
+        holder->saveAudioDeviceState();
+    }
+
+    mainWindow->saveWindowPosition();
+
+    if (settingsFile == nullptr)
+        return true;
+
+    const bool toldBefore = settingsFile->hasToldChangesAreNotSaved();
+    return settingsFile->saveIfNeeded() || toldBefore;
 }
 
 void PluginStandalone::systemRequestedQuit()
 {
-    if (mainWindow != nullptr)
-        mainWindow->getPluginHolder()->savePluginState();
+    // The user hears of settings that cannot be kept while the window is still there to say it.
+    if (mainWindow != nullptr && ! keepSettings() && ! std::exchange (quitDespiteUnsavedSettings, true))
+        return;
 
     if (juce::ModalComponentManager::getInstance()->cancelAllModalComponents())
     {

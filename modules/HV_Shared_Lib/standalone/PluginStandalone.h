@@ -31,8 +31,11 @@ public:
     void shutdown() override;
     void anotherInstanceStarted (const juce::String&) override {}
 
-    /** Stores the processor state; while modal windows stand they are dismissed and the request
-        repeats 100 ms later, else the program quits. */
+    /** Keeps the processor state, the device setup and the window position and writes the settings
+        while the window is still open; while modal windows stand they are dismissed and the request
+        repeats 100 ms later, else the program quits. When the settings cannot be written and the user
+        had not been told yet, the editor now says so and the program stays open: the next request
+        quits. A quit signal always quits (the failure then goes to stderr). */
     void systemRequestedQuit() override;
 
     virtual StandaloneFilterWindow* createWindow();
@@ -48,9 +51,14 @@ public:
 private:
     class QuitSignalWatcher;
 
+    /** Puts what the settings keep into them and writes them; false when that failed and the user
+        learns of it only now. */
+    bool keepSettings();
+
     std::unique_ptr<StandaloneSettingsFile> settingsFile;
     std::unique_ptr<StandaloneFilterWindow> mainWindow;
     std::unique_ptr<QuitSignalWatcher> quitSignalWatcher;
+    bool quitDespiteUnsavedSettings = false;
 
     JUCE_DECLARE_NON_COPYABLE_WITH_LEAK_DETECTOR (PluginStandalone)
 };

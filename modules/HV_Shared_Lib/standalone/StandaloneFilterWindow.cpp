@@ -38,12 +38,7 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
 StandaloneFilterWindow::~StandaloneFilterWindow()
 {
     setLookAndFeel (nullptr);
-
-    if (auto* settings = pluginHolder->settings)
-    {
-        settings->setValue (windowXKey, getX());
-        settings->setValue (windowYKey, getY());
-    }
+    saveWindowPosition();
 
     pluginHolder->stopPlaying();
     clearContentComponent();
@@ -111,8 +106,23 @@ void StandaloneFilterWindow::keepInsideUserArea()
             setTopLeftPosition (inside.getX() + frame.getLeft(), inside.getY() + frame.getTop());
 }
 
+void StandaloneFilterWindow::saveWindowPosition()
+{
+    if (auto* settings = pluginHolder->settings)
+    {
+        settings->setValue (windowXKey, getX());
+        settings->setValue (windowYKey, getY());
+    }
+}
+
 void StandaloneFilterWindow::closeButtonPressed()
 {
+    if (auto* app = juce::JUCEApplicationBase::getInstance())
+    {
+        app->systemRequestedQuit();
+        return;
+    }
+
     pluginHolder->savePluginState();
     juce::JUCEApplicationBase::quit();
 }

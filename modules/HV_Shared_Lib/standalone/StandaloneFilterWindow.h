@@ -50,8 +50,12 @@ public:
     juce::AudioProcessor* getAudioProcessor() const noexcept { return pluginHolder->processor.get(); }
     juce::AudioDeviceManager& getDeviceManager() const noexcept { return pluginHolder->deviceManager; }
 
-    /** Stores the processor state, then asks the application to quit. */
+    /** Asks the application to quit as the desktop would (it keeps the settings first); without
+        one, stores the processor state and quits. */
     void closeButtonPressed() override;
+
+    /** Stores the window's position under "windowX" and "windowY". */
+    void saveWindowPosition();
 
     StandalonePluginHolder* getPluginHolder() override { return pluginHolder.get(); }
 

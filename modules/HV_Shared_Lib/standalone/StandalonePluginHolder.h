@@ -40,6 +40,9 @@ public:
     /** Stores the processor's state, Base64-encoded, under "filterState". */
     void savePluginState();
 
+    /** Stores the device setup under "audioSetup" and the input-mute choice under "shouldMuteInput". */
+    void saveAudioDeviceState();
+
     /** Hands a stored "filterState" that decodes to a non-empty block to the processor. */
     void reloadPluginState();
 
@@ -93,7 +96,6 @@ private:
 
     void reloadAudioDeviceState (bool enableAudioInput, const juce::String& preferredDefaultDeviceName,
                                  const juce::AudioDeviceManager::AudioDeviceSetup* preferredSetupOptions);
-    void saveAudioDeviceState();
 
     CallbackMaxSizeEnforcer maxSizeEnforcer{*this};
 

@@ -99,6 +99,8 @@ bool StandaloneSettingsFile::saveIfNeeded()
 
     if (UnusableFile::isMarkedReadOnly (file))
     {
+        writeProblem = "it is marked read-only";
+
         if (! std::exchange (readOnlyReported, true))
             report ("WARNING", "The program's settings file " + file.getFullPathName() + " is marked read-only, so changes to "
                                    + resetSettings + " are not saved.");
@@ -106,10 +108,15 @@ bool StandaloneSettingsFile::saveIfNeeded()
     }
 
     if (properties->save())
+    {
+        writeProblem.clear();
         return true;
+    }
+
+    writeProblem = describeWriteFailure();
 
     if (! std::exchange (writeFailureReported, true))
-        report ("ERROR", "The program's settings cannot be saved to " + file.getFullPathName() + " (" + describeWriteFailure()
+        report ("ERROR", "The program's settings cannot be saved to " + file.getFullPathName() + " (" + writeProblem
                              + "). Changes to " + resetSettings + " are lost when the program ends.");
     return false;
 }
@@ -124,6 +131,12 @@ juce::String StandaloneSettingsFile::describeWriteFailure() const
 
     if (const auto folder = file.getParentDirectory(); folder.exists() && ! folder.isDirectory())
         return "a file is in the place of its folder";
+
+    // The system's own reason: a file made where the save writes its temporary copy fails the same way.
+    const juce::TemporaryFile probe (file);
+
+    if (const auto made = probe.getFile().create(); made.failed() && made.getErrorMessage().isNotEmpty())
+        return made.getErrorMessage();
 
     return "the file or its folder cannot be written";
 }

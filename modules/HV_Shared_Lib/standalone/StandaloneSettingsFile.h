@@ -32,8 +32,19 @@ public:
 
     juce::PropertiesFile& getProperties() noexcept { return *properties; }
 
-    /** Writes pending changes now; false when they could not be written (reported). */
+    /** Writes pending changes now; false when they could not be written (reported once, with the
+        file's path and the reason). */
     bool saveIfNeeded();
+
+    /** The settings file's path, also while a folder or another unusable file stands in its place. */
+    const juce::File& getFile() const noexcept { return file; }
+
+    /** True once the user has been told that changes are not saved (a write failed, or the file
+        cannot be used or is marked read-only). */
+    bool hasToldChangesAreNotSaved() const noexcept { return readOnlyReported || writeFailureReported; }
+
+    /** Why the last write failed, as the report gave it; empty while writes work. */
+    const juce::String& getWriteProblem() const noexcept { return writeProblem; }
 
     /** Where problems go from now on; those found before are posted at once. Null keeps them
         waiting (set it to null before the target goes). */
@@ -55,6 +66,7 @@ private:
     std::vector<UserNotices::Notice> waiting;
     bool readOnlyReported = false;
     bool writeFailureReported = false;
+    juce::String writeProblem;
 
     JUCE_DECLARE_NON_COPYABLE (StandaloneSettingsFile)
 };

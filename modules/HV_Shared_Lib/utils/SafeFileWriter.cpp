@@ -1,5 +1,8 @@
 #include "HV_Shared_Lib/utils/SafeFileWriter.h"
 
+#include <cerrno>
+#include <cstring>
+
 namespace halvane
 {
 namespace
@@ -35,33 +38,54 @@ bool isSafeWriteTemporaryName (const juce::String& fileName, const juce::String&
     return targetExtension.isEmpty() || (target.endsWithIgnoreCase (targetExtension) && target.length() > targetExtension.length());
 }
 
-bool writeFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write)
+bool writeFileSafely (const juce::File& target, const std::function<bool (juce::OutputStream&)>& write, juce::String* failureReason)
 {
-    if (target == juce::File() || target.isDirectory())
+    const auto fail = [failureReason] (const juce::String& reason)
+    {
+        if (failureReason != nullptr)
+            *failureReason = reason;
         return false;
+    };
 
-    if (! target.getParentDirectory().createDirectory().wasOk())
-        return false;
+    if (target == juce::File())
+        return fail ("no file name");
+
+    if (target.isDirectory())
+        return fail ("a folder is in its place");
+
+    if (const auto folder = target.getParentDirectory().createDirectory(); folder.failed())
+        return fail (folder.getErrorMessage());
 
     const auto temporary = makeTemporarySibling (target);
-    bool written = false;
+    juce::String problem;
 
     {
         juce::FileOutputStream out (temporary);
 
         if (out.openedOk())
         {
-            written = write (out);
+            if (! write (out))
+                problem = "the content could not be made";
+
             out.flush(); // also syncs the file to disk before the rename
-            written = written && out.getStatus().wasOk();
+
+            if (out.getStatus().failed())
+                problem = out.getStatus().getErrorMessage();
         }
+        else
+            problem = out.getStatus().getErrorMessage();
     }
 
-    if (written && temporary.replaceFileIn (target))
-        return true;
+    if (problem.isEmpty())
+    {
+        if (temporary.replaceFileIn (target))
+            return true;
+
+        problem = std::strerror (errno);
+    }
 
     temporary.deleteFile();
-    return false;
+    return fail (problem.isNotEmpty() ? problem : juce::String ("the file could not be written"));
 }
 
 } // namespace halvane
