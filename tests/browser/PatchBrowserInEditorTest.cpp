@@ -393,7 +393,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     ASSERT_TRUE (pumpUntil ([&] { return (prompt = dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (alerts()))) != nullptr; }))
         << topAlertText (alerts());
     EXPECT_EQ (prompt->getTitle(), "RENAME PATCH");
-    ASSERT_NO_FATAL_FAILURE (focusByClick (*prompt->textEditor));
+    ASSERT_TRUE (pumpUntil ([&] { return prompt->textEditor->hasKeyboardFocus (true); })) << "the box takes the keyboard as the prompt opens";
     ASSERT_NO_FATAL_FAILURE (typeText (newName));
     EXPECT_TRUE (pumpUntil ([&] { return prompt->textEditor->getText() == newName; })) << prompt->textEditor->getText();
     ASSERT_NO_FATAL_FAILURE (clickAlertButtonNamed ("Confirm"));
