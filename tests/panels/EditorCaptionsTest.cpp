@@ -13,6 +13,7 @@
 #include "browser/LayerBrowser.h"
 #include "editor/PluginFrame.h"
 #include "components/Button.h"
+#include "components/Slider.h"
 #include "components/ToggleButton.h"
 #include "editor/PluginEditor.h"
 #include "lookandfeel/Fonts.h"
@@ -243,6 +244,15 @@ void collectComponentCaptions (juce::Component& editor, juce::Component& compone
                 strip = &toggle->getStrip();
             else if (auto* plain = dynamic_cast<components::Button*> (child))
                 strip = &plain->getStrip();
+            else if (auto* slider = dynamic_cast<components::Slider*> (child); slider != nullptr && slider->getStrip().hasImage())
+                if (const auto entry = art.find (slider->getStrip().getImageName());
+                    entry != art.end() && entry->second["painter"].toString() == "dropdown")
+                {
+                    // the choice the dropdown's art shows, inside its glass and left of its chevron
+                    const auto glass = child->getLocalBounds().reduced (child->getWidth() / 20, child->getHeight() / 6);
+                    out.push_back ({ "dropdown " + entry->first, editor.getLocalArea (child, glass.withTrimmedRight (child->getHeight())) });
+                    continue;
+                }
 
             if (strip != nullptr)
                 if (const auto entry = art.find (strip->getImageName()); entry != art.end())
