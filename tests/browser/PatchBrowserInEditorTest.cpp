@@ -438,4 +438,9 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     ASSERT_NE (rowOf (renamed), nullptr);
     EXPECT_TRUE (rowOf (renamed)->favouriteButton.getToggleState());
     EXPECT_EQ (selectedPatchRows(), (juce::StringArray { newName }));
+
+    // Save opens the save page with the patch name's field ready for typing
+    ASSERT_NO_FATAL_FAILURE (clickOn (header().saveButton));
+    ASSERT_TRUE (pumpUntil ([&] { return browser().isSaveMenuVisible(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return browser().saveMenu.nameBar.hasKeyboardFocus (true); })) << "the name field takes the keyboard";
 }
