@@ -57,6 +57,20 @@ void LayerBrowser::resized()
         unused->setBounds ({});
 }
 
+void LayerBrowser::visibilityChanged()
+{
+    LayerBrowserBase::visibilityChanged();
+    // The patch browser may have found its place after this browser did.
+    followAlertParent();
+}
+
+juce::Component* LayerBrowser::getAlertParent()
+{
+    if (auto* panel = patchBrowser.getParentComponent())
+        return panel;
+    return getParentComponent();
+}
+
 bool LayerBrowser::loadInitLayer()
 {
     const auto file = layerPatchManager.getInitPatchFile();

@@ -27,6 +27,7 @@ public:
     void setPatchFavState (bool favourite, juce::ValueTree entry) override;
     void patchLibraryRefreshed() override;
     void resized() override;
+    void visibilityChanged() override;
 
     /** Loads the factory Init patch's layer of the same number into the active layer. */
     bool loadInitLayer();
@@ -34,6 +35,10 @@ public:
     void restoreLayerSelections();
 
     static juce::ValueTree findLayerEntry (const juce::ValueTree& parent, const juce::String& path, int layer);
+
+protected:
+    /** The patch browser's parent, the whole panel: the layers section is too small for an alert. */
+    juce::Component* getAlertParent() override;
 
 private:
     /** Rewrites the layer's element of the patch file, then every tree that lists the entry. False,

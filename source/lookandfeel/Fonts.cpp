@@ -36,21 +36,23 @@ juce::Font makeHelvetica (float height, bool bold)
 }
 } // namespace
 
+// Capitals of the shared face are 0.63 of the font's height: these heights keep them at least 14
+// design pixels tall, 7 on screen at half size, where the editor opens.
 juce::Font makeBodyFont()
 {
-    return makeHelvetica (16.0f, false);
+    return makeHelvetica (23.0f, false);
 }
 juce::Font makeCaptionFont()
 {
-    return makeHelvetica (15.0f, true);
+    return makeHelvetica (23.0f, true);
 }
 juce::Font makeSmallCaptionFont()
 {
-    return makeHelvetica (14.0f, true);
+    return makeHelvetica (23.0f, true);
 }
 juce::Font makeTitleFont()
 {
-    return makeHelvetica (20.0f, true);
+    return makeHelvetica (24.0f, true);
 }
 
 juce::Font makeLegendFont()

@@ -1,5 +1,6 @@
 #include "panels/EffectPanelStyle.h"
 
+#include "lookandfeel/Colours.h"
 #include "lookandfeel/Fonts.h"
 
 namespace osmira::panels
@@ -8,7 +9,9 @@ void EffectPanelStyle::styleGroupLabel (juce::Label& label, const juce::String& 
 {
     label.setText (text, juce::dontSendNotification);
     label.setFont (lookandfeel::makeLegendFont());
-    label.setColour (juce::Label::textColourId, juce::Colour (0xfff73a3a));
+    // The light legend colour: the layer red reads at 4.3 : 1 at best on the dark panel, too faint
+    // for a caption.
+    label.setColour (juce::Label::textColourId, colours::foreground);
     label.setJustificationType (juce::Justification::centred);
     label.setInterceptsMouseClicks (false, false);
 }

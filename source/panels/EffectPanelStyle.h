@@ -25,7 +25,7 @@ struct EffectPanelStyle
     static inline const juce::String background { "backgrounds/fx-delay-reverb-panel.png" };
     static constexpr juce::Point<int> backgroundSize { 410, 271 };
 
-    /** A group label ("TIME", "MOD"): small caption font, layer-A red, centred. */
+    /** A group label ("TIME", "MOD"): legend font, the light legend colour, centred. */
     static void styleGroupLabel (juce::Label& label, const juce::String& text);
 
     /** The knobs of a table, in table order. */

@@ -228,8 +228,9 @@ void LayerDisplay::resized()
     // and the plate's tooltip holds it whole.
     const auto area = nameLabel.getBorderSize().subtractedFrom (nameLabel.getLocalBounds()).toFloat();
     const auto text = nameLabel.getText();
-    auto height = 0.5f * (float) h;
-    for (const auto share : { 0.5f, 0.42f, 0.36f })
+    // The first share keeps the capitals of a name on one line 7 pixels tall at half size.
+    auto height = 0.64f * (float) h;
+    for (const auto share : { 0.64f, 0.5f, 0.42f, 0.36f })
     {
         height = share * (float) h;
         const auto font = nameLabel.getFont().withHeight (height);

@@ -402,7 +402,7 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     ASSERT_TRUE (pumpUntil ([&] { return (prompt = dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (alerts()))) != nullptr; }))
         << topAlertText (alerts());
     EXPECT_EQ (prompt->getTitle(), "RENAME PATCH");
-    ASSERT_NO_FATAL_FAILURE (focusByClick (*prompt->textEditor));
+    ASSERT_TRUE (pumpUntil ([&] { return prompt->textEditor->hasKeyboardFocus (true); })) << "the box takes the keyboard as the prompt opens";
     ASSERT_NO_FATAL_FAILURE (typeText (newName));
     EXPECT_TRUE (pumpUntil ([&] { return prompt->textEditor->getText() == newName; })) << prompt->textEditor->getText();
     ASSERT_NO_FATAL_FAILURE (clickAlertButtonNamed ("Confirm"));
@@ -447,4 +447,9 @@ TEST_F (PatchBrowserInEditorTest, SearchLoadQuickSaveRenameAndReopenKeepEverythi
     ASSERT_NE (rowOf (renamed), nullptr);
     EXPECT_TRUE (rowOf (renamed)->favouriteButton.getToggleState());
     EXPECT_EQ (selectedPatchRows(), (juce::StringArray { newName }));
+
+    // Save opens the save page with the patch name's field ready for typing
+    ASSERT_NO_FATAL_FAILURE (clickOn (header().saveButton));
+    ASSERT_TRUE (pumpUntil ([&] { return browser().isSaveMenuVisible(); }));
+    EXPECT_TRUE (pumpUntil ([&] { return browser().saveMenu.nameBar.hasKeyboardFocus (true); })) << "the name field takes the keyboard";
 }

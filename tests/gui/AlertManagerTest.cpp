@@ -1,4 +1,5 @@
 #include "HV_Shared_Lib/gui/AlertManager.h"
+#include "HV_Shared_Lib/gui/GlobalLookAndFeel.h"
 #include "GuiTestSupport.h"
 #include "HV_Shared_Lib/utils/SafeFileWriter.h"
 #include "components/AlertManager.h"
@@ -92,10 +93,43 @@ TEST_F (AlertManagerTest, FirstButtonTakesTheFocusNotTheAlert)
     EXPECT_FALSE (alert->getWantsKeyboardFocus());
     EXPECT_EQ (traverser->getDefaultComponent (alert), alert->getButton (0));
     EXPECT_TRUE (alert->getButton (0)->getWantsKeyboardFocus());
-
-    auto* prompt = manager->showAlertWithTextbox ("Rename", "New name", {}, {"Confirm", "Cancel"});
-    EXPECT_EQ (prompt->createKeyboardFocusTraverser()->getDefaultComponent (prompt), prompt->getButton (0));
 }
+
+TEST_F (AlertManagerTest, APromptGivesItsTextBoxTheKeyboardAndLetsEscapeAndReturnThrough)
+{
+    juce::String answered;
+    auto* prompt = manager->showAlertWithTextbox ("Rename", "New name", [&] (AlertWithButtons*, juce::TextButton* button) { answered = button->getName(); },
+                                                  {"Confirm", "Cancel"});
+    EXPECT_EQ (prompt->createKeyboardFocusTraverser()->getDefaultComponent (prompt), prompt->textEditor.get())
+        << "typing goes into the box, never to the instrument's keys";
+
+    // Escape and Return are left to the alert: Escape closes it, Return answers with the first button.
+    EXPECT_FALSE (prompt->textEditor->keyPressed (escape));
+    EXPECT_FALSE (prompt->textEditor->keyPressed (juce::KeyPress (juce::KeyPress::returnKey)));
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return answered.isNotEmpty(); }));
+    EXPECT_EQ (answered, "Confirm");
+}
+
+TEST_F (AlertManagerTest, AButtonWhoseCaptionOutgrowsItsSlotIsWidenedNeverCut)
+{
+    parent->setSize (600, 700); // a dialog: the alert is 300 wide, a slot 52
+    manager = std::make_unique<halvane::gui::AlertManager> (parent.get(), std::make_unique<halvane::gui::GlobalLookAndFeel>());
+    auto* alert = manager->showAlertWithButtons ("Error", "The settings could not be written.", {}, {"Close", "Try Again"});
+
+    for (int i = 0; i < alert->getNumButtons(); ++i)
+    {
+        auto* button = alert->getButton (i);
+        const auto font = alert->getLookAndFeel().getTextButtonFont (*button, button->getHeight());
+        // the framework squeezes a caption to 70 % of its width before it cuts it to "..."
+        EXPECT_GT (button->getWidth(), 0.7f * font.getStringWidthFloat (button->getButtonText()) + font.getHeight()) << button->getButtonText();
+        EXPECT_TRUE (alert->getLocalBounds().contains (button->getBounds())) << button->getButtonText();
+        if (i > 0)
+            EXPECT_GE (button->getX(), alert->getButton (i - 1)->getRight()) << "buttons never overlap";
+    }
+    EXPECT_EQ (alert->getButton (0)->getWidth(), alert->getButton (1)->getWidth()) << "a row of equal buttons";
+    EXPECT_NEAR (alert->getButton (0)->getX(), alert->getWidth() - alert->getButton (1)->getRight(), 1) << "centred";
+}
+
 
 TEST_F (AlertManagerTest, EscapeRemovesAButtonAlertWithoutItsCallback)
 {

@@ -25,8 +25,8 @@ TEST (FontRegistry, ProductFontsUseTheHelveticaStandInAtTheirHeights)
 
     EXPECT_EQ (getSharedTypeface()->getName(), "Liberation Sans");
     for (const auto& [font, height, bold] :
-         {std::tuple{makeBodyFont(), 16.0f, false}, std::tuple{makeCaptionFont(), 15.0f, true},
-          std::tuple{makeSmallCaptionFont(), 14.0f, true}, std::tuple{makeTitleFont(), 20.0f, true}})
+         {std::tuple{makeBodyFont(), 23.0f, false}, std::tuple{makeCaptionFont(), 23.0f, true},
+          std::tuple{makeSmallCaptionFont(), 23.0f, true}, std::tuple{makeTitleFont(), 24.0f, true}})
     {
         EXPECT_FLOAT_EQ (font.getHeight(), height);
         EXPECT_EQ (font.getTypefacePtr()->getName(), "Liberation Sans");

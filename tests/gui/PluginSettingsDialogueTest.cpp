@@ -174,4 +174,13 @@ TEST (PluginSettingsDialogue, WhenTheManualCannotBeOpenedAnAlertSaysSoAndGivesTh
     EXPECT_TRUE (alert->getMessage().contains ("could not be opened")) << alert->getMessage();
     EXPECT_EQ (alert->textEditor->getText(), halvane::gui::PluginSettingsDialogue::manualAddress) << "ready to copy";
     EXPECT_TRUE (dialogue.isParentOf (alert));
+
+    // the whole address is in view, selected, in a read-only box across the dialog
+    EXPECT_GE (alert->getWidth(), 600 - 48);
+    auto& box = *alert->textEditor;
+    EXPECT_TRUE (box.isReadOnly());
+    EXPECT_EQ (box.getHighlightedText(), halvane::gui::PluginSettingsDialogue::manualAddress);
+    const auto room = box.getWidth() - box.getLeftIndent() - box.getBorder().getLeftAndRight();
+    EXPECT_LE (box.getFont().getStringWidthFloat (box.getText()), (float) room);
+    EXPECT_GE (box.getFont().getHeight(), 14.0f);
 }

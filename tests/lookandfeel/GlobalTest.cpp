@@ -114,13 +114,13 @@ INSTANTIATE_TEST_SUITE_P (
     EveryKind, DropdownTextFields,
     ::testing::Values (
         // the compressor ratio: red caption font
-        TextField { "CompressorRatio", Dropdown::TextSquare, 4.0f, "4.0:1", 15.0f, true, colours::layerA },
+        TextField { "CompressorRatio", Dropdown::TextSquare, 4.0f, "4.0:1", 23.0f, true, colours::layerA },
         // chord and arpeggiator fields: short names in grey body text
-        TextField { "ChordsMode", Dropdown::TextNarrow, 3.0f, "Sus4", 16.0f, false, colours::textGrey },
-        TextField { "ArpPattern", Dropdown::TextNarrow, 1.0f, "1", 16.0f, false, colours::textGrey },
+        TextField { "ChordsMode", Dropdown::TextNarrow, 3.0f, "Sus4", 23.0f, false, colours::textGrey },
+        TextField { "ArpPattern", Dropdown::TextNarrow, 1.0f, "1", 23.0f, false, colours::textGrey },
         // the effect-slot selector: upper-case short names in the bold title font
-        TextField { "FxSlot1", Dropdown::TextSquareFx, 1.0f, "CHORUS", 20.0f, true, colours::foreground },
-        TextField { "FxSlot1", Dropdown::TextSquareFx, 0.0f, "NONE", 20.0f, true, colours::foreground }),
+        TextField { "FxSlot1", Dropdown::TextSquareFx, 1.0f, "CHORUS", 24.0f, true, colours::foreground },
+        TextField { "FxSlot1", Dropdown::TextSquareFx, 0.0f, "NONE", 24.0f, true, colours::foreground }),
     [] (const auto& info) { return juce::String (info.param.parameterId).removeCharacters (" ").toStdString() + std::to_string (info.index); });
 
 TEST_F (GlobalLookAndFeelTest, ATextFieldOfAnotherKindKeepsTheFullTextInGreyBodyText)

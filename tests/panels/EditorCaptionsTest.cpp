@@ -1,17 +1,26 @@
 // Readable at the size the editor opens: the whole editor rendered at scale 0.5 with the build's own
 // art, and in every caption box (the art manifest's titles, rule captions, legends and texts, the
-// labels and text buttons the panels, header and footer draw, the labels and icons of the image
-// buttons) the glyphs' ink is found and measured. Capital letters and icons are at least 7 pixels
-// tall there (14 design pixels).
+// labels, value readouts and text buttons the panels, header and footer draw, the labels and icons
+// of the image buttons) the glyphs' ink is found and measured. Capital letters and icons are at
+// least 7 pixels tall there (14 design pixels). The texts the editor draws itself (labels, value
+// readouts, displays, alerts and their buttons) also stand out from their ground by a contrast of
+// at least 4.5 : 1 (relative luminance as the web's accessibility guidelines define it). The
+// settings dialog, a window of its own that is not scaled, is measured at its own size.
 
 #include "PanelTestFixture.h"
 #include "HV_Shared_Lib/gui/FontRegistry.h"
+#include "HV_Shared_Lib/gui/PluginSettingsDialogue.h"
+#include "browser/LayerBrowser.h"
+#include "editor/PluginFrame.h"
 #include "components/Button.h"
+#include "components/Slider.h"
 #include "components/ToggleButton.h"
 #include "editor/PluginEditor.h"
 #include "lookandfeel/Fonts.h"
 
 #include <algorithm>
+#include <cmath>
+#include <numeric>
 #include <iostream>
 #include <map>
 #include <optional>
@@ -40,31 +49,73 @@ struct Caption
 {
     juce::String what;
     juce::Rectangle<int> box; // in the picture's pixels
+    bool drawnByEditor = false; // text the editor draws itself (not the art): its contrast is checked too
+    bool inactive = false;      // dimmed with its inactive control, as the guidelines allow: no contrast asked
 };
 
-/** The height in pixels of the ink in `box`: the rows from the first to the last that hold a pixel
-    standing out from the box's ground by more than half the contrast in the box (light on dark or
-    dark on light). Nothing when the box shows no ink. */
-std::optional<int> inkHeight (const juce::Image& picture, juce::Rectangle<int> box)
+/** A control dimmed as inactive: it or one of its parents is drawn translucent. */
+bool isDimmed (juce::Component& component)
+{
+    for (auto* c = &component; c != nullptr; c = c->getParentComponent())
+        if (c->getAlpha() < 1.0f)
+            return true;
+    return false;
+}
+
+/** The web's relative luminance of a colour (sRGB channels made linear, weighted). */
+double relativeLuminance (juce::Colour c)
+{
+    const auto linear = [] (juce::uint8 channel)
+    {
+        const auto v = channel / 255.0;
+        return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
+    };
+    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
+}
+
+double contrastRatio (juce::Colour a, juce::Colour b)
+{
+    const auto la = relativeLuminance (a), lb = relativeLuminance (b);
+    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
+}
+
+/** The ink of a text in a box of the picture. */
+struct Ink
+{
+    int height;      // rows from the first to the last holding ink
+    double contrast; // of the ink's strongest pixel against the box's ground
+};
+
+/** The ink in `box`: the rows from the first to the last that hold a pixel standing out from the
+    box's ground (its median) by more than half the contrast in the box (light on dark or dark on
+    light), and the contrast of the most distant pixel against the ground. Nothing when the box
+    shows no ink. */
+std::optional<Ink> measureInk (const juce::Image& picture, juce::Rectangle<int> box)
 {
     box = box.getIntersection (picture.getBounds());
     if (box.isEmpty())
         return std::nullopt;
 
     std::vector<float> luminance;
+    std::vector<juce::Colour> colours;
     for (int y = box.getY(); y < box.getBottom(); ++y)
         for (int x = box.getX(); x < box.getRight(); ++x)
         {
             const auto c = picture.getPixelAt (x, y);
+            colours.push_back (c);
             luminance.push_back (0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue());
         }
 
-    auto sorted = luminance;
-    std::nth_element (sorted.begin(), sorted.begin() + (long) sorted.size() / 2, sorted.end());
-    const auto ground = sorted[sorted.size() / 2];
+    std::vector<size_t> order (luminance.size());
+    std::iota (order.begin(), order.end(), size_t { 0 });
+    std::nth_element (order.begin(), order.begin() + (long) order.size() / 2, order.end(),
+                      [&] (size_t a, size_t b) { return luminance[a] < luminance[b]; });
+    const auto groundIndex = order[order.size() / 2];
+    const auto ground = luminance[groundIndex];
     const auto [darkest, lightest] = std::minmax_element (luminance.begin(), luminance.end());
     const auto lightOnDark = *lightest - ground >= ground - *darkest;
-    const auto extreme = lightOnDark ? *lightest : *darkest;
+    const auto extremeIndex = (size_t) ((lightOnDark ? lightest : darkest) - luminance.begin());
+    const auto extreme = luminance[extremeIndex];
     if (std::abs (extreme - ground) < 40.0f)
         return std::nullopt;
 
@@ -85,8 +136,10 @@ std::optional<int> inkHeight (const juce::Image& picture, juce::Rectangle<int> b
 
     if (first < 0)
         return std::nullopt;
-    return last - first + 1;
+    return Ink { last - first + 1, contrastRatio (colours[extremeIndex], colours[groundIndex]) };
 }
+
+constexpr double minimumContrast = 4.5;
 
 bool isCaptionText (const juce::String& text)
 {
@@ -168,14 +221,17 @@ void collectComponentCaptions (juce::Component& editor, juce::Component& compone
             continue;
 
         const auto box = editor.getLocalArea (child, child->getLocalBounds());
-        if (auto* label = dynamic_cast<juce::Label*> (child);
-            label != nullptr && dynamic_cast<juce::Slider*> (label->getParentComponent()) == nullptr && isCaptionText (label->getText()))
+        if (auto* label = dynamic_cast<juce::Label*> (child); label != nullptr && label->getText().trim().isNotEmpty())
         {
-            out.push_back ({ "label " + label->getText(), box });
+            // captions, and the value readouts and displays of sliders and dropdowns
+            const auto inSlider = dynamic_cast<juce::Slider*> (label->getParentComponent()) != nullptr;
+            const auto textArea = label->getBorderSize().subtractedFrom (label->getLocalBounds());
+            out.push_back ({ (inSlider ? "readout " : "label ") + label->getText() + " of " + label->getParentComponent()->getName(),
+                             editor.getLocalArea (child, textArea), true, isDimmed (*label) });
         }
-        else if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && isCaptionText (button->getButtonText()))
+        else if (auto* button = dynamic_cast<juce::TextButton*> (child); button != nullptr && button->getButtonText().trim().isNotEmpty())
         {
-            out.push_back ({ "text button " + button->getButtonText(), box });
+            out.push_back ({ "text button " + button->getButtonText(), box, true, isDimmed (*button) });
         }
         else if (auto* drawable = dynamic_cast<juce::DrawableButton*> (child))
         {
@@ -188,6 +244,15 @@ void collectComponentCaptions (juce::Component& editor, juce::Component& compone
                 strip = &toggle->getStrip();
             else if (auto* plain = dynamic_cast<components::Button*> (child))
                 strip = &plain->getStrip();
+            else if (auto* slider = dynamic_cast<components::Slider*> (child); slider != nullptr && slider->getStrip().hasImage())
+                if (const auto entry = art.find (slider->getStrip().getImageName());
+                    entry != art.end() && entry->second["painter"].toString() == "dropdown")
+                {
+                    // the choice the dropdown's art shows, inside its glass and left of its chevron
+                    const auto glass = child->getLocalBounds().reduced (child->getWidth() / 20, child->getHeight() / 6);
+                    out.push_back ({ "dropdown " + entry->first, editor.getLocalArea (child, glass.withTrimmedRight (child->getHeight())) });
+                    continue;
+                }
 
             if (strip != nullptr)
                 if (const auto entry = art.find (strip->getImageName()); entry != art.end())
@@ -217,10 +282,13 @@ public:
     }
 
     /** Every caption of the editor opened at half size in one layout, with its measured height. */
-    std::vector<std::pair<Caption, std::optional<int>>> measure (bool extended)
+    std::vector<std::pair<Caption, std::optional<Ink>>> measure (bool extended)
     {
         processor->getUserSettings().getTree().setProperty ("scaleFactor", (double) captionScale, nullptr);
         processor->getUserSettings().getTree().setProperty ("extendedMode", extended, nullptr);
+        // the cross-modulation editors active, so their readouts are measured at full strength
+        setPlain ("Osc1FreqXlfoAmnt", extended ? 0.4f : 0.0f, 1);
+        setPlain ("Osc1FreqXadsrAmnt", extended ? 0.4f : 0.0f, 1);
         editor.reset();
         editor.reset (dynamic_cast<PluginEditor*> (processor->createEditorIfNeeded()));
         EXPECT_NE (editor, nullptr);
@@ -237,10 +305,86 @@ public:
             art[entry["name"].toString()] = entry;
         collectComponentCaptions (*editor, editor->getPanel(), art, captions);
 
-        std::vector<std::pair<Caption, std::optional<int>>> measured;
+        return measureAll (picture, captions);
+    }
+
+    static std::vector<std::pair<Caption, std::optional<Ink>>> measureAll (const juce::Image& picture, const std::vector<Caption>& captions)
+    {
+        std::vector<std::pair<Caption, std::optional<Ink>>> measured;
         for (const auto& caption : captions)
-            measured.push_back ({ caption, inkHeight (picture, caption.box) });
+            measured.push_back ({ caption, measureInk (picture, caption.box) });
         return measured;
+    }
+
+    /** Checks every caption's height and, for the texts the editor draws, its contrast; prints the
+        smallest and the faintest. */
+    static void check (std::vector<std::pair<Caption, std::optional<Ink>>> measured, const juce::String& where)
+    {
+        const auto listed = (size_t) juce::SystemStats::getEnvironmentVariable ("OSMIRA_LIST_CAPTIONS", "12").getIntValue();
+        std::sort (measured.begin(), measured.end(),
+                   [] (const auto& a, const auto& b) { return a.second.has_value() && b.second.has_value() ? a.second->height < b.second->height : ! a.second.has_value(); });
+        std::cout << where << ", the smallest texts (pixels):\n";
+        for (size_t i = 0; i < std::min (listed, measured.size()); ++i)
+            std::cout << "  " << (measured[i].second ? measured[i].second->height : 0) << "  " << measured[i].first.what << "\n";
+
+        std::sort (measured.begin(), measured.end(),
+                   [] (const auto& a, const auto& b) { return a.second.has_value() && b.second.has_value() ? a.second->contrast < b.second->contrast : ! a.second.has_value(); });
+        std::cout << where << ", the faintest texts the editor draws (contrast : 1):\n";
+        size_t shown = 0;
+        for (size_t i = 0; i < measured.size() && shown < listed; ++i)
+            if (measured[i].first.drawnByEditor && ! measured[i].first.inactive && measured[i].second)
+            {
+                std::cout << "  " << juce::String (measured[i].second->contrast, 2) << "  " << measured[i].first.what << "\n";
+                ++shown;
+            }
+
+        for (const auto& [caption, ink] : measured)
+        {
+            ASSERT_TRUE (ink.has_value()) << caption.what << " shows no ink in " << caption.box.toString();
+            if (const auto exception = cannotGrow.find (caption.what); exception != cannotGrow.end())
+                EXPECT_GE (ink->height, exception->second.atLeast) << caption.what << ": " << exception->second.reason;
+            else
+                EXPECT_GE (ink->height, minimumCapHeight) << caption.what << " in " << caption.box.toString();
+            if (caption.drawnByEditor && ! caption.inactive)
+                EXPECT_GE (ink->contrast, minimumContrast) << caption.what << " in " << caption.box.toString();
+        }
+    }
+
+    /** The texts of a standing alert, in the picture's pixels: title, message, buttons, text box. */
+    static std::vector<Caption> alertCaptions (juce::Component& root, halvane::gui::AlertComponentBase& alert)
+    {
+        const auto area = [&] (juce::Rectangle<float> share)
+        {
+            const auto w = (float) alert.getWidth(), h = (float) alert.getHeight();
+            const juce::Rectangle<int> inAlert (juce::roundToInt (share.getX() * w), juce::roundToInt (share.getY() * h),
+                                                juce::roundToInt (share.getWidth() * w), juce::roundToInt (share.getHeight() * h));
+            return root.getLocalArea (&alert, inAlert);
+        };
+
+        std::vector<Caption> captions { { "alert title " + alert.getTitle(), area ({ 0.25f, 0.05f, 0.5f, 0.15f }), true } };
+        auto* prompt = dynamic_cast<halvane::gui::AlertWithTextbox*> (&alert);
+        if (alert.getMessage().isNotEmpty())
+            captions.push_back ({ "alert message " + alert.getMessage(), area (prompt != nullptr ? juce::Rectangle<float> { 0.2f, 0.3f, 0.6f, 0.2f }
+                                                                                                : juce::Rectangle<float> { 0.2f, 0.3f, 0.6f, 0.35f }),
+                                  true });
+        if (prompt != nullptr)
+            captions.push_back ({ "alert text box " + prompt->textEditor->getText(),
+                                  root.getLocalArea (prompt->textEditor.get(), prompt->textEditor->getLocalBounds().reduced (4)), true });
+        if (auto* job = dynamic_cast<halvane::gui::AlertWithProgressBar*> (&alert))
+        {
+            auto& bar = job->getProgressBar();
+            captions.push_back ({ "alert progress bar",
+                                  root.getLocalArea (&bar, bar.getLocalBounds().reduced (bar.getHeight() / 4, bar.getHeight() / 6)), true });
+        }
+        if (auto* withButtons = dynamic_cast<halvane::gui::AlertWithButtons*> (&alert))
+            for (int i = 0; i < withButtons->getNumButtons(); ++i)
+            {
+                auto* button = withButtons->getButton (i);
+                // inside the button's frame
+                const auto inner = button->getLocalBounds().reduced (juce::jmax (4, button->getWidth() / 12), juce::jmax (4, button->getHeight() / 6));
+                captions.push_back ({ "alert button " + button->getButtonText(), root.getLocalArea (button, inner), true });
+            }
+        return captions;
     }
 
     std::unique_ptr<PluginEditor> editor;
@@ -254,20 +398,78 @@ TEST_F (EditorCaptionsTest, EveryCaptionAndIconIsAtLeastSevenPixelsTallAtHalfSiz
         SCOPED_TRACE (extended ? "extended layout" : "normal layout");
         auto measured = measure (extended);
         ASSERT_GT (measured.size(), 100u);
-        std::sort (measured.begin(), measured.end(), [] (const auto& a, const auto& b) { return a.second.value_or (0) < b.second.value_or (0); });
-
-        std::cout << (extended ? "extended" : "normal") << " layout, the smallest captions at scale 0.5 (pixels):\n";
-        for (size_t i = 0; i < std::min<size_t> (juce::SystemStats::getEnvironmentVariable ("OSMIRA_LIST_CAPTIONS", "12").getIntValue(), measured.size()); ++i)
-            std::cout << "  " << measured[i].second.value_or (0) << "  " << measured[i].first.what << "\n";
-
-        for (const auto& [caption, height] : measured)
-        {
-            ASSERT_TRUE (height.has_value()) << caption.what << " shows no ink in " << caption.box.toString();
-            if (const auto exception = cannotGrow.find (caption.what); exception != cannotGrow.end())
-                EXPECT_GE (*height, exception->second.atLeast) << caption.what << ": " << exception->second.reason;
-            else
-                EXPECT_GE (*height, minimumCapHeight) << caption.what << " in " << caption.box.toString();
-        }
+        check (std::move (measured), extended ? "extended layout at scale 0.5" : "normal layout at scale 0.5");
     }
+}
+
+TEST_F (EditorCaptionsTest, EveryAlertOfTheEditorReadsAtHalfSize)
+{
+    measure (false);
+    auto& panel = editor->getPanel();
+    auto& layers = panel.getMainPanel().layers;
+    layers.layerBrowser.bringUpToDate();
+    ASSERT_NE (layers.layerBrowserView, nullptr);
+
+    // a question, a prompt of the layer browser (its section is small) and one of the patch browser,
+    // and a background job's progress, one at a time
+    std::atomic<bool> release { false };
+    const std::vector<std::function<halvane::gui::AlertComponentBase*()>> alerts {
+        [&] {
+            return panel.getAlertManager().showAlertWithButtons (
+                "WARNING", "All MIDI CC mappings will be removed. Do you want to continue?\nPress No to keep them.", {}, { "Yes", "No" });
+        },
+        [&] {
+            auto* prompt = layers.layerBrowserView->getAlertManager().showAlertWithTextbox ("RENAME PATCH", "Enter a new name", {}, { "Confirm", "Cancel" });
+            prompt->textEditor->setText ("Warm Pad");
+            return prompt;
+        },
+        [&] {
+            auto* prompt = panel.getPatchBrowser().getAlertManager().showAlertWithTextbox ("RENAME COLLECTION", "Enter a new name", {}, { "Confirm", "Cancel" });
+            prompt->textEditor->setText ("Evening Set");
+            return prompt;
+        },
+        [&] {
+            return panel.getAlertManager().showAlertWithThread (
+                "RESCANNING LIBRARY",
+                [&release] (halvane::gui::AlertWithThread* alert)
+                {
+                    alert->setProgress (0.42);
+                    while (! release && ! alert->shouldExit())
+                        juce::Thread::sleep (5);
+                },
+                {});
+        },
+    };
+
+    for (const auto& show : alerts)
+    {
+        auto* alert = show();
+        SCOPED_TRACE (alert->getTitle().toStdString());
+        ASSERT_TRUE (editor->isParentOf (alert));
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        check (measureAll (picture, alertCaptions (*editor, *alert)), "alert " + alert->getTitle() + " at scale 0.5");
+        release = true;
+        alert->setVisible (false); // closes it; a job's alert waits for its job
+        osmira::test::pumpMessagesFor (20);
+    }
+}
+
+TEST_F (EditorCaptionsTest, TheSettingsDialogAndItsAlertReadAtTheirOwnSize)
+{
+    lookandfeel::registerEmbeddedFonts();
+    auto settings = std::make_shared<juce::ValueTree> (processor->getUserSettings().getTree());
+    halvane::gui::PluginSettingsDialogue dialogue (settings, components::PluginFrame::createSettingsList(), processor.get());
+    dialogue.setSize (600, 700);
+    dialogue.linkOpener.launcher = [] (const juce::String&, const std::function<bool()>&) { return false; }; // no web browser
+    dialogue.manualButton.triggerClick();
+    ASSERT_TRUE (osmira::test::pumpMessagesUntil ([&] { return dialogue.alerts.getNumAlerts() > 0; }));
+    auto* alert = dialogue.alerts.getAlert (0);
+    const auto withAlert = dialogue.createComponentSnapshot (dialogue.getLocalBounds(), true, 1.0f);
+    check (measureAll (withAlert, alertCaptions (dialogue, *alert)), "the manual's address in the settings dialog");
+
+    alert->setVisible (false); // closes it
+    std::vector<Caption> captions;
+    collectComponentCaptions (dialogue, dialogue, {}, captions);
+    check (measureAll (dialogue.createComponentSnapshot (dialogue.getLocalBounds(), true, 1.0f), captions), "settings dialog");
 }
 } // namespace osmira::testing

@@ -4,6 +4,10 @@
 //                                               and -rows-<scale>.png scrolled down to its option rows;
 //   editor-alert-<scale>.png                    an alert of the editor over the front panel;
 //   editor-notice-<scale>.png                   the notice that no audio output is open;
+//   alert-<kind>-<scale>.png                    each kind of alert the editor shows: an error, a question,
+//                                               the layer browser's and the patch browser's rename prompts
+//                                               with a name typed, a background job's progress;
+//   settings-manual-alert-<scale>.png           the settings dialog saying that no web browser took the manual;
 //   learn-overlay-<scale>.png                   MIDI learn with one control the learn target;
 //   effect-slots-<slots>-<scale>.png            the extension panel with each pair of effects;
 //   layer-browser-rows-<scale>.png              the layer browser's rows over the factory patches;
@@ -15,6 +19,7 @@
 #include "HV_Shared_Lib/gui/AudioMidiSettingsWindow.h"
 #include "HV_Shared_Lib/gui/PluginSettingsDialogue.h"
 #include "SnapshotSupport.h"
+#include "browser/LayerBrowser.h"
 #include "WidgetSheet.h"
 #include "editor/PluginEditor.h"
 #include "lookandfeel/Fonts.h"
@@ -103,6 +108,71 @@ int writeSettingsDialogPictures (PluginProcessor& processor, const juce::File& f
                 return 1;
         }
     }
+    return 0;
+}
+
+/** Each kind of alert the editor shows, over the editor at this scale. */
+int writeAlertPictures (PluginProcessor& processor, const juce::File& folder)
+{
+    for (const double scale : { 0.5, 1.0 })
+    {
+        const auto write = [&] (const juce::String& kind, const std::function<halvane::gui::AlertComponentBase*(PluginEditor&)>& show)
+        {
+            auto editor = openEditor (processor, false, scale);
+            show (*editor);
+            pump (150); // a job's progress reaches its bar on the alert's poll
+            return writeEditor (*editor, folder.getChildFile ("alert-" + kind + "-" + scaleName (scale) + ".png"));
+        };
+
+        const auto ok = write ("error", [] (PluginEditor& editor) -> halvane::gui::AlertComponentBase* {
+            return editor.getPanel().getAlertManager().showAlertWithButtons (
+                "ERROR", "The patch could not be written: the folder is read-only.\n/home/player/Documents/Halvane/Osmira/User Patches", {}, { "Close" });
+        }) && write ("question", [] (PluginEditor& editor) -> halvane::gui::AlertComponentBase* {
+            return editor.getPanel().getAlertManager().showAlertWithButtons (
+                "WARNING", "This action will overwrite the currently selected patch. Do you want to continue?", {}, { "OK", "OK & Hide", "Cancel" });
+        }) && write ("rename-layer", [] (PluginEditor& editor) -> halvane::gui::AlertComponentBase* {
+            auto& layers = editor.getPanel().getMainPanel().layers;
+            layers.layerBrowser.bringUpToDate();
+            auto* prompt = layers.layerBrowserView->getAlertManager().showAlertWithTextbox ("RENAME PATCH", "Enter a new name", {}, { "Confirm", "Cancel" });
+            prompt->textEditor->setText ("Warm Pad");
+            return prompt;
+        }) && write ("rename-collection", [] (PluginEditor& editor) -> halvane::gui::AlertComponentBase* {
+            auto* prompt = editor.getPanel().getPatchBrowser().getAlertManager().showAlertWithTextbox ("RENAME COLLECTION", "Enter a new name", {}, { "Confirm", "Cancel" });
+            prompt->textEditor->setText ("Evening Set");
+            return prompt;
+        }) && write ("progress", [] (PluginEditor& editor) -> halvane::gui::AlertComponentBase* {
+            return editor.getPanel().getAlertManager().showAlertWithThread (
+                "RESCANNING LIBRARY",
+                [] (halvane::gui::AlertWithThread* job)
+                {
+                    job->setProgress (0.42);
+                    while (! job->shouldExit())
+                        juce::Thread::sleep (5);
+                },
+                {});
+        });
+
+        if (! ok)
+            return 1;
+    }
+    return 0;
+}
+
+/** The settings dialog saying that the manual could not be opened. */
+int writeManualAlertPictures (PluginProcessor& processor, const juce::File& folder)
+{
+    auto settings = std::make_shared<juce::ValueTree> (processor.getUserSettings().getTree());
+    halvane::gui::PluginSettingsDialogue dialogue (settings, osmira::components::PluginFrame::createSettingsList(), &processor);
+    dialogue.setSize (600, 700);
+    dialogue.linkOpener.launcher = [] (const juce::String&, const std::function<bool()>&) { return false; };
+    dialogue.manualButton.triggerClick();
+    for (int i = 0; i < 100 && dialogue.alerts.getNumAlerts() == 0; ++i)
+        pump (20);
+
+    for (const double scale : { 0.5, 1.0 })
+        if (! writePicture (dialogue.createComponentSnapshot (dialogue.getLocalBounds(), true, (float) scale),
+                            folder.getChildFile ("settings-manual-alert-" + scaleName (scale) + ".png")))
+            return 1;
     return 0;
 }
 
@@ -266,6 +336,8 @@ int main (int argc, char** argv)
         for (const auto& step : std::initializer_list<std::function<int()>> {
                  [&] { return writeSettingsDialogPictures (*processor, output); },
                  [&] { return writeEditorPictures (*processor, output); },
+                 [&] { return writeAlertPictures (*processor, output); },
+                 [&] { return writeManualAlertPictures (*processor, output); },
                  [&] { return writeLayerRowPictures (*processor, output, archive.getParentDirectory().getChildFile ("Patches")); },
                  [&] { return writeWidgetSheet (*processor, output); } })
             if (result == 0)

@@ -253,6 +253,16 @@ public:
         viewState->setProperty (GUIProperties::saveMenuVisible, true, nullptr);
         bottomBar.showSaveMenuButtons();
         directoryMenu.setVisible (false);
+
+        focusNameFieldWhenSaving();
+    }
+
+    /** The save page's first thing to type is the patch's name: its field takes the keyboard as
+        the page appears. */
+    void focusNameFieldWhenSaving()
+    {
+        if (isSaveMenuVisible() && saveMenu.nameBar.isShowing())
+            saveMenu.nameBar.grabKeyboardFocus();
     }
 
     void hideSaveMenu()
@@ -618,7 +628,10 @@ public:
     void visibilityChanged() override
     {
         if (isVisible())
+        {
             patchManager.updateLibraryInBackground();
+            focusNameFieldWhenSaving();
+        }
     }
 
     void resized() override
@@ -639,8 +652,7 @@ public:
 
     void parentHierarchyChanged() override
     {
-        if (auto* parent = getParentComponent(); parent != nullptr && parent != alertManager.getParentComponent())
-            alertManager.setParentComponent (parent);
+        followAlertParent();
 
         // An editor whose browser is already open appearing on screen opens the browser too.
         if (isShowing())
@@ -658,6 +670,16 @@ public:
     halvane::gui::AlertManager& getAlertManager() noexcept { return alertManager; }
 
 protected:
+    /** The component the browser's alerts stand over: its parent unless a browser inside a small
+        section names a larger one, where the alerts have room to be read. */
+    virtual juce::Component* getAlertParent() { return getParentComponent(); }
+
+    void followAlertParent()
+    {
+        if (auto* parent = getAlertParent(); parent != nullptr && parent != alertManager.getParentComponent())
+            alertManager.setParentComponent (parent);
+    }
+
     /** Hands one look-and-feel to the browser and every widget in it. */
     void setLookAndFeelEverywhere (LookAndFeel& lf)
     {
@@ -672,7 +694,8 @@ protected:
     juce::AffineTransform browserTransform;
     std::shared_ptr<juce::ValueTree> props;
     LookAndFeel browserLookAndFeel;
-    halvane::gui::AlertManager alertManager{this};
+    // Drawn in the toolkit's alert look, as the editor's own alerts: the parent's look-and-feel may not draw alerts.
+    halvane::gui::AlertManager alertManager{this, std::make_unique<halvane::gui::GlobalLookAndFeel>()};
     PatchManager& patchManager;
     MDL_Manager* metadataLibrary;
     juce::Array<juce::File>& directories;

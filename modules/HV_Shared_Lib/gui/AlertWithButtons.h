@@ -25,8 +25,12 @@ public:
     int defaultButtonIndex = 0;
 
 protected:
-    /** Places the buttons in one centred row along the lower part of the alert. */
+    /** Places the buttons in one centred row along the lower part of the alert, each at least as
+        wide as its caption needs. */
     void layOutButtons();
+
+    /** The width a button of this height needs to show its whole caption. */
+    int getWidthNeededBy (juce::TextButton& button, int height);
 
     juce::OwnedArray<juce::TextButton> buttons;
     juce::StringArray buttonTexts;

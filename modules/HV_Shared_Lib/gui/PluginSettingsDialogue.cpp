@@ -17,6 +17,16 @@ juce::Font PluginSettingsDialogue::DialogLF::getLabelFont (juce::Label&)
     return makeFont ("Oswald", 24.0f);
 }
 
+juce::Rectangle<int> PluginSettingsDialogue::DialogAlerts::getAlertBounds() const
+{
+    const auto half = AlertManager::getAlertBounds();
+    if (parent == nullptr)
+        return half;
+
+    const auto area = parent->getLocalBounds().reduced (24);
+    return half.withSizeKeepingCentre (juce::jmax (half.getWidth(), area.getWidth()), juce::jmax (half.getHeight(), juce::jmin (area.getHeight(), 260)));
+}
+
 juce::String PluginSettingsDialogue::getProductLine (juce::AudioProcessor::WrapperType wrapper, const juce::String& version)
 {
     // Only a real format is named: outside one (a test, a tool) the line reads "Osmira - v1.0".
@@ -60,9 +70,7 @@ void PluginSettingsDialogue::showManualNotOpened()
     auto* alert = alerts.showAlertWithTextbox ("Error", "The manual could not be opened: no web browser took its address. "
                                                         "Open this address in a web browser:",
                                                [] (AlertWithButtons*, juce::TextButton*) {}, { "Close" });
-    alert->textEditor->setText (manualAddress, false);
-    alert->textEditor->setReadOnly (true);
-    alert->textEditor->selectAll();
+    alert->showReadOnlyText (manualAddress);
 }
 
 PluginSettingsDialogue::~PluginSettingsDialogue()

@@ -33,8 +33,17 @@ public:
     /** "Osmira (VST3) - v1.0": product, plug-in format and version. */
     static juce::String getProductLine (juce::AudioProcessor::WrapperType wrapper, const juce::String& version);
 
+    /** The dialog's alerts take its whole width (less its margins): half of it is too narrow for
+        their texts and buttons. */
+    class DialogAlerts : public AlertManager
+    {
+    public:
+        using AlertManager::AlertManager;
+        juce::Rectangle<int> getAlertBounds() const override;
+    };
+
     /** Alerts over the dialog. */
-    AlertManager alerts { this };
+    DialogAlerts alerts { this };
 
     /** "Manual" opens the manual's address in the web browser through this; when that fails, an
         alert says so and holds the address, ready to copy. Tests replace its launcher. */

@@ -1,5 +1,7 @@
 #include "HV_Shared_Lib/gui/TickedDeviceList.h"
 
+#include "HV_Shared_Lib/gui/Palette.h"
+
 namespace halvane::gui
 {
 TickedDeviceList::TickedDeviceList (const juce::String& noItemsText) : juce::ListBox ({}, nullptr), noItemsMessage (noItemsText)
@@ -25,14 +27,16 @@ void TickedDeviceList::returnKeyPressed (int row)
     flipEnablement (row);
 }
 
-void TickedDeviceList::paint (juce::Graphics& g)
+void TickedDeviceList::paintOverChildren (juce::Graphics& g)
 {
-    ListBox::paint (g);
+    ListBox::paintOverChildren (g);
 
+    // Over the children: an opaque background makes the list's viewport opaque, and it would hide
+    // a message painted underneath.
     if (getNumRows() == 0)
     {
-        g.setColour (juce::Colours::grey);
-        g.setFont (0.5f * (float)getRowHeight());
+        g.setColour (Palette::secondaryText);
+        g.setFont (0.6f * (float)getRowHeight());
         g.drawText (noItemsMessage, 0, 0, getWidth(), getHeight() / 2, juce::Justification::centred, true);
     }
 }

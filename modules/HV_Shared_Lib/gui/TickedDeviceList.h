@@ -6,7 +6,7 @@ namespace halvane::gui
 {
 /** A device list whose rows carry a tick box, as the framework's device lists: a click left of a
     row's name, a double click or Return switches the row; while it has no rows it shows its message
-    in grey in its upper half. A subclass fills the rows, paints each row's background and calls
+    in its upper half, in the secondary text colour. A subclass fills the rows, paints each row's background and calls
     `drawTickedRow`, and sets itself as the model once its rows are known. Message thread. */
 class TickedDeviceList : public juce::ListBox, protected juce::ListBoxModel
 {
@@ -16,7 +16,7 @@ public:
     void listBoxItemClicked (int row, const juce::MouseEvent& e) override;
     void listBoxItemDoubleClicked (int row, const juce::MouseEvent&) override;
     void returnKeyPressed (int row) override;
-    void paint (juce::Graphics& g) override;
+    void paintOverChildren (juce::Graphics& g) override;
 
 protected:
     /** Switches the row on or off. */
