@@ -470,7 +470,11 @@ int main (int argc, char** argv)
     const auto factory = home.getChildFile ("share/Halvane/Osmira");
     factory.createDirectory();
     const auto archive = juce::File::getCurrentWorkingDirectory().getChildFile (args[0]);
-    archive.copyFileTo (factory.getChildFile ("data.cpt5"));
+    if (!osmira::snapshots::copyArchive (archive, factory.getChildFile ("data.cpt5"), "osmira-editor-snapshot"))
+    {
+        home.deleteRecursively();
+        return 1;
+    }
     setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
 
     if (inWindow)

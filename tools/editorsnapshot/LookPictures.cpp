@@ -248,7 +248,11 @@ int main (int argc, char** argv)
     const auto factory = home.getChildFile ("share/Halvane/Osmira");
     factory.createDirectory();
     const auto archive = juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]);
-    archive.copyFileTo (factory.getChildFile ("data.cpt5"));
+    if (!osmira::snapshots::copyArchive (archive, factory.getChildFile ("data.cpt5"), "osmira-look-pictures"))
+    {
+        home.deleteRecursively();
+        return 1;
+    }
     setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
 
     int result = 0;

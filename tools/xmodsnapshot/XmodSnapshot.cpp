@@ -9,6 +9,7 @@
 #include "components/XlfoScope.h"
 #include "panels/XmodPanel.h"
 #include "processor/PluginProcessor.h"
+#include "../editorsnapshot/SnapshotSupport.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
@@ -148,7 +149,12 @@ int main (int argc, char** argv)
     const auto home = juce::File::getSpecialLocation (juce::File::tempDirectory).getNonexistentChildFile ("osmira-xmod-snapshot-", {}, false);
     const auto factory = home.getChildFile ("share/Halvane/Osmira");
     factory.createDirectory();
-    juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]).copyFileTo (factory.getChildFile ("data.cpt5"));
+    if (!osmira::snapshots::copyArchive (juce::File::getCurrentWorkingDirectory().getChildFile (argv[1]), factory.getChildFile ("data.cpt5"),
+                                         "osmira-xmod-snapshot"))
+    {
+        home.deleteRecursively();
+        return 1;
+    }
     setenv ("OSMIRA_HOME", home.getFullPathName().toRawUTF8(), 1);
 
     int result = 0;
