@@ -13,7 +13,7 @@ const char* StateMutator::describe (Kind kind)
         case Kind::truncation: return "truncation";
         case Kind::insertion: return "insertion";
         case Kind::mixed: return "mixed";
-        case Kind::hostile: return "hostile values";
+        case Kind::hostile: return "hostile";
     }
     return "?";
 }
