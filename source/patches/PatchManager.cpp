@@ -181,6 +181,18 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
 
     std::array<bool, numLayers> applied {};
 
+    // Each source file's name is read once per load: both layers usually name the same file.
+    std::map<juce::String, juce::String> sourceNames;
+    const auto nameOfSource = [&sourceNames] (const juce::String& path)
+    {
+        auto known = sourceNames.find (path);
+
+        if (known == sourceNames.end())
+            known = sourceNames.emplace (path, readPatchNameFromFile (path)).first;
+
+        return known->second;
+    };
+
     for (auto child : parameterData)
     {
         if (child.hasType (parameterLayerType))
@@ -193,7 +205,7 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
             if (sourcePath.isEmpty() && effectivePath.isNotEmpty())
                 child.setProperty (sourcePathKey, effectivePath, nullptr);
             if (child[sourceNameKey].toString().isEmpty() && effectivePath.isNotEmpty())
-                child.setProperty (sourceNameKey, readPatchNameFromFile (effectivePath), nullptr);
+                child.setProperty (sourceNameKey, nameOfSource (effectivePath), nullptr);
             if ((int) child[sourceIdKey] < 1)
                 child.setProperty (sourceIdKey, storedLayer, nullptr);
             if (child[categoryKey].toString().isEmpty() && patchCategory.isNotEmpty())
