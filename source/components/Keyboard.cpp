@@ -10,10 +10,10 @@ namespace
 {
 juce::ValueTree readLayout()
 {
-    const auto file = GuiResources::getFileSource().loadText ("keyboard/config.xml");
-    if (file == juce::File() || !file.existsAsFile())
+    const auto text = GuiResources::getFileSource().readText ("keyboard/config.xml");
+    if (text.isEmpty())
         return {};
-    if (const auto xml = juce::parseXML (file))
+    if (const auto xml = juce::parseXML (text))
         return juce::ValueTree::fromXml (*xml);
     return {};
 }

@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/CPT/hvlException.h"
 #include "HV_Shared_Lib/gui/SafePngReader.h"
+#include "HV_Shared_Lib/utils/ReadOnlyFile.h"
 #include "editor/LazyPngImage.h"
 #include "utils/DataFolders.h"
 
@@ -64,15 +65,18 @@ juce::String listOfImageNames (const juce::StringArray& names)
 
 std::unique_ptr<halvane::hvl::CPTFile> openArchive (const juce::File& file, juce::String& problem)
 {
-    if (file == juce::File() || !file.existsAsFile())
+    // Opened once, without waiting: a FIFO or a device in the archive's place is refused at once.
+    auto opened = std::make_shared<const halvane::ReadOnlyFile> (file);
+
+    if (!opened->isOpen())
     {
-        problem = "not found";
+        problem = opened->wasMissing() ? juce::String ("not found") : "unusable (" + opened->getError() + ")";
         return {};
     }
 
     try
     {
-        return std::make_unique<halvane::hvl::CPTFile> (file.getFullPathName());
+        return std::make_unique<halvane::hvl::CPTFile> (std::move (opened), file.getFullPathName());
     }
     catch (const halvane::hvl::Exception& e)
     {
@@ -212,6 +216,16 @@ juce::File GuiResources::loadText (const juce::String& name)
     return path.isEmpty() ? juce::File() : juce::File (path);
 }
 
+juce::String GuiResources::readText (const juce::String& name)
+{
+    juce::MemoryBlock bytes;
+
+    if (archive == nullptr || !archive->readEntry (name, bytes))
+        return {};
+
+    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+}
+
 GuiResources& GuiResources::getImageSource()
 {
     auto& shared = *SharedSources::getInstance();
@@ -320,10 +334,10 @@ juce::String getLayerBImageName (const juce::String& name)
 
 std::unique_ptr<juce::Drawable> loadGuiDrawable (const juce::String& name)
 {
-    const auto file = GuiResources::getFileSource().loadText (name);
-    if (!file.existsAsFile())
+    const auto text = GuiResources::getFileSource().readText (name);
+    if (text.isEmpty())
         return nullptr;
 
-    const auto xml = juce::parseXML (file);
+    const auto xml = juce::parseXML (text);
     return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
 }

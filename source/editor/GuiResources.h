@@ -42,6 +42,9 @@ public:
     /** A file holding the named entry ("keyboard/config.xml"), or an empty file. */
     juce::File loadText (const juce::String& name);
 
+    /** The named entry as UTF-8 text, read from the archive itself; "" when there is none. */
+    juce::String readText (const juce::String& name);
+
     /** The process's image source and file source, opened on first use. Message thread. */
     static GuiResources& getImageSource();
     static GuiResources& getFileSource();

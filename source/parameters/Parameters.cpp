@@ -48,6 +48,12 @@ Parameters::Parameters (juce::AudioProcessor& processorToUse, const juce::ValueT
     resetAllParametersToDefault();
     registerParameters();
 
+    // A trigger steps to another patch when it rises: a value stored in a patch or a state would
+    // press it while that load runs, so loads leave the triggers at rest.
+    for (const auto& id : { ids::PreviousPreset, ids::NextPreset })
+        if (auto* flags = dynamic_cast<halvane::ProcessorParameterBase*> (internalTree.getParameter (id)))
+            flags->setRestoreFromPatch (false);
+
     if (auto* selectedLayer = getParameter (ids::SelectedLayer))
         activeLayerManager.bindLayerParameter (selectedLayer);
 }

@@ -180,11 +180,30 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
     const auto patchPath = metadataPath.isNotEmpty() ? metadataPath : lastPatchPath;
     const auto patchCategory = metadata[halvane::ptb::ids::category].toString();
 
+    // A layer's description holds texts from outside too (its source's name).
+    for (int i = 0; i < parameterData.getNumChildren(); ++i)
+        if (auto layerTree = parameterData.getChild (i); layerTree.hasType (parameterLayerType))
+            reportCutTexts (halvane::ptb::PatchFile::limitMetadata (layerTree));
+
+    std::array<bool, numLayers> applied {};
+
+    // Each source file's name is read once per load: both layers usually name the same file.
+    std::map<juce::String, juce::String> sourceNames;
+    const auto nameOfSource = [&sourceNames] (const juce::String& path)
+    {
+        auto known = sourceNames.find (path);
+
+        if (known == sourceNames.end())
+            known = sourceNames.emplace (path, readPatchNameFromFile (path)).first;
+
+        return known->second;
+    };
+
     for (auto child : parameterData)
     {
         if (child.hasType (parameterLayerType))
         {
-            const int layer = (int) child[idKey];
+            const int storedLayer = (int) child[idKey];
             const auto sourcePath = child[sourcePathKey].toString();
             const auto effectivePath = sourcePath.isNotEmpty() ? sourcePath : patchPath;
             const bool isEmpty = (bool) child[emptyKey];
@@ -192,18 +211,28 @@ void PatchManager::loadParameterData (juce::ValueTree& parameterData)
             if (sourcePath.isEmpty() && effectivePath.isNotEmpty())
                 child.setProperty (sourcePathKey, effectivePath, nullptr);
             if (child[sourceNameKey].toString().isEmpty() && effectivePath.isNotEmpty())
-                child.setProperty (sourceNameKey, readPatchNameFromFile (effectivePath), nullptr);
+                child.setProperty (sourceNameKey, nameOfSource (effectivePath), nullptr);
             if ((int) child[sourceIdKey] < 1)
-                child.setProperty (sourceIdKey, layer, nullptr);
+                child.setProperty (sourceIdKey, storedLayer, nullptr);
             if (child[categoryKey].toString().isEmpty() && patchCategory.isNotEmpty())
                 child.setProperty (categoryKey, patchCategory, nullptr);
             child.setProperty (emptyKey, isEmpty, nullptr);
 
-            if (layer == 1 || layer == 2)
+            // Only an id that is exactly 1 or 2 names a layer: "3", "12", "q" or "nan" is a damaged
+            // one, and a second layer of one id is one whose id was damaged into the other's.
+            const auto storedId = readStoredValue (child[idKey]);
+            const int layer = storedId && (*storedId == 1.0f || *storedId == 2.0f) ? (int) *storedId : 0;
+
+            if (layer == 0 || applied[(size_t) layer - 1])
             {
-                markLayerSource (layer, effectivePath, (int) child[sourceIdKey]);
-                applyLayerTree (child, layer, effectivePath, isEmpty, true);
+                reportUnusedPart ((layer == 0 ? "a layer with the id \"" : "a second layer with the id \"") + child[idKey].toString() + "\"");
+                continue;
             }
+
+            applied[(size_t) layer - 1] = true;
+
+            markLayerSource (layer, effectivePath, (int) child[sourceIdKey]);
+            applyLayerTree (child, layer, effectivePath, isEmpty, true);
         }
         else if (child.hasType (internalParametersType))
         {

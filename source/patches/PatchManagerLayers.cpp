@@ -121,7 +121,7 @@ juce::String PatchManager::readPatchNameFromFile (const juce::String& path)
             if (const auto xml = halvane::ptb::PatchFile::readXml (file))
                 if (const auto name = juce::ValueTree::fromXml (*xml).getChildWithName (halvane::ptb::ids::metadata)[halvane::ptb::ids::name].toString();
                     name.isNotEmpty())
-                    return name;
+                    return name.substring (0, halvane::ptb::PatchFile::maximumNameCharacters);
     }
 
     // The file name: after the last separator, up to the last dot after it.
@@ -190,7 +190,12 @@ void PatchManager::applyLayerFromPatchTree (const juce::ValueTree& patch, int so
 
     for (const auto& child : patch.getChildWithName (halvane::ptb::ids::parameterData))
         if (child.hasType (parameterLayerType) && (int) child[idKey] == sourceLayer)
-            applyLayerTree (child.createCopy(), target, path, false, false);
+        {
+            // The layer's description comes from outside: kept within the limits a whole load keeps.
+            auto copy = child.createCopy();
+            halvane::ptb::PatchFile::limitMetadata (copy);
+            applyLayerTree (copy, target, path, false, false);
+        }
 }
 
 void PatchManager::libraryEntryChanged (juce::ValueTree& entry)

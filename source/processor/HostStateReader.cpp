@@ -262,8 +262,15 @@ HostStateReader::Result HostStateReader::read (const void* data, size_t numBytes
 {
     Result result;
 
-    if (data == nullptr || numBytes <= 8)
+    if (data == nullptr || numBytes == 0)
         return result;
+
+    // Shorter than the block's own header: what a host handed over is no state, and is said to be lost.
+    if (numBytes <= 8)
+    {
+        result.damaged = true;
+        return result;
+    }
 
     const auto* text = static_cast<const char*> (data) + 8;
     const auto available = numBytes - 8;

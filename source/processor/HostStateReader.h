@@ -16,7 +16,8 @@ class Parameters;
     it is taken on trust: a parameter is kept only when its id names a parameter where it stands
     (global, internal or in layer 1 or 2) and its value is a finite number in full within the
     parameter's range; settings, tempo and metadata keep only the attributes that were intact. A block
-    whose magic number and opening tag are both gone is not taken for a state at all.
+    whose magic number and opening tag are both gone is not taken for a state at all; one of 1 to 8
+    bytes, shorter than the block's header, is damaged beyond reading.
 
     Any thread except audio; it reads the parameters' ids and ranges, which never change. */
 class HostStateReader

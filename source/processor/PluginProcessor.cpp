@@ -29,8 +29,11 @@ juce::String listNames (const juce::StringArray& names)
     constexpr int maxNamesShown = 12;
     juce::StringArray shown;
 
+    // A name taken from a damaged file may be of any length.
+    constexpr int maxNameLength = 48;
+
     for (int i = 0; i < juce::jmin (names.size(), maxNamesShown); ++i)
-        shown.add (names[i]);
+        shown.add (names[i].length() > maxNameLength ? names[i].substring (0, maxNameLength) + "..." : names[i]);
 
     auto text = shown.joinIntoString (", ");
 
@@ -38,6 +41,27 @@ juce::String listNames (const juce::StringArray& names)
         text << " and " << (names.size() - maxNamesShown) << " more";
 
     return text;
+}
+
+/** What a load left out because the instrument cannot use it, in one sentence about `what`. */
+juce::String describeUnusedParts (const halvane::ptb::PatchManager::LoadReport& report, const juce::String& what)
+{
+    juce::StringArray parts;
+
+    if (! report.unusedParts.isEmpty())
+        parts.add (listNames (report.unusedParts));
+
+    if (! report.unknownIds.isEmpty())
+        parts.add ("values under ids that name no parameter (" + listNames (report.unknownIds) + ")");
+
+    return what + " holds what Osmira cannot use, and it was left out (the values it would have set keep what they were): "
+           + parts.joinIntoString ("; ") + ".";
+}
+
+/** What a load cut from the texts of `what`, in one sentence. */
+juce::String describeCutTexts (const halvane::ptb::PatchManager::LoadReport& report, const juce::String& what)
+{
+    return what + " holds more text than Osmira keeps, and it was cut: " + listNames (report.cutTexts) + ".";
 }
 
 juce::File getPropsFileLocation()
@@ -155,8 +179,19 @@ void PluginProcessor::patchValuesReplaced (const halvane::ptb::PatchManager::Loa
         return;
 
     const auto name = report.patchName.isNotEmpty() ? "\"" + report.patchName + "\"" : juce::String ("loaded");
-    userNotices.post ("WARNING", "Some values of the patch " + name + " could not be read (not a number, or infinite) and were set to their defaults: "
-                                     + listNames (report.replacedValues) + ".");
+    juce::StringArray lines;
+
+    if (report.hasReplacedValues())
+        lines.add ("Some values of the patch " + name + " could not be read (not a number, or infinite) and were set to their defaults: "
+                   + listNames (report.replacedValues) + ".");
+
+    if (! report.unknownIds.isEmpty() || ! report.unusedParts.isEmpty())
+        lines.add (describeUnusedParts (report, "The patch " + name));
+
+    if (! report.cutTexts.isEmpty())
+        lines.add (describeCutTexts (report, "The patch " + name));
+
+    userNotices.post ("WARNING", lines.joinIntoString ("\n"));
 }
 
 void PluginProcessor::patchLoadFinished()
@@ -493,14 +528,15 @@ void PluginProcessor::reportRestoreProblems (const juce::ValueTree& state, bool 
 {
     const auto& report = patchManager.getLastLoadReport();
 
-    // An intact text whose ids no longer name parameters was damaged all the same (a flipped letter).
-    if (! damaged && ! report.unknownIds.isEmpty())
+    // An intact text whose ids no longer name parameters or layers was damaged all the same (a
+    // flipped letter or digit).
+    if (! damaged && (! report.unknownIds.isEmpty() || ! report.unusedParts.isEmpty()))
     {
         damaged = true;
         lostParameters = osmira::HostStateReader (parameters).findMissingParameters (state);
     }
 
-    if (! damaged && ! report.hasReplacedValues())
+    if (! damaged && ! report.hasReplacedValues() && report.cutTexts.isEmpty())
         return;
 
     juce::String text;
@@ -517,6 +553,12 @@ void PluginProcessor::reportRestoreProblems (const juce::ValueTree& state, bool 
 
     if (! lostParts.isEmpty())
         text << "\nAlso lost: " << lostParts.joinIntoString (", ") << ".";
+
+    if (! report.unusedParts.isEmpty())
+        text << "\nLeft out: " << listNames (report.unusedParts) << ".";
+
+    if (! report.cutTexts.isEmpty())
+        text << (text.isEmpty() ? "" : "\n") << describeCutTexts (report, "The saved state of this instance");
 
     userNotices.post ("WARNING", text);
 }

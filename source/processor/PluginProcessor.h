@@ -111,8 +111,9 @@ public:
     /** A finished patch load (or host restore) ends any layer solo, unless a patch is being saved.
         Message thread. */
     void patchLoadFinished() override;
-    /** A patch held values that are no numbers: the user is told which were set to their defaults
-        (a host restore tells it in its own notice). Message thread. */
+    /** A patch held values that are no numbers, parts the instrument cannot use or texts longer than
+        it keeps: the user is told what was replaced, left out or cut (a host restore tells it in its
+        own notice). Message thread. */
     void patchValuesReplaced (const halvane::ptb::PatchManager::LoadReport& report) override;
     osmira::InstanceSettings& getInstanceSettings() noexcept { return instanceSettings; }
     osmira::UserSettings& getUserSettings() noexcept { return userSettings; }

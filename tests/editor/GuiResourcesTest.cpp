@@ -1,7 +1,9 @@
 #include "EditorTestFixture.h"
 
 #include "HV_Shared_Lib/CPT/hvlCPTFile.h"
+#include "HostileFiles.h"
 #include "PngTestImages.h"
+#include "Watchdog.h"
 
 using osmira::testing::EditorFixture;
 
@@ -38,6 +40,8 @@ TEST_P (GuiResourcesBrokenArchive, CountsAsMissingTheEditorOpensAndTheUserIsTold
     GetParam().place (file);
     GuiResources::resetSharedSources();
 
+    // Nothing in the archive's place can keep the editor from opening.
+    const osmira::testing::ScopedWatchdog watchdog (20000, "opening the editor beside a broken archive");
     GuiResources resources (file.getFullPathName());
     EXPECT_TRUE (resources.isArchiveMissing());
     EXPECT_TRUE (resources.getProblem().isNotEmpty());
@@ -86,7 +90,10 @@ INSTANTIATE_TEST_SUITE_P (
                                          const auto bytes = EditorFixture::backgroundArchive();
                                          f.replaceWithData (bytes.data(), 24);
                                      }},
-                       BrokenArchive{"folder", [] (const juce::File& f) { f.createDirectory(); }}),
+                       BrokenArchive{"folder", [] (const juce::File& f) { f.createDirectory(); }},
+                       // Opened without waiting: the editor opens at once, without pictures.
+                       BrokenArchive{"FIFO", [] (const juce::File& f) { ASSERT_TRUE (osmira::testing::hostile::make (osmira::testing::hostile::Special::fifo, f)); }},
+                       BrokenArchive{"link to dev zero", [] (const juce::File& f) { ASSERT_TRUE (osmira::testing::hostile::make (osmira::testing::hostile::Special::linkToZero, f)); }}),
     [] (const auto& info) { return juce::String (info.param.description).removeCharacters (" ").toStdString(); });
 
 TEST_F (EditorFixture, ImagesComeFromTheArchiveAndBadEntriesAreNull)

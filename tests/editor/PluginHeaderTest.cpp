@@ -209,3 +209,160 @@ TEST_F (HeaderTest, APressedKnobOnThePanelsShowsInTheDisplay)
     EXPECT_TRUE (header().getPresetDisplay().getNameText().isNotEmpty());
     panel().getMainPanel().removeChildComponent (&knob);
 }
+
+namespace
+{
+/** A patch or a host state that would press the header's arrows if a load took its values. */
+struct PressingFile
+{
+    const char* name;
+    bool asHostState;
+    bool everyValueHuge; // every stored value 1e30; otherwise only the two triggers at 1.0
+};
+
+const PressingFile pressingFiles[] {
+    { "patch with the triggers high", false, false },
+    { "patch with every value 1e30", false, true },
+    { "host state with the triggers high", true, false },
+    { "host state with every value 1e30", true, true },
+};
+
+/** Sets the stored values of every PARAM below `tree`: all of them, or only the two triggers. */
+void pressEverything (juce::XmlElement& tree, bool everyValueHuge)
+{
+    for (auto* param : tree.getChildWithTagNameIterator ("PARAM"))
+    {
+        const auto id = param->getStringAttribute ("id");
+
+        if (everyValueHuge)
+            param->setAttribute ("value", "1e30");
+        else if (id == "NextPreset" || id == "PreviousPreset")
+            param->setAttribute ("value", "1.0");
+    }
+
+    for (auto* child : tree.getChildIterator())
+        pressEverything (*child, everyValueHuge);
+}
+
+struct HeaderPressingFileTest : HeaderTest, ::testing::WithParamInterface<PressingFile>
+{
+    struct LoadCounter : osmira::PatchManager::Listener
+    {
+        void patchLoadStarted (juce::ValueTree&, const juce::String&) override { ++loads; }
+        int loads = 0;
+    };
+
+    /** Runs the message loop until everything posted so far has run, twice over, so a click a load
+        posted, and a load that click started, have had their turn. */
+    static void runPostedMessages()
+    {
+        for (int round = 0; round < 2; ++round)
+        {
+            auto ran = std::make_shared<std::atomic<bool>> (false);
+            juce::MessageManager::callAsync ([ran] { *ran = true; });
+            ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return ran->load(); }));
+        }
+    }
+};
+} // namespace
+
+// Loading never presses a button: a file holding the hidden previous/next triggers high (or every
+// value huge) loads once and stays loaded, and the triggers stay at rest.
+TEST_P (HeaderPressingFileTest, LoadsOnceAndStartsNoOtherLoad)
+{
+    const auto& c = GetParam();
+    auto& manager = processor->getPatchManager();
+    addLibraryPatches();
+    manager.getLibrary()->setSelected (manager.getFolders().factory.getChildFile ("Alpha.xml").getFullPathName(), true);
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return currentPatchName() == "Alpha"; }));
+
+    juce::ValueTree patch ("patch");
+    patch.appendChild (juce::ValueTree ("metadata", { { "name", "Pressing" }, { "instrument", "Osmira" } }), nullptr);
+    patch.appendChild (manager.getState(), nullptr);
+    auto xml = patch.createXml();
+    pressEverything (*xml, c.everyValueHuge);
+
+    LoadCounter counter;
+    manager.addListener (&counter);
+
+    if (c.asHostState)
+    {
+        juce::MemoryBlock block;
+        processor->getStateInformation (block);
+        auto state = juce::AudioProcessor::getXmlFromBinary (block.getData(), (int) block.getSize());
+        ASSERT_NE (state, nullptr);
+        pressEverything (*state, c.everyValueHuge);
+        juce::AudioProcessor::copyXmlToBinary (*state, block);
+        processor->setStateInformation (block.getData(), (int) block.getSize());
+    }
+    else
+    {
+        const auto file = osmira::testing::writePatch (manager.getFolders().factory, "Pressing", juce::ValueTree::fromXml (*xml));
+        ASSERT_TRUE (manager.loadPatchFile (file.getFullPathName()));
+    }
+
+    runPostedMessages();
+    manager.removeListener (&counter);
+
+    EXPECT_EQ (counter.loads, 1) << c.name << ": no load follows the one asked for";
+    EXPECT_EQ (currentPatchName(), c.asHostState ? juce::String ("Alpha") : juce::String ("Pressing")) << c.name;
+
+    for (const auto* id : { "NextPreset", "PreviousPreset" })
+        EXPECT_EQ (processor->getParameters().getParameter (id)->getValue(), 0.0f) << c.name << ": " << id << " stays at rest";
+}
+
+INSTANTIATE_TEST_SUITE_P (Cases, HeaderPressingFileTest, ::testing::ValuesIn (pressingFiles),
+                          [] (const auto& info) { return juce::String (info.param.name).removeCharacters (" ").toStdString(); });
+
+/** Benchmark, not run by default (speed is not a test verdict). Run with
+    --gtest_also_run_disabled_tests --gtest_filter='*LongTextsBenchmark*'. Prints how long choosing a
+    patch in the browser takes (its load and the save page's filling) for a patch whose notes, and
+    one whose name, are 100,000 characters without a space, and how long saving the state takes after
+    loading a patch whose metadata carries 100,000 attributes. */
+TEST_F (HeaderTest, DISABLED_LongTextsBenchmark)
+{
+    auto& manager = processor->getPatchManager();
+    const auto folder = manager.getFolders().factory;
+    folder.createDirectory();
+    const auto longWord = juce::String::repeatedString ("x", 100000);
+
+    const auto write = [&] (const juce::String& fileName, const juce::String& attributes)
+    {
+        auto text = osmira::testing::makePatch (fileName, "Factory").createXml()->toString();
+        text = text.replaceFirstOccurrenceOf ("<metadata ", "<metadata " + attributes + " ");
+        const auto file = folder.getChildFile (fileName + ".xml");
+        EXPECT_TRUE (file.replaceWithText (text));
+        return file;
+    };
+
+    std::string many; // one buffer: appending to a juce::String copies it every time
+    for (int i = 0; i < 100000; ++i)
+        many += "extra" + std::to_string (i) + "=\"x\" ";
+
+    const auto notes = write ("Long Notes", "notes=\"" + longWord + "\"");
+    const auto name = write ("Long Name", "author=\"" + longWord + "\"").getSiblingFile ("Long Name.xml");
+    {
+        auto text = name.loadFileAsString().replaceFirstOccurrenceOf ("name=\"Long Name\"", "name=\"" + longWord + "\"");
+        ASSERT_TRUE (name.replaceWithText (text));
+    }
+    const auto attributes = write ("Many Attributes", juce::String (many));
+
+    addLibraryPatches();
+    click (header().saveButton);
+    ASSERT_TRUE (browser().isSaveMenuVisible());
+
+    const auto seconds = [] (juce::int64 start) { return juce::Time::highResolutionTicksToSeconds (juce::Time::getHighResolutionTicks() - start); };
+
+    for (const auto& file : { notes, name, attributes })
+    {
+        const auto start = juce::Time::getHighResolutionTicks();
+        manager.getLibrary()->setSelected (file.getFullPathName(), true);
+        ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return manager.getCurrentPatchFile() == file; }));
+        std::cout << "choosing " << file.getFileName() << " in the browser (load and save page): " << seconds (start) * 1000.0 << " ms" << std::endl;
+    }
+
+    const auto start = juce::Time::getHighResolutionTicks();
+    juce::MemoryBlock state;
+    processor->getStateInformation (state);
+    std::cout << "saving the state after Many Attributes.xml: " << seconds (start) * 1000.0 << " ms (" << state.getSize() << " bytes)" << std::endl;
+}

@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/parameters/ProcessorParameterBase.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "TestHome.h"
+#include "Watchdog.h"
 #include "parameters/Parameters.h"
 #include "processor/PluginProcessor.h"
 
@@ -319,4 +320,87 @@ TEST_F (PatchManagerTest, APatchOfGoodValuesPostsNoNotice)
     EXPECT_EQ ((int) plain ("LayerMode"), 2);
     EXPECT_FALSE (manager().getLastLoadReport().hasReplacedValues());
     EXPECT_FALSE (processor.getUserNotices().hasPending());
+}
+
+namespace
+{
+/** A patch file damaged or grown in one way (an edit of its text): what its load must name, once. */
+struct HostilePatch
+{
+    const char* name;
+    const char* original;
+    juce::String replacement;
+    const char* notice;
+};
+
+const juce::String longWord = juce::String::repeatedString ("x", 100000);
+
+juce::String manyAttributes()
+{
+    std::string text; // built in one buffer: appending to a juce::String copies it every time
+    for (int i = 0; i < 100000; ++i)
+        text += "extra" + std::to_string (i) + "=\"x\" ";
+    return juce::String (text);
+}
+
+std::vector<HostilePatch> hostilePatches()
+{
+    return {
+    { "layer id 3", "<parameter_layer id=\"1\"", "<parameter_layer id=\"3\"", "a layer with the id \"3\"" },
+    { "layer id q", "<parameter_layer id=\"1\"", "<parameter_layer id=\"q\"", "a layer with the id \"q\"" },
+    { "layer id 0", "<parameter_layer id=\"1\"", "<parameter_layer id=\"0\"", "a layer with the id \"0\"" },
+    { "layer id 12", "<parameter_layer id=\"1\"", "<parameter_layer id=\"12\"", "a layer with the id \"12\"" },
+    { "layer id nan", "<parameter_layer id=\"1\"", "<parameter_layer id=\"nan\"", "a layer with the id \"nan\"" },
+    { "layer id 2 twice", "<parameter_layer id=\"1\"", "<parameter_layer id=\"2\"", "a second layer with the id \"2\"" },
+    { "parameter id flipped", "id=\"FilterCutoff\"", "id=\"FilterCutofg\"", "FilterCutofg" },
+    { "notes of 100,000 characters without a space", "<metadata ", "<metadata notes=\"" + longWord + "\" ", "the notes (cut to 400 characters)" },
+    { "name of 100,000 characters without a space", "name=\"Hostile\"", "name=\"" + longWord + "\"", "the name (cut to 128 characters)" },
+    { "author of 100,000 characters", "<metadata ", "<metadata author=\"" + longWord + "\" ", "the author (cut to 128 characters)" },
+    { "100,000 metadata attributes", "<metadata ", "<metadata " + manyAttributes(), "99968 unknown metadata entries" },
+    };
+}
+} // namespace
+
+// What a patch holds that the instrument cannot use is left out and named once; texts are cut to
+// what the dialogs show; nothing hangs and the user's file stays as it was.
+TEST_F (PatchManagerTest, WhatAPatchHoldsThatCannotBeUsedIsNamedOnceAndTextsAreCut)
+{
+    for (const auto& c : hostilePatches())
+    {
+        SCOPED_TRACE (c.name);
+        juce::ValueTree patch ("patch");
+        patch.appendChild (juce::ValueTree ("metadata", { { "name", "Hostile" }, { "instrument", "Osmira" } }), nullptr);
+        patch.appendChild (manager().getState(), nullptr);
+        auto text = patch.createXml()->toString();
+        ASSERT_TRUE (text.contains (c.original));
+        text = text.replaceSection (text.indexOf (c.original), (int) strlen (c.original), c.replacement);
+
+        const auto file = home.getFolder().getChildFile ("Hostile.xml");
+        ASSERT_TRUE (file.replaceWithText (text));
+        const auto before = file.loadFileAsString();
+        processor.getUserNotices().takePending();
+
+        {
+            const osmira::testing::ScopedWatchdog watchdog (2000, juce::String ("loading the patch with ") + c.name);
+            ASSERT_TRUE (manager().loadPatchFile (file.getFullPathName()));
+        }
+
+        const auto notices = processor.getUserNotices().takePending();
+        ASSERT_EQ (notices.size(), 1u);
+        EXPECT_TRUE (notices.front().message.contains (c.notice)) << notices.front().message;
+        EXPECT_LT (notices.front().message.length(), 2000) << "the notice stays readable";
+
+        const auto metadata = manager().getCurrentPatch().getChildWithName ("metadata");
+        EXPECT_LE (metadata["name"].toString().length(), halvane::ptb::PatchFile::maximumNameCharacters);
+        EXPECT_LE (metadata["notes"].toString().length(), halvane::ptb::PatchFile::maximumNotesCharacters);
+        EXPECT_LE (metadata.getNumProperties(), 12 + halvane::ptb::PatchFile::maximumUnknownMetadataProperties);
+
+        {
+            const osmira::testing::ScopedWatchdog watchdog (2000, juce::String ("saving the state after ") + c.name);
+            juce::MemoryBlock state;
+            processor.getStateInformation (state);
+        }
+
+        EXPECT_EQ (file.loadFileAsString(), before) << "the user's file is left as it was";
+    }
 }

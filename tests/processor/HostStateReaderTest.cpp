@@ -275,7 +275,14 @@ TEST_F (DamagedStates, EachShapeOfDamageRestoresWhatItCanAndSaysWhatItCouldNot)
         { "another program's XML", [] (G, T, size_t) { return withText ("<preset><PARAM id=\"MasterVolume\" value=\"0.1\"/></preset>"); }, Outcome::fallback, false, "damaged beyond reading" },
         { "nested a hundred thousand deep", [] (G, T, size_t) { return withText (juce::String::repeatedString ("<state>", 100000).toStdString()); }, Outcome::fallback, false, "damaged beyond reading" },
         { "no magic and no state tag", [] (G g, T t, size_t) { auto b = g; b[0] = 'X'; b[8 + (int) t.find ("<state>") + 1] = 'q'; return b; }, Outcome::fallback, false, "" },
-        { "eight bytes", [] (G g, T, size_t) { return juce::MemoryBlock (g.getData(), 8); }, Outcome::fallback, false, "" },
+        { "a layer's id flipped to 3", [] (G, T t, size_t) { return edited (t, 0, "<parameter_layer id=\"1\"", "<parameter_layer id=\"3\""); }, Outcome::partly, false, "a layer with the id \"3\"" },
+        { "a layer's id flipped to q", [] (G, T t, size_t) { return edited (t, 0, "<parameter_layer id=\"1\"", "<parameter_layer id=\"q\""); }, Outcome::partly, false, "a layer with the id \"q\"" },
+        { "a layer's id flipped to 0", [] (G, T t, size_t) { return edited (t, 0, "<parameter_layer id=\"1\"", "<parameter_layer id=\"0\""); }, Outcome::partly, false, "a layer with the id \"0\"" },
+        { "a layer's id grew to 12", [] (G, T t, size_t) { return edited (t, 0, "<parameter_layer id=\"1\"", "<parameter_layer id=\"12\""); }, Outcome::partly, false, "a layer with the id \"12\"" },
+        { "a layer's id became nan", [] (G, T t, size_t) { return edited (t, 0, "<parameter_layer id=\"1\"", "<parameter_layer id=\"nan\""); }, Outcome::partly, false, "a layer with the id \"nan\"" },
+        { "one byte", [] (G g, T, size_t) { return juce::MemoryBlock (g.getData(), 1); }, Outcome::fallback, false, "damaged beyond reading" },
+        { "four bytes", [] (G g, T, size_t) { return juce::MemoryBlock (g.getData(), 4); }, Outcome::fallback, false, "damaged beyond reading" },
+        { "eight bytes", [] (G g, T, size_t) { return juce::MemoryBlock (g.getData(), 8); }, Outcome::fallback, false, "damaged beyond reading" },
         { "empty", [] (G, T, size_t) { return juce::MemoryBlock(); }, Outcome::fallback, false, "" },
     };
 

@@ -281,7 +281,10 @@ TEST_F (PluginProcessorStateTest, StateChildrenComeInOrderAndRestoreEveryParamet
         for (const auto& param : expected)
         {
             const auto id = param["id"].toString();
-            EXPECT_FLOAT_EQ ((float) to->getParameterAsValue (id).getValue(), (float) param["value"]) << id;
+
+            // A restore never presses the previous/next triggers: they stay at rest.
+            const bool isTrigger = id == "PreviousPreset" || id == "NextPreset";
+            EXPECT_FLOAT_EQ ((float) to->getParameterAsValue (id).getValue(), isTrigger ? 0.0f : (float) param["value"]) << id;
         }
     }
 }

@@ -328,4 +328,56 @@ TEST_F (PatchFileTest, ReadGivesThePatchOfAGoodFileAlsoInUtf16)
     ASSERT_TRUE (utf16.replaceWithText (file.loadFileAsString(), true, true, nullptr));
     EXPECT_TRUE (PatchFile::read (utf16).wasRead());
 }
+// Texts from outside are kept to what the dialogs show; known entries stay, unknown ones are bounded.
+TEST (PatchMetadataLimitTest, LongTextsAreCutAndUnknownEntriesBoundedAndEachIsNamed)
+{
+    struct Case
+    {
+        const char* key;
+        int length;
+        int kept;
+        const char* named; // "" when nothing is cut
+    };
+
+    const Case cases[] {
+        { "name", 100000, PatchFile::maximumNameCharacters, "the name (cut to 128 characters)" },
+        { "author", 129, PatchFile::maximumNameCharacters, "the author (cut to 128 characters)" },
+        { "collection", 128, 128, "" },
+        { "category", 5000, PatchFile::maximumNameCharacters, "the category (cut to 128 characters)" },
+        { "notes", 100000, PatchFile::maximumNotesCharacters, "the notes (cut to 400 characters)" },
+        { "notes", 400, 400, "" },
+        { "types", 2000, PatchFile::maximumTagListCharacters, "the types (cut to 1024 characters)" },
+        { "source_name", 300, PatchFile::maximumNameCharacters, "the source_name (cut to 128 characters)" },
+        { "path", 5000, PatchFile::maximumOtherCharacters, "the path (cut to 4096 characters)" },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (juce::String (c.key) + " of " + juce::String (c.length));
+        juce::ValueTree patch ("patch");
+        patch.appendChild (juce::ValueTree ("metadata", { { "favourite", 1 }, { c.key, juce::String::repeatedString ("x", c.length) } }), nullptr);
+        auto metadata = patch.getChildWithName ("metadata");
+
+        const auto cut = PatchFile::limitMetadata (metadata);
+
+        EXPECT_EQ (cut, juce::String (c.named).isEmpty() ? juce::StringArray() : juce::StringArray (c.named));
+        EXPECT_EQ (patch.getChildWithName ("metadata")[c.key].toString().length(), c.kept) << "the patch holds the cut tree";
+        EXPECT_EQ ((int) patch.getChildWithName ("metadata")["favourite"], 1) << "a number stays as it is";
+    }
+
+    // The known entries and the first 32 others stay, in their order; the rest is dropped and counted.
+    juce::ValueTree patch ("patch");
+    juce::ValueTree metadata ("metadata");
+    for (int i = 0; i < 1000; ++i)
+        metadata.setProperty ("extra" + juce::String (i), i, nullptr);
+    metadata.setProperty ("name", "Kept", nullptr);
+    patch.appendChild (metadata, nullptr);
+
+    EXPECT_EQ (PatchFile::limitMetadata (metadata), juce::StringArray ("968 unknown metadata entries"));
+    const auto kept = patch.getChildWithName ("metadata");
+    EXPECT_EQ (kept.getNumProperties(), PatchFile::maximumUnknownMetadataProperties + 1);
+    EXPECT_EQ (kept["name"].toString(), "Kept");
+    EXPECT_EQ (kept.getPropertyName (31).toString(), "extra31");
+    EXPECT_EQ (kept, metadata) << "the caller's tree is the new one";
+}
 } // namespace

@@ -8,10 +8,30 @@
 #include <juce_events/juce_events.h>
 
 #include <fstream>
+#include <iterator>
 
 namespace osmira::testing
 {
 namespace ids = halvane::ptb::ids;
+
+/** The id of a real layer parameter, one for each index up to 712: a modulatable parameter, then
+    its LFO and envelope sub-parameters. A load names ids that name no parameter, so the fixtures'
+    patches hold only real ones. */
+inline juce::String layerParameterId (int index)
+{
+    static const char* const targets[] { "AmplifierAttack", "AmplifierDecay", "AmplifierRelease", "AmplifierSustain", "ControlsDetune",
+                                         "ControlsGlide", "ControlsVintage", "FilterAttack", "FilterCutoff", "FilterDecay", "FilterEnvAmount",
+                                         "FilterKeyboard", "FilterRelease", "FilterResonance", "FilterSustain", "LayerVolume", "LfoFrequency",
+                                         "LfoInitialAmount", "LfoShRate", "MixerNoiseLevel", "MixerOsc1Level", "MixerOsc2Level", "Osc1Freq",
+                                         "Osc1PulseWidth", "Osc2Fine", "Osc2Freq", "Osc2PulseWidth", "PanSpread", "PolyModOsc2Amount",
+                                         "PolyModVolume", "WheelModSourceMix" };
+    static const char* const suffixes[] { "", "XlfoAmnt", "XlfoInt", "XlfoNoi", "XlfoPhs", "XlfoPhsLck", "XlfoRate", "XlfoRtrg",
+                                          "XlfoSh", "XlfoShp", "XlfoSync", "XadsrAmnt", "XadsrAtt", "XadsrAttCrv", "XadsrDec",
+                                          "XadsrDecCrv", "XadsrDel", "XadsrLoop", "XadsrRel", "XadsrRelCrv", "XadsrSus", "XadsrSync",
+                                          "XadsrVel" };
+    constexpr int perTarget = (int) std::size (suffixes);
+    return juce::String (targets[(index / perTarget) % (int) std::size (targets)]) + suffixes[index % perTarget];
+}
 
 /** A complete patch tree as the instrument writes it, with a parameter_data of realistic size
     (globals, internal parameters and two layers of parameters). */
@@ -35,7 +55,7 @@ inline juce::ValueTree makePatch (const juce::String& name, const juce::String& 
         juce::ValueTree layerTree ("parameter_layer", { { "id", layer } });
 
         for (int i = 0; i < numParametersPerLayer; ++i)
-            layerTree.appendChild (juce::ValueTree ("PARAM", { { "id", "Param" + juce::String (i) }, { "value", juce::String (i * 0.01) } }), nullptr);
+            layerTree.appendChild (juce::ValueTree ("PARAM", { { "id", layerParameterId (i) }, { "value", juce::String (i * 0.01) } }), nullptr);
 
         parameters.appendChild (layerTree, nullptr);
     }

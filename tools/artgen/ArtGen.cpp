@@ -7,6 +7,7 @@
 // give the same bytes. The manifest's keyboard geometry adds the key images and keyboard/config.xml.
 
 #include "ArtManifest.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "ArtStyle.h"
 #include "KeyboardLayout.h"
 #include "PainterRegistry.h"
@@ -71,7 +72,8 @@ int main (int argc, char** argv)
         const ArtStyle style (manifest.getFonts(), options.fonts);
         const PainterRegistry registry;
         juce::var choiceTexts;
-        if (options.texts != juce::File() && !juce::JSON::parse (options.texts.loadFileAsString(), choiceTexts).wasOk())
+        if (options.texts != juce::File()
+            && !juce::JSON::parse (halvane::readRegularFile (options.texts, maximumInputBytes).data.toString(), choiceTexts).wasOk())
             throw std::runtime_error (("cannot read the choice texts " + options.texts.getFullPathName()).toStdString());
         const PaintContext context{manifest, style, choiceTexts};
 

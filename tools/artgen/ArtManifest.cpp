@@ -1,4 +1,5 @@
 #include "ArtManifest.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 
 #include <stdexcept>
 
@@ -82,9 +83,10 @@ ArtManifest ArtManifest::parse (const juce::String& jsonText)
 
 ArtManifest ArtManifest::load (const juce::File& file)
 {
-    if (!file.existsAsFile())
-        fail ("no manifest at " + file.getFullPathName());
-    return parse (file.loadFileAsString());
+    const auto read = halvane::readRegularFile (file, maximumInputBytes);
+    if (!read.wasRead())
+        fail ("no manifest at " + file.getFullPathName() + " (" + read.error + ")");
+    return parse (read.data.toString());
 }
 
 juce::var ArtManifest::getLayout (const juce::String& name) const

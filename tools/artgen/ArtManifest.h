@@ -6,6 +6,9 @@
 
 namespace osmira::artgen
 {
+/** Largest manifest, font or text table the generator reads (each is read only when it is a regular file). */
+inline constexpr size_t maximumInputBytes = 64 * 1024 * 1024;
+
 /** One image of the archive as the manifest describes it: its entry name, how many frames it
     holds and how large each is, how the frames are laid out, and which painter draws them. */
 struct ArtEntry

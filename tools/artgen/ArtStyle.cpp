@@ -1,4 +1,6 @@
 #include "ArtStyle.h"
+#include "ArtManifest.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
 
 #include <stdexcept>
 
@@ -13,8 +15,9 @@ ArtStyle::ArtStyle (const juce::var& fontFiles, const juce::File& fontFolder)
     for (const auto& property : object->getProperties())
     {
         const auto file = fontFolder.getChildFile (property.value.toString());
-        juce::MemoryBlock data;
-        if (!file.loadFileAsData (data) || data.isEmpty())
+        const auto read = halvane::readRegularFile (file, maximumInputBytes);
+        const auto& data = read.data;
+        if (!read.wasRead() || data.isEmpty())
             throw std::runtime_error (("cannot read font " + file.getFullPathName()).toStdString());
 
         auto typeface = juce::Typeface::createSystemTypefaceFor (data.getData(), data.getSize());

@@ -3,9 +3,13 @@
 #include "HV_Shared_Lib/CPT/hvlCPTFormat.h"
 
 #include <algorithm>
+#include <cerrno>
+#include <fcntl.h>
 #include <fstream>
 #include <limits>
 #include <stdexcept>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace halvane::hvl
 {
@@ -48,15 +52,35 @@ namespace
 
     std::vector<std::uint8_t> readWholeFile (const std::filesystem::path& file)
     {
-        std::ifstream stream (file, std::ios::binary);
+        // Opened once without waiting and used only when it is a regular file: a FIFO among the
+        // resources never blocks the build.
+        const int descriptor = ::open (file.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
 
-        if (! stream)
+        if (descriptor < 0)
             throw std::runtime_error ("cannot open " + file.string());
 
-        std::vector<std::uint8_t> contents ((std::istreambuf_iterator<char> (stream)), std::istreambuf_iterator<char>());
+        struct stat info {};
+        std::vector<std::uint8_t> contents;
+        bool ok = ::fstat (descriptor, &info) == 0 && S_ISREG (info.st_mode);
 
-        if (stream.bad())
-            throw std::runtime_error ("cannot read " + file.string());
+        if (ok)
+        {
+            contents.resize (static_cast<size_t> (std::max<off_t> (info.st_size, 0)));
+            size_t total = 0;
+
+            while (ok && total < contents.size())
+            {
+                const auto got = ::read (descriptor, contents.data() + total, contents.size() - total);
+                ok = got > 0 || (got < 0 && errno == EINTR);
+                total += got > 0 ? static_cast<size_t> (got) : 0;
+            }
+        }
+
+        const bool regular = S_ISREG (info.st_mode);
+        ::close (descriptor);
+
+        if (! ok)
+            throw std::runtime_error ((regular ? "cannot read " : "not a regular file: ") + file.string());
 
         return contents;
     }

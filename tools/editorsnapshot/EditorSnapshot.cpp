@@ -469,7 +469,7 @@ int main (int argc, char** argv)
 
     if (! home.isReady())
     {
-        std::cerr << "osmira-editor-snapshot: cannot make a temporary folder for " << archive.getFullPathName() << "\n";
+        std::cerr << "osmira-editor-snapshot: " << home.getProblem() << "\n";
         return 1;
     }
 

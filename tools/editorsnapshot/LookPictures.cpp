@@ -318,7 +318,7 @@ int main (int argc, char** argv)
 
     if (! home.isReady())
     {
-        std::cerr << "osmira-look-pictures: cannot make a temporary folder for " << archive.getFullPathName() << "\n";
+        std::cerr << "osmira-look-pictures: " << home.getProblem() << "\n";
         return 1;
     }
 

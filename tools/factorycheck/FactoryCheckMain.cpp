@@ -52,7 +52,7 @@ int run (const juce::StringArray& args)
     }
 
     juce::String error;
-    const auto patches = FactoryPatchTable::parse (table.loadFileAsString(), error);
+    const auto patches = FactoryPatchTable::load (table, error);
     if (! patches)
     {
         std::fprintf (stderr, "osmira-factorycheck: %s: %s\n", table.getFullPathName().toRawUTF8(), error.toRawUTF8());

@@ -1,6 +1,22 @@
 #include "FactoryPatchTable.h"
 
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
+
 #include <cmath>
+
+std::optional<std::vector<FactoryPatchTable::Patch>> FactoryPatchTable::load (const juce::File& table, juce::String& error)
+{
+    constexpr size_t maximumTableBytes = 16 * 1024 * 1024;
+    const auto read = halvane::readRegularFile (table, maximumTableBytes);
+
+    if (! read.wasRead())
+    {
+        error = read.error;
+        return std::nullopt;
+    }
+
+    return parse (read.data.toString(), error);
+}
 
 std::optional<std::vector<FactoryPatchTable::Patch>> FactoryPatchTable::parse (const juce::String& json, juce::String& error)
 {

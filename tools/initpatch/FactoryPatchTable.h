@@ -40,6 +40,9 @@ public:
         semitones within four octaves). */
     static std::optional<std::vector<Patch>> parse (const juce::String& json, juce::String& error);
 
+    /** parse() of a table file, read only when it is a regular file within a size limit. */
+    static std::optional<std::vector<Patch>> load (const juce::File& table, juce::String& error);
+
 private:
     static std::optional<Patch> parsePatch (const juce::var& item, int index, juce::String& error);
     static bool readTags (const juce::var& list, juce::StringArray& tags);

@@ -42,7 +42,7 @@ int writeInitPatch (const juce::File& output)
 int writeFactoryPatches (const juce::File& table, const juce::File& folder)
 {
     juce::String error;
-    const auto patches = FactoryPatchTable::parse (table.loadFileAsString(), error);
+    const auto patches = FactoryPatchTable::load (table, error);
 
     if (! patches || ! FactoryPatchWriter::writeAll (*patches, folder, error))
     {

@@ -1,6 +1,8 @@
 // osmira-statefuzz: restores thousands of damaged host states (byte flips, truncations, insertions
-// of the saved states of real factory patches, seeded) into one instance and checks that none
-// crashes, hangs or leaves a number that is not finite in a parameter, a saved state or the sound.
+// of the saved states of real factory patches, seeded, and intact states holding hostile values) into
+// one instance and checks that none crashes, hangs, starts a second load, presses the previous/next
+// triggers, leaves out or cuts without a notice, or leaves a number that is not finite in a
+// parameter, a saved state or the sound.
 // Prints how many restored exactly, partly or fell back to the sound the instance had.
 //
 //   osmira-statefuzz --patches <folder of patch files> [--cases 10000] [--first 0] [--seed 20261218]
@@ -247,6 +249,14 @@ int run (const Options& options)
         std::signal (signalNumber, reportCrash);
 
     const StateMutator mutator (options.seed);
+
+    struct LoadCounter : osmira::PatchManager::Listener
+    {
+        void patchLoadStarted (juce::ValueTree&, const juce::String&) override { ++loads; }
+        int loads = 0;
+    } loadCounter;
+
+    target.getPatchManager().addListener (&loadCounter);
     Watchdog watchdog (options.limitMs);
 
     std::array<std::array<int, numOutcomes>, StateMutator::numKinds> counts {};
@@ -274,6 +284,7 @@ int run (const Options& options)
         target.setStateInformation (initState.getData(), (int) initState.getSize());
         target.getUserNotices().takePending();
 
+        loadCounter.loads = 0;
         watchdog.start (index, &blob, options.failures);
         const auto started = Clock::now();
         const auto startedCpu = threadCpuMs();
@@ -301,6 +312,17 @@ int run (const Options& options)
 
         const auto notices = target.getUserNotices().takePending();
         withNotice += notices.empty() ? 0 : 1;
+
+        // A restore is one load: nothing it holds presses the previous/next triggers or starts another.
+        if (loadCounter.loads > 1)
+            fault (index, blob, "the restore started " + juce::String (loadCounter.loads) + " loads");
+
+        for (const auto* trigger : { "NextPreset", "PreviousPreset" })
+            if (const auto* parameter = target.getParameters().getParameter (trigger); parameter != nullptr && parameter->getValue() != 0.0f)
+                fault (index, blob, juce::String (trigger) + " was pressed by the restore");
+
+        if (mutator.mustBeNamed (index) && notices.empty())
+            fault (index, blob, "what the restore left out or cut was not named");
         // Only damage the reader cannot see may go unsaid: a changed digit is a valid value.
         silentDamage += notices.empty() && outcome != exact ? 1 : 0;
 
@@ -364,6 +386,8 @@ int run (const Options& options)
 
         std::printf ("\n");
     }
+
+    target.getPatchManager().removeListener (&loadCounter);
 
     std::printf ("  %-11s  %s %5d  %s %5d  %s %5d\n", "all", outcomeNames[0], total[0], outcomeNames[1], total[1], outcomeNames[2], total[2]);
     std::printf ("  a notice after %d restores; %d changed the sound without one\n", withNotice, silentDamage);

@@ -150,7 +150,7 @@ int main (int argc, char** argv)
 
     if (! home.isReady())
     {
-        std::cerr << "osmira-xmod-snapshot: cannot make a temporary folder for " << archive.getFullPathName() << "\n";
+        std::cerr << "osmira-xmod-snapshot: " << home.getProblem() << "\n";
         return 1;
     }
 

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <cstring>
 #include <limits>
-#include <sys/stat.h>
 #include <sys/types.h>
 
 namespace halvane::hvl
@@ -67,20 +66,22 @@ namespace
     }
 } // namespace
 
-CPTFile::CPTFile (const juce::String& archivePath) : path (archivePath)
+CPTFile::CPTFile (const juce::String& archivePath)
+    : CPTFile (std::make_shared<const ReadOnlyFile> (juce::File::getCurrentWorkingDirectory().getChildFile (archivePath)), archivePath)
 {
-    file.reset (std::fopen (path.toRawUTF8(), "rb"));
+}
 
-    // A folder opens for reading on POSIX systems; only a regular file is an archive.
-    struct stat status = {};
-
-    if (file == nullptr || fstat (fileno (file.get()), &status) != 0 || ! S_ISREG (status.st_mode))
+CPTFile::CPTFile (std::shared_ptr<const ReadOnlyFile> openedFile, const juce::String& archivePath)
+    : path (archivePath), file (std::move (openedFile))
+{
+    // Only a regular file is an archive: a folder, a FIFO or a device was refused when it was opened.
+    if (file == nullptr || ! file->isOpen())
     {
         file.reset();
         throw Exception ("Couldn't open file", sourceFile, openLine, openFailedCode);
     }
 
-    fileSize = static_cast<std::uint64_t> (status.st_size);
+    fileSize = static_cast<std::uint64_t> (file->getSize());
 
     readHeader();
     readIndex();
@@ -107,11 +108,13 @@ void CPTFile::readBytes (void* destination, std::uint64_t count, int failureLine
             if (pageOffset > std::uint64_t (std::numeric_limits<off_t>::max()))
                 throw Exception ("Couldn't seek to offset in CPT archive", sourceFile, seekLine, -1);
 
-            if (const auto result = fseeko (file.get(), static_cast<off_t> (pageOffset), SEEK_SET); result != 0)
-                throw Exception ("Couldn't seek to offset in CPT archive", sourceFile, seekLine, result);
+            const auto got = file->readAt (static_cast<juce::int64> (pageOffset), pageBuffer.data(), pageBuffer.size());
+
+            if (got < 0)
+                throw Exception ("Couldn't seek to offset in CPT archive", sourceFile, seekLine, -1);
 
             // The last page is usually partial: remember how much of the buffer is real.
-            bufferedBytes = std::fread (pageBuffer.data(), 1, pageBuffer.size(), file.get());
+            bufferedBytes = static_cast<std::uint64_t> (got);
             bufferedPage = page;
         }
 
@@ -264,7 +267,7 @@ void CPTFile::listDirectory (const juce::String& name, std::vector<juce::String>
 Input* CPTFile::openFile (const juce::String& name)
 {
     if (const auto* entry = findEntry (name); entry != nullptr && entry->isWithinFile)
-        return new CPTFileInput (path, entry->offset, entry->size);
+        return new CPTFileInput (file, entry->offset, entry->size);
 
     return nullptr;
 }
@@ -274,17 +277,15 @@ bool CPTFile::readEntry (const Entry& entry, juce::MemoryBlock& destination) con
     if (! entry.isWithinFile)
         return false;
 
-    // One read for the whole entry (an editor reads every picture when it opens), through a handle
-    // of its own so readers on other threads never share a position.
-    const std::unique_ptr<std::FILE, FileCloser> input (std::fopen (path.toRawUTF8(), "rb"));
+    // One read for the whole entry (an editor reads every picture when it opens); reads at an offset
+    // share no position, so readers on other threads never disturb each other.
     const auto size = static_cast<size_t> (std::max (entry.size, 0));
 
-    if (input == nullptr || entry.offset > std::uint64_t (std::numeric_limits<off_t>::max())
-        || fseeko (input.get(), static_cast<off_t> (entry.offset), SEEK_SET) != 0)
+    if (file == nullptr || entry.offset > std::uint64_t (std::numeric_limits<off_t>::max()))
         return false;
 
     destination.setSize (size);
-    return std::fread (destination.getData(), 1, size, input.get()) == size;
+    return file->readAt (static_cast<juce::int64> (entry.offset), destination.getData(), size) == static_cast<juce::int64> (size);
 }
 
 bool CPTFile::readEntry (const juce::String& name, juce::MemoryBlock& destination) const

@@ -3,11 +3,12 @@
 #include "hvlFileSystemProvider.h"
 #include "hvlInput.h"
 
+#include "HV_Shared_Lib/utils/ReadOnlyFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
 #include <map>
 #include <memory>
 #include <vector>
@@ -31,8 +32,13 @@ namespace halvane::hvl
 class CPTFile : public FileSystemProvider
 {
 public:
-    /** Opens the archive and reads its index; throws halvane::hvl::Exception on any failure. */
+    /** Opens the archive and reads its index; throws halvane::hvl::Exception on any failure. Only a
+        regular file is opened, without waiting (see halvane::ReadOnlyFile). */
     explicit CPTFile (const juce::String& path);
+
+    /** Reads the index of an archive already opened (the caller learnt why when it could not be);
+        throws halvane::hvl::Exception when it is not open or not an archive. */
+    CPTFile (std::shared_ptr<const ReadOnlyFile> openedFile, const juce::String& path);
     ~CPTFile() override;
 
     bool isDirectory (const juce::String& name) override;
@@ -75,11 +81,6 @@ public:
     const std::vector<Entry>& getEntries() const noexcept { return entries; }
 
 private:
-    struct FileCloser
-    {
-        void operator() (std::FILE* file) const { std::fclose (file); }
-    };
-
     void readHeader();
     void readIndex();
     void readBytes (void* destination, std::uint64_t count, int failureLine);
@@ -90,7 +91,7 @@ private:
     bool readEntry (const Entry& entry, juce::MemoryBlock& destination) const;
 
     juce::String path;
-    std::unique_ptr<std::FILE, FileCloser> file;
+    std::shared_ptr<const ReadOnlyFile> file; // shared with the entries' streams; every read goes through it
     std::uint64_t fileSize = 0;
 
     float version = 0.0f;

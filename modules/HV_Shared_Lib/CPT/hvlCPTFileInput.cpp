@@ -15,11 +15,14 @@ namespace
 } // namespace
 
 CPTFileInput::CPTFileInput (const juce::String& archivePath, std::uint64_t entryOffset, int entrySize)
-    : path (archivePath), offset (entryOffset), size (std::max (entrySize, 0))
+    : CPTFileInput (std::make_shared<const ReadOnlyFile> (juce::File::getCurrentWorkingDirectory().getChildFile (archivePath)), entryOffset, entrySize)
 {
-    file = std::fopen (path.toRawUTF8(), "rb");
+}
 
-    if (file == nullptr)
+CPTFileInput::CPTFileInput (std::shared_ptr<const ReadOnlyFile> archiveFile, std::uint64_t entryOffset, int entrySize)
+    : offset (entryOffset), size (std::max (entrySize, 0)), file (std::move (archiveFile))
+{
+    if (file == nullptr || ! file->isOpen())
         throw Exception ("Couldn't open file", entrySourceFile, 37, openFailedCode);
 }
 
@@ -38,11 +41,13 @@ bool CPTFileInput::loadPage (std::uint32_t page)
     if (fileOffset > std::uint64_t (std::numeric_limits<off_t>::max()))
         throw Exception ("Couldn't seek to offset in CPT2 archive", entrySourceFile, 92, -1);
 
-    if (const auto result = fseeko (file, static_cast<off_t> (fileOffset), SEEK_SET); result != 0)
-        throw Exception ("Couldn't seek to offset in CPT2 archive", entrySourceFile, 92, result);
+    const auto got = file->readAt (static_cast<juce::int64> (fileOffset), pageBuffer.data(), pageBuffer.size());
+
+    if (got < 0)
+        throw Exception ("Couldn't seek to offset in CPT2 archive", entrySourceFile, 92, -1);
 
     // The last page of a file is usually partial; only the bytes really read are valid.
-    bufferedBytes = static_cast<int> (std::fread (pageBuffer.data(), 1, pageBuffer.size(), file));
+    bufferedBytes = static_cast<int> (got);
     bufferedPage = page;
     return true;
 }
@@ -141,10 +146,7 @@ bool CPTFileInput::isExhausted()
 
 void CPTFileInput::close()
 {
-    if (file != nullptr)
-        std::fclose (file);
-
-    file = nullptr;
+    file.reset();
     position = 0;
     bufferedPage = noPage;
 }

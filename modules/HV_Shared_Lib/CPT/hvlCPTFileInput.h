@@ -2,18 +2,21 @@
 
 #include "hvlInput.h"
 
+#include "HV_Shared_Lib/utils/ReadOnlyFile.h"
+
 #include <juce_core/juce_core.h>
 
 #include <array>
 #include <cstdint>
-#include <cstdio>
+#include <memory>
 
 namespace halvane::hvl
 {
 /** One entry of a resource archive, opened for reading.
 
-    The stream has its own handle on the archive file, its own position and page buffer, so it
-    stays usable after the archive object is gone and is independent of other streams. One
+    The stream shares the archive's open file (reads at an offset keep no shared position) and has
+    its own position and page buffer, so it stays usable after the archive object is gone and is
+    independent of other streams. One
     thread at a time uses a given stream (normally the message thread).
 
     Reads go through one 4096-byte page buffer; pages are counted from the entry's own offset.
@@ -24,8 +27,12 @@ namespace halvane::hvl
 class CPTFileInput : public Input
 {
 public:
-    /** Opens its own handle on the archive; throws halvane::hvl::Exception when it cannot. */
+    /** Opens the archive as halvane::ReadOnlyFile does (only a regular file, without waiting); throws
+        halvane::hvl::Exception when it cannot. */
     CPTFileInput (const juce::String& archivePath, std::uint64_t entryOffset, int entrySize);
+
+    /** Reads the entry from the archive's open file; throws halvane::hvl::Exception when it is not open. */
+    CPTFileInput (std::shared_ptr<const ReadOnlyFile> archiveFile, std::uint64_t entryOffset, int entrySize);
     ~CPTFileInput() override;
 
     int read (void* buffer, int count) override;
@@ -45,11 +52,10 @@ public:
 private:
     bool loadPage (std::uint32_t page);
 
-    juce::String path;
     std::uint64_t offset = 0;
     int size = 0;
     std::uint32_t position = 0;
-    std::FILE* file = nullptr;
+    std::shared_ptr<const ReadOnlyFile> file;
 
     static constexpr std::uint32_t noPage = 0xffffffffu;
     std::uint32_t bufferedPage = noPage;

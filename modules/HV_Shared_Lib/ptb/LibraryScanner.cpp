@@ -66,6 +66,9 @@ LibraryScanner::ParsedFile LibraryScanner::readPatchFile (const juce::File& file
         // Only the metadata becomes a tree; the parameters are merely required to be there.
         parsed.isPatch = true;
         parsed.metadata = PatchFile::toTree (*metadataXml);
+
+        // The browser lists what the file holds, within the limits the load keeps (and names).
+        PatchFile::limitMetadata (parsed.metadata);
         parsed.hasParameters = read.xml->getChildByName (ids::parameterData) != nullptr;
     }
     else

@@ -5,6 +5,9 @@
 #include "HV_Shared_Lib/utils/SafeFileWriter.h"
 #include "HV_Shared_Lib/utils/SafeXml.h"
 
+#include <algorithm>
+#include <array>
+
 namespace halvane::ptb::PatchFile
 {
 namespace
@@ -54,6 +57,72 @@ namespace
         return result;
     }
 } // namespace
+
+juce::StringArray limitMetadata (juce::ValueTree& metadata)
+{
+    static const std::array<juce::Identifier, 13> known { ids::name,       ids::author,    ids::collection, ids::notes,
+                                                          ids::category,   ids::types,     ids::timbres,    ids::favourite,
+                                                          ids::instrument, ids::instrumentVersion, ids::alpha, ids::path,
+                                                          juce::Identifier ("source_name") };
+
+    const auto limitFor = [] (const juce::Identifier& key)
+    {
+        if (key == ids::notes)
+            return maximumNotesCharacters;
+        if (key == ids::types || key == ids::timbres)
+            return maximumTagListCharacters;
+        if (key == ids::name || key == ids::author || key == ids::collection || key == ids::category || key == known.back())
+            return maximumNameCharacters;
+        return maximumOtherCharacters;
+    };
+
+    // Built afresh: removing properties one by one from a tree of a hundred thousand takes minutes.
+    juce::ValueTree kept (metadata.getType());
+    juce::StringArray cut;
+    int unknown = 0, dropped = 0;
+
+    for (int i = 0; i < metadata.getNumProperties(); ++i)
+    {
+        const auto key = metadata.getPropertyName (i);
+
+        if (std::find (known.begin(), known.end(), key) == known.end() && ++unknown > maximumUnknownMetadataProperties)
+        {
+            ++dropped;
+            continue;
+        }
+
+        auto value = metadata.getProperty (key);
+        const auto limit = limitFor (key);
+
+        // Only texts can be long; a number or a flag stays as it is.
+        if (value.isString() && value.toString().length() > limit)
+        {
+            value = value.toString().substring (0, limit);
+            cut.add ("the " + key.toString() + " (cut to " + juce::String (limit) + " characters)");
+        }
+
+        kept.setProperty (key, value, nullptr);
+    }
+
+    if (dropped > 0)
+        cut.add (juce::String (dropped) + " unknown metadata entr" + (dropped == 1 ? "y" : "ies"));
+
+    if (cut.isEmpty())
+        return cut;
+
+    for (const auto& child : metadata)
+        kept.appendChild (child.createCopy(), nullptr);
+
+    if (auto parent = metadata.getParent(); parent.isValid())
+    {
+        const auto index = parent.indexOf (metadata);
+        parent.removeChild (index, nullptr);
+        parent.addChild (kept, index, nullptr);
+    }
+
+    metadata = kept;
+    return cut;
+}
 
 juce::ValueTree createMetadataTree (const InstrumentIdentity& identity)
 {

@@ -26,6 +26,25 @@ constexpr int maximumNameBytes = 200;
     device) from filling memory. It holds while reading, not by asking the file's size. */
 constexpr juce::int64 maximumFileSize = 16 * 1024 * 1024;
 
+/** Longest texts a patch's metadata keeps, in characters: what the browser and the save dialog
+    show at once. A longer text from a file is cut on load, so no widget ever lays out a text long
+    enough to make it slow (a notes text of 100,000 characters without a space takes minutes). */
+constexpr int maximumNameCharacters = 128;      // name, author, collection, category, a layer's source name
+constexpr int maximumTagListCharacters = 1024;  // types, timbres: ten tags each, joined
+constexpr int maximumNotesCharacters = 400;     // notes: the save dialog takes 200 when typed; a word this long
+                                                // still lays out in a few tens of milliseconds
+constexpr int maximumOtherCharacters = 4096;    // path and anything else
+
+/** Most metadata properties a patch keeps beyond the ones the instrument knows (ids::name to
+    ids::path); further ones are dropped on load, so that a file with a hundred thousand of them
+    cannot make every later save of the state slow. */
+constexpr int maximumUnknownMetadataProperties = 32;
+
+/** Cuts a `metadata` tree (or a layer's description) read from outside to the limits above and says
+    what was cut (a tree that was cut is replaced, also in its parent, by a new one), one item each ("the notes (cut to 400 characters)", "12 unknown
+    metadata entries"); nothing when it was within them. */
+juce::StringArray limitMetadata (juce::ValueTree& metadata);
+
 /** What reading a patch file gave: the parsed `patch` element, or why there is none. */
 struct ReadResult
 {

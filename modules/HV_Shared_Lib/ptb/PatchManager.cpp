@@ -532,8 +532,14 @@ void PatchManager::applyPatchTree (juce::ValueTree& patch, const juce::String& p
     const juce::ScopedLock sl (loadLock);
     cancelPendingUpdate();
 
+    // Texts from outside are cut before anyone shows them (a notice, the header, the save dialog).
+    auto metadata = patch.getChildWithName (ids::metadata);
+    const auto cutTexts = PatchFile::limitMetadata (metadata);
+
     if (loadDepth == 0)
-        loadReport = { patch.getChildWithName (ids::metadata).getProperty (ids::name).toString(), {}, {} };
+        loadReport = { metadata.getProperty (ids::name).toString(), {}, {}, {}, {} };
+
+    reportCutTexts (cutTexts);
 
     const juce::ScopedValueSetter<int> nested (loadDepth, loadDepth + 1);
     listeners.call ([&] (Listener& l) { l.patchLoadStarted (patch, path); });
@@ -546,7 +552,7 @@ void PatchManager::applyPatchTree (juce::ValueTree& patch, const juce::String& p
         loadParameterData (parameterData);
 
         // Told before the load's end, so a listener that reports the end can say what was replaced.
-        if (loadDepth == 1 && loadReport.hasReplacedValues())
+        if (loadDepth == 1 && loadReport.hasProblems())
             listeners.call ([this] (Listener& l) { l.patchValuesReplaced (loadReport); });
 
         setCurrentPatchTree (patch);
@@ -633,6 +639,16 @@ void PatchManager::setParameterFromPatch (juce::AudioProcessorValueTreeState& tr
 void PatchManager::reportReplacedValue (const juce::RangedAudioParameter& parameter)
 {
     loadReport.replacedValues.addIfNotAlreadyThere (parameter.getName (128));
+}
+
+void PatchManager::reportUnusedPart (const juce::String& description)
+{
+    loadReport.unusedParts.addIfNotAlreadyThere (description);
+}
+
+void PatchManager::reportCutTexts (const juce::StringArray& descriptions)
+{
+    loadReport.cutTexts.addArray (descriptions);
 }
 
 void PatchManager::setParameterValue (const juce::String& id, const juce::var& storedValue)

@@ -33,8 +33,16 @@ public:
         juce::StringArray replacedValues; // names of parameters whose stored value was unreadable, missing or
                                           // not finite (NaN, infinity, 1e309): they were set to their defaults
         juce::StringArray unknownIds;     // stored ids that name no parameter (left out)
+        juce::StringArray unusedParts;    // other parts the instrument cannot use (left out), described
+        juce::StringArray cutTexts;       // metadata cut to the limits of PatchFile::limitMetadata, described
 
         bool hasReplacedValues() const noexcept { return ! replacedValues.isEmpty(); }
+
+        /** True when the load left anything out, cut it or replaced it. */
+        bool hasProblems() const noexcept
+        {
+            return hasReplacedValues() || ! unknownIds.isEmpty() || ! unusedParts.isEmpty() || ! cutTexts.isEmpty();
+        }
     };
 
     class Listener
@@ -46,8 +54,8 @@ public:
         virtual void patchLoadFinished() {}
         virtual void patchQuickSaved (PatchManager& manager) { juce::ignoreUnused (manager); }
         virtual void showWarning (const juce::String& text) { juce::ignoreUnused (text); }
-        /** After a load that found stored values it could not use (see LoadReport), before
-            patchLoadFinished when the load runs on the message thread. */
+        /** After a load that found what it could not use as stored (see LoadReport::hasProblems),
+            before patchLoadFinished when the load runs on the message thread. */
         virtual void patchValuesReplaced (const LoadReport& report) { juce::ignoreUnused (report); }
     };
 
@@ -284,6 +292,12 @@ protected:
 
     /** Names a parameter in the load's report as set to its default (for values a product reads itself). */
     void reportReplacedValue (const juce::RangedAudioParameter& parameter);
+
+    /** Names a part of the patch the load left out because the instrument cannot use it. */
+    void reportUnusedPart (const juce::String& description);
+
+    /** Adds what PatchFile::limitMetadata cut from a part of the patch to the load's report. */
+    void reportCutTexts (const juce::StringArray& descriptions);
 
     /** Sets a parameter of any tree by the rules of setParameterValue, adding to the load's report. */
     void setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, const juce::var& storedValue);
