@@ -120,6 +120,33 @@ protected:
             << "the key's release ends the note";
         return started ? rms (held, held.size() / 2, held.size()) : 0.0;
     }
+
+    /** Presses and releases one key. */
+    void tap (KeySym key)
+    {
+        input.key (key, true);
+        pump (20);
+        input.key (key, false);
+    }
+
+    /** Opens the patch browser when it is closed, clicks into its search field and types "a" there. */
+    void typeIntoTheSearchField()
+    {
+        auto& panel = (*editor).getPanel();
+        auto& browser = panel.getPatchBrowser();
+        if (! browser.isVisible())
+            clickOn (panel.getFrame().header.browseButton);
+        ASSERT_TRUE (pumpUntil ([&] { return browser.isVisible(); }));
+
+        auto& searchBar = browser.library.patchHeader.searchBar;
+        searchBar.clear();
+        clickOn (searchBar);
+        ASSERT_TRUE (pumpUntil ([&] { return searchBar.hasKeyboardFocus (true); }));
+        renderUntilSilent();
+        tap (XK_a);
+        ASSERT_TRUE (pumpUntil ([&] { return searchBar.getText() == "a"; })) << "the key went into the field";
+        EXPECT_FALSE (processor->getKeyboardState().isNoteOn (1, noteOfKeyA)) << "and played nothing";
+    }
 };
 
 TEST_F (ComputerKeyboardTest, KeyAPlaysAtStartAndAfterClicksOnAKnobAButtonAndAKey)
@@ -187,5 +214,73 @@ TEST_F (ComputerKeyboardTest, KeysTypeIntoATextFieldUntilAClickElsewhereEndsTheT
     ASSERT_TRUE (pumpUntil ([&] { return ! searchBar.hasKeyboardFocus (true); }));
     EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play again";
     EXPECT_EQ (searchBar.getText(), "a");
+}
+} // namespace
+
+namespace
+{
+TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSearchFieldEndsItsEditingOrTheBrowserCloses)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& panel = (*editor).getPanel();
+    auto& searchBar = panel.getPatchBrowser().library.patchHeader.searchBar;
+
+    for (const auto& [name, key] : { std::pair<const char*, KeySym> { "Return", XK_Return }, { "Escape", XK_Escape } })
+    {
+        SCOPED_TRACE (name);
+        typeIntoTheSearchField();
+        tap (key);
+        ASSERT_TRUE (pumpUntil ([&] { return ! searchBar.hasKeyboardFocus (true); })) << name << " ends the editing";
+        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard again";
+        const auto level = levelOfKeyA();
+        EXPECT_GT (level, 0.01) << "the keys play after " << name << " in the search field";
+        EXPECT_EQ (searchBar.getText(), "a") << "the text stays";
+        std::cout << "RMS of the note of key a after " << name << " in the search field: " << level << "\n";
+    }
+
+    // closing the browser while its search field is edited
+    typeIntoTheSearchField();
+    clickOn (panel.getFrame().header.browseButton);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.getPatchBrowser().isVisible(); }));
+    EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play once the browser closed";
+}
+
+TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSettingsDialogCloses)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& frame = (*editor).getPanel().getFrame();
+    ASSERT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (true); }));
+
+    for (const auto* closing : { "Escape", "the Settings button" })
+    {
+        SCOPED_TRACE (closing);
+        clickOn (frame.header.settingsButton);
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    auto* dialog = frame.getSettingsDialogWindow();
+                                    return dialog != nullptr && dialog->isShowing() && dialog->getPeer() != nullptr
+                                           && dialog->getPeer()->isFocused() && dialog->hasKeyboardFocus (true);
+                                }))
+            << "the dialog opens with the keyboard";
+
+        if (juce::String (closing) == "Escape")
+            tap (XK_Escape);
+        else
+            clickOn (frame.header.settingsButton);
+        ASSERT_TRUE (pumpUntil ([&] { return ! frame.getSettingsDialogWindow()->isVisible(); })) << closing << " closes the dialog";
+
+        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard again";
+        const auto level = levelOfKeyA();
+        EXPECT_GT (level, 0.01) << "the keys play once " << closing << " closed the dialog";
+        std::cout << "RMS of the note of key a once " << closing << " closed the settings dialog: " << level << "\n";
+    }
 }
 } // namespace
