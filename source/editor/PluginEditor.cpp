@@ -334,6 +334,18 @@ void PluginEditor::globalFocusChanged (juce::Component* focusedComponent)
         grabKeyboardFocus();
 }
 
+std::unique_ptr<juce::ComponentTraverser> PluginEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<KeyboardFocusTraverser> (*this);
+}
+
+juce::Component* PluginEditor::KeyboardFocusTraverser::getDefaultComponent (juce::Component* parent)
+{
+    if (parent == &editor || parent == &editor.panel)
+        return &editor;
+    return juce::KeyboardFocusTraverser::getDefaultComponent (parent);
+}
+
 void PluginEditor::TextEditingEnder::mouseDown (const juce::MouseEvent& e)
 {
     auto* field = editor.getTextFieldBeingEdited();

@@ -54,6 +54,7 @@ public:
     void focusLost (FocusChangeType cause) override;
     void focusOfChildComponentChanged (FocusChangeType cause) override;
     void resized() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     /** The text field of the editor that has the keyboard, if any: while one does, the computer
         keyboard types into it instead of playing. */
@@ -86,6 +87,18 @@ private:
 
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
                           bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight) override;
+
+    private:
+        PluginEditor& editor;
+    };
+
+    /** Gives the focus that something inside the panel lets go (an alert that closes, a browser
+        that hides) to the editor, instead of to the panel's first button. */
+    class KeyboardFocusTraverser : public juce::KeyboardFocusTraverser
+    {
+    public:
+        explicit KeyboardFocusTraverser (PluginEditor& e) : editor (e) {}
+        juce::Component* getDefaultComponent (juce::Component* parent) override;
 
     private:
         PluginEditor& editor;

@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "components/EditableLabel.h"
+
 #include "EditorWindowFixture.h"
 
 namespace
@@ -246,7 +248,77 @@ TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSearchFieldEndsItsEditingOrThe
     typeIntoTheSearchField();
     clickOn (panel.getFrame().header.browseButton);
     ASSERT_TRUE (pumpUntil ([&] { return ! panel.getPatchBrowser().isVisible(); }));
+    EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard again";
     EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play once the browser closed";
+
+    // closing the browser while one of its lists has the keyboard
+    auto& list = panel.getPatchBrowser().library.collectionList;
+    clickOn (panel.getFrame().header.browseButton);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getPatchBrowser().isVisible(); }));
+    clickOn (list, juce::Point<int> (list.getWidth() / 2, list.getRowHeight() / 2));
+    ASSERT_TRUE (pumpUntil ([&] { return list.hasKeyboardFocus (true); })) << "a click on a row gives the list the keyboard";
+    clickOn (panel.getFrame().header.browseButton);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.getPatchBrowser().isVisible(); }));
+    EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard, no button";
+    EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play once the browser closed";
+}
+
+TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceAValueFieldEndsItsEditing)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& field = (*editor).getPanel().getExtensionPanel().xmodPanel.xlfoPanel.sampleAndHold.getControl();
+    juce::Label* label = nullptr;
+    for (auto* child : field.getChildren())
+        if (auto* childLabel = dynamic_cast<juce::Label*> (child))
+            label = childLabel;
+    ASSERT_NE (label, nullptr) << "the value field shows its value in a label";
+
+    for (const auto& [name, key] : { std::pair<const char*, KeySym> { "Return", XK_Return }, { "Escape", XK_Escape } })
+    {
+        SCOPED_TRACE (name);
+        // a slow, still click opens the field's editor
+        moveInSteps (uncoveredPoint (*label));
+        pump (60);
+        input.leftButton (true);
+        pump (2 * (int) osmira::components::EditableLabel::minimumPressMs);
+        input.leftButton (false);
+        ASSERT_TRUE (pumpUntil ([&] { return label->getCurrentTextEditor() != nullptr && label->getCurrentTextEditor()->hasKeyboardFocus (false); }))
+            << "the field is edited";
+
+        tap (key);
+        ASSERT_TRUE (pumpUntil ([&] { return ! label->isBeingEdited(); })) << name << " ends the editing";
+        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard again";
+        EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play after " << name << " in a value field";
+    }
+}
+
+TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceAnAlertCloses)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& alerts = (*editor).getPanel().getAlertManager();
+
+    for (const auto* closing : { "its button", "Escape" })
+    {
+        SCOPED_TRACE (closing);
+        auto* alert = alerts.showAlertWithButtons ("WARNING", "Something to read.", nullptr, { "OK" });
+        ASSERT_TRUE (pumpUntil ([&] { return alert->hasKeyboardFocus (true); })) << "the alert takes the keyboard";
+
+        if (juce::String (closing) == "Escape")
+            tap (XK_Escape);
+        else
+            clickOn (*alert->getButton (0));
+        ASSERT_TRUE (pumpUntil ([&] { return alerts.getNumAlerts() == 0; })) << closing << " closes the alert";
+        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard, no button";
+        EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play once " << closing << " closed the alert";
+    }
 }
 
 TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSettingsDialogCloses)

@@ -24,8 +24,10 @@ pid=$!
 
 window=""
 for _ in $(seq 200); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Osmira"/ {print $1; exit}')
-    if [ -n "$window" ] && xwininfo -id "$window" | grep -q "Map State: IsViewable"; then break; fi
+    # awk reads to the end, so that the listing never dies of a closed pipe; a window that goes
+    # while the tree is listed fails the listing: look again
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Osmira"/ && !found {print $1; found = 1}') || window=""
+    if [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep "Map State: IsViewable" >/dev/null; then break; fi
     window=""
     kill -0 "$pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the program ended at start"; }
     sleep 0.05
