@@ -123,6 +123,15 @@ protected:
         return started ? rms (held, held.size() / 2, held.size()) : 0.0;
     }
 
+    /** The editor has the keyboard again and key "a" sounds, `after` something ended. */
+    void expectTheKeysPlayAgain (const juce::String& after)
+    {
+        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard " << after;
+        const auto level = levelOfKeyA();
+        EXPECT_GT (level, 0.01) << "the keys play " << after;
+        std::cout << "RMS of the note of key a " << after << ": " << level << "\n";
+    }
+
     /** Presses and releases one key. */
     void tap (KeySym key)
     {
@@ -237,19 +246,15 @@ TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSearchFieldEndsItsEditingOrThe
         typeIntoTheSearchField();
         tap (key);
         ASSERT_TRUE (pumpUntil ([&] { return ! searchBar.hasKeyboardFocus (true); })) << name << " ends the editing";
-        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard again";
-        const auto level = levelOfKeyA();
-        EXPECT_GT (level, 0.01) << "the keys play after " << name << " in the search field";
+        expectTheKeysPlayAgain (juce::String ("after ") + name + " in the search field");
         EXPECT_EQ (searchBar.getText(), "a") << "the text stays";
-        std::cout << "RMS of the note of key a after " << name << " in the search field: " << level << "\n";
     }
 
     // closing the browser while its search field is edited
     typeIntoTheSearchField();
     clickOn (panel.getFrame().header.browseButton);
     ASSERT_TRUE (pumpUntil ([&] { return ! panel.getPatchBrowser().isVisible(); }));
-    EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard again";
-    EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play once the browser closed";
+    expectTheKeysPlayAgain ("once the browser closed");
 
     // closing the browser while one of its lists has the keyboard
     auto& list = panel.getPatchBrowser().library.collectionList;
@@ -259,8 +264,7 @@ TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSearchFieldEndsItsEditingOrThe
     ASSERT_TRUE (pumpUntil ([&] { return list.hasKeyboardFocus (true); })) << "a click on a row gives the list the keyboard";
     clickOn (panel.getFrame().header.browseButton);
     ASSERT_TRUE (pumpUntil ([&] { return ! panel.getPatchBrowser().isVisible(); }));
-    EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard, no button";
-    EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play once the browser closed";
+    expectTheKeysPlayAgain ("once the browser closed while a list had the keyboard");
 }
 
 TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceAValueFieldEndsItsEditing)
@@ -291,8 +295,7 @@ TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceAValueFieldEndsItsEditing)
 
         tap (key);
         ASSERT_TRUE (pumpUntil ([&] { return ! label->isBeingEdited(); })) << name << " ends the editing";
-        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard again";
-        EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play after " << name << " in a value field";
+        expectTheKeysPlayAgain (juce::String ("after ") + name + " in a value field");
     }
 }
 
@@ -316,8 +319,7 @@ TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceAnAlertCloses)
         else
             clickOn (*alert->getButton (0));
         ASSERT_TRUE (pumpUntil ([&] { return alerts.getNumAlerts() == 0; })) << closing << " closes the alert";
-        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard, no button";
-        EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play once " << closing << " closed the alert";
+        expectTheKeysPlayAgain (juce::String ("once ") + closing + " closed an alert");
     }
 }
 
@@ -348,11 +350,7 @@ TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSettingsDialogCloses)
         else
             clickOn (frame.header.settingsButton);
         ASSERT_TRUE (pumpUntil ([&] { return ! frame.getSettingsDialogWindow()->isVisible(); })) << closing << " closes the dialog";
-
-        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard again";
-        const auto level = levelOfKeyA();
-        EXPECT_GT (level, 0.01) << "the keys play once " << closing << " closed the dialog";
-        std::cout << "RMS of the note of key a once " << closing << " closed the settings dialog: " << level << "\n";
+        expectTheKeysPlayAgain (juce::String ("once ") + closing + " closed the settings dialog");
     }
 }
 } // namespace

@@ -243,23 +243,9 @@ protected:
         programWindow->toFront (true);
         programEditor = dynamic_cast<PluginEditor*> (programWindow->getAudioProcessor()->getActiveEditor());
         ASSERT_NE (programEditor, nullptr);
-        ASSERT_TRUE (waitUntilSettled()) << "the window never settled on screen";
+        ASSERT_TRUE (waitUntilSettled (*programWindow)) << "the window never settled on screen";
     }
 
-    /** Waits until the window shows, a window manager (when one runs) has framed it, and the
-        framework knows the place the X server gives it. */
-    bool waitUntilSettled()
-    {
-        const auto managed = input.hasWindowManager();
-        return pumpUntil ([&]
-                          {
-                              auto* peer = programWindow->getPeer();
-                              if (peer == nullptr || ! programWindow->isShowing())
-                                  return false;
-                              const auto outer = input.getOuterWindow (*peer);
-                              return outer.framed == managed && outer.bounds == peer->getFrameSize().addedTo (programWindow->getScreenBounds());
-                          });
-    }
 
     /** The whole window lies inside the user area, and the footer and the resize corner show. */
     void expectWholeWindowInside (const juce::String& when)
@@ -314,7 +300,7 @@ TEST_F (StandaloneFilterWindowOnScreenTest, EnlargingWithTheResizeCornerKeepsThe
     // smaller first, so that the corner has room to grow on any screen
     auto& corner = programEditor->getCornerResizer();
     programEditor->getConstrainer()->setBoundsForComponent (programEditor, programEditor->getBounds().withSize (800, 400), false, false, true, true);
-    ASSERT_TRUE (waitUntilSettled());
+    ASSERT_TRUE (waitUntilSettled (*programWindow));
     const auto smallWidth = programEditor->getWidth();
 
     // The pointer goes as far as the screen's bottom right and no further.
@@ -330,7 +316,7 @@ TEST_F (StandaloneFilterWindowOnScreenTest, EnlargingWithTheResizeCornerKeepsThe
     }
     input.leftButton (false);
     ASSERT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getMainMouseSource().isDragging(); }));
-    ASSERT_TRUE (waitUntilSettled());
+    ASSERT_TRUE (waitUntilSettled (*programWindow));
 
     EXPECT_GT (programEditor->getWidth(), smallWidth) << "the corner enlarged the editor";
     expectWholeWindowInside ("enlarged with the corner");
