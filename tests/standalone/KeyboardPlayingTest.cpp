@@ -132,6 +132,15 @@ protected:
         std::cout << "RMS of the note of key a " << after << ": " << level << "\n";
     }
 
+    /** Closes what stands open with Escape, or else with a click on `button`. */
+    void closeWith (const juce::String& how, juce::Component& button)
+    {
+        if (how == "Escape")
+            tap (XK_Escape);
+        else
+            clickOn (button);
+    }
+
     /** Presses and releases one key. */
     void tap (KeySym key)
     {
@@ -314,10 +323,7 @@ TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceAnAlertCloses)
         auto* alert = alerts.showAlertWithButtons ("WARNING", "Something to read.", nullptr, { "OK" });
         ASSERT_TRUE (pumpUntil ([&] { return alert->hasKeyboardFocus (true); })) << "the alert takes the keyboard";
 
-        if (juce::String (closing) == "Escape")
-            tap (XK_Escape);
-        else
-            clickOn (*alert->getButton (0));
+        closeWith (closing, *alert->getButton (0));
         ASSERT_TRUE (pumpUntil ([&] { return alerts.getNumAlerts() == 0; })) << closing << " closes the alert";
         expectTheKeysPlayAgain (juce::String ("once ") + closing + " closed an alert");
     }
@@ -345,10 +351,7 @@ TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSettingsDialogCloses)
                                 }))
             << "the dialog opens with the keyboard";
 
-        if (juce::String (closing) == "Escape")
-            tap (XK_Escape);
-        else
-            clickOn (frame.header.settingsButton);
+        closeWith (closing, frame.header.settingsButton);
         ASSERT_TRUE (pumpUntil ([&] { return ! frame.getSettingsDialogWindow()->isVisible(); })) << closing << " closes the dialog";
         expectTheKeysPlayAgain (juce::String ("once ") + closing + " closed the settings dialog");
     }
