@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config juce-modules-source fst-dev libgtest-dev libjack-jackd2-dev
           x11-utils libxtst-dev imagemagick
+          # a window manager for the window tests that run under one
+          openbox
           # the plug-in validators' run-time libraries, and a virtual display for their editor tests
           libflac12 libvorbis0a libvorbisfile3 libvorbisenc2 libogg0 libpng16-16 libjpeg62-turbo libfreetype6
           libasound2 libbrotli1 xvfb xauth

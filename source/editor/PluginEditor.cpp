@@ -37,6 +37,14 @@ Type* findSelfOrParent (juce::Component* component)
     return nullptr;
 }
 
+/** The editors open in this process, to tell their windows from the dialogs and alerts they open.
+    Message thread. */
+juce::Array<PluginEditor*>& getOpenEditors()
+{
+    static juce::Array<PluginEditor*> editors;
+    return editors;
+}
+
 /** Knobs, buttons, keys and panels keep the keyboard focus where it is when clicked, so the computer
     keyboard goes on playing; text fields and lists take it, as they need their keys. */
 void keepFocusOnClicks (juce::Component& component)
@@ -64,6 +72,7 @@ PluginEditor::PluginEditor (PluginProcessor& owner)
     keepFocusOnClicks (cornerResizer);
     addMouseListener (&textEditingEnder, true);
     juce::Desktop::getInstance().addFocusChangeListener (this);
+    getOpenEditors().add (this);
     updateAltKeyState (juce::ModifierKeys::getCurrentModifiersRealtime());
     setLookAndFeel (&lookAndFeel);
     setResizable (false, false);
@@ -78,6 +87,7 @@ PluginEditor::~PluginEditor()
 {
     removeKeyListener (&panel.getFrame());
     juce::Desktop::getInstance().removeFocusChangeListener (this);
+    getOpenEditors().removeAllInstancesOf (this);
     removeMouseListener (&textEditingEnder);
     panel.getMainPanel().keyboard.releaseKeyPressNotes();
     userSettings.removeListener (this);
@@ -134,8 +144,10 @@ std::optional<juce::Rectangle<int>> PluginEditor::getUserAreaAt (juce::Point<int
 
 std::optional<juce::Point<int>> PluginEditor::getRoomOnScreen (juce::Point<int> topLeft) const
 {
-    if (getPeer() == nullptr || processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+    if (getPeer() == nullptr)
         return std::nullopt;
+    if (processor.wrapperType == juce::AudioProcessor::wrapperType_Standalone)
+        return getRoomInOwnWindow();
 
     const auto* parent = getParentComponent();
     const auto onScreen = parent != nullptr ? parent->localPointToGlobal (topLeft) : topLeft;
@@ -144,6 +156,27 @@ std::optional<juce::Point<int>> PluginEditor::getRoomOnScreen (juce::Point<int> 
     if (!area.has_value() || !area->contains (onScreen))
         return std::nullopt;
     return area->getBottomRight() - onScreen;
+}
+
+std::optional<juce::Point<int>> PluginEditor::getRoomInOwnWindow() const
+{
+    auto* window = dynamic_cast<juce::ResizableWindow*> (getTopLevelComponent());
+    auto* content = window != nullptr ? window->getContentComponent() : nullptr;
+
+    if (content == nullptr || (content != this && ! content->isParentOf (this)))
+        return std::nullopt;
+
+    // Around the editor: what the content shows above or beside it (a banner), the window's own
+    // title bar and border, and the frame a window manager draws.
+    const auto inContent = content->getLocalArea (this, getLocalBounds());
+    auto decoration = window->getContentComponentBorder().addedTo (juce::BorderSize<int> (inContent.getY(), inContent.getX(), 0, 0));
+    if (const auto frame = window->getPeer()->getFrameSizeIfPresent())
+        decoration = decoration.addedTo (*frame);
+
+    const auto area = getUserAreaAt (window->getScreenBounds().getCentre());
+    if (! area.has_value())
+        return std::nullopt;
+    return juce::Point<int> (area->getWidth() - decoration.getLeftAndRight(), area->getHeight() - decoration.getTopAndBottom());
 }
 
 void PluginEditor::setExtendedMode (bool extended)
@@ -161,7 +194,9 @@ void PluginEditor::setExtendedMode (bool extended)
     auto maxWidth = (float)maximumWidth, maxHeight = 2.0f * (float)h;
     const auto environment = getHostEnvironment();
 
-    if (environment.mainDisplayUserArea.has_value())
+    // The standalone program's window knows its own title bar and frame: the constrainer fits it
+    // into the user area exactly.
+    if (environment.mainDisplayUserArea.has_value() && processor.wrapperType != juce::AudioProcessor::wrapperType_Standalone)
     {
         // Some hosts add a title bar and borders of their own: keep the whole window on screen.
         const auto k = environment.isReaper ? 0.92f : 0.97f;
@@ -257,12 +292,58 @@ void PluginEditor::releaseKeysThatNoLongerPlay()
         panel.getMainPanel().keyboard.releaseKeyPressNotes();
 }
 
+bool PluginEditor::isOwnWindow (juce::Component& component)
+{
+    auto* window = component.getTopLevelComponent();
+    if (window == getTopLevelComponent())
+        return true;
+
+    // Dialogs and alerts are this editor's unless another editor shows in them.
+    for (auto* editor : getOpenEditors())
+        if (editor->getTopLevelComponent() == window)
+            return false;
+    return true;
+}
+
 void PluginEditor::globalFocusChanged (juce::Component* focusedComponent)
 {
-    // The window holding the editor took the focus for itself (as a standalone window does when it
-    // is activated): the editor takes it, or the keys would never reach the keyboard.
-    if (focusedComponent != nullptr && focusedComponent->isParentOf (this) && isShowing())
+    const auto previous = std::exchange (lastFocused, focusedComponent);
+    const auto previousWasOwn = std::exchange (lastFocusWasOwn, focusedComponent != nullptr && isOwnWindow (*focusedComponent));
+
+    if (! isShowing() || isCurrentlyBlockedByAnotherModalComponent())
+        return;
+
+    // Keys go to the focused component and its parents, or with nothing focused to the window
+    // alone: either way they would never reach the keyboard.
+    if (focusedComponent != nullptr)
+    {
+        // The window holding the editor took the focus for itself (as a standalone window does when
+        // it is activated).
+        if (focusedComponent->isParentOf (this))
+            grabKeyboardFocus();
+        return;
+    }
+
+    // Nothing has the focus: a text field ended its editing (Return, Escape), or what had the
+    // focus was closed, hidden or deleted (a dialog, an alert). Unless the user went to another
+    // window, the editor takes it back.
+    if (! previousWasOwn)
+        return;
+    const auto holderGone = previous == nullptr || ! previous->isShowing();
+    if (auto* peer = getPeer(); holderGone || (peer != nullptr && peer->isFocused()))
         grabKeyboardFocus();
+}
+
+std::unique_ptr<juce::ComponentTraverser> PluginEditor::createKeyboardFocusTraverser()
+{
+    return std::make_unique<KeyboardFocusTraverser> (*this);
+}
+
+juce::Component* PluginEditor::KeyboardFocusTraverser::getDefaultComponent (juce::Component* parent)
+{
+    if (parent == &editor || parent == &editor.panel)
+        return &editor;
+    return juce::KeyboardFocusTraverser::getDefaultComponent (parent);
 }
 
 void PluginEditor::TextEditingEnder::mouseDown (const juce::MouseEvent& e)

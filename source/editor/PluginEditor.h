@@ -16,7 +16,9 @@ class PluginProcessor;
     extended, from the user setting "extendedMode") and the user's scale ("scaleFactor", width / 2600),
     so the next editor opens at the same size. The Alt key switches offset editing. The computer
     keyboard plays the on-screen keyboard whenever the editor has the keyboard focus and no text
-    field is being edited: clicks outside text fields and lists leave the focus where it is. On opening, every
+    field is being edited: clicks outside text fields and lists leave the focus where it is, and
+    when a text field ends its editing or a dialog of the editor closes, the editor takes the focus
+    back. On opening, every
     panel and widget picks up the processor's current settings through one broadcast of the settings
     trees; the reverbs are told not to apply their presets during it. Message thread. */
 class PluginEditor : public juce::AudioProcessorEditor,
@@ -52,6 +54,7 @@ public:
     void focusLost (FocusChangeType cause) override;
     void focusOfChildComponentChanged (FocusChangeType cause) override;
     void resized() override;
+    std::unique_ptr<juce::ComponentTraverser> createKeyboardFocusTraverser() override;
 
     /** The text field of the editor that has the keyboard, if any: while one does, the computer
         keyboard types into it instead of playing. */
@@ -68,10 +71,10 @@ public:
         main display's), if any. */
     static std::optional<juce::Rectangle<int>> getUserAreaAt (juce::Point<int> screenPoint);
 
-    /** In a host, which places its window itself, how large the editor may grow with its top left
-        at `topLeft` (in its parent's space) without its bottom right leaving the screen's user
-        area; nothing when the editor is not on screen or its window is the standalone program's,
-        which moves itself back inside instead. */
+    /** How large the editor may grow on screen; nothing when it is not on screen. In a host, which
+        places its window itself: with its top left at `topLeft` (in its parent's space), up to where
+        the screen's user area ends. In the standalone program's window, which moves itself back
+        inside: as large as the user area holds with the window's title bar, border and frame. */
     std::optional<juce::Point<int>> getRoomOnScreen (juce::Point<int> topLeft) const;
 
 private:
@@ -84,6 +87,18 @@ private:
 
         void checkBounds (juce::Rectangle<int>& bounds, const juce::Rectangle<int>& previous, const juce::Rectangle<int>& limits,
                           bool isStretchingTop, bool isStretchingLeft, bool isStretchingBottom, bool isStretchingRight) override;
+
+    private:
+        PluginEditor& editor;
+    };
+
+    /** Gives the focus that something inside the panel lets go (an alert that closes, a browser
+        that hides) to the editor, instead of to the panel's first button. */
+    class KeyboardFocusTraverser : public juce::KeyboardFocusTraverser
+    {
+    public:
+        explicit KeyboardFocusTraverser (PluginEditor& e) : editor (e) {}
+        juce::Component* getDefaultComponent (juce::Component* parent) override;
 
     private:
         PluginEditor& editor;
@@ -102,6 +117,8 @@ private:
 
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
     void globalFocusChanged (juce::Component* focusedComponent) override;
+    std::optional<juce::Point<int>> getRoomInOwnWindow() const;
+    bool isOwnWindow (juce::Component& component);
     void broadcastSettings();
     void releaseKeysThatNoLongerPlay();
 
@@ -112,6 +129,9 @@ private:
     juce::ResizableCornerComponent cornerResizer{this, &constrainer};
     juce::ValueTree userSettings;
     TextEditingEnder textEditingEnder{*this};
+    // Where the keyboard focus was at the last change, and whether in a window of this editor.
+    juce::WeakReference<juce::Component> lastFocused;
+    bool lastFocusWasOwn = false;
     // Declared after the panel: its threads are done before the panel's pictures go.
     ImagePrefetcher imagePrefetcher;
     WindowEventWaker eventWaker{*this};

@@ -69,8 +69,19 @@ protected:
         window->setUsingNativeTitleBar (true);
         window->setContentNonOwned (&content, true);
         window->setTopLeftPosition (0, 0);
+        const auto size = window->getBounds().getBottomRight();
         window->setVisible (true);
-        ASSERT_TRUE (pumpUntil ([this] { return window->isShowing() && window->getPeer() != nullptr; }));
+        // A window manager may give the window a size of its own as it frames it: ask again.
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    if (! isSettled (*window))
+                                        return false;
+                                    if (window->getBounds().getBottomRight() - window->getPosition() == size)
+                                        return true;
+                                    window->setSize (size.x, size.y);
+                                    return false;
+                                }))
+            << "the window never settled on screen at its size";
 
         // The window takes the pointer's events once the framework sees the pointer over it.
         const auto restingPoint = editor->localPointToGlobal (editor->getLocalBounds().getCentre());
@@ -125,6 +136,22 @@ protected:
         return true;
     }
 
+    /** Waits until a top-level window shows, a window manager (when one runs) has framed it, and
+        the framework knows the place the X server gives it. */
+    bool waitUntilSettled (juce::Component& topLevel)
+    {
+        return pumpUntil ([&] { return isSettled (topLevel); });
+    }
+
+    bool isSettled (juce::Component& topLevel)
+    {
+        auto* peer = topLevel.getPeer();
+        if (peer == nullptr || ! topLevel.isShowing())
+            return false;
+        const auto outer = input.getOuterWindow (*peer);
+        return outer.framed == input.hasWindowManager() && outer.bounds == peer->getFrameSize().addedTo (topLevel.getScreenBounds());
+    }
+
     /** Moves the pointer as a hand does, arriving in a few steps. */
     void moveInSteps (juce::Point<int> screenPoint)
     {
@@ -153,7 +180,9 @@ protected:
         const auto point = localPoint.value_or (component.getLocalBounds().getCentre());
         auto* top = component.getTopLevelComponent();
         auto* hit = top->getComponentAt (top->getLocalPoint (&component, point));
-        EXPECT_TRUE (hit == &component || component.isParentOf (hit)) << "covered: " << component.getName();
+        EXPECT_TRUE (hit == &component || component.isParentOf (hit))
+            << "covered: " << component.getName() << " by " << (hit != nullptr ? typeid (*hit).name() : "nothing") << " in a window at "
+            << top->getScreenBounds().toString();
         return component.localPointToGlobal (point);
     }
 

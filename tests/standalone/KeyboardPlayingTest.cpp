@@ -4,6 +4,8 @@
 
 #include <iostream>
 
+#include "components/EditableLabel.h"
+
 #include "EditorWindowFixture.h"
 
 namespace
@@ -120,6 +122,51 @@ protected:
             << "the key's release ends the note";
         return started ? rms (held, held.size() / 2, held.size()) : 0.0;
     }
+
+    /** The editor has the keyboard again and key "a" sounds, `after` something ended. */
+    void expectTheKeysPlayAgain (const juce::String& after)
+    {
+        EXPECT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (false); })) << "the editor has the keyboard " << after;
+        const auto level = levelOfKeyA();
+        EXPECT_GT (level, 0.01) << "the keys play " << after;
+        std::cout << "RMS of the note of key a " << after << ": " << level << "\n";
+    }
+
+    /** Closes what stands open with Escape, or else with a click on `button`. */
+    void closeWith (const juce::String& how, juce::Component& button)
+    {
+        if (how == "Escape")
+            tap (XK_Escape);
+        else
+            clickOn (button);
+    }
+
+    /** Presses and releases one key. */
+    void tap (KeySym key)
+    {
+        input.key (key, true);
+        pump (20);
+        input.key (key, false);
+    }
+
+    /** Opens the patch browser when it is closed, clicks into its search field and types "a" there. */
+    void typeIntoTheSearchField()
+    {
+        auto& panel = (*editor).getPanel();
+        auto& browser = panel.getPatchBrowser();
+        if (! browser.isVisible())
+            clickOn (panel.getFrame().header.browseButton);
+        ASSERT_TRUE (pumpUntil ([&] { return browser.isVisible(); }));
+
+        auto& searchBar = browser.library.patchHeader.searchBar;
+        searchBar.clear();
+        clickOn (searchBar);
+        ASSERT_TRUE (pumpUntil ([&] { return searchBar.hasKeyboardFocus (true); }));
+        renderUntilSilent();
+        tap (XK_a);
+        ASSERT_TRUE (pumpUntil ([&] { return searchBar.getText() == "a"; })) << "the key went into the field";
+        EXPECT_FALSE (processor->getKeyboardState().isNoteOn (1, noteOfKeyA)) << "and played nothing";
+    }
 };
 
 TEST_F (ComputerKeyboardTest, KeyAPlaysAtStartAndAfterClicksOnAKnobAButtonAndAKey)
@@ -187,5 +234,126 @@ TEST_F (ComputerKeyboardTest, KeysTypeIntoATextFieldUntilAClickElsewhereEndsTheT
     ASSERT_TRUE (pumpUntil ([&] { return ! searchBar.hasKeyboardFocus (true); }));
     EXPECT_GT (levelOfKeyA(), 0.01) << "the keys play again";
     EXPECT_EQ (searchBar.getText(), "a");
+}
+} // namespace
+
+namespace
+{
+TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSearchFieldEndsItsEditingOrTheBrowserCloses)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& panel = (*editor).getPanel();
+    auto& searchBar = panel.getPatchBrowser().library.patchHeader.searchBar;
+
+    for (const auto& [name, key] : { std::pair<const char*, KeySym> { "Return", XK_Return }, { "Escape", XK_Escape } })
+    {
+        SCOPED_TRACE (name);
+        typeIntoTheSearchField();
+        tap (key);
+        ASSERT_TRUE (pumpUntil ([&] { return ! searchBar.hasKeyboardFocus (true); })) << name << " ends the editing";
+        expectTheKeysPlayAgain (juce::String ("after ") + name + " in the search field");
+        EXPECT_EQ (searchBar.getText(), "a") << "the text stays";
+    }
+
+    // closing the browser while its search field is edited
+    typeIntoTheSearchField();
+    clickOn (panel.getFrame().header.browseButton);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.getPatchBrowser().isVisible(); }));
+    expectTheKeysPlayAgain ("once the browser closed");
+
+    // closing the browser while one of its lists has the keyboard
+    auto& list = panel.getPatchBrowser().library.collectionList;
+    clickOn (panel.getFrame().header.browseButton);
+    ASSERT_TRUE (pumpUntil ([&] { return panel.getPatchBrowser().isVisible(); }));
+    clickOn (list, juce::Point<int> (list.getWidth() / 2, list.getRowHeight() / 2));
+    ASSERT_TRUE (pumpUntil ([&] { return list.hasKeyboardFocus (true); })) << "a click on a row gives the list the keyboard";
+    clickOn (panel.getFrame().header.browseButton);
+    ASSERT_TRUE (pumpUntil ([&] { return ! panel.getPatchBrowser().isVisible(); }));
+    expectTheKeysPlayAgain ("once the browser closed while a list had the keyboard");
+}
+
+TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceAValueFieldEndsItsEditing)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& field = (*editor).getPanel().getExtensionPanel().xmodPanel.xlfoPanel.sampleAndHold.getControl();
+    juce::Label* label = nullptr;
+    for (auto* child : field.getChildren())
+        if (auto* childLabel = dynamic_cast<juce::Label*> (child))
+            label = childLabel;
+    ASSERT_NE (label, nullptr) << "the value field shows its value in a label";
+
+    for (const auto& [name, key] : { std::pair<const char*, KeySym> { "Return", XK_Return }, { "Escape", XK_Escape } })
+    {
+        SCOPED_TRACE (name);
+        // a slow, still click opens the field's editor
+        moveInSteps (uncoveredPoint (*label));
+        pump (60);
+        input.leftButton (true);
+        pump (2 * (int) osmira::components::EditableLabel::minimumPressMs);
+        input.leftButton (false);
+        ASSERT_TRUE (pumpUntil ([&] { return label->getCurrentTextEditor() != nullptr && label->getCurrentTextEditor()->hasKeyboardFocus (false); }))
+            << "the field is edited";
+
+        tap (key);
+        ASSERT_TRUE (pumpUntil ([&] { return ! label->isBeingEdited(); })) << name << " ends the editing";
+        expectTheKeysPlayAgain (juce::String ("after ") + name + " in a value field");
+    }
+}
+
+TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceAnAlertCloses)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& alerts = (*editor).getPanel().getAlertManager();
+
+    for (const auto* closing : { "its button", "Escape" })
+    {
+        SCOPED_TRACE (closing);
+        auto* alert = alerts.showAlertWithButtons ("WARNING", "Something to read.", nullptr, { "OK" });
+        ASSERT_TRUE (pumpUntil ([&] { return alert->hasKeyboardFocus (true); })) << "the alert takes the keyboard";
+
+        closeWith (closing, *alert->getButton (0));
+        ASSERT_TRUE (pumpUntil ([&] { return alerts.getNumAlerts() == 0; })) << closing << " closes the alert";
+        expectTheKeysPlayAgain (juce::String ("once ") + closing + " closed an alert");
+    }
+}
+
+TEST_F (ComputerKeyboardTest, KeysPlayAgainOnceTheSettingsDialogCloses)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openWindow();
+    window->toFront (true);
+    auto& frame = (*editor).getPanel().getFrame();
+    ASSERT_TRUE (pumpUntil ([this] { return editor->hasKeyboardFocus (true); }));
+
+    for (const auto* closing : { "Escape", "the Settings button" })
+    {
+        SCOPED_TRACE (closing);
+        clickOn (frame.header.settingsButton);
+        ASSERT_TRUE (pumpUntil ([&]
+                                {
+                                    auto* dialog = frame.getSettingsDialogWindow();
+                                    return dialog != nullptr && dialog->isShowing() && dialog->getPeer() != nullptr
+                                           && dialog->getPeer()->isFocused() && dialog->hasKeyboardFocus (true);
+                                }))
+            << "the dialog opens with the keyboard";
+
+        closeWith (closing, frame.header.settingsButton);
+        ASSERT_TRUE (pumpUntil ([&] { return ! frame.getSettingsDialogWindow()->isVisible(); })) << closing << " closes the dialog";
+        expectTheKeysPlayAgain (juce::String ("once ") + closing + " closed the settings dialog");
+    }
 }
 } // namespace

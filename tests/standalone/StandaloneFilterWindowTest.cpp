@@ -4,6 +4,11 @@
 
 #include <gtest/gtest.h>
 
+#include <iostream>
+
+// last: the X headers define macros that clash with names in other headers
+#include "EditorWindowFixture.h"
+
 namespace
 {
 class StandaloneFilterWindowTest : public ::testing::Test
@@ -218,5 +223,102 @@ TEST_F (StandaloneFilterWindowTest, TheSettingsDialogFindsTheHolderAmongTheDeskt
 
     EXPECT_EQ (halvane::StandalonePluginHolderOwner::findPluginHolder(), nullptr)
         << "outside the standalone program there is none";
+}
+} // namespace
+
+namespace
+{
+/** The program's window on the screen of the test's display as the X server shows it, with whatever
+    frame a window manager puts around it. The suite runs these on its usual screen and again on a
+    1366 x 768 one, with and without a window manager. */
+class StandaloneFilterWindowOnScreenTest : public osmira::testing::EditorWindowTest
+{
+protected:
+    ~StandaloneFilterWindowOnScreenTest() override { programWindow.reset(); }
+
+    void openProgramWindow()
+    {
+        programWindow = std::make_unique<halvane::StandaloneFilterWindow> ("Osmira", juce::Colours::darkgrey, &settings);
+        programWindow->setVisible (true);
+        programWindow->toFront (true);
+        programEditor = dynamic_cast<PluginEditor*> (programWindow->getAudioProcessor()->getActiveEditor());
+        ASSERT_NE (programEditor, nullptr);
+        ASSERT_TRUE (waitUntilSettled (*programWindow)) << "the window never settled on screen";
+    }
+
+
+    /** The whole window lies inside the user area, and the footer and the resize corner show. */
+    void expectWholeWindowInside (const juce::String& when)
+    {
+        const auto outer = input.getOuterWindow (*programWindow->getPeer()).bounds;
+        const auto* display = juce::Desktop::getInstance().getDisplays().getDisplayForRect (outer);
+        ASSERT_NE (display, nullptr);
+        const auto area = display->userArea;
+        const auto footer = programEditor->getPanel().getFrame().footer.getScreenBounds();
+        const auto corner = programEditor->getCornerResizer().getScreenBounds();
+
+        std::cout << when << ": window " << outer.toString() << " (editor " << programEditor->getScreenBounds().toString()
+                  << ") in the user area " << area.toString() << "\n";
+        EXPECT_TRUE (area.contains (outer)) << when << ": the window takes " << outer.toString() << " of " << area.toString();
+        EXPECT_TRUE (area.contains (footer)) << when << ": the footer lies at " << footer.toString();
+        EXPECT_TRUE (outer.contains (footer)) << when;
+        EXPECT_TRUE (area.contains (corner)) << when << ": the resize corner lies at " << corner.toString();
+        EXPECT_GE (corner.getWidth(), 8) << when;
+    }
+
+    juce::PropertiesFile settings{home.getFolder().getChildFile ("Osmira.settings"), osmira::testing::ScopedStandaloneSettings::makeOptions()};
+    std::unique_ptr<halvane::StandaloneFilterWindow> programWindow;
+    PluginEditor* programEditor = nullptr;
+};
+
+TEST_F (StandaloneFilterWindowOnScreenTest, TheFirstOpeningFitsTheUserAreaWithTheWindowsFrame)
+{
+    ASSERT_NE (juce::Desktop::getInstance().getDisplays().getPrimaryDisplay(), nullptr) << "the suite runs on a display";
+    openProgramWindow();
+    expectWholeWindowInside ("first opening");
+}
+
+TEST_F (StandaloneFilterWindowOnScreenTest, ASizeAndPlaceKeptOnABiggerScreenAreFittedIn)
+{
+    const auto area = juce::Desktop::getInstance().getDisplays().getPrimaryDisplay()->userArea;
+    // the editor 1.2 times its design size wide, and the window's top left near the screen's bottom right
+    processor->getUserSettings().setProperty (osmira::UserSettings::scaleFactor, 1.2);
+    ASSERT_TRUE (processor->saveUserProperties().wasOk());
+    settings.setValue ("windowX", area.getRight() - 300);
+    settings.setValue ("windowY", area.getBottom() - 200);
+
+    openProgramWindow();
+    expectWholeWindowInside ("a size and place from a bigger screen");
+}
+
+TEST_F (StandaloneFilterWindowOnScreenTest, EnlargingWithTheResizeCornerKeepsTheWholeWindowInside)
+{
+    if (! canDriveTheDisplay())
+        GTEST_SKIP() << "needs a display with the XTEST extension";
+
+    openProgramWindow();
+    // smaller first, so that the corner has room to grow on any screen
+    auto& corner = programEditor->getCornerResizer();
+    programEditor->getConstrainer()->setBoundsForComponent (programEditor, programEditor->getBounds().withSize (800, 400), false, false, true, true);
+    ASSERT_TRUE (waitUntilSettled (*programWindow));
+    const auto smallWidth = programEditor->getWidth();
+
+    // The pointer goes as far as the screen's bottom right and no further.
+    const auto from = uncoveredPoint (corner);
+    moveInSteps (from);
+    ASSERT_TRUE (pumpUntil ([&] { return juce::Desktop::getInstance().getMainMouseSource().getComponentUnderMouse() == &corner; }));
+    input.leftButton (true);
+    pump (50);
+    for (int step = 1; step <= 10; ++step)
+    {
+        input.moveTo (from + juce::Point<int> (300, 300) * step);
+        pump (40);
+    }
+    input.leftButton (false);
+    ASSERT_TRUE (pumpUntil ([] { return ! juce::Desktop::getInstance().getMainMouseSource().isDragging(); }));
+    ASSERT_TRUE (waitUntilSettled (*programWindow));
+
+    EXPECT_GT (programEditor->getWidth(), smallWidth) << "the corner enlarged the editor";
+    expectWholeWindowInside ("enlarged with the corner");
 }
 } // namespace

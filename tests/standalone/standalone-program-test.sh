@@ -24,13 +24,23 @@ pid=$!
 
 window=""
 for _ in $(seq 200); do
-    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Osmira"/ {print $1; exit}')
-    if [ -n "$window" ] && xwininfo -id "$window" | grep -q "Map State: IsViewable"; then break; fi
+    # awk reads to the end, so that the listing never dies of a closed pipe; a window that goes
+    # while the tree is listed fails the listing: look again
+    window=$(xwininfo -root -tree 2>/dev/null | awk '/"Osmira"/ && !found {print $1; found = 1}') || window=""
+    if [ -n "$window" ] && xwininfo -id "$window" 2>/dev/null | grep "Map State: IsViewable" >/dev/null; then break; fi
     window=""
     kill -0 "$pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the program ended at start"; }
     sleep 0.05
 done
 [ -n "$window" ] || fail "no window titled Osmira appeared"
+# A window manager, when one runs, has framed the window once it says how large the frame is.
+if xprop -root _NET_SUPPORTING_WM_CHECK 2>/dev/null | grep -q "window id"; then
+    for _ in $(seq 200); do
+        xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = " && break
+        sleep 0.05
+    done
+    xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | grep -q " = " || fail "the window manager never framed the window"
+fi
 sleep 1 # let it paint
 
 geometry=$(xwininfo -id "$window" | awk '/Absolute upper-left X/ {x=$NF} /Absolute upper-left Y/ {y=$NF} /Width/ {w=$NF} /Height/ {h=$NF} END {print x, y, w, h}')
@@ -40,6 +50,12 @@ read -r x y w h <<<"$geometry"
 read -r sw sh <<<"$screen"
 [ $(( (x + w / 2) - sw / 2 )) -le 1 ] && [ $(( sw / 2 - (x + w / 2) )) -le 1 ] || fail "the window is not centred horizontally"
 [ $(( (y + h / 2) - sh / 2 )) -le 1 ] && [ $(( sh / 2 - (y + h / 2) )) -le 1 ] || fail "the window is not centred vertically"
+# The whole window, with any frame a window manager drew, lies on the screen.
+read -r fl fr ft fb <<<"$(xprop -id "$window" _NET_FRAME_EXTENTS 2>/dev/null | awk -F' = ' '/ = / {gsub(",", ""); print $2}')"
+fl=${fl:-0} fr=${fr:-0} ft=${ft:-0} fb=${fb:-0}
+echo "frame: left $fl, right $fr, top $ft, bottom $fb"
+[ $((x - fl)) -ge 0 ] && [ $((y - ft)) -ge 0 ] && [ $((x + w + fr)) -le "$sw" ] && [ $((y + h + fb)) -le "$sh" ] ||
+    fail "the window with its frame does not fit the screen"
 
 mkdir -p "$output"
 import -window root "$output/standalone-first-start.png" && echo "screenshot: $output/standalone-first-start.png"

@@ -88,6 +88,67 @@ public:
         return true;
     }
 
+    /** Whether a window manager runs on the display (it names itself on the root window). */
+    bool hasWindowManager()
+    {
+        const auto check = XInternAtom (display, "_NET_SUPPORTING_WM_CHECK", True);
+        if (check == 0)
+            return false;
+        Atom type = 0;
+        int format = 0;
+        unsigned long count = 0, left = 0;
+        unsigned char* data = nullptr;
+        const auto found = XGetWindowProperty (display, DefaultRootWindow (display), check, 0, 1, False, AnyPropertyType, &type,
+                                               &format, &count, &left, &data) == Success
+                           && count > 0;
+        if (data != nullptr)
+            XFree (data);
+        return found;
+    }
+
+    /** Where a top-level window of the framework lies on screen with everything a window manager put
+        around it (its frame), as the X server has it, in the framework's screen coordinates; and
+        whether a window manager framed it already (without one it never does). */
+    struct OuterWindow
+    {
+        juce::Rectangle<int> bounds;
+        bool framed = false;
+    };
+
+    OuterWindow getOuterWindow (juce::ComponentPeer& peer)
+    {
+        auto window = (Window) (juce::pointer_sized_int) peer.getNativeHandle();
+        const auto root = DefaultRootWindow (display);
+        OuterWindow outer;
+
+        // The window manager's frame is the root's child that holds the window.
+        for (;;)
+        {
+            Window rootOfTree = 0, parent = 0, *children = nullptr;
+            unsigned int count = 0;
+            if (XQueryTree (display, window, &rootOfTree, &parent, &children, &count) == 0)
+                break;
+            if (children != nullptr)
+                XFree (children);
+            if (parent == root || parent == 0)
+                break;
+            window = parent;
+            outer.framed = true;
+        }
+
+        XWindowAttributes attributes;
+        int x = 0, y = 0;
+        Window child = 0;
+        if (XGetWindowAttributes (display, window, &attributes) == 0
+            || ! XTranslateCoordinates (display, window, root, 0, 0, &x, &y, &child))
+            return outer;
+
+        const auto edge = attributes.border_width;
+        outer.bounds = juce::Desktop::getInstance().getDisplays().physicalToLogical (
+            juce::Rectangle<int> (x - edge, y - edge, attributes.width + 2 * edge, attributes.height + 2 * edge));
+        return outer;
+    }
+
 private:
     Display* display = nullptr;
     bool available = false;

@@ -31,6 +31,8 @@ StandaloneFilterWindow::StandaloneFilterWindow (const juce::String& title, juce:
     if (auto* editor = getAudioProcessor()->getActiveEditor())
         setResizable (editor->isResizable(), false);
 
+    // The size the editor takes on this screen first, so that the position is found for it.
+    setBoundsConstrained (getBounds());
     const auto position = getInitialPosition (settings, getWidth(), getHeight());
     setBoundsConstrained ({position.x, position.y, getWidth(), getHeight()});
 }
