@@ -188,14 +188,21 @@ void PatchManager::applyLayerFromPatchTree (const juce::ValueTree& patch, int so
     if (! isLayerNumber (target))
         return;
 
-    for (const auto& child : patch.getChildWithName (halvane::ptb::ids::parameterData))
-        if (child.hasType (parameterLayerType) && (int) child[idKey] == sourceLayer)
-        {
-            // The layer's description comes from outside: kept within the limits a whole load keeps.
-            auto copy = child.createCopy();
-            halvane::ptb::PatchFile::limitMetadata (copy);
-            applyLayerTree (copy, target, path, false, false);
-        }
+    const auto patchName = patch.getChildWithName (halvane::ptb::ids::metadata)[halvane::ptb::ids::name].toString()
+                               .substring (0, halvane::ptb::PatchFile::maximumNameCharacters);
+
+    // What the layer holds that cannot be used is named as a whole load names it.
+    applyAsReportedLoad (patchName, [&]
+    {
+        for (const auto& child : patch.getChildWithName (halvane::ptb::ids::parameterData))
+            if (child.hasType (parameterLayerType) && (int) child[idKey] == sourceLayer)
+            {
+                // The layer's description comes from outside: kept within the limits a whole load keeps.
+                auto copy = child.createCopy();
+                reportCutTexts (halvane::ptb::PatchFile::limitMetadata (copy));
+                applyLayerTree (copy, target, path, false, false);
+            }
+    });
 }
 
 void PatchManager::libraryEntryChanged (juce::ValueTree& entry)

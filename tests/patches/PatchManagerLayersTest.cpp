@@ -18,7 +18,9 @@ struct LayerEventRecorder : osmira::PatchManager::Listener
     void patchLoadStarted (juce::ValueTree&, const juce::String&) override { events.add ("started"); }
     void layerPatchChanged (int layer) override { events.add ("patch " + juce::String (layer)); }
     void layerEditedChanged (int layer) override { events.add ("edited " + juce::String (layer)); }
+    void patchValuesReplaced (const halvane::ptb::PatchManager::LoadReport& report) override { reports.push_back (report); }
     juce::StringArray events;
+    std::vector<halvane::ptb::PatchManager::LoadReport> reports;
 };
 
 halvane::ProcessorParameterBase* flagsOf (juce::RangedAudioParameter* parameter)
@@ -164,6 +166,41 @@ TEST_F (PatchManagerLayersTest, PickingLayer2OfAPatchForLayerALoadsItIntoLayerAO
     EXPECT_EQ (manager().getLayerSourcePath (1), file.getFullPathName());
     EXPECT_EQ (manager().getLayerSourceId (1), 2);
     EXPECT_EQ (manager().getLayerSourceName (1), "Two Layer Patch");
+}
+
+TEST_F (PatchManagerLayersTest, ALayerLoadNamesOnceWhatItsLayerHoldsThatCannotBeUsed)
+{
+    setMain ("L2FilterCutoff", 0.6f);
+    setMain ("L2FilterResonance", 0.3f);
+    const auto file = save ("Damaged Layer");
+    const auto storedResonance = mainPlain ("L2FilterResonance");
+
+    // One letter of a parameter id flipped in layer 2, and a layer description far too long.
+    auto text = file.loadFileAsString();
+    const auto layer2 = text.indexOf ("<parameter_layer id=\"2\"");
+    ASSERT_GT (layer2, 0);
+    const auto cutoff = text.indexOf (layer2, "id=\"FilterCutoff\"");
+    ASSERT_GT (cutoff, layer2);
+    text = text.replaceSection (cutoff, 18, "id=\"FilterCutofg\"");
+    text = text.replace ("<parameter_layer id=\"2\" category=\"\"", "<parameter_layer id=\"2\" category=\"" + juce::String::repeatedString ("x", 5000) + "\"");
+    ASSERT_TRUE (file.replaceWithText (text));
+
+    setMain ("L1FilterCutoff", 0.1f);
+    setMain ("L1FilterResonance", 0.9f);
+    recorder.reports.clear();
+    manager().loadLayerFromFile (file.getFullPathName(), 2, 1);
+
+    EXPECT_FLOAT_EQ (mainPlain ("L1FilterResonance"), storedResonance) << "the rest of the layer loads";
+    ASSERT_EQ (recorder.reports.size(), 1u) << "named once";
+    const auto& report = recorder.reports.front();
+    EXPECT_EQ (report.patchName, "Damaged Layer");
+    EXPECT_TRUE (report.unknownIds.contains ("L1FilterCutofg")) << report.unknownIds.joinIntoString (", ");
+    EXPECT_FALSE (report.cutTexts.isEmpty()) << "the long description is cut and said";
+
+    // A sound layer loads without a word.
+    recorder.reports.clear();
+    manager().loadLayerFromFile (save ("Sound Layer").getFullPathName(), 2, 1);
+    EXPECT_TRUE (recorder.reports.empty());
 }
 
 TEST_F (PatchManagerLayersTest, CopyingAOntoBCopiesEveryLayerParameterExceptLockedOnesAndTellsTheListenersInOrder)

@@ -636,6 +636,23 @@ void PatchManager::setParameterFromPatch (juce::AudioProcessorValueTreeState& tr
         stored.setValue (value);
 }
 
+void PatchManager::applyAsReportedLoad (const juce::String& patchName, const std::function<void()>& apply)
+{
+    const juce::ScopedLock sl (loadLock);
+    const auto outermost = loadDepth == 0;
+
+    if (outermost)
+        loadReport = { patchName, {}, {}, {}, {} };
+
+    {
+        const juce::ScopedValueSetter<int> nested (loadDepth, loadDepth + 1);
+        apply();
+    }
+
+    if (outermost && loadReport.hasProblems())
+        listeners.call ([this] (Listener& l) { l.patchValuesReplaced (loadReport); });
+}
+
 void PatchManager::reportReplacedValue (const juce::RangedAudioParameter& parameter)
 {
     loadReport.replacedValues.addIfNotAlreadyThere (parameter.getName (128));

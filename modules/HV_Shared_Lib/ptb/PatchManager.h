@@ -10,6 +10,7 @@
 
 #include <juce_audio_processors/juce_audio_processors.h>
 
+#include <functional>
 #include <optional>
 
 namespace halvane::ptb
@@ -301,6 +302,11 @@ protected:
 
     /** Sets a parameter of any tree by the rules of setParameterValue, adding to the load's report. */
     void setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, const juce::var& storedValue);
+
+    /** Runs `apply` as a load of its own (a part of a patch brought in without loading the patch): what
+        it left out, cut or replaced is told to the listeners as a whole load's is; inside a load it
+        adds to that load's report. Message thread. */
+    void applyAsReportedLoad (const juce::String& patchName, const std::function<void()>& apply);
 
 private:
     /** Starts the first background update when the message loop first runs. */
