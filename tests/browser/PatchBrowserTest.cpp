@@ -450,9 +450,10 @@ TEST_F (PatchBrowserTest, ImportReportTextsAndClosingRescans)
     writeTestPatch ({"Imported One", "Incoming", "Pads", "Pad,", "Warm,", false, 0, true});
     const int rescansBefore = library->rescans;
     click ("Close");
-    EXPECT_TRUE (pumpUntil ([&] { return entryNamed ("Imported One").isValid() && browserAlerts().getNumAlerts() == 0; }));
+    // The rescan is posted after the click; it has finished once it ran and its alert is gone.
+    EXPECT_TRUE (pumpUntil ([&] { return library->rescans > rescansBefore && browserAlerts().getNumAlerts() == 0; })) << alertText();
+    EXPECT_TRUE (entryNamed ("Imported One").isValid());
     EXPECT_EQ (library->getLibrary().getNumChildren(), (int) defaultTestPatches().size() + 1);
-    pump (300);
     EXPECT_EQ (library->rescans - rescansBefore, 1) << "closing the report rescans once";
     EXPECT_TRUE (browser->library.patchList.findRowByPath (pathOf ("Imported One")).isValid()) << "and the views show the result";
 }
@@ -594,12 +595,55 @@ TEST_F (PatchBrowserTest, ACollectionRenameRewritesItsFilesAndSelectsTheNewName)
     const juce::File keys (pathOf ("Keys"));
     browser->renameMetadataValue ("Keys Two", "Keys & Co");
 
-    ASSERT_TRUE (pumpUntil ([&] { return entryNamed ("Keys")["collection"].toString() == "Keys Two"; }));
-    pump (50);
+    // The job has finished once its alert is gone: the finishing step has then applied it.
+    ASSERT_TRUE (pumpUntil ([&] { return browserAlerts().getNumAlerts() == 0; })) << alertText();
+    EXPECT_EQ (entryNamed ("Keys")["collection"].toString(), "Keys Two");
     EXPECT_EQ (metadataOf (keys, "collection").toString(), "Keys Two");
     EXPECT_TRUE (keys.existsAsFile());
     auto& collections = browser->library.collectionList;
+    EXPECT_GE (rowOf (collections, "Keys Two"), 0);
     EXPECT_EQ (collections.getSelectedRow(), rowOf (collections, "Keys Two"));
+}
+
+TEST_F (PatchBrowserTest, ClosingTheBrowserWhileARenameWaitsToFinishAppliesItOnce)
+{
+    const juce::File keys (pathOf ("Keys"));
+    struct CollectionChanges : juce::ValueTree::Listener
+    {
+        void valueTreePropertyChanged (juce::ValueTree&, const juce::Identifier& key) override { count += key.toString() == "collection"; }
+        int count = 0;
+    } changes;
+    library->getLibrary().addListener (&changes);
+
+    browser->renameMetadataValue ("Keys Two", "Keys & Co");
+    auto* job = dynamic_cast<halvane::gui::AlertWithThread*> (findTopAlert (browserAlerts()));
+    ASSERT_NE (job, nullptr);
+
+    // No messages run here, so the alert's poll cannot take the job's end: its finishing step is pending.
+    for (int waited = 0; job->isJobRunning() && waited < 30000; ++waited)
+        juce::Thread::sleep (1);
+    ASSERT_FALSE (job->isJobRunning());
+    ASSERT_EQ (metadataOf (keys, "collection").toString(), "Keys Two");
+
+    browser.reset(); // the editor closes
+
+    library->getLibrary().removeListener (&changes);
+    EXPECT_EQ (changes.count, 1) << "the rewritten file's entry follows it, once";
+    EXPECT_EQ (entryNamed ("Keys")["collection"].toString(), "Keys Two");
+    for (auto* left : parent.getChildren())
+        EXPECT_FALSE (left->isVisible()) << "nothing of the closed browser stands over the editor";
+}
+
+TEST_F (PatchBrowserTest, ClosingTheBrowserAsARenameStartsKeepsEachEntryWithItsFile)
+{
+    const juce::File keys (pathOf ("Keys"));
+    browser->renameMetadataValue ("Keys Two", "Keys & Co");
+    browser.reset(); // the job is stopped at a safe point or has finished; either way it is applied
+
+    const auto inFile = metadataOf (keys, "collection").toString();
+    EXPECT_TRUE (inFile == "Keys Two" || inFile == "Keys & Co") << inFile;
+    EXPECT_EQ (entryNamed ("Keys")["collection"].toString(), inFile);
+    EXPECT_TRUE (keys.existsAsFile());
 }
 
 TEST_F (PatchBrowserTest, ACollectionRenameChangesTheLibraryOnlyOnTheMessageThread)

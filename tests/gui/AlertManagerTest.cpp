@@ -280,6 +280,28 @@ TEST_F (AlertManagerTest, EscapeNeverAbandonsARunningJob)
     EXPECT_TRUE (job.target.existsAsFile());
 }
 
+TEST_F (AlertManagerTest, ClosingAllAlertsStopsAJobAndFinishesItBeforeReturning)
+{
+    SteppedFileJob job;
+    int finished = 0;
+    manager->showAlertWithThread ("Import", job.make(), [&] { ++finished; });
+    manager->showAlertWithButtons ("Question", "Really?", {}, {"Yes"});
+    pumpMessagesUntil ([&] { return job.stepsWritten > 2; });
+
+    manager->closeAllAlerts(); // an owner about to go: its members still exist for the finishing step
+
+    EXPECT_EQ (finished, 1);
+    EXPECT_LT (job.stepsWritten, 20);
+    EXPECT_TRUE (job.fileIsWholeOrAbsent());
+    EXPECT_EQ (manager->getNumAlerts(), 0);
+    EXPECT_FALSE (manager->getOverlay().isVisible());
+
+    manager->showAlertWithButtons ("Question", "Again?", {}, {"Yes"});
+    EXPECT_EQ (manager->getNumAlerts(), 1) << "the manager still serves its parent";
+    manager.reset();
+    EXPECT_EQ (finished, 1);
+}
+
 TEST_F (AlertManagerTest, ClosingTheEditorMidJobStopsItCleanlyAndStillFinishes)
 {
     SteppedFileJob job;

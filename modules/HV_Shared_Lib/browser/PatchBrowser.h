@@ -99,6 +99,10 @@ public:
 
     ~PatchBrowser() override
     {
+        // A job's finishing step runs here at the latest, while every member it may touch still exists.
+        closing = true;
+        alertManager.closeAllAlerts();
+
         patchManager.getAudition().setActive (false);
         patchManager.removeListener (this);
         setLookAndFeel (nullptr);
@@ -560,7 +564,7 @@ public:
     }
 
     /** Message thread: the library follows the files that were rewritten; files that were not are
-        listed in an "ERROR". */
+        listed in an "ERROR". While the browser closes only the library follows. */
     void renameFinished()
     {
         juce::StringArray notWritten;
@@ -583,6 +587,9 @@ public:
 
         if (metadataLibrary != nullptr)
             metadataLibrary->saveLibrary();
+
+        if (closing)
+            return; // the library holds the result; the views and alerts are going
 
         library.patchList.selectCurrentPatchRow();
         library.refreshAllLists();
@@ -728,6 +735,7 @@ private:
 
     std::vector<RenameTarget> renameTargets;
     bool revertingMark = false;
+    bool closing = false;
 
     static std::shared_ptr<juce::ValueTree> obtainViewState (PatchManager& manager, std::shared_ptr<juce::ValueTree> given)
     {

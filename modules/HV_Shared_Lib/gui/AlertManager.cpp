@@ -33,6 +33,11 @@ void AlertManager::detachFromParent()
     if (parent != nullptr)
         parent->removeComponentListener (this);
 
+    closeAllAlerts();
+}
+
+void AlertManager::closeAllAlerts()
+{
     // Deleted here, not posted: the parent may go right after this.
     while (!alerts.isEmpty())
     {

@@ -23,6 +23,11 @@ public:
     /** Deletes every standing alert (a running job is stopped cooperatively and awaited). */
     ~AlertManager() override;
 
+    /** Deletes every standing alert now: a running job is stopped cooperatively and awaited, and its
+        `finished` runs before this returns. An owner calls this first when it goes, while everything
+        a finishing step may touch still exists. */
+    void closeAllAlerts();
+
     /** Moves the manager to another parent; the alerts of the old one are deleted. */
     void setParentComponent (juce::Component* newParent);
 
