@@ -4,7 +4,7 @@
 
 namespace halvane
 {
-/** The desktop's trash, as the freedesktop trash specification lays it out, so that every file
+/** The desktop's trash in the freedesktop.org layout, so that every file
     manager lists what was moved there and can put it back.
 
     A file goes to the home trash ("$XDG_DATA_HOME/Trash", by default "~/.local/share/Trash"), or,
