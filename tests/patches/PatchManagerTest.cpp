@@ -389,6 +389,8 @@ TEST_F (PatchManagerTest, WhatAPatchHoldsThatCannotBeUsedIsNamedOnceAndTextsAreC
         ASSERT_EQ (notices.size(), 1u);
         EXPECT_TRUE (notices.front().message.contains (c.notice)) << notices.front().message;
         EXPECT_LT (notices.front().message.length(), 2000) << "the notice stays readable";
+        for (const auto* said : { "the notes (cut", "the name (cut" })
+            EXPECT_EQ (notices.front().message.indexOf (said), notices.front().message.lastIndexOf (said)) << "named once: " << notices.front().message;
 
         const auto metadata = manager().getCurrentPatch().getChildWithName ("metadata");
         EXPECT_LE (metadata["name"].toString().length(), halvane::ptb::PatchFile::maximumNameCharacters);

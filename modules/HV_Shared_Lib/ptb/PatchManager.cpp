@@ -665,7 +665,9 @@ void PatchManager::reportUnusedPart (const juce::String& description)
 
 void PatchManager::reportCutTexts (const juce::StringArray& descriptions)
 {
-    loadReport.cutTexts.addArray (descriptions);
+    // A patch carries its description twice (the patch's and the parameter data's copy): one cut is told once.
+    for (const auto& description : descriptions)
+        loadReport.cutTexts.addIfNotAlreadyThere (description);
 }
 
 void PatchManager::setParameterValue (const juce::String& id, const juce::var& storedValue)
