@@ -16,6 +16,14 @@ public:
         parent.setVisible (true);
     }
 
+    /** Starts the poll, which reads the real clock; the test's clock goes on from that moment, so a
+        slow start under load never eats into the hold the test counts in ticks. */
+    void startPoll()
+    {
+        poll.start();
+        now = juce::Time::getMillisecondCounterHiRes();
+    }
+
     /** The idle ticks of the process's timer, `stepMs` apart, starting after the last one. */
     void idleTicks (int count, double stepMs = DisplayPoll::idleIntervalMs)
     {
@@ -36,7 +44,7 @@ public:
 
 TEST_F (PolledDisplay, RestsAfterTheHoldWithoutChangeAndMovesAgainOnAChange)
 {
-    poll.start();
+    startPoll();
     EXPECT_TRUE (poll.isMoving()) << "a display that starts settles first";
 
     const auto ticksOfHold = (int) std::ceil (DisplayPoll::activeHoldMs / DisplayPoll::idleIntervalMs);
@@ -64,7 +72,7 @@ TEST_F (PolledDisplay, NothingIsPolledWhileStoppedOrHidden)
     idleTicks (3);
     EXPECT_EQ (polls, 0) << "not started";
 
-    poll.start();
+    startPoll();
     idleTicks (2);
     EXPECT_EQ (polls, 2);
 
@@ -90,7 +98,7 @@ TEST_F (PolledDisplay, NothingIsPolledWhileStoppedOrHidden)
 
 TEST_F (PolledDisplay, VerticalBlanksPollAMovingDisplayAtFrameRateAndTheTimerSkipsIt)
 {
-    poll.start();
+    startPoll();
     changing = true;
 
     // Blanks every 10 ms: with at least 25 ms between polls, every third blank polls; the timer adds none.
