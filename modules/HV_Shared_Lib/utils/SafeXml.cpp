@@ -115,8 +115,24 @@ PreparedText prepareText (const char* bytes, size_t size)
         ++result.replacedCharacters;
     };
 
+    // Printable ASCII other than '&', tab and line ends pass as they are, a run at a time: the
+    // framework writes nothing else, so most texts are copied in a few long runs.
+    const auto isPlain = [] (unsigned char c) { return (c >= 0x20 && c < 0x80 && c != '&') || c == '\t' || c == '\n' || c == '\r'; };
+
     while (i < size)
     {
+        if (isPlain (text[i]))
+        {
+            auto end = i + 1;
+
+            while (end < size && isPlain (text[end]))
+                ++end;
+
+            result.text.append (bytes + i, end - i);
+            i = end;
+            continue;
+        }
+
         if (text[i] == '&' && (i + 1 >= size || text[i + 1] != '#'))
         {
             // Only the five predefined entities: the framework's parser reads any other name, or a
