@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config juce-modules-source fst-dev libgtest-dev libjack-jackd2-dev
           x11-utils libxtst-dev imagemagick
+          # another XML parser, which the tests ask whether every file the instrument writes is XML
+          libxml2-dev
           # a window manager for the window tests that run under one
           openbox
           # the plug-in validators' run-time libraries, and a virtual display for their editor tests

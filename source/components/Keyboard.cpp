@@ -10,10 +10,7 @@ namespace
 {
 juce::ValueTree readLayout()
 {
-    const auto text = GuiResources::getFileSource().readText ("keyboard/config.xml");
-    if (text.isEmpty())
-        return {};
-    if (const auto xml = juce::parseXML (text))
+    if (const auto xml = GuiResources::getFileSource().readXml ("keyboard/config.xml"))
         return juce::ValueTree::fromXml (*xml);
     return {};
 }

@@ -2,10 +2,13 @@
 
 #include "HV_Shared_Lib/CPT/hvlException.h"
 #include "HV_Shared_Lib/gui/SafePngReader.h"
+#include "HV_Shared_Lib/gui/SvgDrawable.h"
 #include "HV_Shared_Lib/utils/ReadOnlyFile.h"
+#include "HV_Shared_Lib/utils/SafeXml.h"
 #include "editor/LazyPngImage.h"
 #include "utils/DataFolders.h"
 
+#include <algorithm>
 #include <atomic>
 #include <mutex>
 #include <utility>
@@ -216,14 +219,20 @@ juce::File GuiResources::loadText (const juce::String& name)
     return path.isEmpty() ? juce::File() : juce::File (path);
 }
 
-juce::String GuiResources::readText (const juce::String& name)
+std::unique_ptr<juce::XmlElement> GuiResources::readXml (const juce::String& name)
 {
     juce::MemoryBlock bytes;
 
-    if (archive == nullptr || !archive->readEntry (name, bytes))
-        return {};
+    if (archive == nullptr || ! archive->readEntry (name, bytes))
+        return nullptr;
 
-    return juce::String::fromUTF8 (static_cast<const char*> (bytes.getData()), (int) bytes.getSize());
+    auto parsed = halvane::SafeXml::parse (static_cast<const char*> (bytes.getData()), bytes.getSize());
+
+    // Named where the damaged images are, so the one report for the user tells of it.
+    if (parsed.xml == nullptr)
+        getImageSource().noteDamaged (name);
+
+    return std::move (parsed.xml);
 }
 
 GuiResources& GuiResources::getImageSource()
@@ -261,7 +270,8 @@ std::optional<halvane::UserNotices::Notice> GuiResources::takeProblemReport()
                                                          "\n\nThe editor opens without its pictures. To restore them, " + reinstallAdvice};
 
     const auto& damaged = source.getDamagedImages();
-    const auto count = damaged.size() == 1 ? juce::String ("One image of the editor is") : juce::String (damaged.size()) + " images of the editor are";
+    const auto noun = std::all_of (damaged.begin(), damaged.end(), isImageName) ? juce::String ("image") : juce::String ("file");
+    const auto count = damaged.size() == 1 ? "One " + noun + " of the editor is" : juce::String (damaged.size()) + " " + noun + "s of the editor are";
 
     return halvane::UserNotices::Notice{"WARNING", count + " damaged and left out: " + listOfImageNames (damaged) + "\nArchive: " + source.archivePath +
                                                        "\n\nTo restore them, " + reinstallAdvice};
@@ -334,10 +344,6 @@ juce::String getLayerBImageName (const juce::String& name)
 
 std::unique_ptr<juce::Drawable> loadGuiDrawable (const juce::String& name)
 {
-    const auto text = GuiResources::getFileSource().readText (name);
-    if (text.isEmpty())
-        return nullptr;
-
-    const auto xml = juce::parseXML (text);
-    return xml != nullptr ? juce::Drawable::createFromSVG (*xml) : nullptr;
+    const auto xml = GuiResources::getFileSource().readXml (name);
+    return xml != nullptr ? halvane::gui::SvgDrawable::create (*xml) : nullptr;
 }

@@ -36,14 +36,17 @@ public:
     juce::Image loadImage (const juce::String& name);
 
     /** The images of the archive that are damaged and left out, in index order: every image entry
-        is checked whole (waiting for the check in the background when one runs) on the first call. */
+        is checked whole (waiting for the check in the background when one runs) on the first call.
+        XML entries that readXml() refused are listed with them. */
     const juce::StringArray& getDamagedImages();
 
     /** A file holding the named entry ("keyboard/config.xml"), or an empty file. */
     juce::File loadText (const juce::String& name);
 
-    /** The named entry as UTF-8 text, read from the archive itself; "" when there is none. */
-    juce::String readText (const juce::String& name);
+    /** The named entry parsed as XML through SafeXml::parse ("keyboard/config.xml", an SVG), or
+        null when there is none. An entry that is refused (not well-formed, declaring entities) is
+        left out and named in the report for the user as a damaged file of the editor. */
+    std::unique_ptr<juce::XmlElement> readXml (const juce::String& name);
 
     /** The process's image source and file source, opened on first use. Message thread. */
     static GuiResources& getImageSource();

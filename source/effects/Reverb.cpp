@@ -2,6 +2,8 @@
 
 #include "ReverbPresetData.h"
 
+#include "HV_Shared_Lib/utils/SafeXml.h"
+
 namespace osmira::dsp
 {
 namespace
@@ -10,8 +12,8 @@ const juce::Identifier reverbPresetProperty { "reverbPreset" };
 
 juce::ValueTree parsePreset (const char* data, int size)
 {
-    if (auto xml = juce::parseXML (juce::String::fromUTF8 (data, size)))
-        return juce::ValueTree::fromXml (*xml);
+    if (const auto parsed = halvane::SafeXml::parse (data, (size_t) juce::jmax (0, size)); parsed.xml != nullptr)
+        return juce::ValueTree::fromXml (*parsed.xml);
     jassertfalse; // the embedded presets are part of the build
     return {};
 }

@@ -75,8 +75,10 @@ public:
     void loadLayerFromFile (const juce::String& path, int sourceLayer, int targetLayer = 0);
 
     /** Applies layer `sourceLayer` of a patch tree to `targetLayer` (0: the layer being edited),
-        recording `path` and `sourceLayer` as its source. */
-    void applyLayerFromPatchTree (const juce::ValueTree& patch, int sourceLayer, const juce::String& path, int targetLayer = 0);
+        recording `path` and `sourceLayer` as its source. `replacedCharacters` are those the read of
+        the patch's file replaced, for the load's report. */
+    void applyLayerFromPatchTree (const juce::ValueTree& patch, int sourceLayer, const juce::String& path, int targetLayer = 0,
+                                  int replacedCharacters = 0);
 
     /** Calls layerEditedChanged on every listener of this class. */
     void notifyLayerEditedChanged (int layer);

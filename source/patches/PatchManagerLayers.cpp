@@ -173,15 +173,16 @@ void PatchManager::loadLayerFromFile (const juce::String& path, int sourceLayer,
     if (sourceLayer < 1 || ! isExistingFile (path))
         return;
 
-    const auto xml = halvane::ptb::PatchFile::readXml (juce::File (path));
+    const auto read = halvane::ptb::PatchFile::read (juce::File (path));
 
-    if (xml == nullptr)
+    if (! read.wasRead())
         return;
 
-    applyLayerFromPatchTree (halvane::ptb::PatchFile::toTree (*xml), sourceLayer, path, targetLayer);
+    applyLayerFromPatchTree (halvane::ptb::PatchFile::toTree (*read.xml), sourceLayer, path, targetLayer, read.replacedCharacters);
 }
 
-void PatchManager::applyLayerFromPatchTree (const juce::ValueTree& patch, int sourceLayer, const juce::String& path, int targetLayer)
+void PatchManager::applyLayerFromPatchTree (const juce::ValueTree& patch, int sourceLayer, const juce::String& path, int targetLayer,
+                                            int replacedCharacters)
 {
     const auto target = targetLayer > 0 ? targetLayer : parameters.getActiveLayerManager().getActiveLayer();
 
@@ -194,6 +195,8 @@ void PatchManager::applyLayerFromPatchTree (const juce::ValueTree& patch, int so
     // What the layer holds that cannot be used is named as a whole load names it.
     applyAsReportedLoad (patchName, [&]
     {
+        reportReplacedCharacters (replacedCharacters);
+
         for (const auto& child : patch.getChildWithName (halvane::ptb::ids::parameterData))
             if (child.hasType (parameterLayerType) && (int) child[idKey] == sourceLayer)
             {

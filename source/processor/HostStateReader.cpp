@@ -286,10 +286,18 @@ HostStateReader::Result HostStateReader::read (const void* data, size_t numBytes
         return result;
 
     // The length field is not needed: the text ends at its zero byte.
-    if (auto parsed = halvane::SafeXml::parse (text, textLength);
-        parsed.xml != nullptr && parsed.xml->hasTagName (stateTag) && hasStateShape (*parsed.xml))
+    auto parsed = halvane::SafeXml::parse (text, textLength);
+
+    if (parsed.xml != nullptr && parsed.xml->hasTagName (stateTag) && hasStateShape (*parsed.xml))
     {
         result.state = juce::ValueTree::fromXml (*parsed.xml);
+        result.replacedCharacters = parsed.replacedCharacters;
+        return result;
+    }
+
+    if (parsed.declaresEntities)
+    {
+        result.declaresEntities = true;
         return result;
     }
 
@@ -298,6 +306,8 @@ HostStateReader::Result HostStateReader::read (const void* data, size_t numBytes
 
     if (! salvaged.root)
         return result;
+
+    result.replacedCharacters = salvaged.replacedCharacters;
 
     auto state = rebuild (*salvaged.root);
     result.lostParameters = findMissingParameters (state);

@@ -17,7 +17,10 @@ class Parameters;
     (global, internal or in layer 1 or 2) and its value is a finite number in full within the
     parameter's range; settings, tempo and metadata keep only the attributes that were intact. A block
     whose magic number and opening tag are both gone is not taken for a state at all; one of 1 to 8
-    bytes, shorter than the block's header, is damaged beyond reading.
+    bytes, shorter than the block's header, is damaged beyond reading. A text that declares entities
+    or an external DTD is refused whole, neither parsed nor salvaged: the instrument never writes
+    one, and no damage to a byte makes one, so it can only be hostile. Characters XML does not allow
+    are read as U+FFFD and counted.
 
     Any thread except audio; it reads the parameters' ids and ranges, which never change. */
 class HostStateReader
@@ -29,6 +32,8 @@ public:
         bool damaged = false;             // the block was not intact: what `state` holds was recovered
         juce::StringArray lostParameters; // damaged only: names of the parameters the state does not hold
         juce::StringArray lostParts;      // damaged only: "the patch name and path", "the settings", "the tempo"
+        int replacedCharacters = 0;       // characters XML does not allow, read as U+FFFD
+        bool declaresEntities = false;    // refused whole: its text declares entities or an external DTD
     };
 
     explicit HostStateReader (Parameters& parameters);

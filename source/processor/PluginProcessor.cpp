@@ -9,6 +9,7 @@
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/utils/LeftoverTemporaryFiles.h"
+#include "HV_Shared_Lib/utils/SafeXml.h"
 #include "HV_Shared_Lib/utils/UnusableFile.h"
 #include "processor/HostStateReader.h"
 #include "processor/SettingsTree.h"
@@ -62,6 +63,14 @@ juce::String describeUnusedParts (const halvane::ptb::PatchManager::LoadReport& 
 juce::String describeCutTexts (const halvane::ptb::PatchManager::LoadReport& report, const juce::String& what)
 {
     return what + " holds more text than Osmira keeps, and it was cut: " + listNames (report.cutTexts) + ".";
+}
+
+/** Characters that reading replaced, in one sentence about `what`. */
+juce::String describeReplacedCharacters (int count, const juce::String& what)
+{
+    return what + " holds " + (count == 1 ? juce::String ("a character") : juce::String (count) + " characters")
+           + " that XML does not allow (control characters, surrogates or codes past U+10FFFF); "
+           + (count == 1 ? "it reads" : "they read") + " as U+FFFD, the replacement character.";
 }
 
 juce::File getPropsFileLocation()
@@ -190,6 +199,9 @@ void PluginProcessor::patchValuesReplaced (const halvane::ptb::PatchManager::Loa
 
     if (! report.cutTexts.isEmpty())
         lines.add (describeCutTexts (report, "The patch " + name));
+
+    if (report.replacedCharacters > 0)
+        lines.add (describeReplacedCharacters (report.replacedCharacters, "The patch " + name));
 
     userNotices.post ("WARNING", lines.joinIntoString ("\n"));
 }
@@ -484,11 +496,11 @@ juce::ValueTree PluginProcessor::createStateTree()
 
 bool PluginProcessor::restoreStateTree (const juce::ValueTree& state)
 {
-    return restoreStateTree (state, false, {}, {});
+    return restoreStateTree (state, false, {}, {}, 0);
 }
 
 bool PluginProcessor::restoreStateTree (const juce::ValueTree& state, bool damaged, const juce::StringArray& lostParameters,
-                                        const juce::StringArray& lostParts)
+                                        const juce::StringArray& lostParts, int replacedCharacters)
 {
     if (! state.hasType (stateType))
         return false;
@@ -519,12 +531,12 @@ bool PluginProcessor::restoreStateTree (const juce::ValueTree& state, bool damag
     // after the other must not pile up in it.
     undoManager.clearUndoHistory();
 
-    reportRestoreProblems (state, damaged, lostParameters, lostParts);
+    reportRestoreProblems (state, damaged, lostParameters, lostParts, replacedCharacters);
     return true;
 }
 
 void PluginProcessor::reportRestoreProblems (const juce::ValueTree& state, bool damaged, juce::StringArray lostParameters,
-                                             const juce::StringArray& lostParts)
+                                             const juce::StringArray& lostParts, int replacedCharacters)
 {
     const auto& report = patchManager.getLastLoadReport();
 
@@ -536,7 +548,7 @@ void PluginProcessor::reportRestoreProblems (const juce::ValueTree& state, bool 
         lostParameters = osmira::HostStateReader (parameters).findMissingParameters (state);
     }
 
-    if (! damaged && ! report.hasReplacedValues() && report.cutTexts.isEmpty())
+    if (! damaged && ! report.hasReplacedValues() && report.cutTexts.isEmpty() && replacedCharacters == 0)
         return;
 
     juce::String text;
@@ -560,6 +572,9 @@ void PluginProcessor::reportRestoreProblems (const juce::ValueTree& state, bool 
     if (! report.cutTexts.isEmpty())
         text << (text.isEmpty() ? "" : "\n") << describeCutTexts (report, "The saved state of this instance");
 
+    if (replacedCharacters > 0)
+        text << (text.isEmpty() ? "" : "\n") << describeReplacedCharacters (replacedCharacters, "The saved state of this instance");
+
     userNotices.post ("WARNING", text);
 }
 
@@ -569,7 +584,9 @@ void PluginProcessor::getStateInformation (juce::MemoryBlock& destData)
     {
         saveUserProperties();
 
-        if (const auto xml = createStateTree().createXml())
+        // Whatever the trees hold (a name typed or pasted with a control character), hosts get XML
+        // that every reader accepts.
+        if (const auto xml = createStateTree().createXml(); xml != nullptr && halvane::SafeXml::prepareForWriting (*xml).rootWritable)
             copyXmlToBinary (*xml, destData);
     });
 }
@@ -597,7 +614,10 @@ void PluginProcessor::setStateInformation (const void* data, int sizeInBytes)
         forgetVoiceModeMoves();
 
         if (read.state.isValid())
-            restoreStateTree (read.state, read.damaged, read.lostParameters, read.lostParts);
+            restoreStateTree (read.state, read.damaged, read.lostParameters, read.lostParts, read.replacedCharacters);
+        else if (read.declaresEntities)
+            userNotices.post ("WARNING", "The saved state of this instance declares entities or an external document type, which "
+                                         "Osmira never reads. Osmira keeps the sound it had.");
         else if (read.damaged)
             userNotices.post ("WARNING", "The saved state of this instance was damaged beyond reading. Osmira keeps the sound it had.");
     });

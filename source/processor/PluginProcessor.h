@@ -181,11 +181,12 @@ private:
     bool isStandalone() const noexcept { return wrapperType == wrapperType_Standalone; }
     bool renderSubBlock (juce::AudioBuffer<float>& destination, int destinationStart, const juce::MidiBuffer& midi,
                          int inputStart) override;
-    /** Restores a state read from a block; `damaged` with what the reader could not recover. */
+    /** Restores a state read from a block; `damaged` with what the reader could not recover, and the
+        characters XML does not allow that it read as U+FFFD. */
     bool restoreStateTree (const juce::ValueTree& state, bool damaged, const juce::StringArray& lostParameters,
-                           const juce::StringArray& lostParts);
+                           const juce::StringArray& lostParts, int replacedCharacters);
     void reportRestoreProblems (const juce::ValueTree& state, bool damaged, juce::StringArray lostParameters,
-                                const juce::StringArray& lostParts);
+                                const juce::StringArray& lostParts, int replacedCharacters);
 
     // First, so everything built after it may post what it found while it was built.
     halvane::UserNotices userNotices;

@@ -1,4 +1,5 @@
 #include "BrowserFixture.h"
+#include "IndependentXmlParser.h"
 
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "browser/LayerBrowser.h"
@@ -100,6 +101,27 @@ TEST_F (LayerBrowserFixture, ALayerFavouriteIsWrittenIntoThatLayersElementOfTheP
     EXPECT_TRUE (metadataAfter.isEquivalentTo (metadataBefore));
     EXPECT_EQ (entry["favourite"].toString(), "1");
     EXPECT_NE (components::LayerBrowser::findLayerEntry (library().getLayerLibrary(), path, 1)["favourite"].toString(), "1");
+}
+
+TEST_F (LayerBrowserFixture, ALayerFavouriteRewritesAPatchWhoseTextsHoldCharactersXmlForbidsAsAFileOtherReadersAccept)
+{
+    savePatches ({{"Keys", "User", "Pad"}});
+    const juce::File file (pathOf ("Keys"));
+    const auto text = file.loadFileAsString();
+    ASSERT_TRUE (text.contains ("notes=\"\""));
+    ASSERT_TRUE (file.replaceWithText (text.replace ("notes=\"\"", "notes=\"a&#xFFFFFFFF;b&#1;c&#xD800;\"")));
+    ASSERT_NE (IndependentXmlParser::checkFile (file), "");
+
+    auto browser = makeBrowser();
+    auto entry = components::LayerBrowser::findLayerEntry (library().getLayerLibrary(), file.getFullPathName(), 2);
+    ASSERT_TRUE (entry.isValid());
+    browser->setPatchFavState (true, entry);
+
+    EXPECT_EQ (layerElement (file.getFullPathName(), 2)["favourite"].toString(), "1");
+    EXPECT_EQ (IndependentXmlParser::checkFile (file), "");
+    const auto replacement = juce::String::charToString (0xfffd);
+    const auto metadata = juce::ValueTree::fromXml (*halvane::ptb::PatchFile::readXml (file)).getChildWithName ("metadata");
+    EXPECT_EQ (metadata["notes"].toString(), "a" + replacement + "b" + replacement + "c" + replacement);
 }
 
 TEST_F (LayerBrowserFixture, ALayerFavouriteReachesTheLayerLibraryFileAndSortsFirstUnderFavourites)

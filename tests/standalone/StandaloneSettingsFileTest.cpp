@@ -9,6 +9,7 @@
 #include "editor/PluginEditor.h"
 
 #include "ContentChecksum.h"
+#include "IndependentXmlParser.h"
 #include "ScopedFilePermissionChecks.h"
 #include "TestHome.h"
 #include "Watchdog.h"
@@ -32,6 +33,7 @@ enum class Damage
     garbage,
     empty,
     wrongRoot,
+    entities,
     fifo,
     folder,
     readOnly,
@@ -54,6 +56,7 @@ const Case cases[] = {
     { "garbage", Damage::garbage, "could not be read (it is damaged)", true, false, true },
     { "empty", Damage::empty, "could not be read (it is empty)", true, false, true },
     { "wrong root", Damage::wrongRoot, "could not be read (it is damaged)", true, false, true },
+    { "nested entities", Damage::entities, "could not be read (it declares entities or an external document type, which are never read)", true, false, true },
     { "FIFO", Damage::fifo, "could not be read (it is not a regular file)", true, false, true },
     { "folder", Damage::folder, "cannot be used (it is a folder, not a file)", false, false, false },
     { "read-only", Damage::readOnly, "is marked read-only, so changes to the audio and MIDI device choices", false, true, false },
@@ -94,6 +97,9 @@ protected:
             }
             case Damage::empty: ASSERT_TRUE (file.deleteFile() && file.create().wasOk()); break;
             case Damage::wrongRoot: ASSERT_TRUE (file.replaceWithText ("<?xml version=\"1.0\"?>\n<SETTINGS windowX=\"123\"/>")); break;
+            case Damage::entities:
+                ASSERT_TRUE (file.replaceWithText (hostile::withNestedEntities (file.loadFileAsString().replace ("val=\"123\"", "val=\"123" + hostile::nestedEntityReferences + "\""))));
+                break;
             case Damage::fifo: ASSERT_TRUE (file.deleteFile() && hostile::make (hostile::Special::fifo, file)); break;
             case Damage::folder:
                 ASSERT_TRUE (file.deleteFile() && hostile::make (hostile::Special::folder, file));
@@ -187,6 +193,58 @@ INSTANTIATE_TEST_SUITE_P (Cases, StandaloneSettingsFileTest, ::testing::ValuesIn
                           {
                               return juce::String (info.param.name).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString();
                           });
+
+TEST (StandaloneSettingsFileValues, ValuesThatDeclareEntitiesOrHoldCharactersXmlForbidsAreNamedAndNeverWrittenBack)
+{
+    const ScopedTestHome home;
+    const auto options = halvane::PluginStandalone::getSettingsOptions ("Osmira");
+    const auto file = options.getDefaultFile();
+
+    // The file itself declares nothing, but a value holds a text that would (the framework parses
+    // every value as XML when it saves, and the device setup whenever it is asked for), and values
+    // hold characters XML forbids, as references the framework's parser reads without a word.
+    // Written as text: the framework's own writer would parse that value.
+    juce::XmlElement document ("PROPERTIES");
+    const auto addValue = [&document] (const char* name, const juce::String& value)
+    {
+        auto* element = document.createNewChildElement ("VALUE");
+        element->setAttribute ("name", name);
+        element->setAttribute ("val", value);
+    };
+    addValue ("audioSetup", hostile::withNestedEntities ("<DEVICESETUP deviceType=\"" + hostile::nestedEntityReferences + "\"/>"));
+    addValue ("windowX", "123");
+    addValue ("filterState", "AAAA");
+    file.getParentDirectory().createDirectory();
+    ASSERT_TRUE (file.replaceWithText (document.toString().replace ("val=\"AAAA\"", "val=\"A&#1;A&#xD800;A\"")));
+
+    std::unique_ptr<halvane::StandaloneSettingsFile> settings;
+    const auto cost = runWithinBounds ("opening settings whose value declares entities", 5000, 50 * 1024 * 1024,
+                                       [&] { settings = std::make_unique<halvane::StandaloneSettingsFile> (options); });
+    EXPECT_LT (cost.peakGrowthBytes, 50 * 1024 * 1024);
+
+    auto& properties = settings->getProperties();
+    EXPECT_FALSE (properties.containsKey ("audioSetup"));
+    EXPECT_EQ (properties.getIntValue ("windowX"), 123);
+    EXPECT_EQ (properties.getValue ("filterState"), "A" + juce::String::charToString (0xfffd) + "A" + juce::String::charToString (0xfffd) + "A");
+
+    ASSERT_EQ (settings->getWaitingProblems().size(), 1u);
+    const auto& problem = settings->getWaitingProblems().front().message;
+    EXPECT_TRUE (problem.contains (file.getFullPathName())) << problem;
+    EXPECT_TRUE (problem.contains ("2 characters that XML does not allow")) << problem;
+    EXPECT_TRUE (problem.contains ("audioSetup")) << problem;
+
+    // A value set now with a control character (a device named so) is saved as XML others read.
+    properties.setValue ("audioSetup", "<DEVICESETUP deviceType=\"ALSA\" audioOutputDeviceName=\"Card&#7;\"/>");
+    properties.setValue ("windowY", juce::String ("4") + juce::String::charToString (0x1b) + "5");
+    const auto saving = runWithinBounds ("saving settings", 5000, 50 * 1024 * 1024, [&] { EXPECT_TRUE (settings->saveIfNeeded()); });
+    EXPECT_LT (saving.peakGrowthBytes, 50 * 1024 * 1024);
+    EXPECT_EQ (IndependentXmlParser::checkFile (file), "");
+    EXPECT_FALSE (file.loadFileAsString().contains ("DOCTYPE"));
+
+    settings->setNoticeTarget (nullptr);
+    settings.reset();
+    EXPECT_EQ (IndependentXmlParser::checkFile (file), "");
+}
 
 namespace
 {

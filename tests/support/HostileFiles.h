@@ -90,6 +90,29 @@ inline bool finishesWithin (std::function<void()> work, int limitMs = 2000)
     return state->done.wait_for (guard, std::chrono::milliseconds (limitMs), [&state] { return state->finished; });
 }
 
+/** The text an entity bomb puts in place of a value: references to the entities that
+    withNestedEntities() declares ("lol1" holds ten "lol"s, "lol2" ten "lol1"s, and so on to "lol9"). */
+inline const juce::String nestedEntityReferences { "&lol1;&lol2;&lol3;&lol4;" };
+
+/** `document` with a document type that declares ten levels of entities, each ten references to
+    the level below, put before its root element (after an XML declaration, when it has one). A
+    reader that expands them without bound takes billions of characters and never ends; the
+    instrument must refuse such a text or read it within a strict bound. */
+inline juce::String withNestedEntities (const juce::String& document)
+{
+    const auto declarationEnd = document.startsWith ("<?xml") ? document.indexOf ("?>") + 2 : 0;
+    const auto rootStart = document.indexOfChar (declarationEnd, '<');
+    const auto root = document.substring (rootStart + 1).initialSectionContainingOnly ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ_-.0123456789");
+
+    juce::String type ("<!DOCTYPE " + root + " [\n <!ENTITY lol \"lol\">\n");
+
+    for (int level = 1; level <= 9; ++level)
+        type << " <!ENTITY lol" << level << " \"" << juce::String::repeatedString ("&lol" + (level > 1 ? juce::String (level - 1) : juce::String()) + ";", 10) << "\">\n";
+
+    type << "]>\n";
+    return document.substring (0, rootStart) + type + document.substring (rootStart);
+}
+
 /** A fingerprint of every regular file below `folder` (path -> size and a 64-bit hash), special files
     by their kind only, so a test can show that reading changed and removed nothing. */
 inline std::map<juce::String, juce::String> fingerprint (const juce::File& folder)

@@ -10,6 +10,7 @@
 
 #include "StateMutator.h"
 
+#include "HV_Shared_Lib/utils/SafeXml.h"
 #include "processor/PluginProcessor.h"
 
 #include <juce_gui_basics/juce_gui_basics.h>
@@ -19,6 +20,7 @@
 #include <chrono>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <map>
 #include <thread>
@@ -336,14 +338,21 @@ int run (const Options& options)
         if (! std::isfinite (frequency) || ! std::isfinite (tempo) || tempo <= 0.0)
             fault (index, blob, "tuning " + juce::String (frequency) + " Hz, tempo " + juce::String (tempo));
 
-        // What the instance saves next holds only finite numbers.
+        // What the instance saves next is XML every reader accepts and holds only finite numbers.
         const auto saved = saveState (target);
-        if (const auto xml = juce::AudioProcessor::getXmlFromBinary (saved.getData(), (int) saved.getSize()))
+        const auto* savedText = static_cast<const char*> (saved.getData()) + 8; // after the block's magic and length
+        const auto parsed = saved.getSize() > 8 ? halvane::SafeXml::parse (savedText, ::strnlen (savedText, saved.getSize() - 8))
+                                                : halvane::SafeXml::ParseResult();
+
+        if (const auto& xml = parsed.xml)
         {
             const auto text = xml->toString();
 
             if (text.containsIgnoreCase ("\"nan\"") || text.containsIgnoreCase ("inf\""))
                 fault (index, blob, "the next saved state holds a number that is not finite");
+
+            if (parsed.replacedCharacters > 0)
+                fault (index, blob, "the next saved state holds characters XML does not allow");
         }
         else
         {

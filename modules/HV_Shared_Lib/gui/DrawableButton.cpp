@@ -1,6 +1,7 @@
 #include "HV_Shared_Lib/gui/DrawableButton.h"
 
 #include "HV_Shared_Lib/gui/Palette.h"
+#include "HV_Shared_Lib/gui/SvgDrawable.h"
 
 namespace halvane::gui
 {
@@ -16,11 +17,11 @@ std::unique_ptr<juce::Drawable> DrawableButton::recoloured (const juce::Drawable
 
 std::unique_ptr<juce::Drawable> DrawableButton::createIcon (const void* data, size_t size, juce::Colour colour)
 {
-    return recoloured (juce::Drawable::createFromImageData (data, size).get(), colour);
+    return recoloured (SvgDrawable::create (data, size).get(), colour);
 }
 
 DrawableButton::DrawableButton (const void* svgData, size_t svgSize, juce::Colour on, juce::Colour over, juce::Colour normal)
-    : DrawableButton (juce::Drawable::createFromImageData (svgData, svgSize), on, over, normal)
+    : DrawableButton (SvgDrawable::create (svgData, svgSize), on, over, normal)
 {
 }
 

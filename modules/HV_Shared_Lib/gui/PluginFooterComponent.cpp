@@ -1,6 +1,7 @@
 #include "HV_Shared_Lib/gui/PluginFooterComponent.h"
 
 #include "HV_Shared_Lib/gui/Palette.h"
+#include "HV_Shared_Lib/gui/SvgDrawable.h"
 #include "HV_Shared_Lib/gui/SvgIcons.h"
 
 namespace halvane::gui
@@ -38,7 +39,7 @@ PluginFooterComponent::PluginFooterComponent (juce::AudioProcessorValueTreeState
     }
     tempoSlider.setTooltip ("Tempo");
 
-    if (auto icon = juce::Drawable::createFromImageData (getSvgIcon ("metronome_svg").data, getSvgIcon ("metronome_svg").size))
+    if (const auto metronome = getSvgIcon ("metronome_svg"); auto icon = SvgDrawable::create (metronome.data, metronome.size))
     {
         tempoIcon.setPath (icon->getOutlineAsPath());
         tempoIcon.setFill (Palette::headerText);

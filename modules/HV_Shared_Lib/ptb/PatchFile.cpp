@@ -54,6 +54,7 @@ namespace
         auto parsed = isUtf16 ? SafeXml::parse (utf8.toRawUTF8(), utf8.getNumBytesAsUTF8()) : SafeXml::parse (bytes, size);
         result.xml = std::move (parsed.xml);
         result.error = parsed.error;
+        result.replacedCharacters = parsed.replacedCharacters;
         return result;
     }
 } // namespace
@@ -211,8 +212,13 @@ bool write (const juce::ValueTree& tree, const juce::File& file, juce::String* f
 {
     const auto xml = tree.createXml();
 
-    if (xml == nullptr)
+    if (xml == nullptr || ! SafeXml::prepareForWriting (*xml).rootWritable)
+    {
+        if (failureReason != nullptr)
+            *failureReason = "the patch cannot be written as XML";
+
         return false;
+    }
 
     return writeFileSafely (file,
                             [&xml] (juce::OutputStream& out)
@@ -243,8 +249,7 @@ std::unique_ptr<juce::XmlElement> readXml (const juce::File& file)
 
 std::unique_ptr<juce::XmlElement> parseXml (const juce::String& text)
 {
-    // Parsing text (not the file) also keeps a document from pulling in files named by its DTD.
-    return SafeXml::parse (text.toRawUTF8(), text.getNumBytesAsUTF8()).xml;
+    return SafeXml::parse (text).xml;
 }
 
 juce::ValueTree toTree (const juce::XmlElement& xml) { return juce::ValueTree::fromXml (xml); }

@@ -50,6 +50,7 @@ struct ReadResult
 {
     std::unique_ptr<juce::XmlElement> xml; // the root `patch` element; null when the file gave no patch
     juce::String error;                    // why not, fit to show the user after the file's name; empty when read
+    int replacedCharacters = 0;            // characters XML does not allow, read as U+FFFD (see SafeXml::parse)
 
     bool wasRead() const noexcept { return xml != nullptr; }
 };
@@ -82,16 +83,20 @@ juce::File getFileForName (const juce::File& folder, const juce::String& name);
 juce::File getUnusedFileForName (const juce::File& folder, const juce::String& name);
 
 /** Writes the tree as XML in JUCE's default text format (UTF-8 declaration, attributes wrapped at
-    60 characters, CR LF line ends) to a temporary file that then replaces `file`.
+    60 characters, CR LF line ends) to a temporary file that then replaces `file`. The file is one
+    every XML reader accepts: characters XML does not allow are written as U+FFFD, and properties or
+    children whose names XML cannot hold are left out (SafeXml::prepareForWriting).
     Returns false, with the old file untouched, when anything failed. */
 bool write (const juce::ValueTree& tree, const juce::File& file, juce::String* failureReason = nullptr);
 
 /** Reads a patch file. Only a regular file is opened, without waiting (a FIFO or a device named
     like a patch is refused at once), and at most maximumFileSize bytes are read. The text must be
     UTF-8 (a UTF-16 file with its byte-order mark is read too) holding well-formed XML whose root is
-    `patch`. Otherwise `error` says why, for example "it is not a regular file", "it is empty",
-    "it is not well-formed XML (unmatched tags)" or "it is not a patch (its root element is <x>)".
-    Any thread except audio. */
+    `patch`, without entities or an external document type. Otherwise `error` says why, for example
+    "it is not a regular file", "it is empty", "it is not well-formed XML (unmatched tags)", "it
+    declares entities or an external document type, which are never read" or "it is not a patch
+    (its root element is <x>)". Characters XML does not allow are read as U+FFFD and counted in
+    `replacedCharacters`. Any thread except audio. */
 ReadResult read (const juce::File& file);
 
 /** Parses the file as XML, read as read() does; null when it is missing, not a regular file, larger

@@ -1,6 +1,8 @@
 #include "PatchIcons.h"
 
-#include <juce_gui_basics/juce_gui_basics.h>
+#include "HV_Shared_Lib/gui/SvgDrawable.h"
+
+#include <cstring>
 
 namespace halvane::ptb
 {
@@ -28,8 +30,7 @@ juce::Image PatchIcons::renderSvg (const char* svgText, int side)
 {
     juce::Image image (juce::Image::ARGB, side, side, true);
 
-    const auto svg = juce::parseXML (juce::String::fromUTF8 (svgText));
-    const auto drawable = svg != nullptr ? juce::Drawable::createFromSVG (*svg) : nullptr;
+    const auto drawable = gui::SvgDrawable::create (svgText, std::strlen (svgText));
 
     if (drawable == nullptr)
         return image;

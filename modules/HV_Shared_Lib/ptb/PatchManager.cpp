@@ -171,7 +171,7 @@ bool PatchManager::loadPatchFile (const juce::String& path)
         return false;
 
     auto patch = PatchFile::toTree (*read.xml);
-    applyPatchTree (patch, path);
+    applyPatchTree (patch, path, read.replacedCharacters);
 
     if (audition.isActive())
         audition.play();
@@ -527,7 +527,7 @@ void PatchManager::loadPatch (juce::ValueTree& patch)
     applyPatchTree (patch, isFile ? path : juce::String());
 }
 
-void PatchManager::applyPatchTree (juce::ValueTree& patch, const juce::String& path)
+void PatchManager::applyPatchTree (juce::ValueTree& patch, const juce::String& path, int replacedCharacters)
 {
     const juce::ScopedLock sl (loadLock);
     cancelPendingUpdate();
@@ -540,6 +540,7 @@ void PatchManager::applyPatchTree (juce::ValueTree& patch, const juce::String& p
         loadReport = { metadata.getProperty (ids::name).toString(), {}, {}, {}, {} };
 
     reportCutTexts (cutTexts);
+    reportReplacedCharacters (replacedCharacters);
 
     const juce::ScopedValueSetter<int> nested (loadDepth, loadDepth + 1);
     listeners.call ([&] (Listener& l) { l.patchLoadStarted (patch, path); });

@@ -36,13 +36,15 @@ public:
         juce::StringArray unknownIds;     // stored ids that name no parameter (left out)
         juce::StringArray unusedParts;    // other parts the instrument cannot use (left out), described
         juce::StringArray cutTexts;       // metadata cut to the limits of PatchFile::limitMetadata, described
+        int replacedCharacters = 0;       // characters XML does not allow that reading the file replaced with U+FFFD
 
         bool hasReplacedValues() const noexcept { return ! replacedValues.isEmpty(); }
 
         /** True when the load left anything out, cut it or replaced it. */
         bool hasProblems() const noexcept
         {
-            return hasReplacedValues() || ! unknownIds.isEmpty() || ! unusedParts.isEmpty() || ! cutTexts.isEmpty();
+            return hasReplacedValues() || ! unknownIds.isEmpty() || ! unusedParts.isEmpty() || ! cutTexts.isEmpty()
+                   || replacedCharacters > 0;
         }
     };
 
@@ -241,8 +243,9 @@ public:
     bool prepareFolderForWriting (const juce::File& folder) const;
 
     /** The common load step: reports the start, applies the parameter data (not during an undo or
-        redo), replaces the current patch and reports the end. */
-    void applyPatchTree (juce::ValueTree& patch, const juce::String& path);
+        redo), replaces the current patch and reports the end. `replacedCharacters` are those the
+        read of the patch's file replaced (PatchFile::ReadResult), for the load's report. */
+    void applyPatchTree (juce::ValueTree& patch, const juce::String& path, int replacedCharacters = 0);
 
     /** Replaces the current patch in place and announces the end of the load. */
     void setCurrentPatchTree (const juce::ValueTree& patch);
@@ -299,6 +302,9 @@ protected:
 
     /** Adds what PatchFile::limitMetadata cut from a part of the patch to the load's report. */
     void reportCutTexts (const juce::StringArray& descriptions);
+
+    /** Adds characters that reading a patch's file replaced with U+FFFD to the load's report. */
+    void reportReplacedCharacters (int count) { loadReport.replacedCharacters += juce::jmax (0, count); }
 
     /** Sets a parameter of any tree by the rules of setParameterValue, adding to the load's report. */
     void setParameterFromPatch (juce::AudioProcessorValueTreeState& tree, const juce::String& id, const juce::var& storedValue);

@@ -1,5 +1,7 @@
 #include "StandalonePluginHolder.h"
 
+#include "HV_Shared_Lib/utils/SafeXml.h"
+
 // Every format creates its processor through this function (the product defines it).
 juce::AudioProcessor* JUCE_CALLTYPE createPluginFilter();
 
@@ -115,7 +117,8 @@ void StandalonePluginHolder::reloadAudioDeviceState (bool enableAudioInput, cons
 
     if (settings != nullptr)
     {
-        savedSetup = settings->getXmlValue (audioSetupKey);
+        // Not the framework's parser: a stored text could declare entities.
+        savedSetup = halvane::SafeXml::parse (settings->getValue (audioSetupKey)).xml;
         shouldMuteInput = settings->getBoolValue (shouldMuteInputKey, true);
     }
 

@@ -1,6 +1,7 @@
 #include "HV_Shared_Lib/standalone/StandaloneSettingsFile.h"
 
 #include "HV_Shared_Lib/utils/BoundedFileReader.h"
+#include "HV_Shared_Lib/utils/SafeXml.h"
 #include "HV_Shared_Lib/utils/UnusableFile.h"
 
 namespace halvane
@@ -9,13 +10,23 @@ namespace
 {
     const juce::String resetSettings { "the audio and MIDI device choices and the window position" };
 
-    /** Why an existing settings file cannot be used, or empty when the framework can read it. */
-    juce::String findProblem (const juce::File& file)
+    const juce::String propertiesTag { "PROPERTIES" }, valueTag { "VALUE" }, nameAttribute { "name" }, valueAttribute { "val" };
+
+    /** What reading an existing settings file found: why it cannot be used, or (in the XML form)
+        the document as SafeXml read it. */
+    struct Inspection
+    {
+        juce::String problem;
+        std::unique_ptr<juce::XmlElement> document;
+        int replacedCharacters = 0;
+    };
+
+    Inspection inspect (const juce::File& file)
     {
         const auto read = readRegularFile (file, StandaloneSettingsFile::maximumFileBytes);
 
         if (! read.wasRead())
-            return read.error;
+            return { read.error };
 
         // The framework's binary forms start with one of two magic numbers; its XML form is a
         // PROPERTIES document.
@@ -28,14 +39,40 @@ namespace
         }
 
         if (read.data.isEmpty())
-            return "it is empty";
+            return { "it is empty" };
 
-        const auto text = juce::String::createStringFromData (read.data.getData(), (int) read.data.getSize());
+        auto parsed = SafeXml::parse (static_cast<const char*> (read.data.getData()), read.data.getSize());
 
-        if (juce::parseXMLIfTagMatches (text, "PROPERTIES") == nullptr)
-            return "it is damaged";
+        if (parsed.declaresEntities)
+            return { parsed.error };
 
-        return {};
+        if (parsed.xml == nullptr || ! parsed.xml->hasTagName (propertiesTag))
+            return { "it is damaged" };
+
+        return { {}, std::move (parsed.xml), parsed.replacedCharacters };
+    }
+
+    /** Makes one value safe for the framework, which parses every value as XML when it saves and
+        whenever a value is asked for as XML: a value holding XML becomes that XML as SafeXml reads
+        it (no document type, only characters XML allows); any other value loses the characters XML
+        does not allow. False for a value holding '<' that SafeXml refuses (one that declares
+        entities, say), which must go. */
+    bool makeValueSafe (juce::String& value, int& replacedCharacters)
+    {
+        if (! value.containsChar ('<'))
+        {
+            replacedCharacters += SafeXml::replaceDisallowedCharacters (value);
+            return true;
+        }
+
+        const auto parsed = SafeXml::parse (value);
+
+        if (parsed.xml == nullptr || ! SafeXml::prepareForWriting (*parsed.xml).rootWritable)
+            return false;
+
+        replacedCharacters += parsed.replacedCharacters;
+        value = parsed.xml->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader());
+        return true;
     }
 } // namespace
 
@@ -43,10 +80,13 @@ StandaloneSettingsFile::StandaloneSettingsFile (const juce::PropertiesFile::Opti
     : file (options.getDefaultFile()), millisecondsBeforeSaving (options.millisecondsBeforeSaving)
 {
     auto fileToOpen = file;
+    Inspection inspection;
 
     if (file.exists() || file.isSymbolicLink())
     {
-        if (const auto problem = findProblem (file); problem.isNotEmpty())
+        inspection = inspect (file);
+
+        if (const auto& problem = inspection.problem; problem.isNotEmpty())
         {
             const auto keptAs = file.isDirectory() ? juce::File() : UnusableFile::keepAside (file);
 
@@ -70,6 +110,37 @@ StandaloneSettingsFile::StandaloneSettingsFile (const juce::PropertiesFile::Opti
     auto own = options;
     own.millisecondsBeforeSaving = -1;
     properties = std::make_unique<juce::PropertiesFile> (fileToOpen, own);
+
+    // The values as SafeXml read them, in place of the framework's reading of the same text.
+    if (inspection.document != nullptr)
+    {
+        auto& values = properties->getAllProperties();
+        values.clear();
+
+        for (const auto* element : inspection.document->getChildWithTagNameIterator (valueTag))
+            if (const auto name = element->getStringAttribute (nameAttribute); name.isNotEmpty())
+                values.set (name, element->getFirstChildElement() != nullptr
+                                      ? element->getFirstChildElement()->toString (juce::XmlElement::TextFormat().singleLine().withoutHeader())
+                                      : element->getStringAttribute (valueAttribute));
+    }
+
+    const auto [replaced, dropped] = makeValuesSafe();
+    const auto replacedCharacters = replaced + inspection.replacedCharacters;
+
+    if (replacedCharacters > 0 || ! dropped.isEmpty())
+    {
+        juce::StringArray found;
+
+        if (replacedCharacters > 0)
+            found.add (juce::String (replacedCharacters) + " character" + (replacedCharacters == 1 ? "" : "s")
+                       + " that XML does not allow (read as U+FFFD, the replacement character)");
+
+        if (! dropped.isEmpty())
+            found.add ("settings that declare entities or are damaged (" + dropped.joinIntoString (", ") + ", left out)");
+
+        report ("WARNING", "The program's settings file " + file.getFullPathName() + " held " + found.joinIntoString (" and ") + ".");
+    }
+
     properties->addChangeListener (this);
 
     if (UnusableFile::isMarkedReadOnly (file))
@@ -107,6 +178,9 @@ bool StandaloneSettingsFile::saveIfNeeded()
         return false;
     }
 
+    // Values set since (a device setup naming a device with a control character) are made safe too.
+    makeValuesSafe();
+
     if (properties->save())
     {
         writeProblem.clear();
@@ -119,6 +193,32 @@ bool StandaloneSettingsFile::saveIfNeeded()
         report ("ERROR", "The program's settings cannot be saved to " + file.getFullPathName() + " (" + writeProblem
                              + "). Changes to " + resetSettings + " are lost when the program ends.");
     return false;
+}
+
+std::pair<int, juce::StringArray> StandaloneSettingsFile::makeValuesSafe()
+{
+    // Changed in place: a change made through the framework would announce itself and save again.
+    auto& values = properties->getAllProperties();
+    int replacedCharacters = 0;
+    juce::StringArray dropped;
+
+    for (int i = values.size(); --i >= 0;)
+    {
+        const auto key = values.getAllKeys()[i];
+        auto value = values.getAllValues()[i];
+
+        if (! makeValueSafe (value, replacedCharacters))
+        {
+            dropped.insert (0, key);
+            values.remove (i);
+        }
+        else if (value != values.getAllValues()[i])
+        {
+            values.set (key, value);
+        }
+    }
+
+    return { replacedCharacters, dropped };
 }
 
 juce::String StandaloneSettingsFile::describeWriteFailure() const

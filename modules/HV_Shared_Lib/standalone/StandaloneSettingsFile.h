@@ -5,6 +5,7 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <memory>
+#include <utility>
 #include <vector>
 
 namespace halvane
@@ -18,6 +19,11 @@ namespace halvane
       the old file went. A folder in its place stays; the settings then live for this session only.
     - A file the user marked read-only is never written; the user is told once.
     - A write that fails is reported once.
+    - The file is never read by the framework's XML parser alone: its text goes through
+      SafeXml::parse, so a file that declares entities is moved aside as damaged, and the values
+      are those SafeXml read. Every value is kept safe for the framework, which parses each value
+      as XML when it saves: characters XML does not allow become U+FFFD and a value that declares
+      entities is left out, both told once. So every file written is one any XML reader accepts.
     It writes `millisecondsBeforeSaving` after the last change (as the framework would) and when
     saveIfNeeded() is called. What it has to tell waits until a notice target is set (the
     processor's notices, once the processor exists). Message thread only. */
@@ -58,6 +64,10 @@ private:
     void timerCallback() override;
     void report (const juce::String& title, const juce::String& message);
     juce::String describeWriteFailure() const;
+
+    /** Makes every value safe for the framework's parser and writer; returns the characters
+        replaced and the keys of the values left out. */
+    std::pair<int, juce::StringArray> makeValuesSafe();
 
     juce::File file;
     int millisecondsBeforeSaving = 0;

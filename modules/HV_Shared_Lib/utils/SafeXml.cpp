@@ -1,5 +1,11 @@
 #include "HV_Shared_Lib/utils/SafeXml.h"
 
+#include <algorithm>
+#include <cstring>
+#include <iterator>
+#include <limits>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace halvane::SafeXml
@@ -17,6 +23,308 @@ bool isNameChar (char c) noexcept
 }
 
 bool isSpace (char c) noexcept { return c == ' ' || c == '\t' || c == '\r' || c == '\n'; }
+
+constexpr juce::juce_wchar replacementCharacter = 0xfffd;
+const char* const replacementBytes = "\xef\xbf\xbd"; // U+FFFD in UTF-8
+
+bool isAllowedCode (juce::uint32 c) noexcept
+{
+    return c == 0x9 || c == 0xa || c == 0xd || (c >= 0x20 && c <= 0xd7ff) || (c >= 0xe000 && c <= 0xfffd) || (c >= 0x10000 && c <= 0x10ffff);
+}
+
+/** The length of the UTF-8 sequence at `text` and its code point; 0 when the bytes are no valid
+    sequence (broken, overlong, or past U+10FFFF). Surrogates are decoded, so they can be replaced. */
+size_t decodeUtf8 (const unsigned char* text, size_t available, juce::uint32& code) noexcept
+{
+    const auto lead = text[0];
+
+    if (lead < 0x80)
+    {
+        code = lead;
+        return 1;
+    }
+
+    size_t length = 0;
+    juce::uint32 minimum = 0;
+
+    if (lead >= 0xc2 && lead <= 0xdf) { length = 2; minimum = 0x80; code = lead & 0x1fu; }
+    else if (lead >= 0xe0 && lead <= 0xef) { length = 3; minimum = 0x800; code = lead & 0x0fu; }
+    else if (lead >= 0xf0 && lead <= 0xf4) { length = 4; minimum = 0x10000; code = lead & 0x07u; }
+    else return 0;
+
+    if (length > available)
+        return 0;
+
+    for (size_t k = 1; k < length; ++k)
+    {
+        if ((text[k] & 0xc0) != 0x80)
+            return 0;
+
+        code = (code << 6) | (text[k] & 0x3fu);
+    }
+
+    return code >= minimum && code <= 0x10ffff ? length : 0;
+}
+
+bool isValidUtf8 (const char* text, size_t size) noexcept
+{
+    juce::uint32 code = 0;
+
+    for (size_t i = 0; i < size;)
+    {
+        const auto length = decodeUtf8 (reinterpret_cast<const unsigned char*> (text) + i, size - i, code);
+
+        if (length == 0)
+            return false;
+
+        i += length;
+    }
+
+    return true;
+}
+
+/** The text as the framework's parser may see it, or why it must not see it at all. */
+struct PreparedText
+{
+    std::string text;
+    int replacedCharacters = 0;
+    juce::String error;
+};
+
+/** Copies the text with every character XML does not allow replaced by U+FFFD: written out, as
+    raw bytes (a NUL too, which would end the framework's text), or as a numeric reference. Every
+    numeric reference is rewritten in one plain hexadecimal form, because the framework's parser
+    reads some malformed ones ("&#1a;") as characters of its own invention; a malformed one, and an
+    '&' that starts neither a numeric reference nor one of the five predefined entities, are
+    refused. References are read wherever they stand (a comment or a CDATA section included), which
+    keeps this free of any guess at how the parser would cut the text. */
+PreparedText prepareText (const char* bytes, size_t size)
+{
+    PreparedText result;
+    const auto* text = reinterpret_cast<const unsigned char*> (bytes);
+    size_t i = 0;
+
+    // The byte-order mark tells nothing the parser needs.
+    if (size >= 3 && text[0] == 0xef && text[1] == 0xbb && text[2] == 0xbf)
+        i = 3;
+
+    result.text.reserve (size - i);
+
+    const auto replace = [&result] {
+        result.text += replacementBytes;
+        ++result.replacedCharacters;
+    };
+
+    // Printable ASCII other than '&', tab and line ends pass as they are, a run at a time: the
+    // framework writes nothing else, so most texts are copied in a few long runs.
+    const auto isPlain = [] (unsigned char c) { return (c >= 0x20 && c < 0x80 && c != '&') || c == '\t' || c == '\n' || c == '\r'; };
+
+    while (i < size)
+    {
+        if (isPlain (text[i]))
+        {
+            auto end = i + 1;
+
+            while (end < size && isPlain (text[end]))
+                ++end;
+
+            result.text.append (bytes + i, end - i);
+            i = end;
+            continue;
+        }
+
+        if (text[i] == '&' && (i + 1 >= size || text[i + 1] != '#'))
+        {
+            // Only the five predefined entities: the framework's parser reads any other name, or a
+            // bare '&', as text of its own making ("&x;" as "x") where every other reader refuses.
+            static const char* const predefined[] { "amp;", "lt;", "gt;", "quot;", "apos;" };
+            const auto* found = std::find_if (std::begin (predefined), std::end (predefined), [&] (const char* name)
+                                              { return size - i - 1 >= std::strlen (name) && std::memcmp (text + i + 1, name, std::strlen (name)) == 0; });
+
+            if (found == std::end (predefined))
+            {
+                result.error = "it is not well-formed XML (an '&' that starts no character reference or predefined entity)";
+                return result;
+            }
+
+            result.text.append (bytes + i, 1 + std::strlen (*found));
+            i += 1 + std::strlen (*found);
+            continue;
+        }
+
+        if (text[i] == '&')
+        {
+            auto j = i + 2;
+            const bool hex = j < size && (text[j] == 'x' || text[j] == 'X');
+            j += hex ? 1 : 0;
+
+            const auto digitsStart = j;
+            juce::uint64 code = 0;
+
+            for (; j < size; ++j)
+            {
+                const int digit = hex ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[j])
+                                      : (text[j] >= '0' && text[j] <= '9' ? text[j] - '0' : -1);
+
+                if (digit < 0)
+                    break;
+
+                // Past U+10FFFF the exact value no longer matters: it stays out of range.
+                code = juce::jmin ((juce::uint64) 0x110000, code * (hex ? 16u : 10u) + (juce::uint64) digit);
+            }
+
+            if (j == digitsStart || j >= size || text[j] != ';')
+            {
+                result.error = "it is not well-formed XML (a malformed character reference)";
+                return result;
+            }
+
+            if (isAllowedCode ((juce::uint32) code))
+                result.text += "&#x" + juce::String::toHexString ((juce::int64) code).toStdString() + ";";
+            else
+                replace();
+
+            i = j + 1;
+            continue;
+        }
+
+        juce::uint32 code = 0;
+        const auto length = decodeUtf8 (text + i, size - i, code);
+
+        if (length == 0)
+        {
+            result.error = "it is not UTF-8 text";
+            return result;
+        }
+
+        if (isAllowedCode (code))
+            result.text.append (bytes + i, length);
+        else
+            replace();
+
+        i += length;
+    }
+
+    return result;
+}
+
+const char* const documentTypeUnended = "it is not well-formed XML (its document type declaration does not end)";
+
+/** Why the document's type declaration must not reach the framework's parser, or nothing. That
+    parser expands the entities of an internal DTD without any limit (ten levels of ten references
+    make billions of characters) and reads the files an external one names; a declaration that
+    names only the root element ("<!DOCTYPE patch>") gives it nothing to expand or read. Every
+    declaration is examined, not only one at the start, whatever the parser would make of it. */
+juce::String findDocumentTypeProblem (std::string_view text)
+{
+    static const std::string keyword = "<!doctype";
+
+    for (size_t i = 0; i + keyword.size() <= text.size(); ++i)
+    {
+        if (text[i] != '<' || ! std::equal (keyword.begin(), keyword.end(), text.begin() + (std::ptrdiff_t) i,
+                                            [] (char a, char b) { return a == ((b >= 'A' && b <= 'Z') ? (char) (b - 'A' + 'a') : b); }))
+            continue;
+
+        const auto begin = i + keyword.size();
+        const auto end = text.find ('>', begin);
+
+        if (end == std::string_view::npos)
+            return documentTypeUnended;
+
+        auto name = juce::String::fromUTF8 (text.data() + begin, (int) (end - begin)).trim();
+
+        if (name.isEmpty() || ! juce::XmlElement::isValidXmlName (name))
+            return "it declares entities or an external document type, which are never read";
+    }
+
+    return {};
+}
+
+} // namespace
+
+int replaceDisallowedCharacters (juce::String& text)
+{
+    int replaced = 0;
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+        if (! isAllowedCode ((juce::uint32) p.getAndAdvance()))
+            ++replaced;
+
+    if (replaced == 0)
+        return 0;
+
+    juce::String cleaned;
+    cleaned.preallocateBytes (text.getNumBytesAsUTF8() + 3 * (size_t) replaced);
+
+    for (auto p = text.getCharPointer(); ! p.isEmpty();)
+    {
+        const auto c = p.getAndAdvance();
+        cleaned += isAllowedCode ((juce::uint32) c) ? c : replacementCharacter;
+    }
+
+    text = cleaned;
+    return replaced;
+}
+
+namespace
+{
+/** A name the instrument may write: an XML name without a namespace colon, in valid UTF-8. */
+bool isWritableName (const juce::String& name)
+{
+    return juce::XmlElement::isValidXmlName (name) && ! name.containsChar (':') && isValidUtf8 (name.toRawUTF8(), name.getNumBytesAsUTF8());
+}
+
+void cleanElement (juce::XmlElement& element, WriteCleaning& cleaning)
+{
+    if (element.isTextElement())
+    {
+        auto text = element.getText();
+
+        if (const auto replaced = replaceDisallowedCharacters (text); replaced > 0)
+        {
+            element.setText (text);
+            cleaning.replacedCharacters += replaced;
+        }
+
+        return;
+    }
+
+    for (int i = element.getNumAttributes(); --i >= 0;)
+    {
+        const auto name = element.getAttributeName (i);
+
+        if (! isWritableName (name))
+        {
+            element.removeAttribute (name);
+            ++cleaning.droppedNames;
+            continue;
+        }
+
+        auto value = element.getAttributeValue (i);
+
+        if (const auto replaced = replaceDisallowedCharacters (value); replaced > 0)
+        {
+            element.setAttribute (name, value);
+            cleaning.replacedCharacters += replaced;
+        }
+    }
+
+    std::vector<juce::XmlElement*> unwritable;
+
+    for (auto* child : element.getChildIterator())
+    {
+        if (! child->isTextElement() && ! isWritableName (child->getTagName()))
+            unwritable.push_back (child);
+        else
+            cleanElement (*child, cleaning);
+    }
+
+    for (auto* child : unwritable)
+    {
+        element.removeChildElement (child, true);
+        ++cleaning.droppedNames;
+    }
+}
 
 /** One flag per byte: false where the byte is not part of valid UTF-8, or is a control character
     other than white space (the framework escapes those, so a raw one is damage). */
@@ -71,8 +379,9 @@ std::vector<bool> findLegibleBytes (const char* text, size_t size)
     return legible;
 }
 
-/** Decodes the framework's escapes; false on an unknown or malformed one. */
-bool unescape (const char* text, size_t size, juce::String& result)
+/** Decodes the framework's escapes; false on an unknown or malformed one. A reference to a
+    character XML does not allow becomes U+FFFD and is counted in `replaced`. */
+bool unescape (const char* text, size_t size, juce::String& result, int& replaced)
 {
     juce::MemoryOutputStream out;
 
@@ -106,12 +415,18 @@ bool unescape (const char* text, size_t size, juce::String& result)
             if (number.isEmpty() || ! number.containsOnly (hex ? "0123456789abcdefABCDEF" : "0123456789"))
                 return false;
 
+            // At most ten characters between '&' and ';', so the number fits 64 bits.
             const auto code = hex ? number.getHexValue64() : number.getLargeIntValue();
 
-            if (code <= 0 || code > 0x10ffff || (code >= 0xd800 && code <= 0xdfff))
-                return false;
-
-            character = (juce::juce_wchar) code;
+            if (code >= 0 && code <= 0x10ffff && isAllowedCode ((juce::uint32) code))
+            {
+                character = (juce::juce_wchar) code;
+            }
+            else
+            {
+                character = replacementCharacter;
+                ++replaced;
+            }
         }
         else
         {
@@ -190,7 +505,7 @@ juce::String readName (const TagText& tag, size_t& i, size_t last, const juce::S
 
 /** Reads the attributes after the tag's name into `element`, skipping damaged ones; returns how
     many parts were damaged. `last` is one past the last attribute byte (before a closing '/'). */
-int readAttributes (const TagText& tag, size_t i, size_t last, const juce::StringArray& known, Element& element)
+int readAttributes (const TagText& tag, size_t i, size_t last, const juce::StringArray& known, Element& element, int& replaced)
 {
     int damaged = 0;
 
@@ -230,7 +545,7 @@ int readAttributes (const TagText& tag, size_t i, size_t last, const juce::Strin
         const bool separated = closed && (valueEnd + 1 >= last || (tag.isLegible (valueEnd + 1) && isSpace (tag.text[valueEnd + 1])));
         juce::String value;
 
-        if (! (closed && separated && clean && unescape (tag.text + valueStart, valueEnd - valueStart, value)))
+        if (! (closed && separated && clean && unescape (tag.text + valueStart, valueEnd - valueStart, value, replaced)))
         {
             i = closed ? valueEnd + 1 : last;
             skipToNextSpace();
@@ -288,6 +603,17 @@ bool isNestingWithin (const char* text, size_t numBytes, int depth)
     return true;
 }
 
+WriteCleaning prepareForWriting (juce::XmlElement& root)
+{
+    WriteCleaning cleaning;
+    cleaning.rootWritable = root.isTextElement() || isWritableName (root.getTagName());
+
+    if (cleaning.rootWritable)
+        cleanElement (root, cleaning);
+
+    return cleaning;
+}
+
 ParseResult parse (const char* utf8, size_t numBytes)
 {
     ParseResult result;
@@ -298,28 +624,51 @@ ParseResult parse (const char* utf8, size_t numBytes)
         return result;
     }
 
-    if (numBytes > (size_t) std::numeric_limits<int>::max() || ! juce::CharPointer_UTF8::isValidString (utf8, (int) numBytes))
+    if (numBytes > (size_t) std::numeric_limits<int>::max())
     {
-        result.error = "it is not UTF-8 text";
+        result.error = "it is too large";
         return result;
     }
 
-    if (! isNestingWithin (utf8, numBytes, maxDepth))
+    // First, so that a document that declares entities is named for that, whatever else it holds.
+    if (const auto problem = findDocumentTypeProblem ({ utf8, numBytes }); problem.isNotEmpty())
+    {
+        result.error = problem;
+        result.declaresEntities = problem != documentTypeUnended;
+        return result;
+    }
+
+    auto prepared = prepareText (utf8, numBytes);
+
+    if (prepared.error.isNotEmpty())
+    {
+        result.error = prepared.error;
+        return result;
+    }
+
+    if (! isNestingWithin (prepared.text.data(), prepared.text.size(), maxDepth))
     {
         result.error = "its elements nest deeper than " + juce::String (maxDepth) + " levels";
         return result;
     }
 
-    juce::XmlDocument document (juce::String::createStringFromData (utf8, (int) numBytes));
+    juce::XmlDocument document (juce::String::fromUTF8 (prepared.text.data(), (int) prepared.text.size()));
     result.xml = document.getDocumentElement();
 
     if (result.xml == nullptr)
     {
         const auto& reason = document.getLastParseError();
         result.error = "it is not well-formed XML" + (reason.isNotEmpty() ? " (" + reason + ")" : juce::String());
+        return result;
     }
 
+    result.replacedCharacters = prepared.replacedCharacters;
     return result;
+}
+
+ParseResult parse (const juce::String& text)
+{
+    return parse (text.toRawUTF8(), text.getNumBytesAsUTF8());
 }
 
 SalvageResult salvage (const char* text, size_t size, const Grammar& grammar)
@@ -427,7 +776,7 @@ SalvageResult salvage (const char* text, size_t size, const Grammar& grammar)
             result.damagedParts += rootSeen ? 1 : 0;
             rootSeen = true;
             root.attributes.clear();
-            result.damagedParts += readAttributes (tag, i, attributesEnd, grammar.attributeNames, root);
+            result.damagedParts += readAttributes (tag, i, attributesEnd, grammar.attributeNames, root, result.replacedCharacters);
             stack.clear();
             continue;
         }
@@ -452,7 +801,7 @@ SalvageResult salvage (const char* text, size_t size, const Grammar& grammar)
 
         auto* parent = stack.empty() ? &root : stack.back().element;
         auto* element = &parent->children.emplace_back (Element { name, {}, {} });
-        result.damagedParts += readAttributes (tag, i, attributesEnd, grammar.attributeNames, *element);
+        result.damagedParts += readAttributes (tag, i, attributesEnd, grammar.attributeNames, *element, result.replacedCharacters);
 
         if (! isLeaf)
             stack.push_back ({ element, name });
