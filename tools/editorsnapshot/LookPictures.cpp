@@ -318,6 +318,10 @@ int writeLayerPlatePictures (PluginProcessor& processor, const juce::File& folde
 
     const juce::Rectangle<int> section { osmira::panels::LayersPanel::panelX, 73 + osmira::panels::LayersPanel::panelY,
                                          osmira::panels::LayersPanel::panelWidth, 190 };
+    // Stacked, so both plates are drawn at full strength.
+    auto* layerMode = processor.getParameters().getParameter ("LayerMode");
+    const auto stack = [layerMode] { layerMode->setValueNotifyingHost (layerMode->convertTo0to1 (2.0f)); };
+
     for (int i = 0; i < 4; ++i)
     {
         // Layer A from one patch, layer B from another, as the layer browser loads them.
@@ -325,6 +329,7 @@ int writeLayerPlatePictures (PluginProcessor& processor, const juce::File& folde
         const auto pathB = i < 3 ? widest[(size_t) (i + 1) % 3].second : longFile.getFullPathName();
         manager.loadLayerFromFile (pathA, 1, 1);
         manager.loadLayerFromFile (pathB, 1, 2);
+        stack();
         pump();
 
         for (const double scale : { 0.5, 1.0 })
