@@ -1114,6 +1114,17 @@ TEST_F (FactoryPatchTest, NoPatchOfTheUsersIsFiledInACollectionOfFactoryPatches)
     }
 
     EXPECT_EQ (rowOf (page.collectionList, "Factory"), -1);
+
+    // "User" is every player's collection, even when a factory patch ships in it.
+    writeTestPatch ({"Shipped As User", "User", "Pads", "Pad,", "Warm,", false, 0, false});
+    patchManager->rescanLibrary();
+    page.populateTagLists();
+    EXPECT_GE (rowOf (page.collectionList, "User"), 0);
+    page.metadataTree.setProperty ("name", "Mine", nullptr);
+    page.metadataTree.setProperty ("collection", "User", nullptr);
+    browser->handleSaveAsFileChosen (folders.user.getChildFile ("Mine.xml"));
+    EXPECT_EQ (browser->getAlertManager().getNumAlerts(), 0) << alertText();
+    EXPECT_TRUE (folders.user.getChildFile ("Mine.xml").existsAsFile());
 }
 
 TEST_F (FactoryPatchTest, AUserFileThatClaimsTheFactoryCollectionIsListedUnderUser)

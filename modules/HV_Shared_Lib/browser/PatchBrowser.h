@@ -525,7 +525,7 @@ public:
             return;
         }
 
-        if (metadataLibrary != nullptr && metadataLibrary->holdsFactoryPatches (newName))
+        if (metadataLibrary != nullptr && metadataLibrary->isFactoryCollection (newName))
         {
             showClosable ("WARNING", PatchBrowserTexts::factoryCollectionForSave (newName));
             return;
@@ -848,7 +848,7 @@ private:
     {
         const auto collection = metadata["collection"].toString();
 
-        if (metadataLibrary == nullptr || ! metadataLibrary->holdsFactoryPatches (collection))
+        if (metadataLibrary == nullptr || ! metadataLibrary->isFactoryCollection (collection))
             return true;
 
         showClosable ("WARNING", PatchBrowserTexts::factoryCollectionForSave (collection));

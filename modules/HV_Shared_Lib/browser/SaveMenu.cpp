@@ -207,7 +207,7 @@ void SaveMenu::addNewTag (AddNewComp& field, SaveMenu_List& list)
         return;
     }
 
-    if (&list == &collectionList && libraryManager != nullptr && libraryManager->holdsFactoryPatches (text))
+    if (&list == &collectionList && libraryManager != nullptr && libraryManager->isFactoryCollection (text))
     {
         if (alertManager != nullptr)
             alertManager->showAlertWithButtons ("WARNING", PatchBrowserTexts::factoryCollectionForSave (text), {}, {"Close"});
@@ -328,7 +328,7 @@ void SaveMenu::showTag (SaveMenu_List& list, const juce::String& text, bool excl
     // The lists may not have caught up with the library yet: a tag the patch carries is offered
     // then, except a collection of factory patches, which the list never offers.
     if (!list.findItemByListData (text).isValid() && &list == &collectionList
-        && (libraryManager == nullptr || libraryManager->holdsFactoryPatches (text)))
+        && (libraryManager == nullptr || libraryManager->isFactoryCollection (text)))
         return;
 
     if (!list.findItemByListData (text).isValid())

@@ -175,9 +175,12 @@ public:
     /** True when one of the collection's entries is a factory patch. */
     bool holdsFactoryPatches (const juce::String& collection) const;
 
-    /** The collections that hold factory patches, each once: read-only, so no patch of the user's
-        is ever filed in one. */
+    /** The collections that hold factory patches, each once, but "User", every user's own
+        collection: read-only, so no patch of the user's is ever filed in one. */
     juce::StringArray getFactoryCollections() const;
+
+    /** True for a collection of getFactoryCollections(). */
+    bool isFactoryCollection (const juce::String& collection) const;
 
     /** The first factory patch's entry of this name (exact), else an invalid tree. */
     juce::ValueTree findFactoryPatchNamed (const juce::String& name) const;

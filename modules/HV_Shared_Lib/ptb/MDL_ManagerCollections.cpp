@@ -15,6 +15,9 @@ namespace halvane::ptb
 {
 namespace
 {
+    // Every user's own collection, the one the save dialog's "NO TAG" files a patch under.
+    const juce::String userOwnCollection { "User" };
+
     /** A tree that XML can hold: every type and property name a valid XML name (a hostile collection
         could otherwise make us write a patch file nobody can read back). */
     bool hasOnlyXmlNames (const juce::ValueTree& tree)
@@ -92,10 +95,15 @@ juce::StringArray MDL_Manager::getFactoryCollections() const
     juce::StringArray collections;
 
     for (const auto& entry : library)
-        if (isFactoryEntry (entry))
+        if (isFactoryEntry (entry) && entry[ids::collection].toString() != userOwnCollection)
             collections.addIfNotAlreadyThere (entry[ids::collection].toString());
 
     return collections;
+}
+
+bool MDL_Manager::isFactoryCollection (const juce::String& collection) const
+{
+    return collection != userOwnCollection && holdsFactoryPatches (collection);
 }
 
 juce::ValueTree MDL_Manager::findFactoryPatchNamed (const juce::String& name) const
