@@ -435,7 +435,10 @@ TEST_F (PatchBrowserTest, ImportReportTextsAndClosingRescans)
     browser->showImportAlert (3, 1, 2);
     EXPECT_EQ (alertText(), "SUCCESS: Imported 3 patches.\n1 invalid patches found.\n2 duplicate patches found.\n"
                             "Invalid and Duplicate patches have not been imported.");
+    const int rescansAtStart = library->rescans;
     click ("Close");
+    // Its rescan runs on a job thread that a loaded machine starts late: done before the next is counted.
+    ASSERT_TRUE (pumpUntil ([&] { return library->rescans > rescansAtStart && browserAlerts().getNumAlerts() == 0; })) << alertText();
 
     browser->showImportAlert (0, 0, 0);
     EXPECT_EQ (alertText(), "WARNING: No valid patches found.\n");
