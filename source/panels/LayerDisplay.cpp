@@ -38,9 +38,12 @@ LayerDisplay::LayerDisplay (Parameters& params, InstanceSettings& settings, Patc
 
     nameLabel.setInterceptsMouseClicks (false, false);
     nameLabel.setColour (juce::Label::textColourId, colours::foreground);
-    nameLabel.setFont (lookandfeel::makeBodyFont());
+    // The panel's condensed legend face: a name of the factory's length shows whole on one line
+    // with capitals 7 pixels tall at half size; a longer one ends in an ellipsis, and the plate's
+    // tooltip holds it whole.
+    nameLabel.setFont (lookandfeel::makeLegendFont());
     nameLabel.setBorderSize ({ 1, 2, 1, 2 });
-    nameLabel.setMinimumHorizontalScale (0.75f);
+    nameLabel.setMinimumHorizontalScale (minimumNameScale);
     badgeA = makeBadge ("misc/layer-a.svg");
     badgeB = makeBadge ("misc/layer-b.svg");
 
@@ -222,26 +225,5 @@ void LayerDisplay::resized()
     const auto badgeShown = isBadgeShown (1) || isBadgeShown (2);
     const auto x = (badgeShown ? h : 4) - (edited.get() ? 3 : 0);
     nameLabel.setBounds (x, 0, std::max (0, arrowUp.getX() - x), h);
-
-    // The largest size at which the whole name shows, on one line or two, so a long name is read
-    // whole rather than cut after its first letters; a name too long even then ends in an ellipsis
-    // and the plate's tooltip holds it whole.
-    const auto area = nameLabel.getBorderSize().subtractedFrom (nameLabel.getLocalBounds()).toFloat();
-    const auto text = nameLabel.getText();
-    // The first share keeps the capitals of a name on one line 7 pixels tall at half size.
-    auto height = 0.64f * (float) h;
-    for (const auto share : { 0.64f, 0.5f, 0.42f, 0.36f })
-    {
-        height = share * (float) h;
-        const auto font = nameLabel.getFont().withHeight (height);
-        juce::GlyphArrangement glyphs;
-        glyphs.addFittedText (font, text, area.getX(), area.getY(), area.getWidth(), area.getHeight(), nameLabel.getJustificationType(),
-                              juce::jmax (1, (int) (area.getHeight() / height)), nameLabel.getMinimumHorizontalScale());
-        const auto shown = glyphs.getNumGlyphs();
-        if (shown == 0 || glyphs.getGlyph (shown - 1).getCharacter() == text.getLastCharacter())
-            break;
-    }
-    if (! juce::approximatelyEqual (nameLabel.getFont().getHeight(), height))
-        nameLabel.setFont (nameLabel.getFont().withHeight (height));
 }
 } // namespace osmira::panels

@@ -32,6 +32,9 @@ public:
     void layerEditedChanged (int layer) override;
     void resized() override;
 
+    /** How far the name may be narrowed to fit before it is shortened with an ellipsis. */
+    static constexpr float minimumNameScale = 0.85f;
+
     bool isEdited() const { return edited.get(); }
     juce::Label& getNameLabel() noexcept { return nameLabel; }
     bool isBadgeShown (int sourceLayer) const;

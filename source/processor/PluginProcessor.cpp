@@ -187,7 +187,8 @@ void PluginProcessor::patchValuesReplaced (const halvane::ptb::PatchManager::Loa
     if (restoringState)
         return;
 
-    const auto name = report.patchName.isNotEmpty() ? "\"" + report.patchName + "\"" : juce::String ("loaded");
+    // A name may be as long as a file allows: shortened as the lists of names are.
+    const auto name = report.patchName.isNotEmpty() ? "\"" + listNames ({ report.patchName }) + "\"" : juce::String ("loaded");
     juce::StringArray lines;
 
     if (report.hasReplacedValues())

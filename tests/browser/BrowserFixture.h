@@ -29,6 +29,8 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <functional>
+#include <utility>
 #include <csignal>
 #include <sys/resource.h>
 
@@ -107,7 +109,11 @@ class ScopedDesktopFakes
 public:
     ScopedDesktopFakes()
     {
-        halvane::ptb::BrowserDesktop::revealHook = [this] (const juce::File& file) { revealed.add (file); };
+        halvane::ptb::BrowserDesktop::revealHook = [this] (const juce::File& file)
+        {
+            revealed.add (file);
+            return true;
+        };
     }
 
     ~ScopedDesktopFakes()
@@ -120,6 +126,14 @@ public:
     void injectChooserResult (juce::Array<juce::File> files) { halvane::ptb::BrowserDesktop::injectedChoice = std::move (files); }
 
     juce::Array<juce::File> revealed;
+
+    /** Leaves showing files to the real desktop path (LinkOpener and its launcher) while alive. */
+    struct ScopedRealReveal
+    {
+        ScopedRealReveal() : hook (std::exchange (halvane::ptb::BrowserDesktop::revealHook, nullptr)) {}
+        ~ScopedRealReveal() { halvane::ptb::BrowserDesktop::revealHook = hook; }
+        std::function<bool (const juce::File&)> hook;
+    };
 };
 
 /** Makes every write of file content by this process fail while alive, as a full disk does, for
@@ -291,6 +305,13 @@ public:
         return writePatch (patch.user ? folders.user : folders.factory, patch.name, tree);
     }
 
+    /** A metadata value of a patch file as stored; void when the file or the value is missing. */
+    static juce::var metadataOf (const juce::File& file, const juce::Identifier& key)
+    {
+        const auto xml = halvane::ptb::PatchFile::readXml (file);
+        return xml != nullptr ? juce::ValueTree::fromXml (*xml).getChildWithName ("metadata")[key] : juce::var();
+    }
+
     /** The library entry of the patch with this name. */
     juce::ValueTree entryNamed (const juce::String& name) { return library->getLibrary().getChildWithProperty ("name", name); }
     juce::String pathOf (const juce::String& name) { return entryNamed (name)["path"].toString(); }
@@ -365,6 +386,12 @@ public:
 
     /** The row of a list whose text is this (data rows only), or -1. */
     static int rowOf (halvane::ptb::PatchLibrary_List& list, const juce::String& text)
+    {
+        return list.getListTree().indexOf (list.findItemByListData (text));
+    }
+
+    /** The row of a save dialog list whose tag is this, or -1. */
+    static int rowOf (halvane::ptb::SaveMenu_List& list, const juce::String& text)
     {
         return list.getListTree().indexOf (list.findItemByListData (text));
     }

@@ -172,6 +172,28 @@ TEST_F (DirectoryMenuTest, RowPopupCountsPatchFilesOfAllSubfoldersAndShowsTheFol
     EXPECT_EQ (topAlertText (alerts), "Compatible Files Found: 0");
 }
 
+TEST_F (DirectoryMenuTest, WhenNoProgramShowsTheFolderAnAlertSaysSoAndGivesItsPath)
+{
+    const auto extra = makeFolder ("Extras");
+    addThroughChooser (extra);
+    menu.directoryList.selectRow (2);
+    const ScopedDesktopFakes::ScopedRealReveal realDesktop;
+    std::atomic<bool> asked { false };
+    menu.directoryList.desktopOpener.launcher = [&] (const juce::String& address, const std::function<bool()>&)
+    {
+        asked = address == extra.getFullPathName();
+        return false;
+    };
+
+    ASSERT_TRUE (runPopupItem (menu.directoryList.getPopup(), "Show Folder"));
+    ASSERT_TRUE (pumpUntil ([&] { return alerts.getNumAlerts() > 0; }));
+    EXPECT_TRUE (asked);
+    auto* alert = dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (alerts));
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitle() + ": " + alert->getMessage(), "ERROR: " + halvane::ptb::PatchBrowserTexts::folderNotShown);
+    EXPECT_EQ (alert->textEditor->getHighlightedText(), extra.getFullPathName());
+}
+
 TEST_F (DirectoryMenuTest, RemoveAndEditFollowTheSelection)
 {
     EXPECT_FALSE (menu.removeButton.isEnabled());

@@ -30,12 +30,6 @@ public:
         return block;
     }
 
-    static juce::var metadataOf (const juce::File& file, const juce::Identifier& key)
-    {
-        const auto xml = halvane::ptb::PatchFile::readXml (file);
-        return xml != nullptr ? juce::ValueTree::fromXml (*xml).getChildWithName ("metadata")[key] : juce::var();
-    }
-
     void changeSound (float value) { parameterTree.getParameter ("Plain")->setValueNotifyingHost (value); }
 
     /** The sound a patch file holds: its stored "Plain" value, or -1 when it has none. */
@@ -441,7 +435,10 @@ TEST_F (PatchBrowserTest, ImportReportTextsAndClosingRescans)
     browser->showImportAlert (3, 1, 2);
     EXPECT_EQ (alertText(), "SUCCESS: Imported 3 patches.\n1 invalid patches found.\n2 duplicate patches found.\n"
                             "Invalid and Duplicate patches have not been imported.");
+    const int rescansAtStart = library->rescans;
     click ("Close");
+    // Its rescan runs on a job thread that a loaded machine starts late: done before the next is counted.
+    ASSERT_TRUE (pumpUntil ([&] { return library->rescans > rescansAtStart && browserAlerts().getNumAlerts() == 0; })) << alertText();
 
     browser->showImportAlert (0, 0, 0);
     EXPECT_EQ (alertText(), "WARNING: No valid patches found.\n");
@@ -1010,4 +1007,153 @@ TEST_F (FactoryPatchTest, NothingIsSavedIntoAFactoryFolder)
     closeAlerts();
 
     EXPECT_EQ (factoryFiles(), before);
+}
+
+TEST_F (FactoryPatchTest, APatchSavedFromAFactoryPatchIsTheUsersAsTheSavePageShowsIt)
+{
+    loadPatchNamed ("Bass 10");
+    const auto before = factoryFiles();
+    auto& page = browser->saveMenu;
+
+    // The refused quick save opens the save page: no collection ("NO TAG") and no author of the
+    // factory's; the sound's name, category and tags stay.
+    browser->doQuickSave();
+    closeAlerts();
+    ASSERT_TRUE (browser->isSaveMenuVisible());
+    EXPECT_TRUE (page.collectionList.isRowSelected (0));
+    EXPECT_EQ (page.collectionList.getNumSelectedRows(), 1);
+    EXPECT_EQ (rowOf (page.collectionList, "Factory"), -1) << "the page never offers a collection of factory patches";
+    EXPECT_EQ (page.authorBar.getText(), "");
+    EXPECT_EQ (page.nameBar.getText(), "Bass 10");
+    EXPECT_TRUE (page.categoryList.isRowSelected (rowOf (page.categoryList, "Bass")));
+
+    // Save without a new name: refused as a factory patch's name, and no quick save is suggested.
+    browser->chooserOverride = [&] { return folders.user.getChildFile (page.metadataTree["name"].toString() + ".xml"); };
+    browser->bottomBar.saveButton.triggerClick();
+    pumpUntil ([&] { return browser->getAlertManager().getNumAlerts() > 0; });
+    EXPECT_EQ (alertText(), "WARNING: " + halvane::ptb::PatchBrowserTexts::factoryName ("Bass 10"));
+    EXPECT_FALSE (alertText().containsIgnoreCase ("quick save"));
+    closeAlerts();
+    EXPECT_FALSE (folders.user.getChildFile ("Bass 10.xml").exists());
+
+    // A name of the player's own is saved as the page shows it.
+    page.nameBar.setText ("My Deep Sub", true);
+    pump();
+    browser->bottomBar.saveButton.triggerClick();
+    const auto saved = folders.user.getChildFile ("My Deep Sub.xml");
+    ASSERT_TRUE (pumpUntil ([&] { return saved.existsAsFile(); })) << alertText();
+    EXPECT_EQ (browser->getAlertManager().getNumAlerts(), 0) << alertText();
+
+    const struct
+    {
+        const char* key;
+        juce::String expected;
+    } stored[] = {{"name", "My Deep Sub"}, {"collection", "User"}, {"author", ""}, {"category", "Bass"}, {"types", "Bass,"},
+                  {"timbres", "Dark,Warm,"}, {"alpha", ""}};
+
+    for (const auto& s : stored)
+        EXPECT_EQ (metadataOf (saved, s.key).toString(), s.expected) << s.key;
+
+    EXPECT_EQ (factoryFiles(), before);
+
+    // The collection columns file it under User, and Factory lists factory files only.
+    auto& collections = browser->library.collectionList;
+    collections.selectRow (rowOf (collections, "Factory"));
+    pump();
+    auto factoryRows = rowTexts (browser->library.patchList);
+    factoryRows.sort (true);
+    EXPECT_EQ (factoryRows, (juce::StringArray {"Bass 10", "bass 2", "Pads Warm"}));
+    collections.selectRow (rowOf (collections, "User"));
+    pump();
+    EXPECT_TRUE (rowTexts (browser->library.patchList).contains ("My Deep Sub"));
+    EXPECT_EQ (entryNamed ("My Deep Sub")["collection"].toString(), "User");
+}
+
+TEST_F (FactoryPatchTest, NoPatchOfTheUsersIsFiledInACollectionOfFactoryPatches)
+{
+    loadPatchNamed ("Lead");
+    auto& page = browser->saveMenu;
+    page.setSaveDirectory (folders.user.getFullPathName());
+    const auto userFiles = [&] { return folders.user.findChildFiles (juce::File::findFiles, false, "*.xml").size(); };
+    const auto filesBefore = userFiles();
+    const auto refusal = "WARNING: " + halvane::ptb::PatchBrowserTexts::factoryCollectionForSave ("Factory");
+
+    const struct
+    {
+        const char* how;
+        std::function<void()> run;
+    } cases[] = {
+        {"a new collection tag typed on the save page",
+         [&]
+         {
+             page.addTagFields[0].textBar.setText ("Factory", true);
+             page.addNewTag (page.addTagFields[0], page.collectionList);
+         }},
+        {"a save-as of a tree that names it",
+         [&]
+         {
+             page.metadataTree.setProperty ("name", "Mine", nullptr);
+             page.metadataTree.setProperty ("collection", "Factory", nullptr);
+             browser->handleSaveAsFileChosen (folders.user.getChildFile ("Mine.xml"));
+         }},
+        {"a quick save of a tree that names it",
+         [&]
+         {
+             page.metadataTree.setProperty ("name", "Lead", nullptr);
+             page.metadataTree.setProperty ("collection", "Factory", nullptr);
+             browser->doQuickSave();
+         }},
+        {"a collection renamed onto it", [&] { browser->renameMetadataValue ("Factory", "User"); }},
+    };
+
+    for (const auto& c : cases)
+    {
+        c.run();
+        pump();
+        EXPECT_EQ (alertText(), refusal) << c.how;
+        closeAlerts();
+        EXPECT_EQ (userFiles(), filesBefore) << c.how;
+        EXPECT_EQ (metadataOf (juce::File (pathOf ("Lead")), "collection").toString(), "User") << c.how;
+    }
+
+    EXPECT_EQ (rowOf (page.collectionList, "Factory"), -1);
+
+    // "User" is every player's collection, even when a factory patch ships in it.
+    writeTestPatch ({"Shipped As User", "User", "Pads", "Pad,", "Warm,", false, 0, false});
+    patchManager->rescanLibrary();
+    page.populateTagLists();
+    EXPECT_GE (rowOf (page.collectionList, "User"), 0);
+    page.metadataTree.setProperty ("name", "Mine", nullptr);
+    page.metadataTree.setProperty ("collection", "User", nullptr);
+    browser->handleSaveAsFileChosen (folders.user.getChildFile ("Mine.xml"));
+    EXPECT_EQ (browser->getAlertManager().getNumAlerts(), 0) << alertText();
+    EXPECT_TRUE (folders.user.getChildFile ("Mine.xml").existsAsFile());
+}
+
+TEST_F (FactoryPatchTest, AUserFileThatClaimsTheFactoryCollectionIsListedUnderUser)
+{
+    // As an earlier version saved copies of factory patches: one found by a listing, one added.
+    const auto stray = writeTestPatch ({"Old Copy", "Factory", "Bass", "Bass,", "Dark,", false, 0, true});
+    const auto bytes = stray.loadFileAsString();
+    patchManager->rescanLibrary();
+    library->addPatchFile (writeTestPatch ({"Older Copy", "Factory", "Bass", "Bass,", "Dark,", false, 0, true}));
+
+    for (const auto* name : {"Old Copy", "Older Copy"})
+        EXPECT_EQ (entryNamed (name)["collection"].toString(), "User") << name;
+    EXPECT_EQ (entryNamed ("Bass 10")["collection"].toString(), "Factory");
+
+    browser->library.reloadLibraryAndSelectAll();
+    auto& collections = browser->library.collectionList;
+    collections.selectRow (rowOf (collections, "Factory"));
+    pump();
+    EXPECT_FALSE (rowTexts (browser->library.patchList).contains ("Old Copy"));
+    EXPECT_EQ (stray.loadFileAsString(), bytes) << "its file is left as it is";
+
+    // Loaded, its save page shows it under User, and a quick save writes what the page shows.
+    loadPatchNamed ("Old Copy");
+    auto& pageCollections = browser->saveMenu.collectionList;
+    EXPECT_TRUE (pageCollections.isRowSelected (rowOf (pageCollections, "User")));
+    EXPECT_EQ (browser->saveMenu.metadataTree["collection"].toString(), "User");
+    browser->handleQuickSaveConfirmation ("OK");
+    EXPECT_EQ (metadataOf (stray, "collection").toString(), "User");
 }

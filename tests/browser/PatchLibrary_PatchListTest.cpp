@@ -146,6 +146,34 @@ TEST_F (PatchLibrary_PatchListTest, ShowPatchFileRevealsAnExistingFileOnly)
     EXPECT_EQ (alerts.getNumAlerts(), 0);
 }
 
+TEST_F (PatchLibrary_PatchListTest, WhenNoProgramShowsTheFileAnAlertSaysSoAndGivesItsPath)
+{
+    auto list = makePatchList();
+    fillPatchList (*list);
+    select (*list, "Lead");
+    const ScopedDesktopFakes::ScopedRealReveal realDesktop;
+    std::atomic<bool> asked { false };
+    juce::String handedOver;
+    list->desktopOpener.launcher = [&] (const juce::String& address, const std::function<bool()>&)
+    {
+        handedOver = address;
+        asked = true;
+        return false; // no file manager took it
+    };
+
+    ASSERT_TRUE (runPopupItem (list->getPopup(), "Show Patch File"));
+    ASSERT_TRUE (pumpUntil ([&] { return alerts.getNumAlerts() > 0; })) << "a failure is never silent";
+    EXPECT_TRUE (asked);
+    EXPECT_EQ (handedOver, juce::File (pathOf ("Lead")).getParentDirectory().getFullPathName()) << "its folder goes to the desktop";
+
+    auto* alert = dynamic_cast<halvane::gui::AlertWithTextbox*> (findTopAlert (alerts));
+    ASSERT_NE (alert, nullptr);
+    EXPECT_EQ (alert->getTitle(), "ERROR");
+    EXPECT_EQ (alert->getMessage(), halvane::ptb::PatchBrowserTexts::patchFileNotShown);
+    EXPECT_TRUE (alert->textEditor->isReadOnly());
+    EXPECT_EQ (alert->textEditor->getHighlightedText(), pathOf ("Lead")) << "the whole path, selected to copy";
+}
+
 TEST_F (PatchLibrary_PatchListTest, RenameKeepsThePatchInItsFolderAndRefusesAnotherPatchsFile)
 {
     // A folder whose name holds the patch name must not change with it.

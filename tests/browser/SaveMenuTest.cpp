@@ -26,11 +26,6 @@ public:
         pump();
     }
 
-    static int rowOf (SaveMenu_List& list, const juce::String& text)
-    {
-        return list.getListTree().indexOf (list.findItemByListData (text));
-    }
-
     /** Clicks a row as the mouse does: a single-choice list replaces, a multiple-choice list toggles. */
     static void click (SaveMenu_List& list, int row)
     {
@@ -248,6 +243,47 @@ TEST_F (SaveMenuTest, FollowsTheSelectedPatchAndLeavesTheInitPatchEmpty)
     EXPECT_TRUE (dialog->nameBar.isEmpty);
     EXPECT_EQ (dialog->typesList.getNumSelectedRows(), 1);
     EXPECT_TRUE (dialog->typesList.isRowSelected (0));
+    EXPECT_EQ (dialog->metadataTree["collection"].toString(), "User");
+}
+
+TEST_F (SaveMenuTest, WhatThePageShowsIsWhatItsTreeHoldsAlsoWhenTheLibraryChangesBehindIt)
+{
+    auto dialog = makeDialog();
+    dialog->resetTagsOnFill = true;
+
+    // The shown choice, read from the lists alone.
+    const auto shownCollection = [&]
+    {
+        const auto item = dialog->collectionList.getListTree().getChild (dialog->collectionList.getSelectedRow());
+        return SaveMenu_List::isSpecialItem (item) ? juce::String ("User") : item["ListData"].toString();
+    };
+
+    // A patch found by a background listing after the page was built brings its tags.
+    auto night = makePatch ("Night Drone", "Night");
+    night.getChildWithName ("metadata").setProperty ("category", "Drone", nullptr);
+    writePatch (folders.user, "Night Drone", night);
+    patchManager->updateLibraryInBackground();
+    ASSERT_TRUE (pumpUntil ([&] { return rowOf (dialog->collectionList, "Night") >= 0; })) << "the lists follow the library";
+    EXPECT_GE (rowOf (dialog->categoryList, "Drone"), 0);
+
+    library->setSelected (pathOf ("Night Drone"), true);
+    EXPECT_EQ (shownCollection(), "Night");
+    EXPECT_EQ (dialog->metadataTree["collection"].toString(), "Night");
+    EXPECT_EQ (dialog->metadataTree["category"].toString(), "Drone");
+
+    // An entry whose tags the lists do not hold yet: they are offered and shown, and the tree agrees.
+    auto unlisted = entryNamed ("Lead").createCopy();
+    unlisted.setProperty ("collection", "Elsewhere", nullptr);
+    unlisted.setProperty ("types0", "Glassy", nullptr);
+    dialog->fillFromPatch (unlisted);
+    EXPECT_EQ (shownCollection(), "Elsewhere");
+    EXPECT_EQ (dialog->metadataTree["collection"].toString(), "Elsewhere");
+    EXPECT_TRUE (dialog->typesList.isRowSelected (rowOf (dialog->typesList, "Glassy")));
+    EXPECT_TRUE (tagsOf (*dialog, "types").contains ("Glassy"));
+
+    // "NO TAG" files the patch under User, whatever the tree held before.
+    dialog->collectionList.selectRow (0);
+    pump();
     EXPECT_EQ (dialog->metadataTree["collection"].toString(), "User");
 }
 

@@ -8,8 +8,11 @@
 // settings dialog, a window of its own that is not scaled, is measured at its own size.
 
 #include "PanelTestFixture.h"
+#include "TextInk.h"
 #include "HV_Shared_Lib/gui/FontRegistry.h"
 #include "HV_Shared_Lib/gui/PluginSettingsDialogue.h"
+#include "HV_Shared_Lib/gui/UnopenedLinkAlert.h"
+#include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "browser/LayerBrowser.h"
 #include "editor/PluginFrame.h"
 #include "components/Button.h"
@@ -17,6 +20,7 @@
 #include "components/ToggleButton.h"
 #include "editor/PluginEditor.h"
 #include "lookandfeel/Fonts.h"
+#include "panels/LayerDisplay.h"
 
 #include <algorithm>
 #include <cmath>
@@ -51,6 +55,7 @@ struct Caption
     juce::Rectangle<int> box; // in the picture's pixels
     bool drawnByEditor = false; // text the editor draws itself (not the art): its contrast is checked too
     bool inactive = false;      // dimmed with its inactive control, as the guidelines allow: no contrast asked
+    bool byLine = false;        // text of several lines: each line's capitals are measured, the smallest counts
 };
 
 /** A control dimmed as inactive: it or one of its parents is drawn translucent. */
@@ -60,83 +65,6 @@ bool isDimmed (juce::Component& component)
         if (c->getAlpha() < 1.0f)
             return true;
     return false;
-}
-
-/** The web's relative luminance of a colour (sRGB channels made linear, weighted). */
-double relativeLuminance (juce::Colour c)
-{
-    const auto linear = [] (juce::uint8 channel)
-    {
-        const auto v = channel / 255.0;
-        return v <= 0.04045 ? v / 12.92 : std::pow ((v + 0.055) / 1.055, 2.4);
-    };
-    return 0.2126 * linear (c.getRed()) + 0.7152 * linear (c.getGreen()) + 0.0722 * linear (c.getBlue());
-}
-
-double contrastRatio (juce::Colour a, juce::Colour b)
-{
-    const auto la = relativeLuminance (a), lb = relativeLuminance (b);
-    return (std::max (la, lb) + 0.05) / (std::min (la, lb) + 0.05);
-}
-
-/** The ink of a text in a box of the picture. */
-struct Ink
-{
-    int height;      // rows from the first to the last holding ink
-    double contrast; // of the ink's strongest pixel against the box's ground
-};
-
-/** The ink in `box`: the rows from the first to the last that hold a pixel standing out from the
-    box's ground (its median) by more than half the contrast in the box (light on dark or dark on
-    light), and the contrast of the most distant pixel against the ground. Nothing when the box
-    shows no ink. */
-std::optional<Ink> measureInk (const juce::Image& picture, juce::Rectangle<int> box)
-{
-    box = box.getIntersection (picture.getBounds());
-    if (box.isEmpty())
-        return std::nullopt;
-
-    std::vector<float> luminance;
-    std::vector<juce::Colour> colours;
-    for (int y = box.getY(); y < box.getBottom(); ++y)
-        for (int x = box.getX(); x < box.getRight(); ++x)
-        {
-            const auto c = picture.getPixelAt (x, y);
-            colours.push_back (c);
-            luminance.push_back (0.299f * c.getRed() + 0.587f * c.getGreen() + 0.114f * c.getBlue());
-        }
-
-    std::vector<size_t> order (luminance.size());
-    std::iota (order.begin(), order.end(), size_t { 0 });
-    std::nth_element (order.begin(), order.begin() + (long) order.size() / 2, order.end(),
-                      [&] (size_t a, size_t b) { return luminance[a] < luminance[b]; });
-    const auto groundIndex = order[order.size() / 2];
-    const auto ground = luminance[groundIndex];
-    const auto [darkest, lightest] = std::minmax_element (luminance.begin(), luminance.end());
-    const auto lightOnDark = *lightest - ground >= ground - *darkest;
-    const auto extremeIndex = (size_t) ((lightOnDark ? lightest : darkest) - luminance.begin());
-    const auto extreme = luminance[extremeIndex];
-    if (std::abs (extreme - ground) < 40.0f)
-        return std::nullopt;
-
-    const auto threshold = (extreme + ground) * 0.5f;
-    int first = -1, last = -1;
-    for (int row = 0; row < box.getHeight(); ++row)
-        for (int column = 0; column < box.getWidth(); ++column)
-        {
-            const auto l = luminance[(size_t) (row * box.getWidth() + column)];
-            if (lightOnDark ? l > threshold : l < threshold)
-            {
-                if (first < 0)
-                    first = row;
-                last = row;
-                break;
-            }
-        }
-
-    if (first < 0)
-        return std::nullopt;
-    return Ink { last - first + 1, contrastRatio (colours[extremeIndex], colours[groundIndex]) };
 }
 
 constexpr double minimumContrast = 4.5;
@@ -312,7 +240,12 @@ public:
     {
         std::vector<std::pair<Caption, std::optional<Ink>>> measured;
         for (const auto& caption : captions)
-            measured.push_back ({ caption, measureInk (picture, caption.box) });
+        {
+            auto ink = measureInk (picture, caption.box);
+            if (const auto lines = measureLineHeights (picture, caption.box); ink && caption.byLine && ! lines.empty())
+                ink->height = *std::min_element (lines.begin(), lines.end());
+            measured.push_back ({ caption, ink });
+        }
         return measured;
     }
 
@@ -364,12 +297,12 @@ public:
         std::vector<Caption> captions { { "alert title " + alert.getTitle(), area ({ 0.25f, 0.05f, 0.5f, 0.15f }), true } };
         auto* prompt = dynamic_cast<halvane::gui::AlertWithTextbox*> (&alert);
         if (alert.getMessage().isNotEmpty())
-            captions.push_back ({ "alert message " + alert.getMessage(), area (prompt != nullptr ? juce::Rectangle<float> { 0.2f, 0.3f, 0.6f, 0.2f }
-                                                                                                : juce::Rectangle<float> { 0.2f, 0.3f, 0.6f, 0.35f }),
-                                  true });
+            captions.push_back ({ "alert message " + alert.getMessage(),
+                                  area (prompt != nullptr ? juce::Rectangle<float> { 0.2f, 0.3f, 0.6f, 0.2f } : juce::Rectangle<float> { 0.05f, 0.3f, 0.9f, 0.48f }),
+                                  true, false, true });
         if (prompt != nullptr)
             captions.push_back ({ "alert text box " + prompt->textEditor->getText(),
-                                  root.getLocalArea (prompt->textEditor.get(), prompt->textEditor->getLocalBounds().reduced (4)), true });
+                                  root.getLocalArea (prompt->textEditor.get(), prompt->textEditor->getLocalBounds().reduced (4)), true, false, true });
         if (auto* job = dynamic_cast<halvane::gui::AlertWithProgressBar*> (&alert))
         {
             auto& bar = job->getProgressBar();
@@ -411,7 +344,7 @@ TEST_F (EditorCaptionsTest, EveryAlertOfTheEditorReadsAtHalfSize)
     ASSERT_NE (layers.layerBrowserView, nullptr);
 
     // a question, a prompt of the layer browser (its section is small) and one of the patch browser,
-    // and a background job's progress, one at a time
+    // the path of a file no program showed, and a background job's progress, one at a time
     std::atomic<bool> release { false };
     const std::vector<std::function<halvane::gui::AlertComponentBase*()>> alerts {
         [&] {
@@ -427,6 +360,12 @@ TEST_F (EditorCaptionsTest, EveryAlertOfTheEditorReadsAtHalfSize)
             auto* prompt = panel.getPatchBrowser().getAlertManager().showAlertWithTextbox ("RENAME COLLECTION", "Enter a new name", {}, { "Confirm", "Cancel" });
             prompt->textEditor->setText ("Evening Set");
             return prompt;
+        },
+        [&] {
+            // no file manager took a patch file's folder
+            return halvane::gui::UnopenedLinkAlert::show (panel.getPatchBrowser().getAlertManager(), "ERROR",
+                                                          halvane::ptb::PatchBrowserTexts::patchFileNotShown,
+                                                          getDataFolders().getUserPatchFolder().getChildFile ("Cello & Violins Split.xml").getFullPathName());
         },
         [&] {
             return panel.getAlertManager().showAlertWithThread (
@@ -450,6 +389,93 @@ TEST_F (EditorCaptionsTest, EveryAlertOfTheEditorReadsAtHalfSize)
         check (measureAll (picture, alertCaptions (*editor, *alert)), "alert " + alert->getTitle() + " at scale 0.5");
         release = true;
         alert->setVisible (false); // closes it; a job's alert waits for its job
+        osmira::test::pumpMessagesFor (20);
+    }
+}
+
+TEST_F (EditorCaptionsTest, TheLayerPlateReadsTheLongestNamesAndTheNoticeOfACutNameReadsToo)
+{
+    // The factory names that take the plate's font the most room, widest first.
+    lookandfeel::registerEmbeddedFonts();
+    std::vector<std::pair<float, juce::File>> factory;
+    for (const auto& file : juce::File (OSMIRA_FACTORY_COLLECTION).findChildFiles (juce::File::findFiles, true, "*.xml"))
+        factory.push_back ({ lookandfeel::makeLegendFont().getStringWidthFloat (PatchManager::readPatchNameFromFile (file.getFullPathName())), file });
+    ASSERT_GE (factory.size(), 3u);
+    std::sort (factory.begin(), factory.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+
+    // A name longer than a file may keep: cut to 128 characters when it is read.
+    const auto longName = juce::String::repeatedString ("Evening Strings Over Distant Hills ", 6).trim();
+    const auto longFile = getDataFolders().getFactoryFolder().getParentDirectory().getChildFile ("Long.xml");
+    {
+        auto xml = juce::parseXML (factory.front().second);
+        ASSERT_NE (xml, nullptr);
+        xml->getChildByName ("metadata")->setAttribute ("name", longName);
+        ASSERT_TRUE (xml->writeTo (longFile));
+    }
+    const auto cutName = longName.substring (0, 128);
+
+    measure (false);
+    auto& display = editor->getPanel().getMainPanel().layers.displayA;
+    auto& label = display.getNameLabel();
+
+    struct Case
+    {
+        juce::File file;
+        juce::String name;
+        bool whole;
+    };
+    std::vector<Case> cases;
+    for (size_t i = 0; i < 3; ++i)
+        cases.push_back ({ factory[i].second, PatchManager::readPatchNameFromFile (factory[i].second.getFullPathName()), true });
+    cases.push_back ({ longFile, cutName, false });
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name.toStdString());
+        processor->getUserNotices().takePending();
+        ASSERT_TRUE (patches().loadPatchFile (c.file.getFullPathName()));
+        ASSERT_TRUE (osmira::test::pumpMessagesUntil ([&] { return label.getText() == c.name; })) << label.getText();
+        EXPECT_EQ (display.layerButton.getTooltip(), c.name) << "the plate's tooltip holds the whole name";
+
+        // One line in the plate's own font, the whole name when it is a factory name.
+        const auto area = label.getBorderSize().subtractedFrom (label.getLocalBounds()).toFloat();
+        juce::GlyphArrangement glyphs;
+        glyphs.addFittedText (label.getFont(), c.name, area.getX(), area.getY(), area.getWidth(), area.getHeight(), label.getJustificationType(), 1,
+                              label.getMinimumHorizontalScale());
+        ASSERT_GT (glyphs.getNumGlyphs(), 0);
+        EXPECT_EQ (glyphs.getGlyph (glyphs.getNumGlyphs() - 1).getCharacter() == c.name.getLastCharacter(), c.whole)
+            << (c.whole ? "a factory name shows whole" : "a name too long for the plate is shortened");
+        EXPECT_GE (label.getFont().getHeight(), lookandfeel::makeLegendFont().getHeight()) << "it is never set smaller to fit";
+
+        const auto picture = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        const auto lines = measureLineHeights (picture, editor->getLocalArea (&label, area.toNearestInt()));
+        ASSERT_EQ (lines.size(), 1u) << "one line";
+        std::cout << "layer plate, capitals " << lines.front() << " pixels: " << label.getText() << "\n";
+        EXPECT_GE (lines.front(), minimumCapHeight) << "capitals of the plate";
+
+        // The load of the long name is told in a notice: every line of it reads.
+        if (c.whole)
+            continue;
+
+        const auto notices = processor->getUserNotices().takePending();
+        ASSERT_EQ (notices.size(), 1u);
+        EXPECT_TRUE (notices.front().message.contains ("the name (cut to 128 characters)")) << notices.front().message;
+        auto* alert = editor->getPanel().getAlertManager().showAlertWithButtons (notices.front().title, notices.front().message, {}, { "Close" });
+        ASSERT_NE (alert, nullptr);
+        const auto withNotice = editor->createComponentSnapshot (editor->getLocalBounds(), true, 1.0f);
+        check (measureAll (withNotice, alertCaptions (*editor, *alert)), "the notice of a cut name at scale 0.5");
+
+        // the message may take the alert's width and its height down to the buttons
+        const auto room = editor->getLocalArea (alert, alert->getLocalBounds().getProportion (juce::Rectangle<float> (0.05f, 0.3f, 0.9f, 0.48f)));
+        const auto messageLines = measureLineHeights (withNotice, room);
+        ASSERT_FALSE (messageLines.empty());
+        std::cout << "notice of a cut name, capitals of its lines (pixels):";
+        for (const auto height : messageLines)
+            std::cout << " " << height;
+        std::cout << "\n";
+        for (size_t i = 0; i < messageLines.size(); ++i)
+            EXPECT_GE (messageLines[i], minimumCapHeight) << "line " << i + 1 << " of the notice";
+        alert->setVisible (false);
         osmira::test::pumpMessagesFor (20);
     }
 }

@@ -135,6 +135,7 @@ TEST_F (LayersTest, TheRowFitsBeforeTheLayerModeSwitches)
     EXPECT_EQ (panel->getBounds().getWidth(), panels::LayersPanel::panelWidth);
     EXPECT_EQ (panel->selectB.getY(), std::min (panel->selectA.getHeight(), 114) + 52);
     EXPECT_LT (panel->volumeA.getRight(), 545);
+    EXPECT_LE (panel->volumeA.getRight(), panel->background.getRight()) << "the row stays on its glass";
     EXPECT_LE (panel->background.getRight(), panel->layerModeButton.getX());
     EXPECT_EQ (panel->layerModeButton.getPosition(), juce::Point<int> (1977 - 1432, 476 - 414));
     EXPECT_EQ (panel->splitButton.getPosition(), juce::Point<int> (2042 - 1432, 476 - 414));

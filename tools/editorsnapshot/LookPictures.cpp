@@ -12,12 +12,19 @@
 //   effect-slots-<slots>-<scale>.png            the extension panel with each pair of effects;
 //   layer-browser-rows-<scale>.png              the layer browser's rows over the factory patches;
 //   layers-panel-<scale>.png                    the layers section in Stack mode with EDIT on;
+//   layer-plates-<n>-<scale>.png                the layers section with the factory patches of the widest
+//                                               names loaded in both layers (1 to 3) and a name of 128
+//                                               characters (4), with its notice over the editor
+//                                               (notice-cut-name-<scale>.png);
+//   alert-file-not-shown-<scale>.png            the patch browser saying that no file manager showed a file;
 //   widgets-layer-<a|b>-<scale>.png             one widget of each kind in both layers' looks.
 // Usage: osmira-look-pictures <data.cpt5> <output folder>. Runs without a display. A JACK server the
 // tool should list devices of is named by JACK_DEFAULT_SERVER (scripts/snapshot-look.sh starts one).
 
 #include "HV_Shared_Lib/gui/AudioMidiSettingsWindow.h"
+#include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "HV_Shared_Lib/gui/PluginSettingsDialogue.h"
+#include "HV_Shared_Lib/gui/UnopenedLinkAlert.h"
 #include "SnapshotSupport.h"
 #include "browser/LayerBrowser.h"
 #include "WidgetSheet.h"
@@ -26,6 +33,7 @@
 
 #include <juce_gui_basics/juce_gui_basics.h>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 
@@ -140,6 +148,10 @@ int writeAlertPictures (PluginProcessor& processor, const juce::File& folder)
             auto* prompt = editor.getPanel().getPatchBrowser().getAlertManager().showAlertWithTextbox ("RENAME COLLECTION", "Enter a new name", {}, { "Confirm", "Cancel" });
             prompt->textEditor->setText ("Evening Set");
             return prompt;
+        }) && write ("file-not-shown", [] (PluginEditor& editor) -> halvane::gui::AlertComponentBase* {
+            return halvane::gui::UnopenedLinkAlert::show (editor.getPanel().getPatchBrowser().getAlertManager(), "ERROR",
+                                                          halvane::ptb::PatchBrowserTexts::patchFileNotShown,
+                                                          "/home/player/Documents/Halvane/Osmira/User Patches/Evening Sets/Strings and Pads/Cello & Violins Split (Evening).xml");
         }) && write ("progress", [] (PluginEditor& editor) -> halvane::gui::AlertComponentBase* {
             return editor.getPanel().getAlertManager().showAlertWithThread (
                 "RESCANNING LIBRARY",
@@ -282,6 +294,72 @@ int writeLayerRowPictures (PluginProcessor& processor, const juce::File& folder,
     return 0;
 }
 
+/** The layers section with the widest factory names in both layers, then a name cut to 128
+    characters and the notice its load gives. */
+int writeLayerPlatePictures (PluginProcessor& processor, const juce::File& folder)
+{
+    auto& manager = processor.getPatchManager();
+    const auto font = osmira::lookandfeel::makeLegendFont();
+    std::vector<std::pair<float, juce::String>> widest;
+    for (const auto& entry : manager.getLibrary()->getLibrary())
+        if (manager.isFactoryFile (juce::File (entry["path"].toString())))
+            widest.push_back ({ font.getStringWidthFloat (entry["name"].toString()), entry["path"].toString() });
+    std::sort (widest.begin(), widest.end(), [] (const auto& a, const auto& b) { return a.first > b.first; });
+    if (widest.size() < 3)
+        return 1;
+
+    const auto longFile = folder.getChildFile ("Long Name.xml");
+    if (auto xml = juce::parseXML (juce::File (widest.front().second)))
+    {
+        xml->getChildByName ("metadata")->setAttribute ("name", juce::String::repeatedString ("Evening Strings Over Distant Hills ", 6).trim());
+        if (! xml->writeTo (longFile))
+            return 1;
+    }
+
+    const juce::Rectangle<int> section { osmira::panels::LayersPanel::panelX, 73 + osmira::panels::LayersPanel::panelY,
+                                         osmira::panels::LayersPanel::panelWidth, 190 };
+    // Stacked, so both plates are drawn at full strength.
+    auto* layerMode = processor.getParameters().getParameter ("LayerMode");
+    const auto stack = [layerMode] { layerMode->setValueNotifyingHost (layerMode->convertTo0to1 (2.0f)); };
+
+    for (int i = 0; i < 4; ++i)
+    {
+        // Layer A from one patch, layer B from another, as the layer browser loads them.
+        const auto pathA = i < 3 ? widest[(size_t) i].second : longFile.getFullPathName();
+        const auto pathB = i < 3 ? widest[(size_t) (i + 1) % 3].second : longFile.getFullPathName();
+        manager.loadLayerFromFile (pathA, 1, 1);
+        manager.loadLayerFromFile (pathB, 1, 2);
+        stack();
+        pump();
+
+        for (const double scale : { 0.5, 1.0 })
+        {
+            auto editor = openEditor (processor, false, scale);
+            if (! writeEditor (*editor, folder.getChildFile ("layer-plates-" + juce::String (i + 1) + "-" + scaleName (scale) + ".png"), section))
+                return 1;
+        }
+    }
+
+    // The notice of the whole patch's load, whose name was cut.
+    processor.getUserNotices().takePending();
+    manager.loadPatchFile (longFile.getFullPathName());
+    pump();
+    const auto notices = processor.getUserNotices().takePending();
+    longFile.deleteFile();
+    if (notices.empty())
+        return 1;
+
+    for (const double scale : { 0.5, 1.0 })
+    {
+        auto editor = openEditor (processor, false, scale);
+        editor->getPanel().showAlert (notices.front().title, notices.front().message);
+        pump();
+        if (! writeEditor (*editor, folder.getChildFile ("notice-cut-name-" + scaleName (scale) + ".png")))
+            return 1;
+    }
+    return 0;
+}
+
 /** One widget of each kind in both layers' looks. */
 int writeWidgetSheet (PluginProcessor& processor, const juce::File& folder)
 {
@@ -339,6 +417,7 @@ int main (int argc, char** argv)
                  [&] { return writeAlertPictures (*processor, output); },
                  [&] { return writeManualAlertPictures (*processor, output); },
                  [&] { return writeLayerRowPictures (*processor, output, archive.getParentDirectory().getChildFile ("Patches")); },
+                 [&] { return writeLayerPlatePictures (*processor, output); },
                  [&] { return writeWidgetSheet (*processor, output); } })
             if (result == 0)
                 result = step();

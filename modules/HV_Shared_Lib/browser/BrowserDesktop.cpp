@@ -2,12 +2,20 @@
 
 namespace halvane::ptb
 {
-void BrowserDesktop::reveal (const juce::File& file)
+void BrowserDesktop::reveal (LinkOpener& opener, const juce::File& file, std::function<void()> onNotShown)
 {
     if (revealHook)
-        revealHook (file);
-    else
-        file.revealToUser();
+    {
+        if (! revealHook (file) && onNotShown != nullptr)
+            onNotShown();
+
+        return;
+    }
+
+    // The folder, as the framework's revealToUser() hands it over, but through the desktop's opener,
+    // which tells whether any program took it.
+    const auto folder = file.isDirectory() ? file : file.getParentDirectory();
+    opener.open (folder.getFullPathName(), std::move (onNotShown));
 }
 
 void BrowserDesktop::choose (std::unique_ptr<juce::FileChooser>& holder, const juce::String& title, const juce::File& start,

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "HV_Shared_Lib/platform/LinkOpener.h"
+
 #include <juce_gui_basics/juce_gui_basics.h>
 
 #include <functional>
@@ -16,15 +18,18 @@ class BrowserDesktop
 public:
     using ChooserResult = std::function<void (juce::Array<juce::File>)>;
 
-    /** Shows the file in the system file browser (or hands it to `revealHook`). */
-    static void reveal (const juce::File& file);
+    /** Shows the file in the system's file manager: `opener` hands its folder (a folder itself)
+        to the desktop. `onNotShown` runs on the message thread when no program took it. With
+        `revealHook` set, the hook stands in for the desktop. */
+    static void reveal (LinkOpener& opener, const juce::File& file, std::function<void()> onNotShown);
 
     /** Opens a chooser kept alive in `holder`; `done` receives the chosen files (none when
         cancelled). With `injectedChoice` set, `done` receives it asynchronously instead. */
     static void choose (std::unique_ptr<juce::FileChooser>& holder, const juce::String& title, const juce::File& start,
                         const juce::String& patterns, int flags, ChooserResult done);
 
-    static inline std::function<void (const juce::File&)> revealHook;
+    /** Tests: receives the file to show and answers whether a program showed it. */
+    static inline std::function<bool (const juce::File&)> revealHook;
     static inline std::optional<juce::Array<juce::File>> injectedChoice;
 };
 } // namespace halvane::ptb

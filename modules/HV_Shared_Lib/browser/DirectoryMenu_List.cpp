@@ -3,7 +3,9 @@
 #include "HV_Shared_Lib/browser/BrowserDesktop.h"
 #include "HV_Shared_Lib/browser/DirectoryMenu_ListRowComponent.h"
 #include "HV_Shared_Lib/browser/LookAndFeel.h"
+#include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
+#include "HV_Shared_Lib/gui/UnopenedLinkAlert.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchManager.h"
 
@@ -80,8 +82,17 @@ bool DirectoryMenu_List::isRowMissing (int row) const
 
 void DirectoryMenu_List::showSelectedFolder()
 {
-    if (const auto folder = getSelectedFolder(); folder != juce::File() && folder.isDirectory())
-        BrowserDesktop::reveal (folder);
+    const auto folder = getSelectedFolder();
+
+    if (folder == juce::File() || ! folder.isDirectory())
+        return;
+
+    BrowserDesktop::reveal (desktopOpener, folder,
+                            [this, path = folder.getFullPathName()]
+                            {
+                                if (alertManager != nullptr)
+                                    halvane::gui::UnopenedLinkAlert::show (*alertManager, "ERROR", PatchBrowserTexts::folderNotShown, path);
+                            });
 }
 
 void DirectoryMenu_List::showCompatibleFilesAlert()

@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/browser/GUI_Base.h"
 #include "HV_Shared_Lib/browser/TransformablePopup.h"
+#include "HV_Shared_Lib/platform/LinkOpener.h"
 
 #include <functional>
 
@@ -32,8 +33,12 @@ public:
     /** True for a blank entry or a folder that does not exist. */
     bool isRowMissing (int row) const;
 
-    /** Shows the selected row's folder in the file manager, when it exists. */
+    /** Shows the selected row's folder in the file manager, when it exists; when no program takes
+        it, an alert says so and gives its path to copy. */
     void showSelectedFolder();
+
+    /** Hands folders to the desktop; tests replace its launcher. */
+    LinkOpener desktopOpener;
 
     /** Counts the patch files under the selected row's folder, subfolders included, in an alert. */
     void showCompatibleFilesAlert();

@@ -314,6 +314,9 @@ public:
 
         const auto metadata = saveMenu.metadataTree.createCopy();
 
+        if (! passesCollectionCheck (metadata))
+            return;
+
         if (const auto clash = findClash (metadata); clash.isValid() && clash["path"].toString() != path)
         {
             showClosable ("WARNING", PatchBrowserTexts::nameClash (metadata));
@@ -519,6 +522,12 @@ public:
         if (metadataLibrary != nullptr && metadataLibrary->holdsFactoryPatches (oldName))
         {
             showClosable ("WARNING", PatchBrowserTexts::factoryCollection (oldName, "it keeps its name."));
+            return;
+        }
+
+        if (metadataLibrary != nullptr && metadataLibrary->isFactoryCollection (newName))
+        {
+            showClosable ("WARNING", PatchBrowserTexts::factoryCollectionForSave (newName));
             return;
         }
 
@@ -809,6 +818,17 @@ private:
             return false;
         }
 
+        // A factory patch's name is refused whatever the collection: it cannot be overwritten, and
+        // a second patch of the same name would only be mistaken for it.
+        if (metadataLibrary != nullptr && metadataLibrary->findFactoryPatchNamed (name).isValid())
+        {
+            showClosable ("WARNING", PatchBrowserTexts::factoryName (name));
+            return false;
+        }
+
+        if (! passesCollectionCheck (metadata))
+            return false;
+
         if (const auto clash = findClash (metadata); clash.isValid())
         {
             if (clash["path"].toString() != patchManager.getCurrentPatchFile().getFullPathName())
@@ -820,6 +840,19 @@ private:
         }
 
         return true;
+    }
+
+    /** False, after a "WARNING" saying why, when the metadata files the patch in a collection of
+        factory patches: the user's patches never go there. */
+    bool passesCollectionCheck (const juce::ValueTree& metadata)
+    {
+        const auto collection = metadata["collection"].toString();
+
+        if (metadataLibrary == nullptr || ! metadataLibrary->isFactoryCollection (collection))
+            return true;
+
+        showClosable ("WARNING", PatchBrowserTexts::factoryCollectionForSave (collection));
+        return false;
     }
 
     /** Quick save: the loaded file itself is replaced, whatever its name. */

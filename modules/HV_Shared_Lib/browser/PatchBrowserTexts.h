@@ -27,6 +27,9 @@ struct PatchBrowserTexts
         "Could not find the directory for your newly saved patch. Would you like to add this directory now?\n"
         " This process will rescan all patches."};
     static inline const juce::String saveFailed{"Could not write the patch file. Nothing was saved."};
+    static inline const juce::String patchFileNotShown{
+        "The patch file could not be shown: no file manager took its folder. The file is here:"};
+    static inline const juce::String folderNotShown{"The folder could not be shown: no file manager took it. It is here:"};
 
     /** saveFailed with the file and the system's reason on a line of its own, when they are known. */
     static juce::String saveFailedBecause (const juce::String& problem)
@@ -76,7 +79,13 @@ struct PatchBrowserTexts
     static juce::String factoryQuickSave (const juce::String& name)
     {
         return factoryPatch (name, "it cannot be overwritten.\nTo keep your changes, save them as a patch of your own: give it "
-                                   "another name or collection in the save dialog and press Save.");
+                                   "another name in the save dialog and press Save.");
+    }
+
+    /** The name typed on the save page is a factory patch's. */
+    static juce::String factoryName (const juce::String& name)
+    {
+        return factoryPatch (name, "it cannot be overwritten.\nPlease give your patch another name.");
     }
 
     static juce::String factoryRename (const juce::String& name)
@@ -99,6 +108,12 @@ struct PatchBrowserTexts
     {
         return "The Collection '" + collection + "' holds factory patches. "
              + FactoryFolders::readOnlyReason.upToLastOccurrenceOf (".", false, false) + ", so " + consequence;
+    }
+
+    /** A patch of the user's is never filed in a collection of factory patches. */
+    static juce::String factoryCollectionForSave (const juce::String& collection)
+    {
+        return factoryCollection (collection, "it takes no patches of yours.\nPlease choose another collection.");
     }
 
     static juce::String factorySaveLocation (const juce::String& folder)

@@ -6,6 +6,7 @@
 #include "HV_Shared_Lib/browser/PatchLibrary_Patch_ListRowComponent.h"
 #include "HV_Shared_Lib/browser/PatchSortComparators.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
+#include "HV_Shared_Lib/gui/UnopenedLinkAlert.h"
 
 namespace halvane::ptb
 {
@@ -271,8 +272,15 @@ void PatchLibrary_PatchList::showSelectedPatchFile()
 {
     const auto path = getPath (listTree.getChild (getSelectedRow (0)));
 
-    if (path.isNotEmpty() && juce::File (path).exists())
-        BrowserDesktop::reveal (juce::File (path));
+    if (path.isEmpty() || ! juce::File (path).exists())
+        return;
+
+    BrowserDesktop::reveal (desktopOpener, juce::File (path),
+                            [this, path]
+                            {
+                                if (alertManager != nullptr)
+                                    halvane::gui::UnopenedLinkAlert::show (*alertManager, "ERROR", PatchBrowserTexts::patchFileNotShown, path);
+                            });
 }
 
 void PatchLibrary_PatchList::paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/browser/PatchLibrary_List.h"
+#include "HV_Shared_Lib/platform/LinkOpener.h"
 
 namespace halvane::ptb
 {
@@ -48,7 +49,12 @@ public:
 
     /** True when the row's patch lies in the factory data, which is never changed. */
     bool isFactoryRow (const juce::ValueTree& row) const;
+    /** Shows the selected patch's folder in the file manager; when no program takes it, an alert
+        says so and gives the file's path to copy. A missing file is not shown. */
     void showSelectedPatchFile();
+
+    /** Hands folders to the desktop; tests replace its launcher. */
+    LinkOpener desktopOpener;
 
     void paintListBoxItem (int rowNumber, juce::Graphics& g, int width, int height, bool rowIsSelected) override;
     juce::Component* refreshComponentForRow (int rowNumber, bool isRowSelected, juce::Component* existing) override;

@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/browser/BrowserDesktop.h"
 #include "HV_Shared_Lib/browser/LookAndFeel.h"
+#include "HV_Shared_Lib/browser/PatchBrowserTexts.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
 #include "HV_Shared_Lib/ptb/GUIProperties.h"
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
@@ -206,6 +207,14 @@ void SaveMenu::addNewTag (AddNewComp& field, SaveMenu_List& list)
         return;
     }
 
+    if (&list == &collectionList && libraryManager != nullptr && libraryManager->isFactoryCollection (text))
+    {
+        if (alertManager != nullptr)
+            alertManager->showAlertWithButtons ("WARNING", PatchBrowserTexts::factoryCollectionForSave (text), {}, {"Close"});
+
+        return;
+    }
+
     if (const auto row = list.addTag (text); row >= 0)
     {
         list.selectItem (row, false);
@@ -265,41 +274,84 @@ void SaveMenu::fillFromPatch (const juce::ValueTree& entry)
 
     clearTextBars();
 
-    if (entry[pathId].toString() == patchManager.getInitPatchFile().getFullPathName())
+    const auto path = entry[pathId].toString();
+
+    if (path == patchManager.getInitPatchFile().getFullPathName())
+    {
+        writeTagsFromLists();
         return;
+    }
+
+    // What is saved from a factory patch is a patch of the user's own: it starts in no collection
+    // (User) and without the factory's author. Its name, notes and tags describe the sound and stay.
+    const auto fromFactory = juce::File::isAbsolutePath (path) && patchManager.isFactoryFile (juce::File (path));
+    const auto author = fromFactory ? juce::String() : entry[authorId].toString();
 
     nameBar.setText (entry[nameId].toString(), true);
-    authorBar.setText (entry[authorId].toString(), true);
+    authorBar.setText (author, true);
     notesBar.setText (entry[notesId].toString(), true);
 
     for (int i = 0; i < (int)macroBars.size(); ++i)
         macroBars[(size_t)i].setText (entry[macroId (i)].toString(), true);
 
-    for (const auto& property : {nameId, pathId, authorId, collectionId, categoryId, favouriteId})
+    // The fields tell the tree of their texts asynchronously: written here too, so the tree is right at once.
+    for (const auto& property : {nameId, pathId, notesId, favouriteId})
         metadataTree.setProperty (property, entry[property], nullptr);
+
+    metadataTree.setProperty (authorId, author, nullptr);
 
     if (entry.hasProperty (alphaId) && (int)entry[alphaId] >= 0)
         metadataTree.setProperty (alphaId, entry[alphaId], nullptr);
     else
         metadataTree.removeProperty (alphaId, nullptr);
 
-    for (int i = 0; i < GUIProperties::numTagFields; ++i)
-        for (const auto* prefix : {"types", "timbres"})
-            metadataTree.setProperty (tagId (prefix, i), entry[tagId (prefix, i)], nullptr);
-
     for (int i = 0; i < (int)macroBars.size(); ++i)
         metadataTree.setProperty (macroId (i), entry[macroId (i)], nullptr);
 
-    for (const auto& [list, property] : {std::pair{&collectionList, collectionId}, std::pair{&categoryList, categoryId}})
-        if (const auto text = entry[property].toString(); text.isNotEmpty())
-            if (const auto row = list->getListTree().indexOf (list->findItemByListData (text)); row >= 0)
-                list->selectItem (row, true);
+    if (!fromFactory)
+        showTag (collectionList, entry[collectionId].toString(), true);
+
+    showTag (categoryList, entry[categoryId].toString(), true);
 
     for (int i = 0; i < GUIProperties::numTagFields; ++i)
         for (const auto& [list, prefix] : {std::pair{&typesList, "types"}, std::pair{&timbresList, "timbres"}})
-            if (const auto text = entry[tagId (prefix, i)].toString(); text.isNotEmpty())
-                if (const auto row = list->getListTree().indexOf (list->findItemByListData (text)); row >= 0)
-                    list->selectItem (row, false);
+            showTag (*list, entry[tagId (prefix, i)].toString(), false);
+
+    writeTagsFromLists();
+}
+
+void SaveMenu::showTag (SaveMenu_List& list, const juce::String& text, bool exclusive)
+{
+    if (text.isEmpty())
+        return;
+
+    // The lists may not have caught up with the library yet: a tag the patch carries is offered
+    // then, except a collection of factory patches, which the list never offers.
+    if (!list.findItemByListData (text).isValid() && &list == &collectionList
+        && (libraryManager == nullptr || libraryManager->isFactoryCollection (text)))
+        return;
+
+    if (!list.findItemByListData (text).isValid())
+        list.addTag (text);
+
+    if (const auto row = list.getListTree().indexOf (list.findItemByListData (text)); row >= 0)
+        list.selectItem (row, exclusive);
+}
+
+void SaveMenu::writeTagsFromLists()
+{
+    // What the lists show selected: "NO TAG" (or nothing) files the patch under "User" and no category.
+    const auto selectedText = [] (SaveMenu_List& list)
+    {
+        const auto item = list.getListTree().getChild (list.getSelectedRow (0));
+        return item.isValid() && !SaveMenu_List::isSpecialItem (item) ? item[SaveMenu_List::listDataId].toString() : juce::String();
+    };
+
+    const auto collection = selectedText (collectionList);
+    metadataTree.setProperty (collectionId, collection.isNotEmpty() ? collection : juce::String ("User"), nullptr);
+    metadataTree.setProperty (categoryId, selectedText (categoryList), nullptr);
+    writeTagsFromList (typesList, "types");
+    writeTagsFromList (timbresList, "timbres");
 }
 
 void SaveMenu::populateTagLists()
@@ -315,6 +367,8 @@ void SaveMenu::populateTagLists()
 
     for (auto* list : getLists())
         list->reselectStoredItems();
+
+    writeTagsFromLists();
 }
 
 void SaveMenu::clearTextBars()
@@ -384,6 +438,8 @@ void SaveMenu::restoreState (const juce::ValueTree& stored)
         getLists()[i]->sortItems();
         getLists()[i]->restoreSelection (storedSelections[i]);
     }
+
+    writeTagsFromLists();
 
     nameBar.setText (stored[nameId].toString(), true);
     authorBar.setText (stored[authorId].toString(), true);
@@ -464,6 +520,12 @@ void SaveMenu::libraryEntriesRemoved (juce::ValueTree&)
 {
     populateTagLists();
     clearTextBars();
+}
+
+void SaveMenu::libraryUpdated()
+{
+    // Patches listed in the background (a first start, files added meanwhile) bring their tags.
+    populateTagLists();
 }
 
 //==============================================================================

@@ -83,7 +83,8 @@ public:
     SaveMenu (std::shared_ptr<juce::ValueTree>& guiProperties, PatchManager& patchManager, halvane::gui::AlertManager* alerts);
     ~SaveMenu() override;
 
-    /** Fills fields, lists and `metadataTree` from a library entry; the Init patch leaves it empty. */
+    /** Fills fields, lists and `metadataTree` from a library entry; the Init patch leaves it empty.
+        A factory patch fills no collection and no author: saved from here it is the user's. */
     virtual void fillFromPatch (const juce::ValueTree& entry);
 
     /** Rebuilds the four lists from the library and reselects what was selected. */
@@ -126,6 +127,7 @@ public:
     void textEditorReturnKeyPressed (juce::TextEditor& editor) override;
     void libraryEntryChanged (juce::ValueTree& entry) override;
     void libraryEntriesRemoved (juce::ValueTree& entry) override;
+    void libraryUpdated() override;
 
     /** Called with the new folder after chooseDirectory(); set by the browser. */
     std::function<void (const juce::String&)> onSaveDirectoryChosen;
@@ -170,6 +172,10 @@ private:
     std::array<SaveMenu_List*, 4> getLists() { return {&collectionList, &categoryList, &typesList, &timbresList}; }
     SaveMenu_List* findListOfTree (const juce::ValueTree& tree);
     void writeTagsFromList (SaveMenu_List& list, const juce::String& prefix);
+    /** The collection, category, types and timbres of `metadataTree` as the four lists show them. */
+    void writeTagsFromLists();
+    /** Selects the row of a tag, adding a tag the list does not hold yet. */
+    void showTag (SaveMenu_List& list, const juce::String& text, bool exclusive);
 
     JUCE_DECLARE_NON_COPYABLE (SaveMenu)
 };

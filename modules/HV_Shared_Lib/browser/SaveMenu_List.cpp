@@ -68,6 +68,11 @@ void SaveMenu_List::populateFromLibrary (const juce::ValueTree& library, const j
         rememberSelectionAndClear();
         listTree.addChild (makeNoTagItem(), 0, nullptr);
 
+        // A collection of factory patches is read-only: a patch saved from this page never goes there.
+        const auto notOffered = listTree.getType() == collectionTreeType && libraryManager != nullptr
+                                  ? libraryManager->getFactoryCollections()
+                                  : juce::StringArray();
+
         for (const auto& entry : library)
         {
             juce::StringArray values;
@@ -79,7 +84,7 @@ void SaveMenu_List::populateFromLibrary (const juce::ValueTree& library, const j
                 values.add (entry[juce::Identifier (key)].toString());
 
             for (const auto& value : values)
-                if (value.isNotEmpty() && !findItemByListData (value).isValid())
+                if (value.isNotEmpty() && !notOffered.contains (value) && !findItemByListData (value).isValid())
                     listTree.appendChild (makeTagItem (value), nullptr);
         }
 

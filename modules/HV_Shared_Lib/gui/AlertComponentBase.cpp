@@ -53,33 +53,89 @@ void AlertComponentBase::paintPlainAlert (juce::Graphics& g, juce::Rectangle<int
                  findColour (juce::Label::textColourId), 3);
 }
 
-void AlertComponentBase::drawMessage (juce::Graphics& g, const juce::String& message, juce::Rectangle<int> area, const juce::Font& font,
-                                       juce::Colour colour, int maximumLines, float minimumHorizontalScale)
+namespace
 {
-    const auto layoutAt = [&] (float height)
+/** The message with every word wider than a line cut where the line ends, so a long name or path
+    wraps like a sentence instead of setting the whole message smaller. */
+juce::String breakLongWords (const juce::String& message, const juce::Font& font, float lineWidth)
+{
+    juce::String result, word;
+
+    const auto flushWord = [&]
     {
-        juce::AttributedString text (message);
-        text.setFont (font.withHeight (height));
+        if (font.getStringWidthFloat (word) <= lineWidth)
+        {
+            result << word;
+            word.clear();
+            return;
+        }
+
+        juce::String piece;
+
+        for (const auto c : word)
+        {
+            if (piece.isNotEmpty() && font.getStringWidthFloat (piece + juce::String::charToString (c)) > lineWidth)
+            {
+                result << piece << "\n";
+                piece.clear();
+            }
+
+            piece += c;
+        }
+
+        result << piece;
+        word.clear();
+    };
+
+    for (const auto c : message)
+    {
+        if (juce::CharacterFunctions::isWhitespace (c))
+        {
+            flushWord();
+            result += c;
+        }
+        else
+        {
+            word += c;
+        }
+    }
+
+    flushWord();
+    return result;
+}
+} // namespace
+
+void AlertComponentBase::drawMessage (juce::Graphics& g, const juce::String& message, juce::Rectangle<int> area, const juce::Font& font,
+                                       juce::Colour colour, int maximumLines, float minimumHorizontalScale, juce::Rectangle<int> room)
+{
+    const auto layoutAt = [&] (juce::Rectangle<int> box, float height)
+    {
+        const auto sized = font.withHeight (height);
+        juce::AttributedString text (breakLongWords (message, sized, (float) box.getWidth()));
+        text.setFont (sized);
         text.setColour (colour);
         text.setJustification (juce::Justification::centred);
         juce::TextLayout layout;
-        layout.createLayout (text, (float) area.getWidth());
+        layout.createLayout (text, (float) box.getWidth());
         return layout;
     };
 
-    // A word longer than a line (a path) is not broken: it must fit across, too.
-    const auto fits = [&] (const juce::TextLayout& layout)
+    const auto fits = [] (const juce::TextLayout& layout, juce::Rectangle<int> box)
     {
         auto widest = 0.0f;
         for (int i = 0; i < layout.getNumLines(); ++i)
             widest = juce::jmax (widest, layout.getLine (i).getLineBoundsX().getLength());
-        return layout.getHeight() <= (float) area.getHeight() && widest <= (float) area.getWidth();
+        return layout.getHeight() <= (float) box.getHeight() && widest <= (float) box.getWidth() + 0.5f;
     };
 
-    auto height = font.getHeight();
-    auto layout = layoutAt (height);
+    const auto draw = [&g] (const juce::TextLayout& layout, juce::Rectangle<int> box)
+    {
+        const auto bounds = box.toFloat();
+        layout.draw (g, bounds.withSizeKeepingCentre (bounds.getWidth(), layout.getHeight()));
+    };
 
-    if (fits (layout))
+    // Unbroken words (a path) must fit across too: a message that needs no breaking is set as ever.
+    if (fits (layoutAt (area, font.getHeight()), area) && breakLongWords (message, font, (float) area.getWidth()) == message)
     {
         g.setColour (colour);
         g.setFont (font);
@@ -87,11 +143,27 @@ void AlertComponentBase::drawMessage (juce::Graphics& g, const juce::String& mes
         return;
     }
 
-    while (height > 0.4f * font.getHeight() && ! fits (layout))
-        layout = layoutAt (height *= 0.9f);
+    // Smaller, but never below a size that still reads: in the message's own area first, then in
+    // the room around it.
+    const auto smallest = readableShare * font.getHeight();
+    const auto wider = room.isEmpty() ? area : room.getUnion (area);
 
-    const auto bounds = area.toFloat();
-    layout.draw (g, bounds.withSizeKeepingCentre (bounds.getWidth(), layout.getHeight()));
+    for (const auto box : { area, wider })
+        for (auto height = font.getHeight(); height >= smallest; height *= 0.95f)
+            if (const auto layout = layoutAt (box, height); fits (layout, box))
+            {
+                draw (layout, box);
+                return;
+            }
+
+    // More text than the alert can hold at that size: all of it, smaller still.
+    auto height = smallest;
+    auto layout = layoutAt (wider, height);
+
+    while (height > 0.4f * font.getHeight() && ! fits (layout, wider))
+        layout = layoutAt (wider, height *= 0.9f);
+
+    draw (layout, wider);
 }
 
 juce::Rectangle<int> AlertComponentBase::getControlArea (float top) const

@@ -46,10 +46,17 @@ public:
     bool keyPressed (const juce::KeyPress&) override;
 
     /** Draws a message centred in its area: in this font as `drawFittedText` sets it when it fits,
-        else wrapped and set smaller (down to 40 %) until it does, so a long message (a path, a list
-        of names) never runs over the title or the buttons. */
+        else wrapped (a word wider than a line, such as a name or a path, is cut where the line ends)
+        and set smaller until it does, first in `area`, then in `room` (a larger part of the alert,
+        when given), never below `readableShare` of the font unless even `room` cannot hold the text
+        then. A long message never runs over the title or the buttons. */
     static void drawMessage (juce::Graphics&, const juce::String& message, juce::Rectangle<int> area, const juce::Font& font,
-                             juce::Colour colour, int maximumLines, float minimumHorizontalScale = 0.0f);
+                             juce::Colour colour, int maximumLines, float minimumHorizontalScale = 0.0f,
+                             juce::Rectangle<int> room = {});
+
+    /** The smallest share of its font a message is set at while the alert holds it: 0.8 of the
+        alert's message font keeps capitals 7 pixels tall in an editor at half size. */
+    static constexpr float readableShare = 0.8f;
 
 protected:
     /** The look-and-feel in force when it can draw alerts, else null. */

@@ -265,9 +265,16 @@ void GlobalLookAndFeel::drawAlert (juce::Graphics& g, juce::Rectangle<int> bound
     g.setFont (makeFont ("Oswald", 0.8f * (float)titleArea.getHeight()));
     g.drawFittedText (title, titleArea, juce::Justification::centred, 1);
 
+    // A plain alert's long message may take the width under the logo and the height down to the
+    // buttons; a prompt's keeps to its area, above the text box.
+    juce::Rectangle<int> room;
     if (messageArea.isEmpty())
+    {
         messageArea = roundedArea (bounds, 0.2f, 0.3f, 0.6f, 0.35f);
-    AlertComponentBase::drawMessage (g, message, messageArea, makeFont ("Sintony", 0.5f * (float)titleArea.getHeight()), Palette::white, 6, 1.0f);
+        room = roundedArea (bounds, 0.05f, 0.3f, 0.9f, 0.48f);
+    }
+    AlertComponentBase::drawMessage (g, message, messageArea, makeFont ("Sintony", 0.5f * (float)titleArea.getHeight()), Palette::white, 6,
+                                     1.0f, room);
 }
 
 void GlobalLookAndFeel::drawAlertWithMessageArea (juce::Graphics& g, juce::Rectangle<int> bounds, juce::String title,

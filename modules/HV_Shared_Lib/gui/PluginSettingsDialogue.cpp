@@ -2,6 +2,7 @@
 
 #include "HV_Shared_Lib/gui/FontRegistry.h"
 #include "HV_Shared_Lib/gui/Palette.h"
+#include "HV_Shared_Lib/gui/UnopenedLinkAlert.h"
 #include "HV_Shared_Lib/utils/ProductInfo.h"
 
 namespace halvane::gui
@@ -67,10 +68,9 @@ PluginSettingsDialogue::PluginSettingsDialogue (std::shared_ptr<juce::ValueTree>
 
 void PluginSettingsDialogue::showManualNotOpened()
 {
-    auto* alert = alerts.showAlertWithTextbox ("Error", "The manual could not be opened: no web browser took its address. "
-                                                        "Open this address in a web browser:",
-                                               [] (AlertWithButtons*, juce::TextButton*) {}, { "Close" });
-    alert->showReadOnlyText (manualAddress);
+    UnopenedLinkAlert::show (alerts, "Error",
+                             "The manual could not be opened: no web browser took its address. Open this address in a web browser:",
+                             manualAddress);
 }
 
 PluginSettingsDialogue::~PluginSettingsDialogue()

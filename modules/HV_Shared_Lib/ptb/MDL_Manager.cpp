@@ -81,6 +81,7 @@ void MDL_Manager::loadLibrary()
     entriesCurrentUpTo = stored.hasProperty (ids::currentUpTo) ? juce::Time ((juce::int64) stored[ids::currentUpTo])
                                                                : libraryFile.getLastModificationTime();
     library.removeProperty (ids::currentUpTo, nullptr);
+    listStrayFactoryClaimsUnderUser();
 
     for (const auto& storedEntry : stored)
     {
@@ -147,6 +148,7 @@ void MDL_Manager::applyScanResult (LibraryScanner::Result& result)
     for (auto& entry : entries)
         library.appendChild (entry, nullptr);
 
+    listStrayFactoryClaimsUnderUser();
     scanCache = std::move (result.cache);
     takeScanLists (result);
 }
@@ -322,7 +324,7 @@ MDL_Manager::Update MDL_Manager::applyUpdate (LibraryScanner::Result& result, co
         }
     }
 
-    update.changed = update.changed || ! update.removedPaths.isEmpty();
+    update.changed = listStrayFactoryClaimsUnderUser() || update.changed || ! update.removedPaths.isEmpty();
 
     for (auto& [path, cached] : result.cache)
         scanCache[path] = std::move (cached);
@@ -375,6 +377,7 @@ void MDL_Manager::addPatchFile (juce::File file)
     auto entry = createLibraryEntry (PatchFile::toTree (*xml), file.getFullPathName());
     undoManager.clearUndoHistory();
     library.appendChild (entry, nullptr);
+    listStrayFactoryClaimsUnderUser();
     listeners.call ([&entry] (Listener& l) { l.libraryEntryAdded (entry); });
     setSelected (entry[ids::path].toString(), true);
 }

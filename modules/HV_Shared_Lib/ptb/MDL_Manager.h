@@ -175,6 +175,16 @@ public:
     /** True when one of the collection's entries is a factory patch. */
     bool holdsFactoryPatches (const juce::String& collection) const;
 
+    /** The collections that hold factory patches, each once, but "User", every user's own
+        collection: read-only, so no patch of the user's is ever filed in one. */
+    juce::StringArray getFactoryCollections() const;
+
+    /** True for a collection of getFactoryCollections(). */
+    bool isFactoryCollection (const juce::String& collection) const;
+
+    /** The first factory patch's entry of this name (exact), else an invalid tree. */
+    juce::ValueTree findFactoryPatchNamed (const juce::String& name) const;
+
     /** A deep copy of the library without `selected` marks. */
     juce::ValueTree createCopyForSaving() const;
 
@@ -239,6 +249,12 @@ private:
     /** Removes one entry; the result fails when its file could not be moved to the trash. */
     juce::Result removeEntry (const juce::String& path, bool moveToTrash, bool& removed);
     juce::Array<juce::File> copyDirectories() const;
+    bool isFactoryEntry (const juce::ValueTree& entry) const;
+
+    /** A patch outside the factory folders that names a collection of factory patches (saved so by
+        an earlier version, or put there by hand) is listed under "User": those collections list
+        factory patches only. Its file is left as it is. True when an entry changed. */
+    bool listStrayFactoryClaimsUnderUser();
     void takeScanLists (LibraryScanner::Result& result);
     Update applyUpdate (LibraryScanner::Result& result, const std::unordered_map<std::string, juce::ValueTree>& known);
 

@@ -15,6 +15,9 @@ namespace halvane::ptb
 {
 namespace
 {
+    // Every user's own collection, the one the save dialog's "NO TAG" files a patch under.
+    const juce::String userOwnCollection { "User" };
+
     /** A tree that XML can hold: every type and property name a valid XML name (a hostile collection
         could otherwise make us write a patch file nobody can read back). */
     bool hasOnlyXmlNames (const juce::ValueTree& tree)
@@ -81,11 +84,59 @@ std::vector<MDL_Manager::KeptFile> MDL_Manager::removeCollection (juce::String c
 bool MDL_Manager::holdsFactoryPatches (const juce::String& collection) const
 {
     for (const auto& entry : library)
-        if (const auto path = entry[ids::path].toString();
-            entry[ids::collection].toString() == collection && juce::File::isAbsolutePath (path) && isFactoryFile (juce::File (path)))
+        if (entry[ids::collection].toString() == collection && isFactoryEntry (entry))
             return true;
 
     return false;
+}
+
+juce::StringArray MDL_Manager::getFactoryCollections() const
+{
+    juce::StringArray collections;
+
+    for (const auto& entry : library)
+        if (isFactoryEntry (entry) && entry[ids::collection].toString() != userOwnCollection)
+            collections.addIfNotAlreadyThere (entry[ids::collection].toString());
+
+    return collections;
+}
+
+bool MDL_Manager::isFactoryCollection (const juce::String& collection) const
+{
+    return collection != userOwnCollection && holdsFactoryPatches (collection);
+}
+
+juce::ValueTree MDL_Manager::findFactoryPatchNamed (const juce::String& name) const
+{
+    for (const auto& entry : library)
+        if (entry[ids::name].toString() == name && isFactoryEntry (entry))
+            return entry;
+
+    return {};
+}
+
+bool MDL_Manager::listStrayFactoryClaimsUnderUser()
+{
+    const auto factoryCollections = getFactoryCollections();
+    bool changed = false;
+
+    if (factoryCollections.isEmpty())
+        return false;
+
+    for (auto entry : library)
+        if (factoryCollections.contains (entry[ids::collection].toString()) && ! isFactoryEntry (entry))
+        {
+            entry.setProperty (ids::collection, "User", nullptr);
+            changed = true;
+        }
+
+    return changed;
+}
+
+bool MDL_Manager::isFactoryEntry (const juce::ValueTree& entry) const
+{
+    const auto path = entry[ids::path].toString();
+    return juce::File::isAbsolutePath (path) && isFactoryFile (juce::File (path));
 }
 
 int MDL_Manager::importPatches (BackgroundJob* job, juce::File collectionFile, int& imported, int& invalid, int& duplicates, int& failed)
