@@ -14,24 +14,9 @@ using halvane::ptb::CollectionChangeRecord;
 using halvane::ptb::CollectionRename;
 using Outcome = CollectionRename::Outcome;
 
-class CollectionRenameTest : public ::testing::Test
+class CollectionRenameTest : public ::testing::Test, protected LibraryInHome
 {
 protected:
-    CollectionRenameTest()
-    {
-        factory.createDirectory();
-        user.createDirectory();
-        directories = { factory, user };
-        library.setDirectories (&directories);
-        library.setFactoryFolders (halvane::ptb::FactoryFolders (juce::Array<juce::File> { factory }));
-    }
-
-    void rescan()
-    {
-        std::function<bool (juce::File)> noSkip;
-        library.rescanFromPatchFiles (nullptr, files, noSkip);
-    }
-
     static juce::String collectionOf (const juce::File& file)
     {
         const auto xml = halvane::ptb::PatchFile::readXml (file);
@@ -52,14 +37,6 @@ protected:
                 found.add (file);
         return found;
     }
-
-    ScopedTestHome home;
-    juce::File factory = home.getFolder().getChildFile ("Factory/Patches");
-    juce::File user = home.getFolder().getChildFile ("User Patches");
-    juce::File libraryFile = home.getFolder().getChildFile ("Data/PTB_md_lib.halvane");
-    juce::Array<juce::File> directories, files;
-    juce::UndoManager undoManager;
-    halvane::ptb::MDL_Manager library { libraryFile, undoManager, osmira::getInstrumentIdentity() };
 };
 } // namespace
 

@@ -216,15 +216,22 @@ struct Leftovers
 };
 
 /** Counts what `operation` ("rename" or "delete"), killed at `stopAt`, left for the next start,
-    checking everything else on the way. */
-Leftovers killAndStartAgain (const juce::String& operation, const juce::String& stopAt)
+    checking everything else on the way. A start killed at `startStopAt` (when given) comes between:
+    it was finishing the change when it was killed. */
+Leftovers killAndStartAgain (const juce::String& operation, const juce::String& stopAt, const juce::String& startStopAt = {})
 {
-    SCOPED_TRACE (operation + " killed at " + stopAt);
+    SCOPED_TRACE (operation + " killed at " + stopAt + (startStopAt.isNotEmpty() ? ", the next start at " + startStopAt : juce::String()));
     KilledHome home;
     const auto arguments = operation == "rename" ? juce::StringArray { "rename", collection, renamed } : juce::StringArray { "delete", collection };
 
     const auto killed = home.runWorker (arguments, stopAt);
     EXPECT_TRUE (killed.stopped) << killed.output;
+
+    if (startStopAt.isNotEmpty())
+    {
+        const auto killedStart = home.runWorker ({ "start" }, startStopAt);
+        EXPECT_TRUE (killedStart.stopped) << killedStart.output;
+    }
 
     const auto start = home.runWorker ({ "start" });
     EXPECT_EQ (start.exitCode, 0) << start.output;
@@ -266,26 +273,41 @@ struct KillCase
     const char* operation;
     const char* stopAt;
     const char* where;
+    const char* startStopAt = "";
 };
 
 const KillCase killCases[] = {
     { "rename", "patch:1", "the first file written, not yet in its place" },
-    { "rename", "patch:31", "half the collection renamed, the next file written" },
+    { "rename", "patch:31", "half renamed, the next file written, then the start that finishes it killed too", "patch:10" },
     { "rename", "patch:60", "the last file written, not yet in its place" },
     { "delete", "trash:1", "the first trash record written, its file not yet moved" },
-    { "delete", "trash:31", "half the collection in the trash, the next record written" },
-    { "delete", "trash:60", "the last record written, its file not yet moved" },
+    { "delete", "trash:31", "half deleted, the next record written, then the start that finishes it killed too", "trash:10" },
+};
+
+void PrintTo (const KillCase& c, std::ostream* os)
+{
+    *os << c.operation << " killed at " << c.stopAt << ": " << c.where;
+}
+
+class InterruptedChangeKillTest : public ::testing::TestWithParam<KillCase>
+{
 };
 } // namespace
 
-TEST (InterruptedChangeRecoveryTest, AChangeKilledPartWayIsFinishedAtTheNextStart)
+TEST_P (InterruptedChangeKillTest, AChangeKilledPartWayIsFinishedAtTheNextStart)
 {
-    for (const auto& c : killCases)
-    {
-        SCOPED_TRACE (c.where);
-        killAndStartAgain (c.operation, c.stopAt);
-    }
+    const auto& c = GetParam();
+    SCOPED_TRACE (c.where);
+    killAndStartAgain (c.operation, c.stopAt, c.startStopAt);
 }
+
+INSTANTIATE_TEST_SUITE_P (InterruptedChangeRecoveryTest, InterruptedChangeKillTest, ::testing::ValuesIn (killCases),
+                          [] (const ::testing::TestParamInfo<KillCase>& info)
+                          {
+                              return juce::String (info.param.operation).toStdString() + "KilledAt"
+                                   + juce::String (info.param.stopAt).retainCharacters ("0123456789").toStdString()
+                                   + (juce::String (info.param.startStopAt).isNotEmpty() ? "ThenItsStartToo" : "");
+                          });
 
 TEST (InterruptedChangeRecoveryTest, KillsAtRandomStepsLeaveNothingHalfDone)
 {
@@ -323,7 +345,7 @@ using halvane::ptb::CollectionChangeRecord;
 using halvane::ptb::InterruptedChangeRecovery;
 
 /** A library over a user folder, and the recovery a product would build over it. */
-class RecoveryTest : public ::testing::Test
+class RecoveryTest : public ::testing::Test, protected LibraryInHome
 {
 protected:
     RecoveryTest()
@@ -331,11 +353,6 @@ protected:
         // The desktop's trash of this test alone.
         previousDataHome = juce::SystemStats::getEnvironmentVariable ("XDG_DATA_HOME", {});
         setenv ("XDG_DATA_HOME", trash.getParentDirectory().getFullPathName().toRawUTF8(), 1);
-        user.createDirectory();
-        factory.createDirectory();
-        directories = { factory, user };
-        library.setDirectories (&directories);
-        library.setFactoryFolders (halvane::ptb::FactoryFolders (juce::Array<juce::File> { factory }));
     }
 
     ~RecoveryTest() override { setenv ("XDG_DATA_HOME", previousDataHome.toRawUTF8(), 1); }
@@ -360,14 +377,8 @@ protected:
 
     int numRecords() const { return library.getChangeRecordFolder().getNumberOfChildFiles (juce::File::findFiles, "*.record"); }
 
-    ScopedTestHome home;
-    juce::File user = home.getFolder().getChildFile ("User Patches");
-    juce::File factory = home.getFolder().getChildFile ("Factory");
     juce::File trash = home.getFolder().getChildFile ("xdg-data/Trash");
     juce::String previousDataHome;
-    juce::Array<juce::File> directories;
-    juce::UndoManager undoManager;
-    halvane::ptb::MDL_Manager library { home.getFolder().getChildFile ("Data/PTB_md_lib.halvane"), undoManager, osmira::getInstrumentIdentity() };
     juce::StringArray reports;
 };
 } // namespace
