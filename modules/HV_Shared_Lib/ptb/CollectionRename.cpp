@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/ptb/CollectionRename.h"
 
+#include "HV_Shared_Lib/ptb/CollectionChangeRecord.h"
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"

@@ -1,7 +1,5 @@
 #pragma once
 
-#include "HV_Shared_Lib/ptb/CollectionChangeRecord.h"
-
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>

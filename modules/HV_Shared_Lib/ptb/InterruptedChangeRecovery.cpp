@@ -1,6 +1,5 @@
 #include "HV_Shared_Lib/ptb/InterruptedChangeRecovery.h"
 
-#include "HV_Shared_Lib/ptb/CollectionChangeRecord.h"
 #include "HV_Shared_Lib/ptb/CollectionRename.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"

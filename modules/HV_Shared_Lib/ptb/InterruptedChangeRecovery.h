@@ -1,6 +1,7 @@
 #pragma once
 
 #include "HV_Shared_Lib/platform/Trash.h"
+#include "HV_Shared_Lib/ptb/CollectionChangeRecord.h"
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
 #include "HV_Shared_Lib/utils/LeftoverTemporaryFiles.h"
 
