@@ -453,8 +453,9 @@ TEST_F (RecoveryTest, ARecordWhoseWritingWasCutShortIsRemovedAndChangesNothing)
     const auto patch = writePatch (user, "Pad", "Old");
     leaveRecord ({ CollectionChangeRecord::Kind::removal, "Old", {}, { patch.getFullPathName() } });
     const auto record = library.getChangeRecordFolder().findChildFiles (juce::File::findFiles, false, "*.record")[0];
-    const auto text = record.loadFileAsString();
-    ASSERT_TRUE (record.replaceWithText (text.substring (0, text.lastIndexOf ("<FILE") + 10)));
+    juce::MemoryBlock whole;
+    ASSERT_TRUE (record.loadFileAsData (whole));
+    ASSERT_TRUE (record.replaceWithData (whole.getData(), whole.getSize() - 8));
 
     makeRecovery().run (nullptr);
 

@@ -1,7 +1,7 @@
 #include "HV_Shared_Lib/ptb/CollectionChangeRecord.h"
 
 #include "HV_Shared_Lib/utils/BoundedFileReader.h"
-#include "HV_Shared_Lib/utils/SafeXml.h"
+#include "HV_Shared_Lib/utils/CompressedValueTree.h"
 
 #include <cerrno>
 #include <cstring>
@@ -11,11 +11,13 @@ namespace halvane::ptb
 namespace
 {
     const juce::String prefix { "collection-change-" }, suffix { ".record" };
-    const juce::String rootTag { "COLLECTION_CHANGE" }, fileTag { "FILE" };
+    const juce::Identifier recordType { "COLLECTION_CHANGE" }, fileType { "FILE" };
+    const juce::Identifier kindKey { "kind" }, collectionKey { "collection" }, newNameKey { "newName" }, filesKey { "files" },
+        pathKey { "path" };
     const juce::String renameKind { "rename" }, removalKind { "removal" };
 
     // Room for the paths of far more patches than any library holds.
-    constexpr size_t maxRecordBytes = 256 * 1024 * 1024;
+    constexpr size_t maxRecordBytes = 64 * 1024 * 1024;
 } // namespace
 
 bool CollectionChangeRecord::isRecordName (const juce::String& fileName)
@@ -36,10 +38,10 @@ CollectionChangeRecord CollectionChangeRecord::begin (const juce::File& folder, 
 
     if (record.isHeld())
     {
-        const auto text = toText (change);
+        const auto data = toData (change);
 
         // Complete and on disk before the first patch file is touched.
-        if (record.file.write (text.toRawUTF8(), text.getNumBytesAsUTF8()) && record.file.sync())
+        if (record.file.write (data.getData(), data.getSize()) && record.file.sync())
         {
             record.change = change;
             return record;
@@ -74,7 +76,7 @@ std::vector<CollectionChangeRecord> CollectionChangeRecord::claimAbandoned (cons
             continue;
 
         if (const auto read = readRegularFile (entry.getFile(), maxRecordBytes); read.wasRead())
-            record.change = fromText (read.data);
+            record.change = fromData (read.data);
 
         records.push_back (std::move (record));
     }
@@ -92,33 +94,38 @@ void CollectionChangeRecord::leaveUnfinished()
     file.release();
 }
 
-juce::String CollectionChangeRecord::toText (const Change& change)
+juce::MemoryBlock CollectionChangeRecord::toData (const Change& change)
 {
-    juce::XmlElement root (rootTag);
-    root.setAttribute ("kind", change.kind == Kind::rename ? renameKind : removalKind);
-    root.setAttribute ("collection", change.collection);
+    // The framework's binary value tree: every text is kept as it is, and every count comes before
+    // what it counts, so a record cut short by a kill never reads as a whole one.
+    juce::ValueTree record (recordType);
+    record.setProperty (kindKey, change.kind == Kind::rename ? renameKind : removalKind, nullptr);
+    record.setProperty (collectionKey, change.collection, nullptr);
 
     if (change.kind == Kind::rename)
-        root.setAttribute ("newName", change.newName);
+        record.setProperty (newNameKey, change.newName, nullptr);
 
-    // A record cut short by a kill lacks some of the files it counts (or is no XML at all).
-    root.setAttribute ("files", change.paths.size());
+    record.setProperty (filesKey, change.paths.size(), nullptr);
 
     for (const auto& path : change.paths)
-        root.createNewChildElement (fileTag)->setAttribute ("path", path);
+        record.appendChild (juce::ValueTree (fileType, { { pathKey, path } }), nullptr);
 
-    return root.toString();
+    juce::MemoryOutputStream out;
+    record.writeToStream (out);
+    return out.getMemoryBlock();
 }
 
-std::optional<CollectionChangeRecord::Change> CollectionChangeRecord::fromText (const juce::MemoryBlock& text)
+std::optional<CollectionChangeRecord::Change> CollectionChangeRecord::fromData (const juce::MemoryBlock& data)
 {
-    const auto parsed = SafeXml::parse (static_cast<const char*> (text.getData()), text.getSize());
+    ValueTreeReadLimits limits;
+    limits.maxBytes = maxRecordBytes;
+    limits.maxDepth = 2; // the record and its files
+    const auto record = readValueTreeSafely (data.getData(), data.getSize(), limits);
 
-    if (parsed.xml == nullptr || ! parsed.xml->hasTagName (rootTag))
+    if (! record.hasType (recordType))
         return std::nullopt;
 
-    const auto& root = *parsed.xml;
-    const auto kind = root.getStringAttribute ("kind");
+    const auto kind = record[kindKey].toString();
     Change change;
 
     if (kind == renameKind)
@@ -128,17 +135,17 @@ std::optional<CollectionChangeRecord::Change> CollectionChangeRecord::fromText (
     else
         return std::nullopt;
 
-    change.collection = root.getStringAttribute ("collection");
-    change.newName = root.getStringAttribute ("newName");
+    change.collection = record[collectionKey].toString();
+    change.newName = record[newNameKey].toString();
 
     if (change.collection.isEmpty() || (change.kind == Kind::rename && change.newName.isEmpty()))
         return std::nullopt;
 
-    for (const auto* child : root.getChildWithTagNameIterator (fileTag))
-        if (const auto path = child->getStringAttribute ("path"); juce::File::isAbsolutePath (path))
+    for (const auto& file : record)
+        if (const auto path = file[pathKey].toString(); file.hasType (fileType) && juce::File::isAbsolutePath (path))
             change.paths.add (path);
 
-    if (root.getStringAttribute ("files") != juce::String (change.paths.size()))
+    if (! record.hasProperty (filesKey) || (int) record[filesKey] != change.paths.size())
         return std::nullopt;
 
     return change;

@@ -16,8 +16,9 @@ namespace halvane::ptb
     interrupted, and says what remains to be finished (InterruptedChangeRecovery). A record whose
     own writing was interrupted cannot be read: its operation never touched a file.
 
-    Record files are named "collection-change-<hex>.record". Any thread but the audio thread; one
-    object belongs to one thread at a time. */
+    Record files are named "collection-change-<hex>.record" and hold a `COLLECTION_CHANGE` tree in the
+    framework's binary value-tree form (names of any characters kept as they are). Any thread but
+    the audio thread; one object belongs to one thread at a time. */
 class CollectionChangeRecord
 {
 public:
@@ -62,8 +63,8 @@ public:
     static bool isRecordName (const juce::String& fileName);
 
 private:
-    static juce::String toText (const Change& change);
-    static std::optional<Change> fromText (const juce::MemoryBlock& text);
+    static juce::MemoryBlock toData (const Change& change);
+    static std::optional<Change> fromData (const juce::MemoryBlock& data);
 
     HeldFile file;
     std::optional<Change> change;
