@@ -3,14 +3,13 @@
 // instrument starts again, and nothing may be left half done: no collection split between two
 // names, no temporary file, no trash record whose file never moved, no patch lost.
 //
-// In-process cases cover what a start finds besides: changes of another instance still under way,
-// files changed since, and files that cannot be finished. CI kills at a few steps. OSMIRA_COLLECTION_KILLS=<n> runs n kills at seeded random steps for each
-// operation and prints the counts of every leftover (the figures of a run by hand).
+// CI kills at a few steps; OSMIRA_COLLECTION_KILLS=<n> runs n kills at seeded random steps of each
+// operation and prints the counts of every leftover (the figures of a run by hand). In-process cases
+// cover what a start finds besides: changes of another instance still under way, files changed
+// since, and files that cannot be finished.
 
-#include "HV_Shared_Lib/ptb/CollectionRename.h"
 #include "HV_Shared_Lib/ptb/InterruptedChangeRecovery.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
-#include "HV_Shared_Lib/utils/LeftoverTemporaryFiles.h"
 #include "HV_Shared_Lib/utils/SafeFileWriter.h"
 
 #include "ContentChecksum.h"
