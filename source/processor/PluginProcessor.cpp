@@ -6,9 +6,9 @@
 #include "parameters/ParameterBase.h"
 #include "parameters/XmoddedParameterBase.h"
 #include "HV_Shared_Lib/dsp/RandomSource.h"
+#include "HV_Shared_Lib/ptb/InterruptedChangeRecovery.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
-#include "HV_Shared_Lib/utils/LeftoverTemporaryFiles.h"
 #include "HV_Shared_Lib/utils/SafeXml.h"
 #include "HV_Shared_Lib/utils/UnusableFile.h"
 #include "processor/HostStateReader.h"
@@ -88,10 +88,17 @@ PluginProcessor::PluginProcessor()
     // What the library found while it was built (a damaged library file) waits here for an editor.
     patchManager.setProblemHandler ([this] (const juce::String& title, const juce::String& message) { userNotices.post (title, message); });
 
-    // Before the first background update reads the folders: leftovers of saves a crash interrupted.
-    patchManager.setStartupTask ([folders = osmira::getTemporaryFileFolders (patchManager.getDirectoryList())] (halvane::BackgroundJob& job)
-                                 { halvane::LeftoverTemporaryFiles::remove (folders, juce::RelativeTime::minutes (halvane::LeftoverTemporaryFiles::defaultMinimumAgeMinutes),
-                                                                             juce::Time::getCurrentTime(), [&job] { return job.threadShouldExit(); }); });
+    // Before every listing of the patch folders, a start's first one included: what a crash or a
+    // kill left half done (a collection rename or deletion, a write, a move to the trash) is
+    // finished or cleared, so no listing shows it.
+    if (auto* library = patchManager.getLibrary())
+    {
+        const auto& directories = patchManager.getDirectoryList();
+        auto recovery = std::make_shared<halvane::ptb::InterruptedChangeRecovery> (
+            *library, halvane::ptb::InterruptedChangeRecovery::Folders { osmira::getTemporaryFileFolders (directories), directories },
+            [this] (const juce::String& title, const juce::String& message) { userNotices.post (title, message); });
+        patchManager.setRecoveryTask ([recovery] (halvane::BackgroundJob* job) { recovery->run (job); });
+    }
 
     if (wrapperType != wrapperType_AAX)
         patchManager.loadAlphaPatch();

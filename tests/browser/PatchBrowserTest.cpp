@@ -774,6 +774,40 @@ TEST_F (ProductPatchBrowserTest, OkAndHideIsRememberedWhenThePlugInIsOpenedAgain
     EXPECT_NEAR (stored(), volume->convertFrom0to1 (newVolume), 1.0e-4f) << "written without asking";
 }
 
+TEST_F (ProductPatchBrowserTest, ARenameTheEditorsClosingCutShortIsFinishedWhenTheBrowserOpensAgain)
+{
+    PluginProcessor processor;
+    auto& manager = processor.getPatchManager();
+    const auto folder = manager.getFolders().user;
+    juce::Array<juce::File> patches;
+
+    for (int i = 0; i < 100; ++i)
+        patches.add (writePatch (folder, "Pad " + juce::String (i), "Pads"));
+
+    manager.updateLibraryInBackground();
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! manager.isUpdatingLibrary(); }));
+
+    {
+        auto browser = openBrowser (processor);
+        ASSERT_TRUE (pumpMessagesUntil ([&] { return ! manager.isUpdatingLibrary(); }));
+        browser->renameMetadataValue ("Soft Pads", "Pads");
+    } // closed at once: the rename stops at a safe point between two files (or has finished)
+
+    auto browser = openBrowser (processor);
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return ! manager.isUpdatingLibrary(); }));
+
+    for (const auto& file : patches)
+    {
+        const auto xml = halvane::ptb::PatchFile::readXml (file);
+        ASSERT_NE (xml, nullptr) << file.getFileName();
+        EXPECT_EQ (xml->getChildByName ("metadata")->getStringAttribute ("collection"), "Soft Pads") << file.getFileName();
+        EXPECT_EQ (manager.getLibrary()->getLibrary().getChildWithProperty ("path", file.getFullPathName())["collection"].toString(), "Soft Pads")
+            << file.getFileName();
+    }
+
+    EXPECT_EQ (manager.getLibrary()->getChangeRecordFolder().getNumberOfChildFiles (juce::File::findFiles, "*.record"), 0);
+}
+
 //==============================================================================
 namespace
 {

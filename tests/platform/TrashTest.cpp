@@ -1,4 +1,5 @@
 #include "HV_Shared_Lib/platform/Trash.h"
+#include "HV_Shared_Lib/utils/HeldFile.h"
 #include "ScopedReadOnlyFolder.h"
 #include "TestHome.h"
 
@@ -6,6 +7,7 @@
 
 #include <regex>
 #include <tuple>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -191,3 +193,67 @@ TEST_F (TrashTest, AFileOnAnotherFileSystemGoesToTheTrashOfThatFileSystem)
     folder.deleteRecursively();
 }
 } // namespace
+
+TEST_F (TrashTest, ARecordWhoseFileNeverMovedIsRemovedOnlyWhenItIsOursAndNobodyHoldsIt)
+{
+    struct Case
+    {
+        const char* what;
+        juce::String original; // relative to the home; "" for a record naming no path
+        bool originalExists;
+        bool fileInTrash;
+        bool heldByAMove;
+        bool removed;
+    };
+
+    const juce::String nonAscii (juce::CharPointer_UTF8 ("User Patches/B\xc3\xa4ss 50% #2.xml"));
+    const Case cases[] {
+        { "a move a kill cut short", "User Patches/Lead.xml", true, false, false, true },
+        { "escaped characters in its path", nonAscii, true, false, false, true },
+        { "in a sub-folder of an own folder", "User Patches/Pads/Warm.xml", true, false, false, true },
+        { "a move still under way", "User Patches/Keys.xml", true, false, true, false },
+        { "its file reached the trash", "User Patches/Bass.xml", false, true, false, false },
+        { "its original is gone too", "User Patches/Gone.xml", false, false, false, false },
+        { "another program's file", "Documents/letter.txt", true, false, false, false },
+        { "a record naming no path", "", false, false, false, false },
+    };
+
+    const auto own = home.getFolder().getChildFile ("User Patches");
+    ASSERT_TRUE (own.createDirectory());
+    const auto infos = trash.getChildFile ("info");
+    ASSERT_TRUE (infos.createDirectory() && trash.getChildFile ("files").createDirectory());
+    std::vector<halvane::HeldFile> moves;
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        const auto original = home.getFolder().getChildFile (c.original);
+        const auto name = juce::String (i) + "-" + original.getFileName();
+        const auto record = infos.getChildFile (name + ".trashinfo");
+
+        if (c.originalExists)
+            makeFile (c.original, "still there");
+
+        if (c.fileInTrash)
+            ASSERT_TRUE (trash.getChildFile ("files").getChildFile (name).replaceWithText ("moved"));
+
+        const auto path = c.original.isEmpty() ? juce::String() : "Path=" + halvane::Trash::encodePath (original.getFullPathName()) + "\n";
+        ASSERT_TRUE (record.replaceWithText ("[Trash Info]\n" + path + "DeletionDate=2024-05-01T10:00:00\n"));
+
+        if (c.heldByAMove)
+            moves.push_back (halvane::HeldFile::claimIfAbandoned (record));
+    }
+
+    const auto removed = halvane::Trash (trash).removeRecordsOfUnmovedFiles ({ own });
+
+    for (int i = 0; i < (int) std::size (cases); ++i)
+    {
+        const auto& c = cases[i];
+        const auto record = infos.getChildFile (juce::String (i) + "-" + home.getFolder().getChildFile (c.original).getFileName() + ".trashinfo");
+        EXPECT_EQ (! record.exists(), c.removed) << c.what;
+        EXPECT_EQ (removed.contains (record), c.removed) << c.what;
+
+        if (c.originalExists)
+            EXPECT_EQ (home.getFolder().getChildFile (c.original).loadFileAsString(), "still there") << c.what << ": the file itself stays";
+    }
+}

@@ -1,9 +1,11 @@
 #pragma once
 
+#include "HV_Shared_Lib/ptb/MDL_Manager.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/ptb/PatchManager.h"
 #include "patches/PatchFormat.h"
+#include "TestHome.h"
 
 #include <juce_events/juce_events.h>
 
@@ -136,6 +138,33 @@ public:
 
 private:
     juce::String previous, previousDataHome;
+};
+
+/** A library manager over a private home with a factory and a user patch folder, set up as the
+    patch manager sets its own (the factory folder read-only to it). */
+struct LibraryInHome
+{
+    LibraryInHome()
+    {
+        factory.createDirectory();
+        user.createDirectory();
+        directories = { factory, user };
+        library.setDirectories (&directories);
+        library.setFactoryFolders (halvane::ptb::FactoryFolders (juce::Array<juce::File> { factory }));
+    }
+
+    void rescan()
+    {
+        std::function<bool (juce::File)> noSkip;
+        library.rescanFromPatchFiles (nullptr, scanned, noSkip);
+    }
+
+    ScopedTestHome home;
+    juce::File factory = home.getFolder().getChildFile ("Factory/Patches");
+    juce::File user = home.getFolder().getChildFile ("User Patches");
+    juce::Array<juce::File> directories, scanned;
+    juce::UndoManager undoManager;
+    halvane::ptb::MDL_Manager library { home.getFolder().getChildFile ("Data/PTB_md_lib.halvane"), undoManager, getInstrumentIdentity() };
 };
 
 } // namespace osmira::testing

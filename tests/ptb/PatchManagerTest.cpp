@@ -377,11 +377,11 @@ TEST_F (PatchManagerLibraryTest, AFolderThatTakesLongToReadDelaysOnlyTheListNeve
     juce::WaitableEvent folderAnswers;
     std::atomic<bool> readingStarted { false };
     auto full = makeFullManager();
-    full->setStartupTask ([&] (halvane::BackgroundJob& job)
-                          {
-                              readingStarted = true;
-                              while (! folderAnswers.wait (5) && ! job.threadShouldExit()) {}
-                          });
+    full->setRecoveryTask ([&] (halvane::BackgroundJob* job)
+                           {
+                               readingStarted = true;
+                               while (! folderAnswers.wait (5) && ! job->threadShouldExit()) {}
+                           });
 
     ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return readingStarted.load(); }));
 

@@ -1,3 +1,4 @@
+#include "HV_Shared_Lib/utils/HeldFile.h"
 #include "HV_Shared_Lib/utils/LeftoverTemporaryFiles.h"
 #include "HV_Shared_Lib/utils/SafeFileWriter.h"
 
@@ -47,6 +48,7 @@ struct Case
     int ageMinutes;
     Expect expect;
     const char* why;
+    bool heldByASave = false; // a save of this or another instance is still writing it
 };
 
 const Case cases[] = {
@@ -57,8 +59,12 @@ const Case cases[] = {
     { "data", "props_temp1a2b3c4d.halvane", 60, Expect::removed, "an interrupted props write" },
     { "data", "props_temp1a2b3c4d2.halvane", 60, Expect::removed, "a props write whose first temporary name was taken" },
     { "data", "PTB_md_lib_tempdeadbeef.halvane", 60, Expect::removed, "an interrupted library write" },
-    // Too young: a save that may still be running in another instance.
-    { "patches", ".Lead.xml.1f3a.tmp", 1, Expect::kept, "a save still running" },
+    // A save still running holds its file, however long it takes; one nobody holds is a leftover at any age.
+    { "patches", ".Lead.xml.1f3a.tmp", 1, Expect::kept, "a save still running", true },
+    { "patches", ".Lead 2.xml.2b4c.tmp", 60, Expect::kept, "a save still running after an hour", true },
+    { "patches", ".Keys.xml.9e8d.tmp", 0, Expect::removed, "a patch save a kill interrupted a moment ago" },
+    { "data", ".props.halvane.77aa.tmp", 0, Expect::removed, "a props write a kill interrupted a moment ago" },
+    // The framework's writer holds nothing: too young to tell from a write still running.
     { "data", "props_temp99.halvane", 1, Expect::kept, "a props write still running" },
     // Look-alikes the user may own.
     { "patches", "Pad_temp1a2b.xml", 60, Expect::kept, "a patch named like a temporary file" },
@@ -104,9 +110,10 @@ protected:
 };
 } // namespace
 
-TEST_F (LeftoverTemporaryFilesTest, RemovesOnlyOldLeftoversOfTheProgramsOwnWritersInItsOwnFolders)
+TEST_F (LeftoverTemporaryFilesTest, RemovesOnlyAbandonedLeftoversOfTheProgramsOwnWritersInItsOwnFolders)
 {
     std::map<juce::String, juce::String> keptChecksums;
+    std::vector<halvane::HeldFile> savesRunning;
 
     for (const auto& c : cases)
     {
@@ -116,6 +123,9 @@ TEST_F (LeftoverTemporaryFilesTest, RemovesOnlyOldLeftoversOfTheProgramsOwnWrite
 
         if (c.expect == Expect::kept)
             keptChecksums[file.getFullPathName()] = checksum (file);
+
+        if (c.heldByASave)
+            savesRunning.push_back (halvane::HeldFile::claimIfAbandoned (file));
     }
 
     const auto removed = LeftoverTemporaryFiles::remove (layout.folders(), juce::RelativeTime::minutes (5), now);

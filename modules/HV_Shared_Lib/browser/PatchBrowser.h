@@ -7,6 +7,7 @@
 #include "HV_Shared_Lib/browser/TextBar.h"
 #include "HV_Shared_Lib/gui/AlertManager.h"
 #include "HV_Shared_Lib/gui/AlertWithThread.h"
+#include "HV_Shared_Lib/ptb/CollectionRename.h"
 #include "HV_Shared_Lib/ptb/GUIProperties.h"
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
 #include "HV_Shared_Lib/ptb/PatchManager.h"
@@ -553,23 +554,10 @@ public:
     /** Job thread: rewrites the collection's files in place. Library trees are left to renameFinished. */
     void renameInPatchFiles (halvane::gui::AlertWithThread* alert)
     {
-        if (alert == nullptr)
+        if (alert == nullptr || collectionRename == nullptr)
             return;
 
-        const auto count = (int)renameTargets.size();
-        int visited = 0;
-
-        for (auto& target : renameTargets)
-        {
-            if (alert->shouldExit())
-                break;
-
-            auto entry = target.entry;
-            entry.setProperty ("collection", newCollectionName, nullptr);
-            target.written = patchManager.movePatchToCollection (entry, juce::File (target.path).getParentDirectory().getFullPathName());
-            target.visited = true;
-            alert->setProgress (++visited / (double)juce::jmax (1, count));
-        }
+        collectionRename->rewriteFiles ([alert] { return alert->shouldExit(); }, [alert] (double done) { alert->setProgress (done); });
     }
 
     /** Message thread: the library follows the files that were rewritten; files that were not are
@@ -578,24 +566,10 @@ public:
     {
         juce::StringArray notWritten;
 
-        if (metadataLibrary != nullptr)
-            for (const auto& target : renameTargets)
-            {
-                if (target.visited && target.written)
-                {
-                    if (auto entry = metadataLibrary->getLibrary().getChildWithProperty ("path", target.path); entry.isValid())
-                        entry.setProperty ("collection", newCollectionName, nullptr);
-                }
-                else if (target.visited)
-                {
-                    notWritten.add (target.path);
-                }
-            }
+        if (collectionRename != nullptr)
+            notWritten = collectionRename->applyToLibrary();
 
-        renameTargets.clear();
-
-        if (metadataLibrary != nullptr)
-            metadataLibrary->saveLibrary();
+        collectionRename.reset();
 
         if (closing)
             return; // the library holds the result; the views and alerts are going
@@ -734,15 +708,7 @@ protected:
     juce::String modifierName{"Ctrl"};
 
 private:
-    struct RenameTarget
-    {
-        juce::String path;
-        juce::ValueTree entry; // a copy, read and changed on the job thread only
-        bool visited = false;
-        bool written = false;
-    };
-
-    std::vector<RenameTarget> renameTargets;
+    std::unique_ptr<CollectionRename> collectionRename; // the running collection rename, if any
     bool revertingMark = false;
     bool closing = false;
 
@@ -996,12 +962,10 @@ private:
     void startCollectionRename()
     {
         savedViewState = viewState->createCopy();
-        renameTargets.clear();
+        collectionRename.reset();
 
         if (metadataLibrary != nullptr)
-            for (const auto& entry : metadataLibrary->getLibrary())
-                if (entry["collection"].toString() == oldCollectionName)
-                    renameTargets.push_back ({entry["path"].toString(), entry.createCopy()});
+            collectionRename = std::make_unique<CollectionRename> (*metadataLibrary, oldCollectionName, newCollectionName);
 
         alertManager.showAlertWithThread (
             "RENAMING...", [this] (halvane::gui::AlertWithThread* alert) { renameInPatchFiles (alert); }, [this] { renameFinished(); });

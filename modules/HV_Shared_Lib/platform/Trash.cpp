@@ -1,14 +1,20 @@
 #include "Trash.h"
 
 #include "HV_Shared_Lib/platform/SpecialFolders.h"
+#include "HV_Shared_Lib/utils/BoundedFileReader.h"
+#include "HV_Shared_Lib/utils/HeldFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
 #include <fcntl.h>
 #include <sys/stat.h>
+#include <string>
 #include <unistd.h>
+#include <utility>
+#include <vector>
 
 namespace halvane
 {
@@ -132,29 +138,6 @@ juce::String candidateName (const juce::String& name, int attempt)
     return dot > 0 ? name.substring (0, dot) + number + name.substring (dot) : name + number;
 }
 
-/** Writes the whole record into a file created exclusively; false with errno set on failure. */
-bool writeRecord (int descriptor, const juce::String& record)
-{
-    const auto* data = record.toRawUTF8();
-    auto remaining = std::strlen (data);
-
-    while (remaining > 0)
-    {
-        const auto written = ::write (descriptor, data, remaining);
-
-        if (written < 0 && errno == EINTR)
-            continue;
-
-        if (written <= 0)
-            return false;
-
-        data += written;
-        remaining -= (size_t) written;
-    }
-
-    return true;
-}
-
 enum class MoveOutcome
 {
     moved,
@@ -186,6 +169,70 @@ MoveOutcome moveWithoutReplacing (const juce::File& source, const juce::File& ta
     }
 
     return MoveOutcome::failed;
+}
+
+/** Undoes the record's %XX escapes (encodePath and other programs' alike); the bytes are UTF-8. */
+juce::String decodePath (const juce::String& encoded)
+{
+    std::string bytes;
+    const auto* text = encoded.toRawUTF8();
+
+    for (size_t i = 0; text[i] != 0; ++i)
+    {
+        const auto high = text[i] == '%' ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[i + 1]) : -1;
+        const auto low = high >= 0 ? juce::CharacterFunctions::getHexDigitValue ((juce::juce_wchar) text[i + 2]) : -1;
+
+        if (low >= 0)
+        {
+            bytes += (char) (high * 16 + low);
+            i += 2;
+        }
+        else
+        {
+            bytes += text[i];
+        }
+    }
+
+    return juce::String::fromUTF8 (bytes.data(), (int) bytes.size());
+}
+
+/** The original path a record names: absolute in the home trash, relative to the top folder in a
+    file system's own trash. None when the record names none. */
+juce::File readRecordedOriginal (const juce::File& record, const juce::File& topFolder)
+{
+    // A record is a few lines; anything larger is none of this trash's.
+    constexpr size_t maxRecordBytes = 64 * 1024;
+    const auto read = readRegularFile (record, maxRecordBytes);
+
+    if (! read.wasRead())
+        return {};
+
+    juce::StringArray lines;
+    lines.addLines (juce::String::fromUTF8 (static_cast<const char*> (read.data.getData()), (int) read.data.getSize()));
+
+    for (const auto& line : lines)
+    {
+        if (! line.startsWith ("Path="))
+            continue;
+
+        const auto path = decodePath (line.substring (5));
+
+        if (juce::File::isAbsolutePath (path))
+            return juce::File (path);
+
+        return topFolder != juce::File() && path.isNotEmpty() ? topFolder.getChildFile (path) : juce::File();
+    }
+
+    return {};
+}
+
+bool isInsideOneOf (const juce::File& file, const juce::Array<juce::File>& folders)
+{
+    for (const auto& folder : folders)
+        if (folder != juce::File() && file.isAChildOf (folder))
+            return true;
+
+    return false;
 }
 } // namespace
 
@@ -256,9 +303,12 @@ juce::Result Trash::moveToTrash (const juce::File& file) const
     {
         const auto name = candidateName (file.getFileName(), attempt);
         const auto infoFile = infos.getChildFile (name + ".trashinfo");
-        const auto descriptor = ::open (infoFile.getFullPathName().toRawUTF8(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
 
-        if (descriptor < 0)
+        // Held until the file has moved: a record nobody holds whose file never arrived is one a kill
+        // interrupted (removeRecordsOfUnmovedFiles).
+        auto held = HeldFile::create (infoFile, 0600);
+
+        if (! held.isHeld())
         {
             if (errno == EEXIST)
                 continue;
@@ -266,13 +316,10 @@ juce::Result Trash::moveToTrash (const juce::File& file) const
             return juce::Result::fail ("The trash record " + quoted (infoFile) + " could not be written: " + systemReason (errno) + ".");
         }
 
-        const bool written = writeRecord (descriptor, record);
-        const auto writeError = errno;
-
-        if (::close (descriptor) != 0 || ! written)
+        if (! held.write (record.toRawUTF8(), record.getNumBytesAsUTF8()))
         {
-            const auto error = written ? errno : writeError;
-            infoFile.deleteFile();
+            const auto error = errno;
+            held.removeFile();
             return juce::Result::fail ("The trash record " + quoted (infoFile) + " could not be written: " + systemReason (error) + ".");
         }
 
@@ -283,7 +330,7 @@ juce::Result Trash::moveToTrash (const juce::File& file) const
         if (outcome == MoveOutcome::moved)
             return juce::Result::ok();
 
-        infoFile.deleteFile();
+        held.removeFile();
 
         if (outcome == MoveOutcome::failed)
             return juce::Result::fail ("The file could not be moved into the trash folder " + quoted (files) + ": "
@@ -291,5 +338,61 @@ juce::Result Trash::moveToTrash (const juce::File& file) const
     }
 
     return juce::Result::fail ("The trash folder " + quoted (files) + " has no free name for " + quoted (file) + ".");
+}
+
+juce::Array<juce::File> Trash::removeRecordsOfUnmovedFiles (const juce::Array<juce::File>& ownFolders) const
+{
+    // The home trash, and the trash of each other file system that one of the folders lies on.
+    std::vector<std::pair<juce::File, juce::File>> trashes { { homeTrash, {} } }; // trash, top folder for relative paths
+    const auto homeDevice = deviceOfNearest (homeTrash.getChildFile ("files"));
+    const auto uid = juce::String ((int) ::getuid());
+
+    for (const auto& folder : ownFolders)
+    {
+        struct stat info {};
+
+        if (folder == juce::File() || ::stat (folder.getFullPathName().toRawUTF8(), &info) != 0 || info.st_dev == homeDevice)
+            continue;
+
+        const auto top = topFolderOf (folder.getChildFile ("x"), info.st_dev);
+
+        for (const auto& trash : { top.getChildFile (".Trash").getChildFile (uid), top.getChildFile (".Trash-" + uid) })
+            if (std::find (trashes.begin(), trashes.end(), std::make_pair (trash, top)) == trashes.end())
+                trashes.emplace_back (trash, top);
+    }
+
+    juce::Array<juce::File> removed;
+
+    for (const auto& [trash, top] : trashes)
+    {
+        const auto infos = trash.getChildFile ("info");
+
+        if (! infos.isDirectory())
+            continue;
+
+        for (const auto& entry : juce::RangedDirectoryIterator (infos, false, "*.trashinfo", juce::File::findFiles))
+        {
+            const auto record = entry.getFile();
+            const auto inTrash = trash.getChildFile ("files").getChildFile (record.getFileNameWithoutExtension());
+            struct stat info {};
+
+            // A record whose file is in the trash belongs to a finished move, whoever made it.
+            if (statWithoutFollowing (inTrash, info))
+                continue;
+
+            // Only a move of one of the caller's own files, which still lies where it was.
+            const auto original = readRecordedOriginal (record, top);
+
+            if (original == juce::File() || ! isInsideOneOf (original, ownFolders) || ! statWithoutFollowing (original, info)
+                || ! S_ISREG (info.st_mode))
+                continue;
+
+            // A move still under way holds its record.
+            if (auto held = HeldFile::claimIfAbandoned (record); held.isHeld() && ! statWithoutFollowing (inTrash, info) && held.removeFile())
+                removed.add (record);
+        }
+    }
+
+    return removed;
 }
 } // namespace halvane

@@ -14,7 +14,8 @@ namespace halvane
     moved to "files/<name>" after its record "info/<name>.trashinfo" (original path and deletion
     time) was created exclusively, so two deletions never take one name: a name in use gets a
     numbered variant ("Pad (2).xml"). A file that cannot be moved stays where it was, and no record
-    of it is left behind.
+    of it is left behind. The record is held (HeldFile) until the file has moved, so a record that a
+    kill between the two steps left behind can be told from a move still under way, and removed.
 
     Any thread but the audio thread; it touches only the file system. */
 class Trash
@@ -26,6 +27,14 @@ public:
     /** Moves a file (or a link, never what it points to) to the trash. On failure the result says
         why, with the folder concerned and the system's reason ("Permission denied"). */
     juce::Result moveToTrash (const juce::File& file) const;
+
+    /** Removes the records that moves a crash or a kill interrupted left behind: records whose file
+        never reached "files", whose original still lies as a file in one of `ownFolders` (folders
+        only the caller moves files to the trash from), and that no move under way holds. Looks in
+        the home trash and in the trash of every other file system one of the folders lies on.
+        Records of other programs' files, and every record whose file is in the trash, stay.
+        Returns the records removed. */
+    juce::Array<juce::File> removeRecordsOfUnmovedFiles (const juce::Array<juce::File>& ownFolders) const;
 
     /** "$XDG_DATA_HOME/Trash", or "~/.local/share/Trash" when that variable is unset or relative. */
     static juce::File getHomeTrashFolder();

@@ -169,8 +169,14 @@ public:
     const juce::Array<juce::File>& getExportFiles() const { return exportFiles; }
 
     /** Removes every entry of the collection and moves its files to the trash; returns the files
-        that could not be moved, with the reason (their entries stay). */
+        that could not be moved, with the reason (their entries stay). A record of the deletion is
+        kept while it runs (CollectionChangeRecord), so one that a kill cuts short is finished
+        before the library is next listed (InterruptedChangeRecovery). */
     std::vector<KeptFile> removeCollection (juce::String collection);
+
+    /** Where the records of collection renames and deletions under way are kept: beside the
+        library file, in the user's data folder. */
+    juce::File getChangeRecordFolder() const { return libraryFile.getParentDirectory(); }
 
     /** True when one of the collection's entries is a factory patch. */
     bool holdsFactoryPatches (const juce::String& collection) const;

@@ -1,5 +1,6 @@
 // The collection operations of MDL_Manager: export, import and removal of whole collections.
 
+#include "HV_Shared_Lib/ptb/CollectionChangeRecord.h"
 #include "HV_Shared_Lib/ptb/CollectionFile.h"
 #include "HV_Shared_Lib/ptb/LibraryEntry.h"
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
@@ -78,7 +79,14 @@ std::vector<MDL_Manager::KeptFile> MDL_Manager::removeCollection (juce::String c
         if (entry[ids::collection].toString() == collection)
             paths.add (entry[ids::path].toString());
 
-    return removePatches (paths, true, true);
+    // Recorded first, so a deletion cut short is finished rather than left half done. Without a
+    // writable data folder it runs unrecorded.
+    auto record = paths.isEmpty() ? CollectionChangeRecord()
+                                  : CollectionChangeRecord::begin (getChangeRecordFolder(),
+                                                                   { CollectionChangeRecord::Kind::removal, collection, {}, paths });
+    auto kept = removePatches (paths, true, true);
+    record.finish();
+    return kept;
 }
 
 bool MDL_Manager::holdsFactoryPatches (const juce::String& collection) const

@@ -227,6 +227,10 @@ void PatchManager::rescanLibrary (halvane::BackgroundJob* job)
 
     // A full rescan makes a running update pointless; two jobs never change the library in turns.
     stopLibraryUpdate();
+
+    if (recoveryTask)
+        recoveryTask (job);
+
     library->rescanFromPatchFiles (job, scanFiles, scanFilter);
 }
 
@@ -244,10 +248,10 @@ void PatchManager::updateLibraryInBackground()
     }
 
     libraryJob.start (
-        [this, task = std::exchange (startupTask, {})] (halvane::BackgroundJob& job)
+        [this] (halvane::BackgroundJob& job)
         {
-            if (task)
-                task (job);
+            if (recoveryTask)
+                recoveryTask (&job);
 
             if (! job.threadShouldExit())
                 library->updateFromPatchFolders (&job);

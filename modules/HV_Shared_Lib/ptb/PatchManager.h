@@ -163,7 +163,8 @@ public:
     bool movePatchToCollection (const juce::ValueTree& entry, const juce::String& folder);
 
     /** Asks the library to rescan the directory list; with a job, call it on the job's thread (see
-        MDL_Manager::rescanFromPatchFiles). A background update still running is ended first. */
+        MDL_Manager::rescanFromPatchFiles). A background update still running is ended first, and
+        the recovery task runs before the folders are read. */
     void rescanLibrary (halvane::BackgroundJob* job = nullptr);
 
     /** Brings the library up to date with the patch folders on a job thread of its own (see
@@ -182,9 +183,11 @@ public:
     /** Ends a running background update and waits for it. Any thread but that job's own. */
     void stopLibraryUpdate();
 
-    /** A task run once on the job's thread before the first background update starts reading the
-        folders (a product removes leftovers of interrupted saves there). Message thread. */
-    void setStartupTask (std::function<void (halvane::BackgroundJob&)> task) { startupTask = std::move (task); }
+    /** A task run before every listing of the patch folders (each background update and each
+        rescan), on the listing's thread, with its job when it has one: a product finishes there
+        what a crash or a kill left half done (InterruptedChangeRecovery), so no listing shows it.
+        Message thread. */
+    void setRecoveryTask (std::function<void (halvane::BackgroundJob*)> task) { recoveryTask = std::move (task); }
 
     /** Where problems the user must hear of go (a damaged library file, one that cannot be
         written). Problems found before a handler was set, while the manager was being built, are
@@ -352,7 +355,7 @@ private:
     juce::String lastSaveProblem;
     MDL_Manager::ProblemReporter problemHandler;
     std::vector<std::pair<juce::String, juce::String>> unreportedProblems;
-    std::function<void (halvane::BackgroundJob&)> startupTask;
+    std::function<void (halvane::BackgroundJob*)> recoveryTask;
     bool libraryUpdateAgain = false;
     // Last: ended before anything the job uses goes.
     LibraryUpdateStarter libraryUpdateStarter;

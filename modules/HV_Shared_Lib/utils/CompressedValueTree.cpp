@@ -1,6 +1,7 @@
 #include "CompressedValueTree.h"
 
 #include "HV_Shared_Lib/utils/BoundedFileReader.h"
+#include "HV_Shared_Lib/utils/SafeFileWriter.h"
 
 namespace halvane
 {
@@ -345,33 +346,20 @@ juce::Result saveCompressedValueTree (const juce::ValueTree& tree, const juce::F
     if (file.isDirectory())
         return juce::Result::fail ("A folder is in the place of " + file.getFullPathName());
 
-    if (const auto folderResult = file.getParentDirectory().createDirectory(); folderResult.failed())
-        return folderResult;
+    // A complete new file replaces the old one in one step; what a kill leaves half written is a
+    // temporary file that the next start removes.
+    juce::String reason;
+    const auto written = writeFileSafely (file,
+                                          [&tree] (juce::OutputStream& fileStream)
+                                          {
+                                              juce::GZIPCompressorOutputStream zlibStream (fileStream);
+                                              tree.writeToStream (zlibStream);
+                                              zlibStream.flush();
+                                              return true;
+                                          },
+                                          &reason);
 
-    juce::TemporaryFile temporary (file);
-
-    {
-        juce::FileOutputStream fileStream (temporary.getFile(), 32768);
-
-        if (! fileStream.openedOk())
-            return juce::Result::fail ("Cannot write " + temporary.getFile().getFullPathName());
-
-        {
-            juce::GZIPCompressorOutputStream zlibStream (fileStream);
-            tree.writeToStream (zlibStream);
-            zlibStream.flush();
-        }
-
-        fileStream.flush();
-
-        if (fileStream.getStatus().failed())
-            return fileStream.getStatus();
-    }
-
-    if (! temporary.overwriteTargetFileWithTemporary())
-        return juce::Result::fail ("Cannot replace " + file.getFullPathName());
-
-    return juce::Result::ok();
+    return written ? juce::Result::ok() : juce::Result::fail ("Cannot write " + file.getFullPathName() + ": " + reason);
 }
 
 } // namespace halvane

@@ -1,5 +1,6 @@
 #include "HV_Shared_Lib/utils/LeftoverTemporaryFiles.h"
 
+#include "HV_Shared_Lib/utils/HeldFile.h"
 #include "HV_Shared_Lib/utils/SafeFileWriter.h"
 
 #include <sys/stat.h>
@@ -67,14 +68,56 @@ namespace
 
         void consider (const juce::File& file)
         {
+            const auto name = file.getFileName();
+
+            if (isSafeWriteName (name))
+            {
+                // Its writer holds it until it is in place, so one nobody holds is a leftover at any age.
+                bool couldTell = true;
+
+                if (auto held = HeldFile::claimIfAbandoned (file, &couldTell); held.isHeld())
+                {
+                    if (held.removeFile())
+                        removed.add (file);
+
+                    return;
+                }
+
+                if (couldTell)
+                    return; // a save still running, or no regular file
+            }
+            else if (! isReplacementName (name))
+            {
+                return;
+            }
+
+            // A writer that holds nothing (the framework's), or a file system that cannot tell: by age.
             juce::Time modified;
 
-            if (! LeftoverTemporaryFiles::matchesFolder (file, folder) || ! getOwnModificationTime (file, modified))
+            if (! getOwnModificationTime (file, modified))
                 return;
 
             // A clock set back makes files look young, never old: such a file simply waits.
             if (modified < latestLeftoverTime && file.deleteFile())
                 removed.add (file);
+        }
+
+        bool isSafeWriteName (const juce::String& name) const
+        {
+            for (const auto& extension : folder.safeWriteExtensions)
+                if (isSafeWriteTemporaryName (name, extension))
+                    return true;
+
+            return false;
+        }
+
+        bool isReplacementName (const juce::String& name) const
+        {
+            for (const auto& target : folder.replacedFileNames)
+                if (LeftoverTemporaryFiles::isReplacementTemporaryName (name, target))
+                    return true;
+
+            return false;
         }
     };
 } // namespace
@@ -91,21 +134,6 @@ bool LeftoverTemporaryFiles::isReplacementTemporaryName (const juce::String& fil
         return false;
 
     return isHex (fileName.substring (stem.length(), fileName.length() - extension.length()));
-}
-
-bool LeftoverTemporaryFiles::matchesFolder (const juce::File& file, const Folder& folder)
-{
-    const auto name = file.getFileName();
-
-    for (const auto& extension : folder.safeWriteExtensions)
-        if (isSafeWriteTemporaryName (name, extension))
-            return true;
-
-    for (const auto& target : folder.replacedFileNames)
-        if (isReplacementTemporaryName (name, target))
-            return true;
-
-    return false;
 }
 
 juce::Array<juce::File> LeftoverTemporaryFiles::remove (const std::vector<Folder>& folders, juce::RelativeTime minimumAge,

@@ -1,5 +1,7 @@
 #include "HV_Shared_Lib/utils/SafeFileWriter.h"
 
+#include "HV_Shared_Lib/utils/HeldFile.h"
+
 #include <cerrno>
 #include <cstring>
 
@@ -59,6 +61,10 @@ bool writeFileSafely (const juce::File& target, const std::function<bool (juce::
     const auto temporary = makeTemporarySibling (target);
     juce::String problem;
 
+    // Held until it has replaced the target: a start's sweep removes only temporary files nobody holds.
+    auto held = HeldFile::create (temporary, 0644, &problem);
+
+    if (held.isHeld())
     {
         juce::FileOutputStream out (temporary);
 
@@ -84,7 +90,9 @@ bool writeFileSafely (const juce::File& target, const std::function<bool (juce::
         problem = std::strerror (errno);
     }
 
-    temporary.deleteFile();
+    if (held.isHeld())
+        held.removeFile();
+
     return fail (problem.isNotEmpty() ? problem : juce::String ("the file could not be written"));
 }
 
