@@ -1,11 +1,13 @@
-# Compiles every header below the given folders on its own: each in a generated source file that
-# includes only it, with the project's include paths and definitions. A header that leans on what
-# another header happened to include before it (as the batched build allows) fails the build.
+# Checks that every header below the given folders compiles on its own: each in a generated source
+# file that includes only it, with the project's include paths and definitions. A header that leans
+# on what another header happened to include before it (as the batched build allows) fails the build.
 #
 # Parsing JUCE's module headers is most of the cost, so headers are grouped by the JUCE modules they
 # reach (through their own includes and those of the project headers they include), and a group of
 # several shares a precompiled header of exactly those modules: each header still sees only what it
-# would see alone, since it includes those modules itself, if only further down.
+# would see alone, since it includes those modules itself, if only further down. Clang loads a
+# precompiled header in a fraction of the time GCC takes, and both read the same standard library
+# headers, so the check prefers Clang and falls back on the project's compiler.
 
 # Everything reachable from `start` (itself included), where `neighbours` is a function
 # (node, output variable) that names a node's direct neighbours.
@@ -110,11 +112,27 @@ function(_osmira_juce_modules_of header result)
     set(${result} "${needed}" PARENT_SCOPE)
 endfunction()
 
-# osmira_add_header_check(<target> FOLDERS <folder>... INCLUDE_DIRECTORIES <dir>... LINK <target>)
+# osmira_add_header_check(<target> FOLDERS <folder>... INCLUDE_DIRECTORIES <dir>... FLAGS_FROM <target>
+#                         AFTER <target>...)
+# FLAGS_FROM names the target whose include paths and definitions the headers are compiled with;
+# AFTER the targets that generate headers they include.
 function(osmira_add_header_check target)
-    cmake_parse_arguments(check "" "LINK" "FOLDERS;INCLUDE_DIRECTORIES" ${ARGN})
+    cmake_parse_arguments(check "" "FLAGS_FROM" "FOLDERS;INCLUDE_DIRECTORIES;AFTER" ${ARGN})
     set(includePaths ${check_INCLUDE_DIRECTORIES})
     set(minimumSharing 4) # below this many headers a precompiled header costs more than it saves
+
+    find_program(OSMIRA_HEADER_CHECK_COMPILER NAMES clang++ clang++-16 clang++-15 clang++-14
+                 DOC "Compiler that checks the headers (Clang loads precompiled headers fastest)")
+    set(compiler "${OSMIRA_HEADER_CHECK_COMPILER}")
+    set(precompiledSuffix ".pch")
+    if(NOT compiler)
+        set(compiler "${CMAKE_CXX_COMPILER}")
+        set(precompiledSuffix ".gch")
+    endif()
+
+    set(definitions "$<TARGET_PROPERTY:${check_FLAGS_FROM},COMPILE_DEFINITIONS>")
+    set(directories "$<TARGET_PROPERTY:${check_FLAGS_FROM},INCLUDE_DIRECTORIES>")
+    set(flags -std=c++20 -w "-D$<JOIN:${definitions},$<SEMICOLON>-D>" "-I$<JOIN:${directories},$<SEMICOLON>-I>")
 
     set(headers "")
     foreach(folder IN LISTS check_FOLDERS)
@@ -131,34 +149,52 @@ function(osmira_add_header_check target)
             set(group "none")
         endif()
         list(APPEND groups "${group}")
+        list(APPEND headers_${group} "${header}")
         set(modules_of_${group} "${modules}")
-
-        file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${header}")
-        set(source "${CMAKE_CURRENT_BINARY_DIR}/header-check/${relative}.cpp")
-        file(CONFIGURE OUTPUT "${source}" CONTENT "#include \"${header}\"\n" @ONLY)
-        list(APPEND sources_${group} "${source}")
     endforeach()
     list(REMOVE_DUPLICATES groups)
 
-    # Headers without a group worth a precompiled header of its own are compiled plainly, together.
-    add_library(${target} OBJECT)
-    target_link_libraries(${target} PRIVATE ${check_LINK})
-    set_target_properties(${target} PROPERTIES UNITY_BUILD OFF)
+    set(checkDir "${CMAKE_CURRENT_BINARY_DIR}/header-check")
+    set(stamps "")
     foreach(group IN LISTS groups)
-        list(LENGTH sources_${group} count)
-        if(NOT modules_of_${group} OR count LESS minimumSharing)
-            target_sources(${target} PRIVATE ${sources_${group}})
-            continue()
+        set(usePrecompiled "")
+        set(precompiledDepends "")
+        list(LENGTH headers_${group} count)
+        if(modules_of_${group} AND count GREATER_EQUAL minimumSharing)
+            set(lines "")
+            foreach(module IN LISTS modules_of_${group})
+                string(APPEND lines "#include <${module}/${module}.h>\n")
+            endforeach()
+            string(MAKE_C_IDENTIFIER "${group}" name)
+            set(groupHeader "${checkDir}/precompiled/${name}.h")
+            file(CONFIGURE OUTPUT "${groupHeader}" CONTENT "${lines}" @ONLY)
+            add_custom_command(OUTPUT "${groupHeader}${precompiledSuffix}"
+                COMMAND "${compiler}" ${flags} -x c++-header "${groupHeader}" -o "${groupHeader}${precompiledSuffix}"
+                DEPENDS "${groupHeader}"
+                COMMENT "Precompiling the JUCE modules ${group} for the header check"
+                COMMAND_EXPAND_LISTS VERBATIM)
+            set(usePrecompiled -include "${groupHeader}")
+            set(precompiledDepends "${groupHeader}${precompiledSuffix}")
         endif()
-        string(MAKE_C_IDENTIFIER "${target}_${group}" groupTarget)
-        add_library(${groupTarget} OBJECT ${sources_${group}})
-        target_link_libraries(${groupTarget} PRIVATE ${check_LINK})
-        set_target_properties(${groupTarget} PROPERTIES UNITY_BUILD OFF)
-        set(precompiled "")
-        foreach(module IN LISTS modules_of_${group})
-            list(APPEND precompiled "<${module}/${module}.h>")
+
+        foreach(header IN LISTS headers_${group})
+            file(RELATIVE_PATH relative "${PROJECT_SOURCE_DIR}" "${header}")
+            set(source "${checkDir}/${relative}.cpp")
+            set(stamp "${checkDir}/${relative}.checked")
+            file(CONFIGURE OUTPUT "${source}" CONTENT "#include \"${header}\"\n" @ONLY)
+            add_custom_command(OUTPUT "${stamp}"
+                COMMAND "${compiler}" ${flags} ${usePrecompiled} -fsyntax-only "${source}" -MD -MF "${stamp}.d" -MT "${stamp}"
+                COMMAND "${CMAKE_COMMAND}" -E touch "${stamp}"
+                DEPENDS "${source}" ${precompiledDepends}
+                DEPFILE "${stamp}.d"
+                COMMENT "Compiling ${relative} on its own"
+                COMMAND_EXPAND_LISTS VERBATIM)
+            list(APPEND stamps "${stamp}")
         endforeach()
-        target_precompile_headers(${groupTarget} PRIVATE ${precompiled})
-        add_dependencies(${target} ${groupTarget})
     endforeach()
+
+    add_custom_target(${target} ALL DEPENDS ${stamps})
+    if(check_AFTER)
+        add_dependencies(${target} ${check_AFTER})
+    endif()
 endfunction()

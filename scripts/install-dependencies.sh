@@ -4,6 +4,8 @@ set -euo pipefail
 
 packages=(cmake ninja-build g++ pkg-config juce-modules-source fst-dev libgtest-dev libjack-jackd2-dev
           x11-utils libxtst-dev imagemagick
+          # compiles each header on its own for the header check (its precompiled headers load fastest)
+          clang
           # a window manager for the window tests that run under one
           openbox
           # the plug-in validators' run-time libraries, and a virtual display for their editor tests
