@@ -6,6 +6,8 @@ packages=(cmake ninja-build g++ pkg-config juce-modules-source fst-dev libgtest-
           x11-utils libxtst-dev imagemagick
           # another XML parser, which the tests ask whether every file the instrument writes is XML
           libxml2-dev
+          # compiles each header on its own for the header check (its precompiled headers load fastest)
+          clang
           # a window manager for the window tests that run under one
           openbox
           # the plug-in validators' run-time libraries, and a virtual display for their editor tests

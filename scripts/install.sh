@@ -110,7 +110,6 @@ if [ "$uninstall" -eq 1 ]; then
     exit 0
 fi
 
-artefacts="$build_dir/Osmira_artefacts/Release"
 factory="$build_dir/share/Halvane/Osmira"
 
 if [ "$build" -eq 1 ]; then
@@ -128,6 +127,11 @@ if [ "$build" -eq 1 ]; then
     "${as_owner[@]}" cmake --build "$build_dir" --target Osmira_VST3 Osmira_VST Osmira_Standalone \
         osmira_vst3_resources osmira_factory_archive osmira_factory_init_patch osmira_factory_collection
 fi
+
+# The plug-ins and the program lie in a folder named after the build's type (Release; RelWithDebInfo
+# in the sanitizer builds, Debug).
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build_dir/CMakeCache.txt" 2>/dev/null || true)"
+artefacts="$build_dir/Osmira_artefacts/${build_type:-Release}"
 
 for needed in "$artefacts/VST3/Osmira.vst3/Contents/Resources/data.cpt5" "$artefacts/VST/Osmira.so" \
     "$artefacts/Standalone/Osmira" "$factory/data.cpt5" "$factory/Patches/Init.xml" "$factory/Patches/Factory"; do

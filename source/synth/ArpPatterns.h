@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 
 namespace osmira::midi
@@ -11,7 +12,7 @@ struct ArpPattern
     int length;
     std::array<std::uint8_t, 8> steps;
 
-    bool plays (int position) const noexcept { return steps[(size_t)(position % length)] != 0; }
+    bool plays (int position) const noexcept { return steps[(std::size_t)(position % length)] != 0; }
 };
 
 /** The 25 rhythm patterns, selected by a number counted from 1 (the "ArpPattern" parameter). */

@@ -36,6 +36,9 @@ struct SteppedFileJob
     SteppedFileJob() { folder.createDirectory(); }
     std::atomic<int> stepsWritten{0};
     std::atomic<bool> started{false};
+    /** After this many steps the job holds until it is asked to stop or the number is raised (20: it
+        never holds), so a test acts in the middle of the job however slowly this build runs. */
+    std::atomic<int> holdAfterSteps{20};
 
     AlertWithThread::Job make()
     {
@@ -47,6 +50,9 @@ struct SteppedFileJob
                                       {
                                           for (int step = 0; step < 20; ++step)
                                           {
+                                              while (step == holdAfterSteps && !alert->shouldExit())
+                                                  juce::Thread::sleep (1);
+
                                               if (alert->shouldExit())
                                                   return false;
 
@@ -265,13 +271,15 @@ TEST_F (AlertManagerTest, JobRunsOnItsThreadAndTheAlertGoesSoonAfterFinished)
 TEST_F (AlertManagerTest, EscapeNeverAbandonsARunningJob)
 {
     SteppedFileJob job;
+    job.holdAfterSteps = 3;
     int finished = 0;
     juce::Component::SafePointer<AlertComponentBase> alert (
         manager->showAlertWithThread ("Import", job.make(), [&] { ++finished; }));
-    pumpMessagesUntil ([&] { return job.stepsWritten > 2; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return job.stepsWritten == 3; }));
 
     EXPECT_TRUE (alert->keyPressed (escape)); // swallowed
     EXPECT_EQ (manager->getNumAlerts(), 1);
+    job.holdAfterSteps = 20;
 
     ASSERT_TRUE (pumpMessagesUntil ([&] { return alert == nullptr; }));
     EXPECT_EQ (finished, 1);
@@ -283,15 +291,16 @@ TEST_F (AlertManagerTest, EscapeNeverAbandonsARunningJob)
 TEST_F (AlertManagerTest, ClosingAllAlertsStopsAJobAndFinishesItBeforeReturning)
 {
     SteppedFileJob job;
+    job.holdAfterSteps = 3;
     int finished = 0;
     manager->showAlertWithThread ("Import", job.make(), [&] { ++finished; });
     manager->showAlertWithButtons ("Question", "Really?", {}, {"Yes"});
-    pumpMessagesUntil ([&] { return job.stepsWritten > 2; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return job.stepsWritten == 3; }));
 
     manager->closeAllAlerts(); // an owner about to go: its members still exist for the finishing step
 
     EXPECT_EQ (finished, 1);
-    EXPECT_LT (job.stepsWritten, 20);
+    EXPECT_EQ (job.stepsWritten, 3);
     EXPECT_TRUE (job.fileIsWholeOrAbsent());
     EXPECT_EQ (manager->getNumAlerts(), 0);
     EXPECT_FALSE (manager->getOverlay().isVisible());
@@ -305,15 +314,16 @@ TEST_F (AlertManagerTest, ClosingAllAlertsStopsAJobAndFinishesItBeforeReturning)
 TEST_F (AlertManagerTest, ClosingTheEditorMidJobStopsItCleanlyAndStillFinishes)
 {
     SteppedFileJob job;
+    job.holdAfterSteps = 3;
     int finished = 0;
     manager->showAlertWithThread ("Import", job.make(), [&] { ++finished; });
-    pumpMessagesUntil ([&] { return job.stepsWritten > 2; });
+    ASSERT_TRUE (pumpMessagesUntil ([&] { return job.stepsWritten == 3; }));
 
     manager.reset(); // the editor goes: the job is asked to stop and awaited, never killed
     parent.reset();
 
     EXPECT_EQ (finished, 1);
-    EXPECT_LT (job.stepsWritten, 20);
+    EXPECT_EQ (job.stepsWritten, 3);
     EXPECT_TRUE (job.fileIsWholeOrAbsent());
     EXPECT_FALSE (job.target.exists());
     EXPECT_TRUE (job.target.getParentDirectory().findChildFiles (juce::File::findFiles, false, "*alert-job*").isEmpty());

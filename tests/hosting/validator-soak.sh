@@ -14,17 +14,20 @@ validators=${OSMIRA_VALIDATORS_DIR:-../shared/tools/validators}
 jobs=${OSMIRA_SOAK_JOBS:-2}
 seed_base=${OSMIRA_SOAK_SEED_BASE:-$(( 0x1000 * strictness ))} # seeds are seed_base + 1 .. seed_base + RUNS
 mkdir -p "$logs"
+# The plug-ins lie in a folder named after the build's type (RelWithDebInfo in the sanitizer builds).
+build_type="$(sed -n 's/^CMAKE_BUILD_TYPE:[A-Z]*=//p' "$build/CMakeCache.txt" 2>/dev/null || true)"
+artefacts="$build/Osmira_artefacts/${build_type:-Release}"
 
 run_one() {
     local format=$1 seed=$2 plugin
-    if [ "$format" = vst3 ]; then plugin=$build/Osmira_artefacts/Release/VST3/Osmira.vst3; else plugin=$build/Osmira_artefacts/Release/VST/Osmira.so; fi
+    if [ "$format" = vst3 ]; then plugin=$artefacts/VST3/Osmira.vst3; else plugin=$artefacts/VST/Osmira.so; fi
     local log=$logs/$format-s$strictness-$seed.log
     bash tests/hosting/run-validator.sh --xvfb "$validators/pluginval" --strictness-level "$strictness" \
         --random-seed "$seed" --timeout-ms 600000 --validate "$plugin" > "$log" 2>&1
     echo "$format $seed $?" >> "$logs/results.txt"
 }
 export -f run_one
-export build strictness logs validators
+export build artefacts strictness logs validators
 # Every hang counts here: no second run after a timeout.
 export OSMIRA_VALIDATOR_NO_RETRY=1
 

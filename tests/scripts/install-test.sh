@@ -5,11 +5,12 @@
 # reinstall and an uninstall; a --prefix install lays out lib/vst3, lib/vst, bin and share; the
 # factory data (in the data folder and in the VST3 bundle) is installed read-only, by the script and
 # by CMake's install rules.
-# Usage: install-test.sh BUILD_DIR
+# Usage: install-test.sh BUILD_DIR VST3_BUNDLE (the build's own bundle)
 set -uo pipefail
 
 repo="$(cd "$(dirname "$0")/../.." && pwd)"
 build="$1"
+bundle="$2"
 scratch="$(mktemp -d)"
 trap 'chmod -R u+w "$scratch"; rm -rf "$scratch"' EXIT
 failures=0
@@ -80,7 +81,7 @@ expect '[ -f "$cmake_prefix/share/Halvane/Osmira/Patches/Init.xml" ] && [ -f "$c
     "CMake installs the factory data"
 expect '[ -z "$(writable_factory_files "$cmake_prefix/share/Halvane/Osmira" "$cmake_prefix/lib/vst3/Osmira.vst3/Contents/Resources")" ]' \
     "CMake installs the factory files read-only"
-expect '[ -n "$(find "$build/Osmira_artefacts/Release/VST3/Osmira.vst3/Contents/Resources/data.cpt5" -perm -200)" ]' \
+expect '[ -n "$(find "$bundle/Contents/Resources/data.cpt5" -perm -200)" ]' \
     "the build's own bundle stays writable for the build"
 
 exit $((failures > 0))

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TimeLimits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <chrono>
@@ -63,9 +65,10 @@ inline bool make (Special kind, const juce::File& file)
     return false;
 }
 
-/** Runs `work` on a thread of its own and waits on its completion for at most `limitMs`. True when
-    it finished; on false the thread is left behind (it holds everything it uses), so a hung reader
-    fails its test instead of hanging the suite. */
+/** Runs `work` on a thread of its own and waits on its completion for at most `limitMs` (in
+    milliseconds of a release build, grown by the build's time factor). True when it finished; on
+    false the thread is left behind (it holds everything it uses), so a hung reader fails its test
+    instead of hanging the suite. */
 inline bool finishesWithin (std::function<void()> work, int limitMs = 2000)
 {
     struct State
@@ -87,7 +90,7 @@ inline bool finishesWithin (std::function<void()> work, int limitMs = 2000)
     }).detach();
 
     std::unique_lock<std::mutex> guard (state->lock);
-    return state->done.wait_for (guard, std::chrono::milliseconds (limitMs), [&state] { return state->finished; });
+    return state->done.wait_for (guard, std::chrono::milliseconds (hangLimitMs (limitMs)), [&state] { return state->finished; });
 }
 
 /** The text an entity bomb puts in place of a value: references to the entities that

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "TimeLimits.h"
+
 #include <juce_core/juce_core.h>
 
 #include <chrono>
@@ -18,13 +20,14 @@ namespace osmira::testing
 {
 /** Ends the test process when the scope is not left within the limit: a call that hangs (a FIFO
     opened for reading, a loop that never ends) then fails the suite at once instead of stalling it.
-    It waits on a condition with a limit; nothing sleeps. */
+    It waits on a condition with a limit; nothing sleeps. The limit is in milliseconds of a release
+    build and grows with the build's time factor. */
 class ScopedWatchdog
 {
 public:
-    ScopedWatchdog (int limitMilliseconds, juce::String whatRuns)
+    ScopedWatchdog (int releaseLimitMilliseconds, juce::String whatRuns)
         : what (std::move (whatRuns)),
-          watcher ([this, limitMilliseconds]
+          watcher ([this, limitMilliseconds = hangLimitMs (releaseLimitMilliseconds)]
                    {
                        std::unique_lock<std::mutex> lock (mutex);
 

@@ -334,6 +334,33 @@ TEST_F (RenderTool, TheSameSeedGivesTheSameFileAtEveryBlockLength)
     EXPECT_NE (unseeded, again) << "without a seed every render draws fresh randomness";
 }
 
+// Notes whose times binary fractions cannot hold (2.3 s is 110,399.99999999999 samples at 48 kHz)
+// start and end on the same samples whatever the block length, so the files are the same byte for byte.
+TEST_F (RenderTool, NotesAtAnyTimeGiveTheSameFileAtEveryBlockLength)
+{
+    const juce::String sound = "--quiet --seed 7 --notes 48:0.7:0.4,55:1.1:0.3,60:2.3:0.5,67:4.6:0.1 --seconds 4.8";
+    const int blocks[] = { 512, 1, 37, 64, 100, 1000 };
+
+    std::vector<std::unique_ptr<juce::ChildProcess>> processes;
+    for (const auto block : blocks)
+        processes.push_back (startRender (sound + " --block " + juce::String (block) + " --out times" + juce::String (block) + ".wav", folder));
+    for (size_t i = 0; i < processes.size(); ++i)
+    {
+        const auto run = finish (processes[i].get());
+        ASSERT_EQ (run.exitCode, 0) << "block " << blocks[i] << "\n" << run.output;
+    }
+
+    juce::MemoryBlock first;
+    ASSERT_TRUE (folder.getChildFile ("times512.wav").loadFileAsData (first));
+    ASSERT_GT (readSound (folder.getChildFile ("times512.wav"))->latePeak, 0.01f);
+    for (const auto block : blocks)
+    {
+        juce::MemoryBlock data;
+        ASSERT_TRUE (folder.getChildFile ("times" + juce::String (block) + ".wav").loadFileAsData (data));
+        EXPECT_TRUE (data == first) << "block " << block;
+    }
+}
+
 // The instrument's output runs a sub-block (32 samples) behind its input; the tool takes that off, so
 // a note sounds from the sample of its time, at any block length.
 TEST_F (RenderTool, ANoteSoundsFromTheSampleOfItsTime)

@@ -1,5 +1,6 @@
 #include "PatchAudition.h"
 
+#include "EventSchedule.h"
 #include "LoadedSoundSettler.h"
 #include "processor/PluginProcessor.h"
 
@@ -48,22 +49,13 @@ juce::AudioBuffer<float> PatchAudition::render()
 
     LoadedSoundSettler::settle (*processor, block, midi, sampleRate);
 
-    const auto sequence = createSequence();
-    int nextEvent = 0;
+    EventSchedule schedule (createSequence(), sampleRate);
 
     for (int position = 0; position < totalSamples; position += blockSize)
     {
         const auto numSamples = std::min (blockSize, totalSamples - position);
         midi.clear();
-
-        for (; nextEvent < sequence.getNumEvents(); ++nextEvent)
-        {
-            const auto& message = sequence.getEventPointer (nextEvent)->message;
-            const auto sample = (int) std::lround (message.getTimeStamp() * sampleRate);
-            if (sample >= position + numSamples)
-                break;
-            midi.addEvent (message, sample - position);
-        }
+        schedule.addBlock (midi, position, numSamples);
 
         block.clear();
         juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), 2, numSamples);

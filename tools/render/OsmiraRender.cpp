@@ -1,5 +1,6 @@
 // Renders the instrument offline: MIDI in, WAV out, with the time spent in processBlock.
 
+#include "EventSchedule.h"
 #include "LoadedSoundSettler.h"
 #include "ParameterSetting.h"
 #include "RenderOptions.h"
@@ -222,7 +223,7 @@ int run (const juce::StringArray& args)
 
     LoadedSoundSettler::settle (*processor, block, midi, options.sampleRate);
 
-    int nextEvent = 0;
+    EventSchedule schedule (sequence, options.sampleRate);
     double processSeconds = 0.0;
     float peak = 0.0f;
     double sumOfSquares = 0.0;
@@ -237,18 +238,9 @@ int run (const juce::StringArray& args)
         for (juce::int64 position = 0; position < totalSamples + latency; position += options.blockSize)
         {
             const auto numSamples = (int) std::min<juce::int64> (options.blockSize, totalSamples + latency - position);
-            const auto blockEnd = (double) (position + numSamples) / options.sampleRate;
 
             midi.clear();
-            for (; nextEvent < sequence.getNumEvents(); ++nextEvent)
-            {
-                const auto& message = sequence.getEventPointer (nextEvent)->message;
-                if (message.getTimeStamp() >= blockEnd)
-                    break;
-
-                const auto offset = (juce::int64) std::floor (message.getTimeStamp() * options.sampleRate) - position;
-                midi.addEvent (message, (int) juce::jlimit<juce::int64> (0, numSamples - 1, offset));
-            }
+            schedule.addBlock (midi, position, numSamples);
 
             juce::AudioBuffer<float> view (block.getArrayOfWritePointers(), options.numChannels, numSamples);
 
