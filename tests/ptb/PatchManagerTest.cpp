@@ -398,6 +398,51 @@ TEST_F (PatchManagerLibraryTest, AFolderThatTakesLongToReadDelaysOnlyTheListNeve
     EXPECT_EQ (full->getLibrary()->getLibrary().getNumChildren(), 2);
 }
 
+TEST_F (PatchManagerLibraryTest, AManagerEndedWhileListingStoresWhatWasListedAndTheNextStartGoesOnFromThere)
+{
+    constexpr int count = 40;
+
+    for (int i = 0; i < count; ++i)
+        osmira::testing::writePatch (folders.user, "User " + juce::String (i), "User")
+            .setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+
+    int listedAtTheEnd = 0;
+
+    {
+        // Ended as a quit ends it, once the listing has shown its first patches (three at a time).
+        struct FirstEntriesShown : halvane::ptb::MDL_Manager::Listener
+        {
+            void libraryUpdated() override { shown = true; }
+            bool shown = false;
+        } watch;
+
+        auto first = makeFullManager();
+        first->getLibrary()->setListingPace ({ 3, juce::RelativeTime::hours (1.0) });
+        first->getLibrary()->addListener (&watch);
+        ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return watch.shown; }));
+        first->getLibrary()->removeListener (&watch);
+
+        ASSERT_TRUE (first->isUpdatingLibrary());
+        listedAtTheEnd = first->getLibrary()->getLibrary().getNumChildren();
+        ASSERT_GE (listedAtTheEnd, 3);
+    }
+
+    // What it had read is stored: the steps it showed, and what it read after the last one.
+    auto next = makeFullManager();
+    EXPECT_GE (next->getLibrary()->getLibrary().getNumChildren(), listedAtTheEnd);
+
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return ! next->isUpdatingLibrary(); }));
+    juce::StringArray names;
+    for (const auto& entry : next->getLibrary()->getLibrary())
+        names.add (entry["name"].toString());
+    names.sort (true);
+    juce::StringArray expected;
+    for (int i = 0; i < count; ++i)
+        expected.add ("User " + juce::String (i));
+    expected.sort (true);
+    EXPECT_EQ (names, expected) << "every patch exactly once";
+}
+
 TEST_F (PatchManagerLibraryTest, PropsFileGivesDirectoriesAndBrowserPropertiesWithDefaultsForTheRest)
 {
     juce::ValueTree stored ("PTB_Props");

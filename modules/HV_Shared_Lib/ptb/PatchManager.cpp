@@ -8,6 +8,7 @@
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
 #include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
+#include "HV_Shared_Lib/utils/MessageThreadAccess.h"
 
 #include <charconv>
 #include <cmath>
@@ -272,6 +273,11 @@ int PatchManager::getNumFilesLookedAt() const
 void PatchManager::stopLibraryUpdate()
 {
     libraryJob.stop (-1);
+
+    // What the update had listed is stored, so a quit during a long first listing loses nothing
+    // and the next start goes on from there.
+    if (library != nullptr && library->hasInterruptedListing())
+        halvane::MessageThreadAccess::callOnMessageThread ([this] { library->keepInterruptedListing(); });
 }
 
 void PatchManager::setProblemHandler (MDL_Manager::ProblemReporter handler)

@@ -177,7 +177,8 @@ public:
     /** How many files the running background update has looked at so far. Message thread. */
     int getNumFilesLookedAt() const;
 
-    /** Ends a running background update and waits for it. Any thread but that job's own. */
+    /** Ends a running background update, waits for it and stores what it had listed (see
+        MDL_Manager::keepInterruptedListing). Any thread but that job's own. */
     void stopLibraryUpdate();
 
     /** A task run once on the job's thread before the first background update starts reading the
