@@ -170,13 +170,16 @@ void PatchManager::copyLayer (int sourceLayer, int targetLayer)
 void PatchManager::loadLayerFromFile (const juce::String& path, int sourceLayer, int targetLayer)
 {
     const juce::ScopedLock sl (getLoadLock());
-    if (sourceLayer < 1 || ! isExistingFile (path))
+    if (sourceLayer < 1)
         return;
 
-    const auto xml = halvane::ptb::PatchFile::readXml (juce::File (path));
+    const auto xml = isExistingFile (path) ? halvane::ptb::PatchFile::readXml (juce::File (path)) : nullptr;
 
     if (xml == nullptr)
+    {
+        reportUnloadablePatch (path);
         return;
+    }
 
     applyLayerFromPatchTree (halvane::ptb::PatchFile::toTree (*xml), sourceLayer, path, targetLayer);
 }

@@ -443,6 +443,26 @@ TEST_F (PatchManagerLibraryTest, AManagerEndedWhileListingStoresWhatWasListedAnd
     EXPECT_EQ (names, expected) << "every patch exactly once";
 }
 
+TEST_F (PatchManagerLibraryTest, APatchDamagedInsideItsParametersIsListedAndChoosingItSaysWhy)
+{
+    // The listing reads only what the library shows of a file, so it lists this one.
+    const auto damaged = folders.user.getChildFile ("Damaged.xml");
+    const auto text = osmira::testing::makePatch ("Damaged", "User").createXml()->toString();
+    ASSERT_TRUE (damaged.replaceWithText (text.replace ("<PARAM id=\"MasterVolume\"", "<PARAM id=\"MasterVolume\" <")));
+
+    auto full = makeFullManager();
+    juce::StringArray problems;
+    full->setProblemHandler ([&] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); });
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return ! full->isUpdatingLibrary(); }));
+    ASSERT_TRUE (full->getLibrary()->getLibrary().getChildWithProperty ("path", damaged.getFullPathName()).isValid());
+
+    full->getLibrary()->setSelected (damaged.getFullPathName(), true);
+    ASSERT_EQ (problems.size(), 1) << problems.joinIntoString ("\n");
+    EXPECT_TRUE (problems[0].startsWith ("WARNING: The patch " + damaged.getFullPathName() + " could not be loaded: it is not well-formed XML"))
+        << problems[0];
+    EXPECT_EQ (full->getCurrentPatchFile(), juce::File()) << "nothing was loaded";
+}
+
 TEST_F (PatchManagerLibraryTest, PropsFileGivesDirectoriesAndBrowserPropertiesWithDefaultsForTheRest)
 {
     juce::ValueTree stored ("PTB_Props");

@@ -305,8 +305,22 @@ void PatchManager::selectPatchInLibrary (const juce::String& path)
 
 void PatchManager::libraryEntryChanged (juce::ValueTree& entry)
 {
-    if (! ignoreLibrarySelection)
-        loadPatchFile (entry.getProperty (ids::path).toString());
+    if (ignoreLibrarySelection)
+        return;
+
+    if (const auto path = entry.getProperty (ids::path).toString(); ! loadPatchFile (path))
+        reportUnloadablePatch (path);
+}
+
+void PatchManager::reportUnloadablePatch (const juce::String& path)
+{
+    if (path.isEmpty())
+        return;
+
+    const auto reason = juce::File::isAbsolutePath (path) ? PatchFile::read (juce::File (path)).error : juce::String ("it is no full path");
+
+    if (reason.isNotEmpty())
+        reportProblem ("WARNING", "The patch " + path + " could not be loaded: " + reason + ". The sound stays as it was.");
 }
 
 void PatchManager::libraryUpdated()
