@@ -124,6 +124,7 @@ struct OpenInstrument
 
     std::unique_ptr<PluginProcessor> processor = std::make_unique<PluginProcessor>();
     int numStored = numListed(); // what the stored library gave before the folders are looked at
+    double processorBuilt = milliseconds();
     halvane::ptb::LookAndFeel lookAndFeel;
     std::shared_ptr<juce::ValueTree> viewState = std::make_shared<juce::ValueTree> (halvane::ptb::GUIProperties::createDefaults());
     juce::Component parent;
@@ -234,13 +235,15 @@ TEST (PatchLibraryListing, DISABLED_LargeLibraryBenchmark)
         const bool finished = ! instrument->isListing();
         const auto listed = instrument->numListed();
         const auto stored = instrument->numStored;
+        const auto processorBuilt = instrument->processorBuilt;
         const auto steps = instrument->steps.count;
         const auto cpu = cpuSeconds() - cpuStart;
         const auto peak = statusMegabytes ("VmHWM");
         instrument.reset(); // as a quit ends the instrument: the listing is stopped
         const auto closed = milliseconds();
 
-        std::cout << what << ": " << stored << " entries stored before, instrument open after " << (opened - start) / 1000.0 << " s; "
+        std::cout << what << ": " << stored << " entries stored before, instrument open after " << (opened - start) / 1000.0
+                  << " s (processor " << (processorBuilt - start) / 1000.0 << " s); "
                   << (userShown > 0.0 ? "User collection shown after " + juce::String ((userShown - opened) / 1000.0, 1) + " s"
                                       : juce::String ("User collection not shown"))
                   << "; " << (finished ? "every patch listed after " : "closed after ") << (ended - opened) / 1000.0 << " s with "
