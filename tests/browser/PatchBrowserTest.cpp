@@ -441,10 +441,10 @@ TEST_F (PatchBrowserTest, ImportReportTextsAndClosingRescans)
     browser->showImportAlert (3, 1, 2);
     EXPECT_EQ (alertText(), "SUCCESS: Imported 3 patches.\n1 invalid patches found.\n2 duplicate patches found.\n"
                             "Invalid and Duplicate patches have not been imported.");
-    const int rescansAtFirst = library->rescans;
+    const int rescansAtStart = library->rescans;
     click ("Close");
-    // That rescan is posted too: it has to be over before the next report's is counted.
-    ASSERT_TRUE (pumpUntil ([&] { return library->rescans > rescansAtFirst && browserAlerts().getNumAlerts() == 0; })) << alertText();
+    // Its rescan runs on a job thread that a loaded machine starts late: done before the next is counted.
+    ASSERT_TRUE (pumpUntil ([&] { return library->rescans > rescansAtStart && browserAlerts().getNumAlerts() == 0; })) << alertText();
 
     browser->showImportAlert (0, 0, 0);
     EXPECT_EQ (alertText(), "WARNING: No valid patches found.\n");
