@@ -32,6 +32,14 @@ const std::string twoLayers = "<parameter_data><PARAM id=\"MasterVolume\" value=
 
 std::string withoutLast (size_t count, const std::string& text) { return text.substr (0, text.size() - count); }
 
+std::string manyLayers (int count)
+{
+    std::string layers;
+    for (int i = 0; i < count; ++i)
+        layers += "<parameter_layer id=\"" + std::to_string (i) + "\"/>";
+    return layers;
+}
+
 struct Case
 {
     const char* what;
@@ -110,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P (
                "<!DOCTYPE patch [<!ENTITY n \"Named\">]><patch><metadata name=\"&n;\" collection=\"C\"/>" + twoLayers + "</patch>",
                std::nullopt }, // read or refused, by both ways alike
         Case { "not UTF-8", "<patch><metadata name=\"\xff\"/>" + twoLayers + "</patch>", true },
-        Case { "empty", "", false }),
+        Case { "empty", "", false },
+        Case { "thousands of layers", "<patch>" + goodMetadata + "<parameter_data>" + manyLayers (5000) + "</parameter_data></patch>", false }),
     [] (const auto& info) { return juce::String (info.param.what).retainCharacters ("abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMNOPQRSTUVWXYZ").toStdString(); });
 
 TEST_F (PatchListingReaderTest, AFileInUtf16IsReadWhole)
@@ -129,6 +138,15 @@ TEST_F (PatchListingReaderTest, AFileInUtf16IsReadWhole)
     ASSERT_NE (listing.metadata, nullptr);
     EXPECT_EQ (listing.metadata->getStringAttribute ("name"), "Pad");
     EXPECT_EQ (listing.sections.size(), 2u);
+}
+
+TEST_F (PatchListingReaderTest, AFileOfThousandsOfLayersGivesOnlyTheFirstFew)
+{
+    const auto listing = PatchListingReader::read (write ("<patch>" + goodMetadata + "<parameter_data>" + manyLayers (5000)
+                                                          + "</parameter_data></patch>"),
+                                                   layers);
+    ASSERT_EQ (listing.sections.size(), (size_t) PatchListingReader::maximumSections);
+    EXPECT_EQ (listing.sections.back()->getStringAttribute ("id"), juce::String (PatchListingReader::maximumSections - 1));
 }
 
 TEST_F (PatchListingReaderTest, TheLayersOfASavedPatchComeWithTheirAttributesOnly)

@@ -151,7 +151,9 @@ namespace
 
         for (const auto& name : sections)
         {
-            for (auto at = findStartTag (text, name.toStdString(), parametersStart); at != npos;
+            int ofThisName = 0;
+
+            for (auto at = findStartTag (text, name.toStdString(), parametersStart); at != npos && ofThisName++ < maximumSections;
                  at = findStartTag (text, name.toStdString(), at + 1))
             {
                 const auto end = findTagEnd (text, at);
@@ -161,8 +163,11 @@ namespace
 
                 // The start tag alone, closed, so its attributes parse without the content.
                 auto tag = std::string (text.substr (at, end - at));
-                if (tag.size() < 2 || tag[tag.size() - 2] != '/')
-                    tag.insert (tag.size() - 1, "/");
+                if (tag[tag.size() - 2] != '/')
+                {
+                    tag.pop_back();
+                    tag += "/>";
+                }
 
                 auto element = parseStrictly (tag);
 
@@ -174,6 +179,7 @@ namespace
         }
 
         std::sort (found.begin(), found.end(), [] (const auto& a, const auto& b) { return a.first < b.first; });
+        found.resize (std::min (found.size(), (size_t) maximumSections));
 
         for (auto& [position, element] : found)
             listing.sections.push_back (std::move (element));
@@ -199,7 +205,7 @@ Listing readWhole (const juce::File& file, const juce::StringArray& sections)
         listing.hasParameters = true;
 
         for (const auto* child : parameters->getChildIterator())
-            if (sections.contains (child->getTagName()))
+            if (sections.contains (child->getTagName()) && listing.sections.size() < (size_t) maximumSections)
                 listing.sections.push_back (copyWithoutChildren (*child));
     }
 

@@ -20,6 +20,10 @@
     Any thread except audio. */
 namespace halvane::ptb::PatchListingReader
 {
+/** Most sections a listing keeps of one file, the first in file order: the instrument's patches
+    have two layers, and a hostile file with a million such tags must not cost a million trees. */
+constexpr int maximumSections = 16;
+
 /** What a listing read of one patch file. */
 struct Listing
 {
