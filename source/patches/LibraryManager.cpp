@@ -33,6 +33,8 @@ LibraryManager::LibraryManager (juce::File metadataLibraryFile, juce::File layer
                                 halvane::ptb::InstrumentIdentity identity)
     : MDL_Manager (std::move (metadataLibraryFile), undo, std::move (identity)), layerLibraryFile (std::move (layerFile))
 {
+    // The layer entries are built from the layers' start tags, which the scans keep.
+    setListedSections ({ parameterLayerType.toString() });
 }
 
 LibraryManager::~LibraryManager() = default;
@@ -79,117 +81,64 @@ void LibraryManager::loadLibrary()
                                         "again as soon as that is done; no patch was lost.");
 }
 
-void LibraryManager::rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip)
+bool LibraryManager::updateDerivedLibraries (const ListingStep& step)
 {
-    MDL_Manager::rescanFromPatchFiles (job, files, skip);
+    // Replaced: every file read (listed again or not); dropped: entries that went, and at the end of
+    // a listing whatever the metadata library does not list.
+    std::unordered_set<std::string> replaced, listed;
 
-    if (job != nullptr && job->threadShouldExit())
-        return;
+    for (const auto& [path, cached] : step.read)
+        replaced.insert (path);
+    for (const auto& path : step.removedPaths)
+        replaced.insert (path.toStdString());
 
-    // The paths are taken on the message thread, the files read here, the result swapped in there.
-    juce::StringArray paths;
-    if (! halvane::BackgroundJob::runOnMessageThread (job, [this, &paths] {
-            for (const auto& entry : getLibrary())
-                paths.add (entry[ptbIds::path].toString());
-        }))
-        return;
+    if (step.complete)
+        for (const auto& entry : getLibrary())
+            listed.insert (entry[ptbIds::path].toString().toStdString());
 
-    juce::ValueTree rebuilt (layerLibraryType);
+    std::map<juce::String, juce::ValueTree> before;
 
-    for (const auto& path : paths)
+    for (int i = layerLibrary.getNumChildren(); --i >= 0;)
     {
-        if (job != nullptr && job->threadShouldExit())
-            return;
+        const auto entry = layerLibrary.getChild (i);
+        const auto path = entry[ptbIds::path].toString().toStdString();
 
-        for (const auto& entry : buildLayerEntries (path, acceptsLibraryLayer))
-            rebuilt.appendChild (entry.createCopy(), nullptr);
-    }
-
-    halvane::BackgroundJob::runOnMessageThread (job, [this, &rebuilt] {
-        layerLibrary.removeAllChildren (nullptr);
-        layerLibrary.copyPropertiesAndChildrenFrom (rebuilt, nullptr);
-        layerRebuildDue = false;
-        saveLibrary();
-    });
-}
-
-bool LibraryManager::updateDerivedLibraries (halvane::BackgroundJob* job, const Update& update)
-{
-    juce::StringArray paths;
-    bool rebuildAll = false;
-
-    if (! halvane::BackgroundJob::runOnMessageThread (job, [this, &update, &paths, &rebuildAll] {
-            rebuildAll = layerRebuildDue;
-            std::unordered_set<std::string> read;
-
-            for (const auto& path : update.readPaths)
-                read.insert (path.toStdString());
-
-            // Only files the metadata library lists have layer entries.
-            for (const auto& entry : getLibrary())
-                if (const auto path = entry[ptbIds::path].toString(); rebuildAll || read.count (path.toStdString()) > 0)
-                    paths.add (path);
-        }))
-        return false;
-
-    if (paths.isEmpty() && update.removedPaths.isEmpty() && ! rebuildAll)
-        return false;
-
-    std::map<juce::String, juce::ValueTree> built;
-
-    for (const auto& path : paths)
-    {
-        if (job != nullptr && job->threadShouldExit())
-            return false;
-
-        built[path] = buildLayerEntries (path, acceptsLibraryLayer);
+        if (replaced.count (path) > 0 || (step.complete && listed.count (path) == 0))
+        {
+            layerLibrary.removeChild (i, nullptr);
+            auto& old = before[entry[ptbIds::path].toString()];
+            if (! old.isValid())
+                old = juce::ValueTree (layerLibraryType);
+            old.addChild (entry, 0, nullptr);
+        }
     }
 
     bool changed = false;
 
-    halvane::BackgroundJob::runOnMessageThread (job, [this, &update, &built, rebuildAll, &changed] {
-        std::unordered_set<std::string> listed;
-        for (const auto& entry : getLibrary())
-            listed.insert (entry[ptbIds::path].toString().toStdString());
+    for (const auto& path : step.listedReadPaths)
+    {
+        const auto cached = step.read.find (path.toStdString());
 
-        std::map<juce::String, juce::ValueTree> before;
-        for (int i = layerLibrary.getNumChildren(); --i >= 0;)
-        {
-            const auto entry = layerLibrary.getChild (i);
-            const auto path = entry[ptbIds::path].toString();
-            const bool rebuilt = rebuildAll || built.count (path) > 0;
+        if (cached == step.read.end())
+            continue;
 
-            if (rebuilt || update.removedPaths.contains (path) || listed.count (path.toStdString()) == 0)
-            {
-                auto& old = before[path];
-                if (! old.isValid())
-                    old = juce::ValueTree (layerLibraryType);
-                old.addChild (entry.createCopy(), 0, nullptr);
-                layerLibrary.removeChild (i, nullptr);
-            }
-        }
+        const auto entries = createLayerEntries (path, cached->second.parsed.metadata, cached->second.parsed.sections, acceptsLibraryLayer);
 
-        for (const auto& [path, entries] : built)
-        {
-            for (const auto& entry : entries)
-                layerLibrary.appendChild (entry.createCopy(), nullptr);
+        for (const auto& entry : entries)
+            layerLibrary.appendChild (entry.createCopy(), nullptr);
 
-            const auto old = before.find (path);
-            const bool same = old != before.end() ? old->second.isEquivalentTo (entries)
-                                                  : ! entries.isValid() || entries.getNumChildren() == 0;
-            changed = changed || ! same;
+        const auto old = before.find (path);
+        changed = changed || (old != before.end() ? ! old->second.isEquivalentTo (entries) : entries.getNumChildren() > 0);
 
-            if (old != before.end())
-                before.erase (old);
-        }
+        if (old != before.end())
+            before.erase (old);
+    }
 
-        // What remains in `before` belonged to files that left the library.
-        changed = changed || ! before.empty();
+    // What remains in `before` belonged to files that are not listed any more.
+    changed = changed || ! before.empty();
+
+    if (step.complete)
         layerRebuildDue = false;
-
-        if (changed)
-            saveLayerLibrary();
-    });
 
     return changed;
 }
@@ -250,15 +199,25 @@ juce::ValueTree LibraryManager::buildLayerEntries (const juce::String& path, con
     if (! isExistingFile (path))
         return {};
 
-    const juce::File file (path);
-    const auto xml = halvane::ptb::PatchFile::readXml (file);
+    const auto xml = halvane::ptb::PatchFile::readXml (juce::File (path));
 
     if (xml == nullptr)
         return {};
 
     const auto patch = halvane::ptb::PatchFile::toTree (*xml);
-    const auto parameterData = patch.getChildWithName (ptbIds::parameterData);
-    const auto metadata = patch.getChildWithName (ptbIds::metadata);
+    std::vector<juce::ValueTree> layers;
+
+    for (const auto& child : patch.getChildWithName (ptbIds::parameterData))
+        if (child.hasType (parameterLayerType))
+            layers.push_back (child);
+
+    return createLayerEntries (path, patch.getChildWithName (ptbIds::metadata), layers, accept);
+}
+
+juce::ValueTree LibraryManager::createLayerEntries (const juce::String& path, const juce::ValueTree& metadata,
+                                                    const std::vector<juce::ValueTree>& layers, const std::function<bool (int)>& accept)
+{
+    const juce::File file (path);
     const auto collection = metadata[ptbIds::collection].toString();
 
     auto name = metadata[ptbIds::name].toString();
@@ -270,13 +229,15 @@ juce::ValueTree LibraryManager::buildLayerEntries (const juce::String& path, con
     if (! metadata.isValid() || collection.isEmpty())
         return entries;
 
-    for (const auto& layer : parameterData)
+    for (const auto& layer : layers)
     {
         if (! layer.hasType (parameterLayerType) || (accept && ! accept ((int) layer[idKey])))
             continue;
 
+        // The layer's own attributes only: its parameters are read when the layer is loaded.
         juce::ValueTree entry (layerEntryType);
         entry.copyPropertiesFrom (layer, nullptr);
+
         entry.setProperty (ptbIds::path, file.getFullPathName(), nullptr);
         entry.setProperty (sourceName, name, nullptr);
         entry.setProperty (listData, name, nullptr);

@@ -3,6 +3,8 @@
 #include "HV_Shared_Lib/ptb/MDL_Manager.h"
 #include "patches/ParameterDataIds.h"
 
+#include <vector>
+
 namespace osmira
 {
 /** The instrument's library: the metadata library of every patch file plus the layer library, one
@@ -11,8 +13,10 @@ namespace osmira
     (`selected_patch_layer_id_1`, `selected_patch_layer_id_2`), and which layer a pick loads into
     (`load_layer_id`).
 
-    Threads as the base: message thread, except rescanFromPatchFiles on a job's thread, which reads
-    the files there and changes the trees on the message thread. */
+    Threads as the base: message thread, except rescanFromPatchFiles and updateFromPatchFolders on a
+    job's thread, which read the files there and change the trees on the message thread. The layer
+    entries follow the metadata entries in the same steps, built from the layers' start tags the
+    scan keeps, so the two libraries always list the same patches, also when a listing is stopped. */
 class LibraryManager : public halvane::ptb::MDL_Manager
 {
 public:
@@ -44,9 +48,6 @@ public:
     /** True from a load that found the layer library damaged or missing until an update rebuilt it. */
     bool isLayerLibraryRebuildDue() const noexcept { return layerRebuildDue; }
 
-    /** The base scan, then the layer library rebuilt from the listed patch files, then both saved. */
-    void rescanFromPatchFiles (halvane::BackgroundJob* job, juce::Array<juce::File>& files, std::function<bool (juce::File)>& skip) override;
-
     /** A whole patch is chosen: its `load_layer_id` goes first, so listeners load the whole patch. */
     void setSelected (juce::String path, bool notify) override;
 
@@ -65,6 +66,10 @@ public:
         An invalid tree when the file is missing or not XML. */
     static juce::ValueTree buildLayerEntries (const juce::String& path, const std::function<bool (int)>& accept);
 
+    /** The same from a patch's metadata and its `parameter_layer` elements (their attributes). */
+    static juce::ValueTree createLayerEntries (const juce::String& path, const juce::ValueTree& metadata,
+                                               const std::vector<juce::ValueTree>& layers, const std::function<bool (int)>& accept);
+
     /** Replaces the layer entries of one patch file by freshly built ones (after a save). */
     void refreshLayerEntries (const juce::String& path);
 
@@ -78,9 +83,13 @@ protected:
     /** The selection and the three layer marks are kept when an update refreshes an entry. */
     bool isSelectionMark (const juce::Identifier& property) const override;
 
-    /** Rebuilds the layer entries of the patch files an update read (of all listed ones when a
-        rebuild is due), drops those of files that left the library, and saves the layer library. */
-    bool updateDerivedLibraries (halvane::BackgroundJob* job, const Update& update) override;
+    /** Replaces the layer entries of the patch files a listing step read by entries built from
+        their layers, drops those of entries that went (at the end of a listing, of every file that
+        is not listed), and says whether anything changed. Saving is the listing's. */
+    bool updateDerivedLibraries (const ListingStep& step) override;
+
+    /** While the layer library must be built again (damaged or missing), every file is read. */
+    bool needsEveryFileRead() const override { return layerRebuildDue; }
 
 private:
     bool saveLayerLibrary();

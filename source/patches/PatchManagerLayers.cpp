@@ -170,13 +170,16 @@ void PatchManager::copyLayer (int sourceLayer, int targetLayer)
 void PatchManager::loadLayerFromFile (const juce::String& path, int sourceLayer, int targetLayer)
 {
     const juce::ScopedLock sl (getLoadLock());
-    if (sourceLayer < 1 || ! isExistingFile (path))
+    if (sourceLayer < 1)
         return;
 
-    const auto read = halvane::ptb::PatchFile::read (juce::File (path));
+    const auto read = isExistingFile (path) ? halvane::ptb::PatchFile::read (juce::File (path)) : halvane::ptb::PatchFile::ReadResult();
 
     if (! read.wasRead())
+    {
+        reportUnloadablePatch (path);
         return;
+    }
 
     applyLayerFromPatchTree (halvane::ptb::PatchFile::toTree (*read.xml), sourceLayer, path, targetLayer, read.replacedCharacters);
 }

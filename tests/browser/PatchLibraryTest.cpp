@@ -1,8 +1,6 @@
 #include "BrowserFixture.h"
 
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
-#include "processor/PluginProcessor.h"
-#include "utils/DataFolders.h"
 
 #include "ScopedFilePermissionChecks.h"
 
@@ -605,88 +603,4 @@ TEST_F (PatchLibraryTest, DISABLED_FilterBenchmark)
     std::cout << library->getLibrary().getNumChildren() << " patches: view built in " << built - start
               << " ms, a collection chosen in " << collection - built << " ms, two types in " << types2 - collection
               << " ms, a whole-library search in " << searched - types2 << " ms" << std::endl;
-}
-
-/** Benchmark, not run by default (speed is not a test verdict). Run with
-    --gtest_also_run_disabled_tests --gtest_filter='*FactoryListedFirst*'; OSMIRA_USER_PATCHES (5000)
-    chooses how many user patches are generated (copies of a factory patch under new names). On a
-    fresh start (no library file) it opens the library view at once and prints how long until the
-    Factory collection is listed, what the listing sign says meanwhile, and how long until every
-    patch is listed. */
-TEST (PatchLibraryListing, DISABLED_FactoryListedFirstBenchmark)
-{
-    ScopedTestHome home;
-    const auto* requested = std::getenv ("OSMIRA_USER_PATCHES");
-    const auto count = requested != nullptr ? juce::jmax (1, juce::String (requested).getIntValue()) : 5000;
-
-    const auto factory = osmira::getDataFolders().getFactoryFolder().getChildFile ("Patches");
-    factory.createDirectory();
-    ASSERT_TRUE (juce::File (OSMIRA_FACTORY_COLLECTION).copyDirectoryTo (factory.getChildFile ("Factory")));
-    const auto factoryFiles = factory.getChildFile ("Factory").findChildFiles (juce::File::findFiles, false, "*.xml");
-    ASSERT_FALSE (factoryFiles.isEmpty());
-
-    // The generator: a factory patch written again under new names in a collection of its own.
-    const auto model = juce::parseXML (factoryFiles[0]);
-    ASSERT_NE (model, nullptr);
-    const auto user = osmira::getDataFolders().getUserPatchFolder().getChildFile ("Generated");
-    user.createDirectory();
-
-    for (int i = 0; i < count; ++i)
-    {
-        const auto name = "Generated " + juce::String (i).paddedLeft ('0', 5);
-        auto* metadata = model->getChildByName ("metadata");
-        ASSERT_NE (metadata, nullptr);
-        metadata->setAttribute ("name", name);
-        metadata->setAttribute ("collection", "Generated");
-        ASSERT_TRUE (model->writeTo (user.getChildFile (name + ".xml")));
-    }
-
-    const auto milliseconds = [] { return juce::Time::getMillisecondCounterHiRes(); };
-    const auto start = milliseconds();
-    auto processor = std::make_unique<PluginProcessor>();
-    const auto constructed = milliseconds();
-
-    halvane::ptb::LookAndFeel lookAndFeel;
-    auto viewState = std::make_shared<juce::ValueTree> (halvane::ptb::GUIProperties::createDefaults());
-    juce::Component parent;
-    parent.setBounds (0, 0, 1200, 600);
-    halvane::gui::AlertManager alerts { &parent };
-    halvane::ptb::PatchLibrary view (processor->getPatchManager(), viewState, &alerts);
-    view.setBrowserLookAndFeel (&lookAndFeel);
-    view.propagateToChildren (view);
-    view.setBounds (parent.getLocalBounds());
-    parent.addAndMakeVisible (view);
-    const auto opened = milliseconds();
-
-    // OSMIRA_BROWSER_SNAPSHOTS names a folder for pictures of the view with the sign (for looking at).
-    const auto* snapshots = std::getenv ("OSMIRA_BROWSER_SNAPSHOTS");
-    juce::String signWhileListing;
-    const auto watch = [&]
-    {
-        if (! view.listingSign.isVisible())
-            return;
-
-        if (signWhileListing.isEmpty() && snapshots != nullptr)
-            for (const auto scale : { 0.5f, 1.0f })
-            {
-                juce::FileOutputStream out (juce::File (snapshots).getChildFile ("listing-sign-" + juce::String (scale) + ".png"));
-                out.setPosition (0);
-                out.truncate();
-                juce::PNGImageFormat().writeImageToStream (view.createComponentSnapshot (view.getLocalBounds(), true, scale), out);
-            }
-
-        signWhileListing = view.listingSign.getText();
-    };
-
-    ASSERT_TRUE (pumpUntil ([&] { watch(); return BrowserFixture::rowTexts (view.collectionList).contains ("Factory"); }, 600000));
-    const auto factoryListed = milliseconds();
-    ASSERT_TRUE (pumpUntil ([&] { watch(); return ! processor->getPatchManager().isUpdatingLibrary(); }, 600000));
-    const auto allListed = milliseconds();
-    pump (2 * 1000 / halvane::ptb::LibraryListingSign::pollsPerSecond);
-
-    EXPECT_TRUE (BrowserFixture::rowTexts (view.collectionList).contains ("Generated"));
-    EXPECT_FALSE (view.listingSign.isVisible());
-    std::cout << factoryFiles.size() << " factory and " << count << " user patches, fresh start: processor built in " << constructed - start
-              << " ms; from opening the browser, Factory listed after " << factoryListed - opened << " ms, every patch after "
-              << allListed - opened << " ms; the sign meanwhile: \"" << signWhileListing << "\"" << std::endl;
 }

@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 #include "TestHome.h"
+#include "../ptb/PatchFixtures.h"
 #include "patches/PatchFormat.h"
 
 #include <gtest/gtest.h>
@@ -186,4 +187,45 @@ TEST_F (LibraryManagerTest, OnlySelectionAndLayerPicksAnnounceAnEntry)
     entry.setProperty ("selected", true, nullptr);
     EXPECT_EQ (recorder.changed.size(), 2);
     library->removeListener (&recorder);
+}
+
+TEST_F (LibraryManagerTest, AQuitDuringAListingKeepsTheLayersOfThePatchesItListedAndTheNextStartAddsTheRest)
+{
+    for (int i = 0; i < 8; ++i)
+        writeLayeredPatch (folder, "P" + juce::String (i), "P" + juce::String (i), "User", { 1, 2 })
+            .setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+
+    // Both libraries always list the same patches, each patch with its two layers.
+    const auto expectLayersOfEveryListedPatch = [] (osmira::LibraryManager& library, int patches)
+    {
+        ASSERT_EQ (library.getLibrary().getNumChildren(), patches);
+        ASSERT_EQ (library.getLayerLibrary().getNumChildren(), 2 * patches);
+
+        for (const auto& entry : library.getLibrary())
+            for (const int id : { 1, 2 })
+            {
+                int found = 0;
+                for (const auto& layer : library.getLayerLibrary())
+                    found += layer["path"] == entry["path"] && (int) layer["id"] == id ? 1 : 0;
+                EXPECT_EQ (found, 1) << entry["path"].toString() << " layer " << id;
+            }
+    };
+
+    {
+        auto library = makeLibrary();
+        library->setListingPace ({ 3, juce::RelativeTime::hours (1.0) });
+        EXPECT_TRUE (osmira::testing::updateAndQuitAfter (*library, 1).stopped);
+    }
+
+    auto next = makeLibrary();
+    next->loadLibrary();
+    expectLayersOfEveryListedPatch (*next, 3);
+
+    const auto update = osmira::testing::updateAndQuitAfter (*next, 0);
+    EXPECT_EQ (update.readPaths.size(), 5) << "only the patches not listed before";
+    expectLayersOfEveryListedPatch (*next, 8);
+
+    auto stored = makeLibrary();
+    stored->loadLibrary();
+    expectLayersOfEveryListedPatch (*stored, 8);
 }

@@ -273,6 +273,18 @@ TEST_F (PatchManagerLayersTest, UnusableLayerSourcesChangeNothingAndNotifyNobody
 
     EXPECT_TRUE (recorder.events.isEmpty());
     EXPECT_FLOAT_EQ (mainPlain ("L1Osc1Freq"), before);
+
+    // A file that cannot be read is named with the reason; a missing layer of a good file is no problem of the file.
+    juce::StringArray notices;
+    for (const auto& notice : processor.getUserNotices().takePending())
+        notices.add (notice.title + ": " + notice.message);
+    EXPECT_TRUE (notices.contains ("WARNING: The patch " + malformed.getFullPathName()
+                                   + " could not be loaded: it is not well-formed XML (unmatched tags). The sound stays as it was."))
+        << notices.joinIntoString ("\n");
+    EXPECT_TRUE (notices.contains ("WARNING: The patch " + emptyFile.getFullPathName() + " could not be loaded: it is empty. The sound stays as it was."))
+        << notices.joinIntoString ("\n");
+    for (const auto& notice : notices)
+        EXPECT_FALSE (notice.contains (oneLayer.getFullPathName())) << notice;
 }
 
 TEST_F (PatchManagerLayersTest, ASaveRightAfterTheLayerModeChangesMarksOnlyTheSilentLayerEmpty)

@@ -550,3 +550,117 @@ TEST_F (MDL_ManagerTest, FilesThatAreNoPatchesAreListedWithTheReasonAndAFifoNeve
 }
 
 } // namespace
+
+namespace
+{
+/** Ten user patches beside one factory patch, all unchanged since long before the listing; the
+    update hands over every three files read, so a quit can come between any two steps. */
+class MDL_ManagerInterruptedListingTest : public MDL_ManagerTest
+{
+protected:
+    MDL_ManagerInterruptedListingTest()
+    {
+        writeOldPatch (factory, "Factory One");
+
+        for (int i = 0; i < 10; ++i)
+            userFiles.add (writeOldPatch (user, "User " + juce::String (i)));
+
+        manager.setListingPace ({ 3, juce::RelativeTime::hours (1.0) });
+    }
+
+    static juce::StringArray sortedNames (MDL_Manager& library)
+    {
+        juce::StringArray names;
+        for (const auto& entry : library.getLibrary())
+            names.add (entry[ids::name].toString() + "/" + entry[ids::collection].toString());
+        names.sort (true);
+        return names;
+    }
+
+    juce::Array<juce::File> userFiles;
+};
+
+struct QuitCase
+{
+    int stepsBeforeQuit;   // the factory folder is the first step, then steps of three user files
+    int userPatchesKept;
+};
+
+class MDL_ManagerQuitTest : public MDL_ManagerInterruptedListingTest, public ::testing::WithParamInterface<QuitCase>
+{
+};
+} // namespace
+
+TEST_P (MDL_ManagerQuitTest, AQuitDuringAFirstListingKeepsItsEntriesAndTheNextStartReadsOnlyTheRest)
+{
+    const auto [steps, kept] = GetParam();
+    const auto stopped = updateAndQuitAfter (manager, steps);
+    EXPECT_TRUE (stopped.stopped);
+
+    // A user file already listed changes before the next start: it is read again.
+    const auto changed = userFiles[0];
+    if (kept > 0)
+        ASSERT_TRUE (halvane::ptb::PatchFile::write (makePatch ("User 0", "Changed"), changed));
+
+    MDL_Manager next { libraryFile, undoManager, osmira::getInstrumentIdentity() };
+    next.setDirectories (&directories);
+    next.loadLibrary();
+    ASSERT_EQ (next.getLibrary().getNumChildren(), 1 + kept) << "the stored library holds what was listed";
+
+    const auto update = updateAndQuitAfter (next, 0);
+    EXPECT_FALSE (update.stopped);
+
+    juce::StringArray expectedRead;
+    if (kept > 0)
+        expectedRead.add (changed.getFullPathName());
+    for (int i = kept; i < userFiles.size(); ++i)
+        expectedRead.add (userFiles[i].getFullPathName());
+    EXPECT_EQ (update.readPaths, expectedRead) << "only the files not kept and the one changed since";
+
+    juce::StringArray expected { "Factory One/C" };
+    for (int i = 0; i < userFiles.size(); ++i)
+        expected.add ("User " + juce::String (i) + "/" + (i == 0 && kept > 0 ? "Changed" : "C"));
+    expected.sort (true);
+    EXPECT_EQ (sortedNames (next), expected) << "every patch exactly once";
+
+    MDL_Manager stored { libraryFile, undoManager, osmira::getInstrumentIdentity() };
+    stored.loadLibrary();
+    EXPECT_EQ (sortedNames (stored), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P (Steps, MDL_ManagerQuitTest,
+                          ::testing::Values (QuitCase { 1, 0 },   // right after the factory collection was listed
+                                             QuitCase { 2, 3 },   // after the first user step
+                                             QuitCase { 4, 9 })); // after three user steps, one file left
+
+TEST_F (MDL_ManagerInterruptedListingTest, AnUpdateStoppedOverACompleteLibraryLosesNoEntryAndRereadsWhatChanged)
+{
+    updateAndQuitAfter (manager, 0);
+    ASSERT_EQ (manager.getLibrary().getNumChildren(), 11);
+
+    // Every user patch changes; an update stops after its first step.
+    for (int i = 0; i < userFiles.size(); ++i)
+        ASSERT_TRUE (halvane::ptb::PatchFile::write (makePatch ("User " + juce::String (i), "New"), userFiles[i]));
+
+    EXPECT_TRUE (updateAndQuitAfter (manager, 1).stopped);
+
+    MDL_Manager stored { libraryFile, undoManager, osmira::getInstrumentIdentity() };
+    stored.setDirectories (&directories);
+    stored.loadLibrary();
+    ASSERT_EQ (stored.getLibrary().getNumChildren(), 11) << "the entries not read again stay";
+    int readAgain = 0;
+    for (const auto& entry : stored.getLibrary())
+        readAgain += entry[ids::collection] == juce::var ("New") ? 1 : 0;
+    EXPECT_EQ (readAgain, 3) << "the first step's files, read again before the quit";
+
+    // The files changed after the listing whose entries were kept unread are read again.
+    const auto update = updateAndQuitAfter (stored, 0);
+    for (int i = 3; i < userFiles.size(); ++i)
+        EXPECT_TRUE (update.readPaths.contains (userFiles[i].getFullPathName())) << i;
+
+    juce::StringArray expected { "Factory One/C" };
+    for (int i = 0; i < userFiles.size(); ++i)
+        expected.add ("User " + juce::String (i) + "/New");
+    expected.sort (true);
+    EXPECT_EQ (sortedNames (stored), expected);
+}

@@ -4,11 +4,13 @@
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
 #include "HV_Shared_Lib/ptb/PatchManager.h"
+#include "HV_Shared_Lib/utils/BackgroundJob.h"
 #include "patches/PatchFormat.h"
 #include "TestHome.h"
 
 #include <juce_events/juce_events.h>
 
+#include <atomic>
 #include <fstream>
 #include <iterator>
 
@@ -111,6 +113,36 @@ bool pumpMessagesUntil (Condition condition)
         juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
 
     return condition();
+}
+
+/** Runs a library update on a job thread, as the patch manager does, asks the job to end once the
+    library was updated `steps` times (never when 0), waits for it and keeps what it listed, as a
+    quit does. */
+inline halvane::ptb::MDL_Manager::Update updateAndQuitAfter (halvane::ptb::MDL_Manager& library, int steps)
+{
+    struct QuitAfterSteps : halvane::ptb::MDL_Manager::Listener
+    {
+        void libraryUpdated() override
+        {
+            if (--stepsLeft == 0)
+                job.signalThreadShouldExit();
+        }
+
+        halvane::BackgroundJob job;
+        int stepsLeft = 0;
+    } quit;
+
+    quit.stepsLeft = steps;
+    library.addListener (&quit);
+
+    halvane::ptb::MDL_Manager::Update update;
+    std::atomic<bool> done { false };
+    quit.job.start ([&] (halvane::BackgroundJob& self) { update = library.updateFromPatchFolders (&self); }, [&] { done = true; });
+    pumpMessagesUntil ([&] { return done.load(); });
+    quit.job.stop (-1);
+    library.keepInterruptedListing();
+    library.removeListener (&quit);
+    return update;
 }
 
 /** Points HOME at another folder for the lifetime of the object, with XDG_DATA_HOME at its default

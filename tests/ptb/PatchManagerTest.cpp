@@ -398,6 +398,71 @@ TEST_F (PatchManagerLibraryTest, AFolderThatTakesLongToReadDelaysOnlyTheListNeve
     EXPECT_EQ (full->getLibrary()->getLibrary().getNumChildren(), 2);
 }
 
+TEST_F (PatchManagerLibraryTest, AManagerEndedWhileListingStoresWhatWasListedAndTheNextStartGoesOnFromThere)
+{
+    constexpr int count = 40;
+
+    for (int i = 0; i < count; ++i)
+        osmira::testing::writePatch (folders.user, "User " + juce::String (i), "User")
+            .setLastModificationTime (juce::Time::getCurrentTime() - juce::RelativeTime::hours (1));
+
+    int listedAtTheEnd = 0;
+
+    {
+        // Ended as a quit ends it, once the listing has shown its first patches (three at a time).
+        struct FirstEntriesShown : halvane::ptb::MDL_Manager::Listener
+        {
+            void libraryUpdated() override { shown = true; }
+            bool shown = false;
+        } watch;
+
+        auto first = makeFullManager();
+        first->getLibrary()->setListingPace ({ 3, juce::RelativeTime::hours (1.0) });
+        first->getLibrary()->addListener (&watch);
+        ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return watch.shown; }));
+        first->getLibrary()->removeListener (&watch);
+
+        ASSERT_TRUE (first->isUpdatingLibrary());
+        listedAtTheEnd = first->getLibrary()->getLibrary().getNumChildren();
+        ASSERT_GE (listedAtTheEnd, 3);
+    }
+
+    // What it had read is stored: the steps it showed, and what it read after the last one.
+    auto next = makeFullManager();
+    EXPECT_GE (next->getLibrary()->getLibrary().getNumChildren(), listedAtTheEnd);
+
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return ! next->isUpdatingLibrary(); }));
+    juce::StringArray names;
+    for (const auto& entry : next->getLibrary()->getLibrary())
+        names.add (entry["name"].toString());
+    names.sort (true);
+    juce::StringArray expected;
+    for (int i = 0; i < count; ++i)
+        expected.add ("User " + juce::String (i));
+    expected.sort (true);
+    EXPECT_EQ (names, expected) << "every patch exactly once";
+}
+
+TEST_F (PatchManagerLibraryTest, APatchDamagedInsideItsParametersIsListedAndChoosingItSaysWhy)
+{
+    // The listing reads only what the library shows of a file, so it lists this one.
+    const auto damaged = folders.user.getChildFile ("Damaged.xml");
+    const auto text = osmira::testing::makePatch ("Damaged", "User").createXml()->toString();
+    ASSERT_TRUE (damaged.replaceWithText (text.replace ("<PARAM id=\"MasterVolume\"", "<PARAM id=\"MasterVolume\" <")));
+
+    auto full = makeFullManager();
+    juce::StringArray problems;
+    full->setProblemHandler ([&] (const juce::String& title, const juce::String& message) { problems.add (title + ": " + message); });
+    ASSERT_TRUE (osmira::testing::pumpMessagesUntil ([&] { return ! full->isUpdatingLibrary(); }));
+    ASSERT_TRUE (full->getLibrary()->getLibrary().getChildWithProperty ("path", damaged.getFullPathName()).isValid());
+
+    full->getLibrary()->setSelected (damaged.getFullPathName(), true);
+    ASSERT_EQ (problems.size(), 1) << problems.joinIntoString ("\n");
+    EXPECT_TRUE (problems[0].startsWith ("WARNING: The patch " + damaged.getFullPathName() + " could not be loaded: it is not well-formed XML"))
+        << problems[0];
+    EXPECT_EQ (full->getCurrentPatchFile(), juce::File()) << "nothing was loaded";
+}
+
 TEST_F (PatchManagerLibraryTest, PropsFileGivesDirectoriesAndBrowserPropertiesWithDefaultsForTheRest)
 {
     juce::ValueTree stored ("PTB_Props");

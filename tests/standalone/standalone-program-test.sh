@@ -60,6 +60,25 @@ echo "frame: left $fl, right $fr, top $ft, bottom $fb"
 mkdir -p "$output"
 import -window root "$output/standalone-first-start.png" && echo "screenshot: $output/standalone-first-start.png"
 
+# The first listing stores the factory collection as soon as it has read it; the checks below need
+# it listed before the quit.
+data="$HOME/.config/Halvane/Osmira/Data"
+init_patch="$work/prefix/share/Halvane/Osmira/Patches/Init.xml"
+library_lists_init() {
+    local library
+    library=$(find "$data" -name 'PTB_md_lib.halvane' 2>/dev/null | head -n1)
+    [ -n "$library" ] || return 1
+    # The library is a zlib stream: behind a gzip header, gzip inflates it (and then misses its trailer).
+    { printf '\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x00'; tail -c +3 "$library"; } | { gzip -dc 2>/dev/null || true; } \
+        | grep -aq "$init_patch"
+}
+for _ in $(seq 1200); do
+    library_lists_init && break
+    kill -0 "$pid" 2>/dev/null || { cat "$work/out.log" >&2; fail "the program ended before it listed its patches"; }
+    sleep 0.05
+done
+library_lists_init || fail "the patch library never listed the Init patch beside the program"
+
 started=$(date +%s%N)
 kill -TERM "$pid"
 code=0
@@ -79,10 +98,7 @@ grep -Eq 'name="filterState" val="[0-9]+\.[^"]{100,}"' "$settings" || fail "no p
 grep -q 'name="windowX" val="'"$x"'"' "$settings" || fail "window position not stored"
 head -c 5 "$settings" | grep -q '<?xml' || fail "the settings file is not XML"
 
-# The factory data beside the program was found: the patch library lists the Init patch.
-library=$(find "$HOME/.config/Halvane/Osmira/Data" -name 'PTB_md_lib*' | head -n1)
-[ -n "$library" ] || fail "no patch library was written"
-# The library is a zlib stream: behind a gzip header, gzip inflates it (and then misses its trailer).
-{ printf '\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\x00'; tail -c +3 "$library"; } | { gzip -dc 2>/dev/null || true; } \
-    | grep -aq "$work/prefix/share/Halvane/Osmira/Patches/Init.xml" || fail "the Init patch beside the program was not found"
+# The factory data beside the program was found, and the quit kept the library: it lists the Init patch.
+[ -n "$(find "$data" -name 'PTB_md_lib*')" ] || fail "no patch library was written"
+library_lists_init || fail "the Init patch beside the program was not found"
 echo "PASS"

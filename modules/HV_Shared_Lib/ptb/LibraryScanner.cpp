@@ -3,6 +3,7 @@
 #include "HV_Shared_Lib/ptb/LibraryEntry.h"
 #include "HV_Shared_Lib/ptb/PatchFile.h"
 #include "HV_Shared_Lib/ptb/PatchIdentifiers.h"
+#include "HV_Shared_Lib/ptb/PatchListingReader.h"
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
 
 #include <algorithm>
@@ -40,7 +41,8 @@ namespace
         return found->second;
     }
 
-    LibraryScanner::CachedFile readThroughCache (const juce::File& file, const LibraryScanner::FileCache& previous)
+    LibraryScanner::CachedFile readThroughCache (const juce::File& file, const LibraryScanner::FileCache& previous,
+                                                 const juce::StringArray& sections)
     {
         LibraryScanner::CachedFile current { file.getLastModificationTime(), file.getSize(), {} };
         const auto found = previous.find (file.getFullPathName().toStdString());
@@ -48,37 +50,39 @@ namespace
         if (found != previous.end() && found->second.modified == current.modified && found->second.size == current.size)
             current.parsed = found->second.parsed;
         else
-            current.parsed = LibraryScanner::readPatchFile (file);
+            current.parsed = LibraryScanner::readPatchFile (file, sections);
 
         return current;
     }
 } // namespace
 
-LibraryScanner::ParsedFile LibraryScanner::readPatchFile (const juce::File& file)
+LibraryScanner::ParsedFile LibraryScanner::readPatchFile (const juce::File& file, const juce::StringArray& sectionNames)
 {
     ParsedFile parsed;
-    const auto read = PatchFile::read (file);
+    const auto read = PatchListingReader::read (file, sectionNames);
 
-    if (! read.wasRead())
-        parsed.problem = read.error;
-    else if (const auto* metadataXml = read.xml->getChildByName (ids::metadata))
+    if (read.metadata == nullptr)
     {
-        // Only the metadata becomes a tree; the parameters are merely required to be there.
-        parsed.isPatch = true;
-        parsed.metadata = PatchFile::toTree (*metadataXml);
-
-        // The browser lists what the file holds, within the limits the load keeps (and names).
-        PatchFile::limitMetadata (parsed.metadata);
-        parsed.hasParameters = read.xml->getChildByName (ids::parameterData) != nullptr;
+        parsed.problem = read.error;
+        return parsed;
     }
-    else
-        parsed.problem = "the patch has no metadata";
+
+    // Only the metadata becomes a tree; the parameters are merely required to be there.
+    parsed.isPatch = true;
+    parsed.metadata = PatchFile::toTree (*read.metadata);
+
+    // The browser lists what the file holds, within the limits the load keeps (and names).
+    PatchFile::limitMetadata (parsed.metadata);
+    parsed.hasParameters = read.hasParameters;
+
+    for (const auto& section : read.sections)
+        parsed.sections.push_back (PatchFile::toTree (*section));
 
     return parsed;
 }
 
-LibraryScanner::LibraryScanner (InstrumentIdentity identity, juce::String pattern)
-    : instrument (std::move (identity)), wildcard (std::move (pattern))
+LibraryScanner::LibraryScanner (InstrumentIdentity identity, juce::String pattern, juce::StringArray sectionNames)
+    : instrument (std::move (identity)), wildcard (std::move (pattern)), sections (std::move (sectionNames))
 {
 }
 
@@ -190,16 +194,37 @@ LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& dire
                                              const std::function<bool (juce::File)>& skip,
                                              const FileCache& previous,
                                              const KnownEntries* known,
-                                             std::atomic<int>* filesSeen) const
+                                             std::atomic<int>* filesSeen,
+                                             HandOver* handOver) const
 {
     Result result;
     result.library = juce::ValueTree (ids::library);
 
+    // What was found since the last hand-over goes to the taker; the scan goes on with a new result.
+    // The time counts from the first file read since, so that listing the folders is not counted.
+    int readSinceHandOver = 0;
+    juce::Time firstReadSinceHandOver;
+    const auto handOverIfDue = [&]
+    {
+        if (handOver == nullptr || readSinceHandOver == 0
+            || (readSinceHandOver < handOver->maxFiles && juce::Time::getCurrentTime() - firstReadSinceHandOver < handOver->maxTime))
+            return true;
+
+        Result found;
+        found.library = juce::ValueTree (ids::library);
+        std::swap (found, result);
+        readSinceHandOver = 0;
+        return handOver->take (found);
+    };
+
+    // The progress value needs the total first; a scan that hands over as it goes (an update) has
+    // its progress shown by what it lists, so it does not list the folders twice.
     int total = 0;
 
-    for (const auto& folder : directories)
-        if (isUsableFolder (folder))
-            total += findPatchFiles (folder).size();
+    if (job != nullptr && handOver == nullptr)
+        for (const auto& folder : directories)
+            if (isUsableFolder (folder))
+                total += findPatchFiles (folder).size();
 
     // name + collection of every entry so far: the duplicate test without a walk over the library.
     std::unordered_set<std::string> listed;
@@ -217,13 +242,14 @@ LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& dire
 
         for (const auto& file : files)
         {
+            if (result.stopped || ! handOverIfDue() || (job != nullptr && job->threadShouldExit()))
+            {
+                result.stopped = true;
+                break;
+            }
+
             if (job != nullptr)
             {
-                if (job->threadShouldExit())
-                {
-                    result.stopped = true;
-                    break;
-                }
 
                 if (processed < total)
                     ++processed;
@@ -259,8 +285,11 @@ LibraryScanner::Result LibraryScanner::scan (const juce::Array<juce::File>& dire
                 continue;
             }
 
-            const auto& cached = result.cache[path.toStdString()] = readThroughCache (file, previous);
+            const auto& cached = result.cache[path.toStdString()] = readThroughCache (file, previous, sections);
             result.readPaths.add (path);
+
+            if (readSinceHandOver++ == 0)
+                firstReadSinceHandOver = juce::Time::getCurrentTime();
 
             if (! cached.parsed.isPatch)
             {

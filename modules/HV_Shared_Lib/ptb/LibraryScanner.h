@@ -6,6 +6,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -28,6 +29,7 @@ public:
         bool isPatch = false;       // a well-formed `patch` with a `metadata` child
         bool hasParameters = false; // it has a `parameter_data` child
         juce::ValueTree metadata;   // never changed once parsed, so scans may share it
+        std::vector<juce::ValueTree> sections; // the wanted children of `parameter_data`, attributes only
         juce::String problem;       // why it is no patch: the reader's reason, or what the XML lacks
     };
 
@@ -69,28 +71,45 @@ public:
         bool stopped = false;                     // the job was asked to exit before the end
     };
 
-    LibraryScanner (InstrumentIdentity identity, juce::String wildcard);
+    /** How a scan hands over what it has found while it runs, so that a long listing shows (and
+        keeps) its entries as it goes: once `maxFiles` files were read or `maxTime` has passed since
+        the last hand-over, `take` receives a Result of everything found since; the scan goes on
+        with an empty one. `take` returning false stops the scan, as a job's exit request does. The
+        limits are read before each file, so `take` may change them. */
+    struct HandOver
+    {
+        int maxFiles = std::numeric_limits<int>::max();
+        juce::RelativeTime maxTime = juce::RelativeTime::seconds (1.0);
+        std::function<bool (Result&)> take;
+    };
+
+    /** `sectionNames`: the children of `parameter_data` whose start tags each parsed file keeps
+        (a product's layers); their content is never read. */
+    LibraryScanner (InstrumentIdentity identity, juce::String wildcard, juce::StringArray sectionNames = {});
 
     /** Scans the folders in order (empty or missing ones are skipped): a counting pass for the
-        progress value, then each file is parsed once. Only regular files are opened, so a FIFO or a
-        device named like a patch never blocks or floods the scan. Files that cannot be read, or are
+        job's progress value (none with `handOver`), then each file is parsed once. Only regular
+        files are opened, so a FIFO or a device named like a patch never blocks or floods the scan. Files that cannot be read, or are
         no `patch` with `metadata`, are listed in `unreadableFiles` with the reason; patches of
         another instrument are ignored without being listed. `files` ends holding the last searched
         folder's files. `job` (may be null) gets the progress and is polled for its exit request
         once per file; `skip` may be empty. A file found in `previous` with the same modification
         time and size is taken from there instead of being parsed again; one in `known` (may be
         null) that has not changed since keeps its entry. `filesSeen` (may be null) counts the files
-        looked at, for a view to show how far the scan is. Job thread or message thread. */
+        looked at, for a view to show how far the scan is. With `handOver` (may be null) the result
+        returned holds only what was found since the last hand-over. Job thread or message thread. */
     Result scan (const juce::Array<juce::File>& directories,
                  BackgroundJob* job,
                  juce::Array<juce::File>& files,
                  const std::function<bool (juce::File)>& skip,
                  const FileCache& previous = {},
                  const KnownEntries* known = nullptr,
-                 std::atomic<int>* filesSeen = nullptr) const;
+                 std::atomic<int>* filesSeen = nullptr,
+                 HandOver* handOver = nullptr) const;
 
-    /** Reads one file as the scan does; `problem` says why it is no patch. */
-    static ParsedFile readPatchFile (const juce::File& file);
+    /** Reads one file as the scan does (the metadata and the named sections, not the parameters:
+        see PatchListingReader); `problem` says why it is no patch. */
+    static ParsedFile readPatchFile (const juce::File& file, const juce::StringArray& sectionNames = {});
 
     /** The patch files of a folder and all its sub-folders, hidden ones left out, sorted by path so
         that every platform meets duplicates in the same order. */
@@ -109,6 +128,7 @@ public:
 private:
     InstrumentIdentity instrument;
     juce::String wildcard;
+    juce::StringArray sections;
 };
 
 } // namespace halvane::ptb

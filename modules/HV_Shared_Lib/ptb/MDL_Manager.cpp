@@ -9,6 +9,7 @@
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
 #include "HV_Shared_Lib/utils/UnusableFile.h"
 
+#include <iterator>
 #include <unordered_set>
 
 namespace halvane::ptb
@@ -54,6 +55,12 @@ bool MDL_Manager::saveLibrary()
 
 void MDL_Manager::loadLibrary()
 {
+    {
+        // The entries it would have added are read again by the next update.
+        const std::lock_guard<std::mutex> lock (interruptedLock);
+        interrupted.reset();
+    }
+
     undoManager.clearUndoHistory(); // recorded selections refer to entries that are about to go
     library.removeAllChildren (nullptr);
     libraryFileDamaged = false;
@@ -113,6 +120,7 @@ void MDL_Manager::rescanFromPatchFiles (BackgroundJob* job, juce::Array<juce::Fi
 
     const auto takeInputs = [this, &folders, &previous]
     {
+        keepInterruptedListing(); // stored, so that a rescan that is stopped in turn loses nothing
         folders = copyDirectories();
         previous = std::move (scanCache); // a scan that does not finish just makes the next one slower
         scanCache.clear();
@@ -122,7 +130,7 @@ void MDL_Manager::rescanFromPatchFiles (BackgroundJob* job, juce::Array<juce::Fi
         return;
 
     const auto listedAt = juce::Time::getCurrentTime();
-    auto result = LibraryScanner (instrument, wildcard).scan (folders, job, files, skip, previous);
+    auto result = LibraryScanner (instrument, wildcard, listedSections).scan (folders, job, files, skip, previous);
 
     // A scan stopped because its job must end (an editor closing) keeps the library as it was.
     if (result.stopped)
@@ -144,9 +152,17 @@ void MDL_Manager::applyScanResult (LibraryScanner::Result& result)
 
     undoManager.clearUndoHistory();
     library.removeAllChildren (nullptr);
+    juce::StringArray listedPaths;
 
     for (auto& entry : entries)
+    {
         library.appendChild (entry, nullptr);
+        listedPaths.add (entry[ids::path].toString());
+    }
+
+    // Every listed file is in the scan's cache (read now or parsed by the scan before).
+    const juce::StringArray noneRemoved;
+    updateDerivedLibraries ({ listedPaths, result.cache, noneRemoved, true });
 
     listStrayFactoryClaimsUnderUser();
     scanCache = std::move (result.cache);
@@ -161,205 +177,16 @@ void MDL_Manager::takeScanLists (LibraryScanner::Result& result)
     unreadableFiles = std::move (result.unreadableFiles);
 }
 
-MDL_Manager::Update MDL_Manager::updateFromPatchFolders (BackgroundJob* job)
+void MDL_Manager::appendScanLists (LibraryScanner::Result& result)
 {
-    // With an empty library the first folder first: the time up to which entries are current is not
-    // moved then, since the other folders were not listed.
-    const auto first = updateFromFolders (job, true);
-
-    if (first.stopped)
-        return first;
-
-    auto update = updateFromFolders (job, false);
-
-    if (! update.stopped)
-    {
-        update.changed = update.changed || first.changed;
-        update.readPaths.mergeArray (first.readPaths);
-        update.removedPaths.mergeArray (first.removedPaths);
-    }
-
-    return update;
-}
-
-MDL_Manager::Update MDL_Manager::updateFromFolders (BackgroundJob* job, bool firstFolderOnly)
-{
-    Update update;
-    juce::Array<juce::File> folders;
-    LibraryScanner::KnownEntries known;
-    bool worthListingApart = true;
-
-    // Taken where the trees live: the job thread never reads a live tree. An unchanged file keeps
-    // its live entry, so the scan needs of it only what the duplicate test compares.
-    const auto takeInputs = [this, &folders, &known, &worthListingApart, firstFolderOnly]
-    {
-        folders = copyDirectories();
-        // Only an empty library (a first start, or one built again) leaves the browser with nothing
-        // to show meanwhile.
-        worthListingApart = folders.size() > 1 && library.getNumChildren() == 0;
-
-        if (firstFolderOnly)
-            folders.removeRange (1, folders.size());
-
-        known.upTo = entriesCurrentUpTo;
-
-        for (const auto& entry : library)
-            known.entries.emplace (entry[ids::path].toString().toStdString(),
-                                   juce::ValueTree (ids::libraryEntry, { { ids::name, entry[ids::name] },
-                                                                         { ids::collection, entry[ids::collection] },
-                                                                         { ids::path, entry[ids::path] } }));
-    };
-
-    if (! BackgroundJob::runOnMessageThread (job, takeInputs))
-        return { {}, {}, false, true };
-
-    if (firstFolderOnly && ! worthListingApart)
-        return update;
-
-    const auto listedAt = juce::Time::getCurrentTime();
-    juce::Array<juce::File> files;
-    filesLookedAt = 0;
-    auto result = LibraryScanner (instrument, wildcard).scan (folders, job, files, {}, {}, &known, &filesLookedAt);
-
-    if (result.stopped)
-        return { {}, {}, false, true };
-
-    const bool applied = BackgroundJob::runOnMessageThread (job, [&]
-    {
-        update = applyUpdate (result, known.entries);
-
-        // Every entry now reflects its file as it was when the folders were listed.
-        if (! firstFolderOnly && (update.changed || ! update.readPaths.isEmpty() || entriesCurrentUpTo == juce::Time()))
-        {
-            entriesCurrentUpTo = listedAt;
-            saveLibrary();
-        }
-    });
-
-    if (! applied)
-        return { {}, {}, false, true };
-
-    if (! firstFolderOnly && updateDerivedLibraries (job, update))
-        update.changed = true;
-
-    if (update.changed)
-        BackgroundJob::runOnMessageThread (job, [this] { listeners.call ([] (Listener& l) { l.libraryUpdated(); }); });
-
-    return update;
-}
-
-MDL_Manager::Update MDL_Manager::applyUpdate (LibraryScanner::Result& result, const std::unordered_map<std::string, juce::ValueTree>& known)
-{
-    Update update;
-    update.readPaths = result.readPaths;
-
-    std::unordered_map<std::string, juce::ValueTree> live;
-    for (const auto& entry : library)
-        live.emplace (entry[ids::path].toString().toStdString(), entry);
-
-    std::unordered_set<std::string> listed;
-    for (const auto& entry : result.library)
-        listed.insert (entry[ids::path].toString().toStdString());
-
-    // Files read again, and files that are duplicates now: neither keeps an entry it had.
-    std::unordered_set<std::string> readPaths, notListedAgain;
-    for (const auto& path : result.readPaths)
-        readPaths.insert (path.toStdString());
-    for (const auto& file : result.duplicateFiles)
-        notListedAgain.insert (file.getFullPathName().toStdString());
-
-    // An entry goes when its file is gone, was read again and is no usable patch any more, or is a
-    // duplicate of one listed before it now.
-    // Entries the user added while the folders were read (a save) were not known; those of files
-    // saved outside the listed folders stay until a refresh. The undo history stays too: undoing a
-    // selection of an entry that went changes nothing.
-    for (const auto& [path, entry] : known)
-    {
-        auto current = live.find (path);
-
-        if (current == live.end() || listed.count (path) > 0)
-            continue;
-
-        if (readPaths.count (path) > 0 || notListedAgain.count (path) > 0
-            || ! fileFromPath (current->second[ids::path].toString()).existsAsFile())
-        {
-            library.removeChild (current->second, nullptr);
-            update.removedPaths.add (current->second[ids::path].toString());
-            live.erase (current);
-        }
-    }
-
-    std::vector<juce::ValueTree> fresh (result.library.begin(), result.library.end());
-    result.library.removeAllChildren (nullptr);
-
-    for (auto& entry : fresh)
-    {
-        const auto path = entry[ids::path].toString().toStdString();
-
-        // An entry taken over unchanged is the live one already (or the user removed it meanwhile).
-        if (readPaths.count (path) == 0)
-            continue;
-
-        const auto current = live.find (path);
-
-        if (current == live.end())
-        {
-            library.appendChild (entry, nullptr);
-            update.changed = true;
-        }
-        else if (! hasSameMetadata (current->second, entry))
-        {
-            // Updated in place, so the views' rows and the selection marks stay with it.
-            auto target = current->second;
-
-            for (int i = target.getNumProperties(); --i >= 0;)
-                if (const auto property = target.getPropertyName (i); ! isSelectionMark (property))
-                    target.removeProperty (property, nullptr);
-
-            for (int i = 0; i < entry.getNumProperties(); ++i)
-                if (const auto property = entry.getPropertyName (i); ! isSelectionMark (property))
-                    target.setProperty (property, entry[property], nullptr);
-
-            update.changed = true;
-        }
-    }
-
-    update.changed = listStrayFactoryClaimsUnderUser() || update.changed || ! update.removedPaths.isEmpty();
-
-    for (auto& [path, cached] : result.cache)
-        scanCache[path] = std::move (cached);
-
-    takeScanLists (result);
-    return update;
-}
-
-bool MDL_Manager::hasSameMetadata (const juce::ValueTree& live, const juce::ValueTree& fresh) const
-{
-    int compared = 0;
-
-    for (int i = 0; i < live.getNumProperties(); ++i)
-    {
-        const auto property = live.getPropertyName (i);
-
-        if (isSelectionMark (property))
-            continue;
-
-        if (! fresh.hasProperty (property) || fresh[property] != live[property])
-            return false;
-
-        ++compared;
-    }
-
-    for (int i = 0; i < fresh.getNumProperties(); ++i)
-        if (! isSelectionMark (fresh.getPropertyName (i)))
-            --compared;
-
-    return compared == 0;
+    const auto append = [] (auto& to, auto& from) { std::move (from.begin(), from.end(), std::back_inserter (to)); };
+    append (invalidFiles, result.invalidFiles);
+    append (skippedFiles, result.skippedFiles);
+    append (duplicateFiles, result.duplicateFiles);
+    append (unreadableFiles, result.unreadableFiles);
 }
 
 bool MDL_Manager::isSelectionMark (const juce::Identifier& property) const { return property == ids::selected; }
-
-bool MDL_Manager::updateDerivedLibraries (BackgroundJob*, const Update&) { return false; }
 
 void MDL_Manager::reportProblem (const juce::String& title, const juce::String& message) const
 {

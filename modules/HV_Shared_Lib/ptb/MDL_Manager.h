@@ -7,9 +7,12 @@
 #include <juce_data_structures/juce_data_structures.h>
 
 #include <functional>
+#include <limits>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace halvane
@@ -27,10 +30,11 @@ namespace halvane::ptb
     collections, and tells its listeners about selections, additions and removals.
 
     Threads: everything runs on the message thread, except rescanFromPatchFiles(),
-    updateFromPatchFolders() and importPatches(), which may run on a BackgroundJob's thread. They never change the live tree there: a scan builds a
-    new tree and swaps it in on the message thread, an import reads a snapshot of the library taken on
-    the message thread. Listeners of the manager and of its tree are therefore always called on the
-    message thread.
+    updateFromPatchFolders() and importPatches(), which may run on a BackgroundJob's thread. They
+    never change the live tree there: a scan builds a new tree and swaps it in on the message thread,
+    an update hands what it has read to the message thread step by step, an import reads a snapshot
+    of the library taken on the message thread. Listeners of the manager and of its tree are
+    therefore always called on the message thread.
 */
 class MDL_Manager : public juce::ValueTree::Listener
 {
@@ -59,7 +63,25 @@ public:
         juce::StringArray readPaths;    // files read again (new or changed since the last listing)
         juce::StringArray removedPaths; // entries dropped because their file is gone
         bool changed = false;           // the library's entries changed
-        bool stopped = false;           // the job was asked to end; nothing changed
+        bool stopped = false;           // the job was asked to end before the folders were all listed
+    };
+
+    /** How often a running update hands what it has read to the library: after `maxFiles` files
+        read, or after `minimumTime`, or four times as long as the last hand-over kept the message
+        thread busy (a large library's views take longer to follow), whichever is longer. */
+    struct ListingPace
+    {
+        int maxFiles = std::numeric_limits<int>::max();
+        juce::RelativeTime minimumTime = juce::RelativeTime::seconds (1.0);
+    };
+
+    /** One step of an update, as updateDerivedLibraries() sees it on the message thread. */
+    struct ListingStep
+    {
+        const juce::StringArray& listedReadPaths;   // files read in this step that have an entry now, in listing order
+        const LibraryScanner::FileCache& read;      // every file read in this step, parsed (with its sections)
+        const juce::StringArray& removedPaths;      // entries this step dropped
+        bool complete;                              // the listing has ended: an entry not listed by it has gone
     };
 
     /** A file that stayed where it was when its entry was to be removed, and why. */
@@ -114,11 +136,26 @@ public:
         files that are gone are dropped, new ones appended, changed ones updated in place (the
         selection marks stay). Saves the library when anything was read, and tells the listeners
         (libraryUpdated) when entries changed. With a job, call it on the job's thread: the folders
-        are read there and the trees change on the message thread only; a job asked to exit
-        leaves the library as it was. When the library is empty (a first start) and there are
-        several folders, the first one (the factory collection) is listed and applied on its own
+        are read there and the trees change on the message thread only, in steps (see ListingPace),
+        so that a large library shows its entries while it is listed. A job asked to exit keeps what
+        was listed: the steps applied stay, and what was read since waits for
+        keepInterruptedListing(). When the library is empty (a first start) and there are several
+        folders, the first one (the factory collection) is listed, applied and stored on its own
         first, so the browser shows it while large user folders are still being read. */
     Update updateFromPatchFolders (BackgroundJob* job);
+
+    /** Message thread. Applies what an update that was stopped had read and not yet handed over,
+        and stores the library, so that the next update goes on from there instead of reading those
+        files again. The stored library never loses an entry it had: entries not yet listed again
+        stay as they were, and their files are read again when they have changed since. Nothing
+        happens when no update was stopped. */
+    void keepInterruptedListing();
+
+    /** Any thread: true while a stopped update waits for keepInterruptedListing(). */
+    bool hasInterruptedListing() const;
+
+    /** Message thread. How often an update hands over what it has read. */
+    void setListingPace (ListingPace pace) { listingPace = pace; }
 
     /** Any thread: how many files the running scan or update has looked at so far. */
     int getNumFilesLookedAt() const noexcept { return filesLookedAt.load(); }
@@ -235,10 +272,19 @@ protected:
         an update keeps while it replaces the entry's metadata. Only `selected` here. */
     virtual bool isSelectionMark (const juce::Identifier& property) const;
 
-    /** Called by updateFromPatchFolders() after the entries were updated (on the job's thread
-        with a job): a product brings what it derives from the entries up to date. Returns true
-        when that changed anything, so the listeners hear of it. */
-    virtual bool updateDerivedLibraries (BackgroundJob* job, const Update& update);
+    /** Called on the message thread after each step of an update and after a rescan (as one
+        complete step) changed the entries: a product brings what it derives from the patch files up
+        to date, from the sections the scan kept (see setListedSections). Returns true when that
+        changed anything, so the listeners hear of it. */
+    virtual bool updateDerivedLibraries (const ListingStep& step);
+
+    /** True while what a product derives must be built again from every file, so an update reads
+        every file instead of trusting the entries (a damaged derived library). */
+    virtual bool needsEveryFileRead() const { return false; }
+
+    /** The children of `parameter_data` whose start tags a scan keeps for updateDerivedLibraries
+        (their content is never read). Set by a product's constructor. */
+    void setListedSections (juce::StringArray names) { listedSections = std::move (names); }
 
     /** Moves a file to the desktop's trash (halvane::Trash); fails saying why when it stays. */
     virtual juce::Result moveFileToTrash (const juce::File& file);
@@ -252,6 +298,20 @@ protected:
     juce::UndoManager& undoManager;
 
 private:
+    /** What one update knows while it runs: taken on the message thread when it starts, grown with
+        each step applied there. */
+    struct Listing
+    {
+        std::unordered_map<std::string, juce::ValueTree> known; // entries when it started, by path (name, collection, path)
+        std::unordered_set<std::string> listedPaths;            // every path listed so far
+        juce::Time listedAt;                                    // when the folders were listed
+        juce::Time previousUpTo;                                // entriesCurrentUpTo when it started
+        bool startedEmpty = false;                              // the library had no entries when it started
+        bool firstStepApplied = false;                          // the scan lists hold this update's findings
+        std::vector<LibraryScanner::Result> unapplied;          // read, not yet applied (the job had to end)
+        Update update;
+    };
+
     /** Removes one entry; the result fails when its file could not be moved to the trash. */
     juce::Result removeEntry (const juce::String& path, bool moveToTrash, bool& removed);
     juce::Array<juce::File> copyDirectories() const;
@@ -262,12 +322,22 @@ private:
         factory patches only. Its file is left as it is. True when an entry changed. */
     bool listStrayFactoryClaimsUnderUser();
     void takeScanLists (LibraryScanner::Result& result);
-    Update applyUpdate (LibraryScanner::Result& result, const std::unordered_map<std::string, juce::ValueTree>& known);
+    void appendScanLists (LibraryScanner::Result& result);
 
-    /** One step of updateFromPatchFolders: every folder, or only the first (then nothing is saved
-        and nothing derived is updated; nothing is done at all unless the library is empty and
-        there are several folders). */
+    /** One part of updateFromPatchFolders: every folder, or only the first (nothing is done at all
+        then unless the library is empty and there are several folders). */
     Update updateFromFolders (BackgroundJob* job, bool firstFolderOnly);
+
+    /** Message thread: applies what a scan found to the live entries and the derived libraries, and
+        tells the listeners when anything changed. `complete`: the scan has ended, so a known entry
+        it did not list goes when its file is gone. */
+    void applyListingStep (Listing& listing, LibraryScanner::Result& found, bool complete);
+
+    /** Message thread: the time up to which every entry reflects its file after a listing that
+        did not end: a listing of an empty library read every entry it has, otherwise the entries
+        not yet listed again are only as current as before. */
+    juce::Time getCurrentUpToAfterInterruption (const Listing& listing) const;
+
     bool hasSameMetadata (const juce::ValueTree& live, const juce::ValueTree& fresh) const;
 
     juce::Array<juce::File>* directories = nullptr;
@@ -282,6 +352,13 @@ private:
     LibraryScanner::FileCache scanCache; // what the last scan parsed; message thread only
     juce::Time entriesCurrentUpTo;       // the entries reflect every file not changed since; message thread
     std::atomic<int> filesLookedAt { 0 };
+    juce::StringArray listedSections;
+    ListingPace listingPace;
+
+    /** What a stopped update leaves for keepInterruptedListing(): written by the job's thread as it
+        ends, taken on the message thread. */
+    mutable std::mutex interruptedLock;
+    std::unique_ptr<Listing> interrupted;
     bool libraryFileDamaged = false;
     bool saveFailureReported = false;
     ProblemReporter problemReporter;

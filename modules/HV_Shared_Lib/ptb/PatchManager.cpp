@@ -8,6 +8,7 @@
 #include "HV_Shared_Lib/ptb/PTB_Props.h"
 #include "HV_Shared_Lib/utils/BoundedFileReader.h"
 #include "HV_Shared_Lib/utils/CompressedValueTree.h"
+#include "HV_Shared_Lib/utils/MessageThreadAccess.h"
 
 #include <charconv>
 #include <cmath>
@@ -276,6 +277,11 @@ int PatchManager::getNumFilesLookedAt() const
 void PatchManager::stopLibraryUpdate()
 {
     libraryJob.stop (-1);
+
+    // What the update had listed is stored, so a quit during a long first listing loses nothing
+    // and the next start goes on from there.
+    if (library != nullptr && library->hasInterruptedListing())
+        halvane::MessageThreadAccess::callOnMessageThread ([this] { library->keepInterruptedListing(); });
 }
 
 void PatchManager::setProblemHandler (MDL_Manager::ProblemReporter handler)
@@ -303,8 +309,22 @@ void PatchManager::selectPatchInLibrary (const juce::String& path)
 
 void PatchManager::libraryEntryChanged (juce::ValueTree& entry)
 {
-    if (! ignoreLibrarySelection)
-        loadPatchFile (entry.getProperty (ids::path).toString());
+    if (ignoreLibrarySelection)
+        return;
+
+    if (const auto path = entry.getProperty (ids::path).toString(); ! loadPatchFile (path))
+        reportUnloadablePatch (path);
+}
+
+void PatchManager::reportUnloadablePatch (const juce::String& path)
+{
+    if (path.isEmpty())
+        return;
+
+    const auto reason = juce::File::isAbsolutePath (path) ? PatchFile::read (juce::File (path)).error : juce::String ("it is no full path");
+
+    if (reason.isNotEmpty())
+        reportProblem ("WARNING", "The patch " + path + " could not be loaded: " + reason + ". The sound stays as it was.");
 }
 
 void PatchManager::libraryUpdated()

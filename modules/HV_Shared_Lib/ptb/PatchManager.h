@@ -180,7 +180,8 @@ public:
     /** How many files the running background update has looked at so far. Message thread. */
     int getNumFilesLookedAt() const;
 
-    /** Ends a running background update and waits for it. Any thread but that job's own. */
+    /** Ends a running background update, waits for it and stores what it had listed (see
+        MDL_Manager::keepInterruptedListing). Any thread but that job's own. */
     void stopLibraryUpdate();
 
     /** A task run before every listing of the patch folders (each background update and each
@@ -220,7 +221,8 @@ public:
     /** Asks the library to select the entry with this path, which loads it. */
     void selectPatchInLibrary (const juce::String& path);
 
-    /** MDL_Manager::Listener: an entry became selected, so its file is loaded. */
+    /** MDL_Manager::Listener: an entry became selected, so its file is loaded; a file that cannot
+        be loaded is reported (see reportUnloadablePatch). */
     void libraryEntryChanged (juce::ValueTree& entry) override;
 
     /** MDL_Manager::Listener: with no entry selected yet (the patch was loaded before its entry was
@@ -302,6 +304,11 @@ protected:
 
     /** Names a part of the patch the load left out because the instrument cannot use it. */
     void reportUnusedPart (const juce::String& description);
+
+    /** Tells the user, through the problem handler, that the patch file chosen in the library
+        could not be loaded and why. A listing reads only what the library shows of each file, so a
+        patch damaged inside its parameters is listed, and choosing it must not fail in silence. */
+    void reportUnloadablePatch (const juce::String& path);
 
     /** Adds what PatchFile::limitMetadata cut from a part of the patch to the load's report. */
     void reportCutTexts (const juce::StringArray& descriptions);
