@@ -208,7 +208,7 @@ TEST (PatchFigures, MeasuresTheSingleKey)
     PatchFigures figures;
     figures.pitchChecked = true;
     figures.keyUpPitchChecked = true;
-    figures.measureKey ({ held, hit, high, highDoubleRate, middleC, &held, &low, c3 }, figuresRate);
+    figures.measureKey ({ held, hit, high, highDoubleRate, middleC, &held, nullptr, &low, c3 }, figuresRate);
 
     ASSERT_TRUE (figures.pitchCents.has_value());
     EXPECT_NEAR (*figures.pitchCents, 10.0, 1.0);
@@ -226,7 +226,7 @@ TEST (PatchFigures, MeasuresTheSingleKey)
     EXPECT_GT (*figures.getAliasingDb(), 15.0);
 
     PatchFigures unpitched;
-    unpitched.measureKey ({ held, hit, high, highDoubleRate, middleC, nullptr, &low, c3 }, figuresRate);
+    unpitched.measureKey ({ held, hit, high, highDoubleRate, middleC, nullptr, nullptr, &low, c3 }, figuresRate);
     EXPECT_FALSE (unpitched.pitchCents.has_value()) << "an effect's pitch is not held to its key";
     EXPECT_FALSE (unpitched.lowPitchCents.has_value());
     EXPECT_FALSE (unpitched.strikeClickDb.has_value()) << "not struck again";
@@ -392,6 +392,38 @@ TEST (PatchFigures, AStepInTheLevelAtAStrikeClicksAndAMoveOverTwentyMilliseconds
     juce::AudioBuffer<float> silence (2, (int) figuresRate);
     silence.clear();
     EXPECT_FALSE (PatchFigures::measureStrikeClickDb (silence, figuresRate, 0.3).has_value());
+}
+
+// A note whose own attack is bright (a filter envelope snapping open) sprays the band above 2 kHz at
+// every strike: struck again, that is no click when the same key struck from silence does as much.
+TEST (PatchFigures, ANotesOwnBrightAttackIsNoClick)
+{
+    // D2 as in struckTone, with partials from 3 to 6 kHz that flare up at each strike and die away
+    // within a few milliseconds.
+    const auto d2 = juce::MidiMessage::getMidiNoteInHertz (38);
+    const auto render = [d2] (std::vector<double> strikes, double seconds)
+    {
+        juce::AudioBuffer<float> sound (2, (int) std::lround (seconds * figuresRate));
+        for (int i = 0; i < sound.getNumSamples(); ++i)
+        {
+            const auto t = i / figuresRate;
+            double value = 0.0;
+            for (int k = 1; k * d2 < 1000.0; k += 2)
+                value += std::sin (twoPi * k * d2 * t) / (k * k * k);
+            for (const auto strike : strikes)
+                if (t >= strike)
+                    for (const auto hz : { 3000.0, 4500.0, 6000.0 })
+                        value += 0.05 * std::exp (-(t - strike) / 0.003) * std::sin (twoPi * hz * (t - strike));
+            for (int channel = 0; channel < 2; ++channel)
+                sound.setSample (channel, i, (float) (0.3 * value));
+        }
+        return sound;
+    };
+
+    const auto struckAgain = render ({ 0.0, 0.3 }, 0.45);
+    const auto fromSilence = render ({ 0.0 }, 0.05);
+    EXPECT_GT (*PatchFigures::measureStrikeClickDb (struckAgain, figuresRate, 0.3), 10.0) << "heard against the held note alone";
+    EXPECT_LT (*PatchFigures::measureStrikeClickDb (struckAgain, figuresRate, 0.3, &fromSilence), 3.0);
 }
 
 namespace

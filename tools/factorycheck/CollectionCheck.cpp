@@ -38,11 +38,11 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
     };
 
     // Per patch: the phrase, the single key held at velocity 120 and at 30, struck short, struck
-    // again softer while it sounds, C7 held at the standard rate and at twice it; for a bass, its key
-    // an octave lower held too.
+    // again softer while it sounds and struck as softly from silence, C7 held at the standard rate and
+    // at twice it; for a bass, its key an octave lower held too.
     enum KeyJob
     {
-        phraseJob, heldHardJob, heldSoftJob, hitJob, struckAgainJob, highJob, highDoubleRateJob, jobsPerPatch,
+        phraseJob, heldHardJob, heldSoftJob, hitJob, struckAgainJob, struckFromSilenceJob, highJob, highDoubleRateJob, jobsPerPatch,
         heldLowJob = jobsPerPatch // a bass's only
     };
 
@@ -72,8 +72,12 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
         jobs.push_back ({ file, AuditionPhrase::singleKey (key, held, hard), PatchFigures::heldRenderSeconds });
         jobs.push_back ({ file, AuditionPhrase::singleKey (key, held, soft), PatchFigures::heldRenderSeconds });
         jobs.push_back ({ file, AuditionPhrase::singleKey (key, hit, hard), renderSeconds (AuditionPhrase::singleKey (key, hit, hard), patch.tailSeconds) });
-        jobs.push_back ({ file, AuditionPhrase::struckAgain (key, PatchFigures::strikeSeconds, 1.0f, PatchFigures::strikeVelocity),
+        // A bass is struck again at its low key, where it holds least above 2 kHz and a click shows most.
+        const auto struckKey = withLowKey ? key - PatchFigures::lowKeyBelow : key;
+        jobs.push_back ({ file, AuditionPhrase::struckAgain (struckKey, PatchFigures::strikeSeconds, 1.0f, PatchFigures::strikeVelocity),
                           PatchFigures::strikeRenderSeconds });
+        jobs.push_back ({ file, AuditionPhrase::singleKey (struckKey, PatchFigures::strikeSeconds, PatchFigures::strikeVelocity),
+                          PatchFigures::strikeFromSilenceRenderSeconds });
         jobs.push_back ({ file, AuditionPhrase::singleKey (PatchFigures::highKey, high, hard), high });
         jobs.push_back ({ file, AuditionPhrase::singleKey (PatchFigures::highKey, high, hard), high, 2.0 * PatchAudition::standardRate });
         if (withLowKey)
@@ -119,7 +123,7 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
         patchFigures.pitchChecked = playsKeyAsOnePitch (*entry.patch);
         patchFigures.keyUpPitchChecked = ! generatesNotes (*entry.patch);
         patchFigures.measureKey ({ sound (heldHardJob), sound (hitJob), sound (highJob), sound (highDoubleRateJob),
-                                   toHertz (entry.key + entry.patch->transpose), &sound (struckAgainJob),
+                                   toHertz (entry.key + entry.patch->transpose), &sound (struckAgainJob), &sound (struckFromSilenceJob),
                                    entry.withLowKey ? &sound (heldLowJob) : nullptr,
                                    toHertz (entry.key - PatchFigures::lowKeyBelow + entry.patch->transpose) },
                                  PatchAudition::standardRate);

@@ -160,7 +160,8 @@ std::vector<double> PatchFigures::findSharedPartials (const juce::AudioBuffer<fl
     return partials;
 }
 
-std::optional<double> PatchFigures::measureStrikeClickDb (const juce::AudioBuffer<float>& sound, double sampleRate, double strikeSeconds)
+std::optional<double> PatchFigures::measureStrikeClickDb (const juce::AudioBuffer<float>& sound, double sampleRate, double strikeSeconds,
+                                                          const juce::AudioBuffer<float>* struckFromSilence)
 {
     const auto hop = 0.25 * clickWindowSeconds;
     const LevelEnvelope whole (sound, sampleRate, clickWindowSeconds, hop);
@@ -170,20 +171,28 @@ std::optional<double> PatchFigures::measureStrikeClickDb (const juce::AudioBuffe
     const LevelEnvelope band (ButterworthFilter::highPassed (sound, clickBandHz, sampleRate, clickFilterOrder), sampleRate, clickWindowSeconds, hop);
     const auto floor = whole.getMaximum() - clickFloorBelowLoudestDb;
 
-    // The loudest window that starts from `from` and ends by `to`.
-    const auto loudest = [&] (double from, double to)
+    // The loudest window of a band that starts from `from` and ends by `to`.
+    const auto loudest = [&] (const LevelEnvelope& levels, double from, double to)
     {
         auto level = floor;
         for (auto start = std::max (0.0, from); start + clickWindowSeconds <= to + 1.0e-9; start += hop)
-            level = std::max (level, band.getLevelAt (start));
+            level = std::max (level, levels.getLevelAt (start));
         return level;
     };
 
     // The instrument may take a strike up to a sub-block early and plays a sub-block late.
-    const auto strike = loudest (strikeSeconds - clickLeadSeconds, strikeSeconds + clickSpanSeconds);
-    const auto before = loudest (strikeSeconds - clickBeforeSeconds, strikeSeconds - clickLeadSeconds);
-    const auto after = loudest (strikeSeconds + clickSpanSeconds, strikeSeconds + clickAfterSeconds);
-    return strike - std::max (before, after);
+    const auto strike = loudest (band, strikeSeconds - clickLeadSeconds, strikeSeconds + clickSpanSeconds);
+    auto own = std::max (loudest (band, strikeSeconds - clickBeforeSeconds, strikeSeconds - clickLeadSeconds),
+                         loudest (band, strikeSeconds + clickSpanSeconds, strikeSeconds + clickAfterSeconds));
+
+    if (struckFromSilence != nullptr)
+    {
+        const LevelEnvelope attack (ButterworthFilter::highPassed (*struckFromSilence, clickBandHz, sampleRate, clickFilterOrder), sampleRate,
+                                    clickWindowSeconds, hop);
+        own = std::max (own, loudest (attack, 0.0, clickSpanSeconds));
+    }
+
+    return strike - own;
 }
 
 std::vector<std::optional<double>> PatchFigures::trackPitch (const juce::AudioBuffer<float>& sound, double sampleRate,
@@ -257,7 +266,7 @@ void PatchFigures::measureKey (const KeySounds& sounds, double sampleRate)
         keyUpPitchMove = measureKeyUpPitchMove (sounds.hit, sounds.held, sampleRate, shortHitSeconds);
 
     if (sounds.struckAgain != nullptr)
-        strikeClickDb = measureStrikeClickDb (*sounds.struckAgain, sampleRate, strikeSeconds);
+        strikeClickDb = measureStrikeClickDb (*sounds.struckAgain, sampleRate, strikeSeconds, sounds.struckFromSilence);
 
     if (pitchChecked && sounds.heldLow != nullptr)
         if (const auto hz = PitchDetector::measure (*sounds.heldLow, sampleRate, pitchFromSeconds, heldSeconds))

@@ -66,6 +66,7 @@ struct PatchFigures
     static constexpr double strikeSeconds = 0.3;      // the key struck at full velocity, let go and struck again at strikeVelocity
     static constexpr float strikeVelocity = 30.0f / 127.0f;
     static constexpr double strikeRenderSeconds = strikeSeconds + 0.1; // past the sound's own band after the strike
+    static constexpr double strikeFromSilenceRenderSeconds = 0.05;
     static constexpr double clickBandHz = 2000.0;
     static constexpr int clickFilterOrder = 4;
     static constexpr double clickLeadSeconds = 0.002;       // a strike may be taken a sub-block early
@@ -99,6 +100,7 @@ struct PatchFigures
         const juce::AudioBuffer<float>& highDoubleRate;
         double expectedHz; // the held key's pitch with the patch's transposition
         const juce::AudioBuffer<float>* struckAgain = nullptr;
+        const juce::AudioBuffer<float>* struckFromSilence = nullptr; // the second strike's key and velocity alone
         const juce::AudioBuffer<float>* heldLow = nullptr;
         double lowExpectedHz = 0.0;
     };
@@ -127,11 +129,13 @@ struct PatchFigures
 
     /** The burst a strike at strikeSeconds leaves in the band above clickBandHz: the loudest window of
         clickWindowSeconds from clickLeadSeconds before the strike to clickSpanSeconds after it, against
-        the loudest in the clickBeforeSeconds before that and from clickSpanSeconds to clickAfterSeconds
-        after the strike, in dB. A level that moves smoothly stays between the two; a step sprays the
-        band for a moment. Levels are floored clickFloorBelowLoudestDb below the loudest window of the
-        whole sound; nothing for silence. */
-    static std::optional<double> measureStrikeClickDb (const juce::AudioBuffer<float>& sound, double sampleRate, double strikeSeconds);
+        the loudest in the clickBeforeSeconds before that, from clickSpanSeconds to clickAfterSeconds
+        after the strike and, where given, in the first clickSpanSeconds of the same key struck alike
+        from silence (its own attack, a filter snapping open), in dB. A level that moves smoothly stays
+        among them; a step sprays the band for a moment. Levels are floored clickFloorBelowLoudestDb
+        below the loudest window of the whole sound; nothing for silence. */
+    static std::optional<double> measureStrikeClickDb (const juce::AudioBuffer<float>& sound, double sampleRate, double strikeSeconds,
+                                                       const juce::AudioBuffer<float>* struckFromSilence = nullptr);
 
     /** How far the pitch of a key let go at keyUpSeconds moves against the same key held on, both
         played alike until then: the largest change of the interval between the two over
