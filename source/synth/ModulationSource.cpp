@@ -1,5 +1,7 @@
 #include "synth/ModulationSource.h"
 
+#include <cmath>
+
 namespace osmira::synth
 {
 namespace
@@ -7,6 +9,12 @@ namespace
     const juce::Identifier enableMpeProperty { "enableMpe" };
     constexpr float initialRiseMilliseconds = 1.0f;
     constexpr float initialFallMilliseconds = 100.0f;
+
+    double getUsualRampSeconds (ModulationSource::Source source) noexcept
+    {
+        return source == ModulationSource::velocity || source == ModulationSource::releaseVelocity ? ModulationSource::velocityRampSeconds
+                                                                                                     : ModulationSource::aftertouchRampSeconds;
+    }
 } // namespace
 
 ModulationSource::ModulationSource()
@@ -42,12 +50,15 @@ void ModulationSource::bind (const LayerDestinations* table, juce::ValueTree ins
     follower.reset();
 }
 
-void ModulationSource::prepare (double sampleRate)
+void ModulationSource::prepare (double newSampleRate)
 {
-    smoothed[velocity].reset (sampleRate, velocityRampSeconds);
-    smoothed[releaseVelocity].reset (sampleRate, velocityRampSeconds);
-    smoothed[aftertouch].reset (sampleRate, aftertouchRampSeconds);
-    smoothed[timbre].reset (sampleRate, aftertouchRampSeconds);
+    sampleRate = newSampleRate;
+    for (const auto source : { velocity, releaseVelocity, aftertouch, timbre })
+    {
+        auto& value = smoothed[(size_t) source];
+        value.ramp.reset (sampleRate, getUsualRampSeconds (source));
+        value.eased = false;
+    }
 
     follower.prepare ({ sampleRate, 1, 1 });
     prepared = true;
@@ -59,7 +70,7 @@ void ModulationSource::process (int numSamples) noexcept
         return;
 
     for (auto& value : smoothed)
-        value.skip (numSamples);
+        value.ramp.skip (numSamples);
 
     if (riseWatcher != nullptr)
         riseWatcher->check();
@@ -107,10 +118,42 @@ float ModulationSource::getDestinationAmount (int k) const noexcept
 void ModulationSource::set (Source source, float value, bool ramp) noexcept
 {
     auto& smoother = smoothed[(size_t) source];
-    if (ramp)
-        smoother.setTargetValue (value);
-    else
-        smoother.setCurrentAndTargetValue (value);
+    const auto from = ramp && prepared ? smoother.getCurrentValue() : value; // also from inside an eased move
+    smoother.ramp.setCurrentAndTargetValue (from);
+    smoother.eased = false;
+    smoother.moveTo (value, (int) std::floor (getUsualRampSeconds (source) * sampleRate));
+}
+
+void ModulationSource::easeTo (Source source, float value, double seconds) noexcept
+{
+    auto& smoother = smoothed[(size_t) source];
+    const auto from = smoother.getCurrentValue();
+    const auto steps = prepared ? (int) std::floor (seconds * sampleRate) : 0; // no rate yet: nothing to ease over
+
+    smoother.ramp.setCurrentAndTargetValue (from);
+    smoother.easedFrom = from;
+    smoother.eased = true;
+    smoother.moveTo (value, steps);
+}
+
+float ModulationSource::Smoothed::getCurrentValue() const noexcept
+{
+    const auto linear = ramp.getCurrentValue();
+    const auto span = ramp.getTargetValue() - easedFrom;
+    if (! eased || ! ramp.isSmoothing() || span == 0.0f)
+        return linear;
+
+    const auto progress = (linear - easedFrom) / span;
+    return easedFrom + span * (0.5f - 0.5f * std::cos (juce::MathConstants<float>::pi * progress));
+}
+
+void ModulationSource::Smoothed::moveTo (float value, int numSteps) noexcept
+{
+    // LinearSmoothedValue takes a new length only by jumping to its target: keep where it is.
+    const auto current = ramp.getCurrentValue();
+    ramp.reset (numSteps);
+    ramp.setCurrentAndTargetValue (current);
+    ramp.setTargetValue (value);
 }
 
 float ModulationSource::getCurrent (Source source) const noexcept

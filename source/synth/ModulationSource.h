@@ -81,8 +81,13 @@ public:
     /** The summed amount for one destination from the current (smoothed) source values. */
     float getDestinationAmount (int destination) const noexcept;
 
-    /** Sets a smoothed source at once (current and target) or as a ramp to the value. */
+    /** Sets a smoothed source at once (current and target) or as a ramp of the source's usual length
+        (velocityRampSeconds or aftertouchRampSeconds) to the value. */
     void set (Source source, float value, bool ramp) noexcept;
+    /** Moves a smoothed source from its current value to value over seconds along a half cosine, so
+        the move starts and ends without a corner (at once before prepare or for a move shorter than
+        a sample). A later set() ramps linearly again. */
+    void easeTo (Source source, float value, double seconds) noexcept;
     float getCurrent (Source source) const noexcept;
     float getTarget (Source source) const noexcept;
 
@@ -101,14 +106,27 @@ public:
     bool isMpeEnabled() const noexcept { return mpeEnabled.load (std::memory_order_relaxed); }
 
 private:
+    /** A linear ramp, read as it is or eased along a half cosine from where an eased move began. */
+    struct Smoothed
+    {
+        juce::LinearSmoothedValue<float> ramp;
+        float easedFrom = 0.0f;
+        bool eased = false;
+
+        float getCurrentValue() const noexcept;
+        float getTargetValue() const noexcept { return ramp.getTargetValue(); }
+        void moveTo (float value, int numSteps) noexcept;
+    };
+
     void valueTreePropertyChanged (juce::ValueTree& tree, const juce::Identifier& property) override;
 
     const LayerDestinations* destinations = nullptr;
     juce::ValueTree settings;
-    std::array<juce::LinearSmoothedValue<float>, numSmoothedSources> smoothed;
+    std::array<Smoothed, numSmoothedSources> smoothed;
     std::unique_ptr<ParameterValueWatcher> riseWatcher, fallWatcher;
     juce::dsp::BallisticsFilter<float> follower;
     float pressureInput = 0.0f, pressure = 0.0f;
+    double sampleRate = 44100.0;
     bool prepared = false;
     std::atomic<bool> mpeEnabled { false };
 

@@ -75,8 +75,9 @@ void Voice::prepare (const juce::dsp::ProcessSpec& spec)
     oscillator1.setPolyModInput (&polyModBus);
     oscillator2.setPolyModInput (nullptr);
 
+    gainRampSamples = (int) std::floor (gainRampSeconds * spec.sampleRate);
     for (auto* gain : { &oscillator1Gain, &oscillator2Gain, &noiseGain, &outputGain })
-        gain->reset (spec.sampleRate, gainRampSeconds); // also jumps to the target
+        gain->reset (gainRampSamples); // also jumps to the target
 
     rev12Filter.prepare (rate, blockSize);
     rev3Filter.prepare (rate, blockSize);
@@ -105,6 +106,7 @@ void Voice::seedRandomSources (std::uint64_t seed) noexcept
 void Voice::wake() noexcept
 {
     idleSamples = 0;
+    blockSamples = 0;
     updateModulation (0);
     updateParameters();
 }
@@ -183,7 +185,7 @@ void Voice::updateParameters() noexcept
     oscillator1.setSawtooth (isOn (s.osc1Sawtooth));
     oscillator1.setSquare (isOn (s.osc1Square));
     oscillator1.setSync (isOn (s.osc1Sync));
-    oscillator1Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc1Level * controlScale) + a[ModulationSource::oscillator1Level]));
+    rampGain (oscillator1Gain, clamp01 (clamp01 (s.mixerOsc1Level * controlScale) + a[ModulationSource::oscillator1Level]));
 
     oscillator2.setFrequencyValue (s.osc2Freq);
     oscillator2.setFine (s.osc2Fine);
@@ -193,7 +195,7 @@ void Voice::updateParameters() noexcept
     oscillator2.setTriangle (isOn (s.osc2Triangle));
     oscillator2.setLowFrequency (isOn (s.osc2LowFreq));
     oscillator2.setKeyboardTracking (isOn (s.osc2KeyboardTracking));
-    oscillator2Gain.setTargetValue (clamp01 (clamp01 (s.mixerOsc2Level * controlScale) + a[ModulationSource::oscillator2Level]));
+    rampGain (oscillator2Gain, clamp01 (clamp01 (s.mixerOsc2Level * controlScale) + a[ModulationSource::oscillator2Level]));
 
     detune = s.controlsDetune;
     const bool newUnison = isOn (s.controlsUnison) && static_cast<int> (s.controlsPolyMode) != 0;
@@ -218,7 +220,7 @@ void Voice::updateParameters() noexcept
 
     const auto noise = clamp01 (s.mixerNoiseLevel * controlScale);
     // The noise never closes completely (about -60 dB), like the modelled instrument's mixer.
-    noiseGain.setTargetValue (clamp01 (std::max (0.001f, noise * noise) + a[ModulationSource::noiseLevel]));
+    rampGain (noiseGain, clamp01 (std::max (0.001f, noise * noise) + a[ModulationSource::noiseLevel]));
 
     const auto cutoff = clamp01 (s.filterCutoff + a[ModulationSource::filterCutoff]);
     const auto resonance = clamp01 (s.filterResonance + a[ModulationSource::filterResonance]);
@@ -256,7 +258,7 @@ void Voice::updateParameters() noexcept
     glide.setMode (static_cast<int> (s.controlsPortaGliss));
     glide.setTimePerOctave (utils::scaling::getGlideTimeFromValue (s.controlsGlide));
 
-    outputGain.setTargetValue (clamp01 (s.layerVolume + a[ModulationSource::amplifier]));
+    rampGain (outputGain, clamp01 (s.layerVolume + a[ModulationSource::amplifier]));
 
     if (gainJumpMark)
     {
@@ -264,6 +266,21 @@ void Voice::updateParameters() noexcept
             gain->setCurrentAndTargetValue (gain->getTargetValue());
         gainJumpMark = false;
     }
+}
+
+void Voice::rampGain (juce::LinearSmoothedValue<float>& gain, float target) noexcept
+{
+    if (target == gain.getTargetValue())
+        return;
+
+    // A gain that follows a moving modulation gets a new target every block: ramping over the whole
+    // block joins its values in one straight line, where a ramp shorter than the block would pause
+    // at each target and buzz at the block rate. LinearSmoothedValue takes a new length only by
+    // jumping to its target, so its current value is put back.
+    const auto current = gain.getCurrentValue();
+    gain.reset (std::max (gainRampSamples, blockSamples));
+    gain.setCurrentAndTargetValue (current);
+    gain.setTargetValue (target);
 }
 
 void Voice::renderNextBlock (juce::AudioBuffer<float>& output, int startSample, int numSamples)
@@ -292,6 +309,7 @@ bool Voice::beginRenderBlock (int numSamples) noexcept
     }
 
     updateModulation (numSamples);
+    blockSamples = numSamples;
     updateParameters();
 
     const auto transpose = 12 * static_cast<int> (settings.octaveTranspose);
@@ -415,24 +433,38 @@ void Voice::startNote (int midiNoteNumber, float newVelocity, juce::SynthesiserS
     lastNote = midiNoteNumber;
     const auto trackingNote = midiNoteNumber + 12 * static_cast<int> (settings.octaveTranspose);
 
+    // A voice whose amplifier still sounds (a key struck again, a legato note into a release, a stolen
+    // voice) goes on from where it is: its gains and cutoff glide, and a new velocity moves its level
+    // and tone over velocityChangeSeconds, since a step in the level of a sounding note is a click.
+    const bool sounding = vca.getLevel() > silentLevel;
+    const bool continuing = restartMark || sounding;
+
     glide.setNote (midiNoteNumber);
 
-    rev12Filter.startNote (trackingNote, restartMark);
-    rev3Filter.startNote (trackingNote, restartMark);
+    rev12Filter.startNote (trackingNote, continuing);
+    rev3Filter.startNote (trackingNote, continuing);
     vca.startAttack();
 
     velocity = newVelocity;
     releaseVelocity = 0.0f;
-    modulationSource.set (ModulationSource::velocity, 0.0f, false);
-    modulationSource.set (ModulationSource::releaseVelocity, 0.0f, false);
-    modulationSource.set (ModulationSource::velocity, newVelocity, restartMark); // a restarted note ramps
+    if (sounding)
+    {
+        modulationSource.easeTo (ModulationSource::velocity, newVelocity, velocityChangeSeconds);
+        modulationSource.easeTo (ModulationSource::releaseVelocity, 0.0f, velocityChangeSeconds);
+    }
+    else
+    {
+        modulationSource.set (ModulationSource::velocity, 0.0f, false);
+        modulationSource.set (ModulationSource::releaseVelocity, 0.0f, false);
+        modulationSource.set (ModulationSource::velocity, newVelocity, restartMark); // a restarted note ramps
+    }
 
     mpeBend = 0.0f;
     const auto bend = getBendSemitones();
     oscillator1.setBend (bend);
     oscillator2.setBend (bend);
 
-    if (! restartMark)
+    if (! continuing)
     {
         panner.snap();
         gainJumpMark = true;

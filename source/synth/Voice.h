@@ -51,6 +51,13 @@ public:
         virtual void voiceStopped (int voiceIndex) = 0;
     };
 
+    /** How long a sounding voice takes to follow a new velocity (its level, cutoff and every other
+        velocity destination). */
+    static constexpr double velocityChangeSeconds = 0.02;
+    /** The amplifier level below which a voice counts as silent: a note started there begins at
+        once, with its velocity and gains in place. */
+    static constexpr float silentLevel = 1.0e-4f;
+
     explicit Voice (int voiceIndex);
 
     int getVoiceIndex() const noexcept { return voiceIndex; }
@@ -151,6 +158,8 @@ private:
     /** Tells the listeners the voice stopped, once per reported start. */
     void reportStopped();
     void updateParameters() noexcept;
+    /** Moves a mixer or output gain to a changed target over gainRampSamples or the block, the longer. */
+    void rampGain (juce::LinearSmoothedValue<float>& gain, float target) noexcept;
     void updateModulation (int numSamples) noexcept;
     // The parts of renderNextBlock; VoiceBatch runs them for all voices of a layer, with the filters in
     // between processed together.
@@ -199,6 +208,7 @@ private:
     bool startReported = false; // listeners heard voiceStarted and not yet voiceStopped
     bool rev12Active = true;
     int idleSamples = 0, dormantAfterSamples = 4410;
+    int gainRampSamples = 0, blockSamples = 0; // blockSamples: the block being rendered (0 outside one)
     float velocity = 0.0f, releaseVelocity = 0.0f;
     double sampleRate = 44100.0;
 };

@@ -94,6 +94,48 @@ inline std::vector<float> slice (const std::vector<float>& x, size_t from, size_
     return { x.begin() + static_cast<long> (std::min (from, x.size())), x.begin() + static_cast<long> (std::min (to, x.size())) };
 }
 
+/** The signal above hz: two second-order Butterworth high-pass sections (bilinear, in double
+    precision), falling 24 dB an octave below the corner. */
+inline std::vector<float> highPassed (const std::vector<float>& x, double hz, double sampleRate)
+{
+    const auto w = 2.0 * 3.141592653589793 * hz / sampleRate;
+    const auto alpha = std::sin (w) / std::sqrt (2.0);
+    const auto c = std::cos (w), a0 = 1.0 + alpha;
+    const double b0 = (1.0 + c) / 2.0 / a0, b1 = -(1.0 + c) / a0, b2 = b0, a1 = -2.0 * c / a0, a2 = (1.0 - alpha) / a0;
+
+    std::vector<double> y (x.begin(), x.end());
+    for (int section = 0; section < 2; ++section)
+    {
+        double x1 = 0.0, x2 = 0.0, y1 = 0.0, y2 = 0.0;
+        for (auto& v : y)
+        {
+            const auto out = b0 * v + b1 * x1 + b2 * x2 - a1 * y1 - a2 * y2;
+            x2 = x1;
+            x1 = v;
+            y2 = y1;
+            y1 = out;
+            v = out;
+        }
+    }
+    return { y.begin(), y.end() };
+}
+
+/** The RMS level in dB of the loudest window of windowLength samples that starts from `from` up to
+    (not including) `to`, stepping by a quarter window; -240 dB for silence. */
+inline double loudestWindowDb (const std::vector<float>& x, size_t from, size_t to, size_t windowLength)
+{
+    double loudest = 0.0;
+    const auto step = std::max<size_t> (1, windowLength / 4);
+    for (auto start = from; start < to && start + windowLength <= x.size(); start += step)
+    {
+        double sum = 0.0;
+        for (auto i = start; i < start + windowLength; ++i)
+            sum += static_cast<double> (x[i]) * x[i];
+        loudest = std::max (loudest, sum / static_cast<double> (windowLength));
+    }
+    return 10.0 * std::log10 (std::max (loudest, 1.0e-24));
+}
+
 /** The longest run of consecutive samples that are exactly zero (a sounding signal crosses zero
     between samples, so a run of more than a couple means missing sound). */
 inline size_t longestZeroRun (const std::vector<float>& x)

@@ -46,24 +46,25 @@ public:
     /** Any event, at the start of the next rendered block. */
     void event (const juce::MidiMessage& message) { pending.addEvent (message, 0); }
 
-    /** Renders numSamples (whole blocks) with the pending events at the start; returns the left channel. */
-    std::vector<float> render (int numSamples)
+    /** Renders numSamples (whole sub-blocks of subBlock samples, at most the prepared 32) with the
+        pending events at the start; returns the left channel. */
+    std::vector<float> render (int numSamples, int subBlock = blockSize)
     {
         std::vector<float> out;
         juce::AudioBuffer<float> buffer (2, blockSize);
         juce::MidiBuffer midi;
         midi.ensureSize ((size_t) Synth::getRequiredMidiBufferBytes (blockSize));
 
-        for (int done = 0; done < numSamples; done += blockSize)
+        for (int done = 0; done < numSamples; done += subBlock)
         {
             buffer.clear();
             midi.clear();
-            midi.addEvents (pending, 0, blockSize, 0);
+            midi.addEvents (pending, 0, subBlock, 0);
             pending.clear();
             synth.applyMpeSetting(); // the processor applies "enableMpe" at every sub-block
-            model.parameters.processChangedParameters (blockSize);
-            synth.processBlock (buffer, midi, 0, blockSize);
-            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + blockSize);
+            model.parameters.processChangedParameters (subBlock);
+            synth.processBlock (buffer, midi, 0, subBlock);
+            out.insert (out.end(), buffer.getReadPointer (0), buffer.getReadPointer (0) + subBlock);
         }
         return out;
     }

@@ -95,6 +95,44 @@ TEST_F (ModulationSourceFixture, AftertouchRampsOverFiftyMillisecondsAndVelocity
     EXPECT_EQ (source.getCurrent (ModulationSource::aftertouch), 1.0f);
 }
 
+// An eased move follows a half cosine from where the source is, so it leaves and reaches its values
+// without a corner; a plain ramp afterwards starts from where the eased move has got to.
+TEST_F (ModulationSourceFixture, AnEasedMoveFollowsAHalfCosineFromWhereTheSourceIs)
+{
+    bind();
+    source.set (ModulationSource::velocity, 1.0f, false);
+    source.easeTo (ModulationSource::velocity, 0.2f, 0.02); // 960 samples at 48 kHz
+
+    struct Point { int samples; float expected; };
+    const auto halfCosine = [] (double share) { return (float) (1.0 - 0.8 * (0.5 - 0.5 * std::cos (juce::MathConstants<double>::pi * share))); };
+    int done = 0;
+    for (const auto& point : { Point { 0, 1.0f }, Point { 24, halfCosine (0.025) }, Point { 240, halfCosine (0.25) },
+                               Point { 480, 0.6f }, Point { 720, halfCosine (0.75) }, Point { 960, 0.2f } })
+    {
+        source.process (point.samples - done);
+        done = point.samples;
+        EXPECT_NEAR (source.getCurrent (ModulationSource::velocity), point.expected, 1.0e-5f) << point.samples << " samples";
+    }
+    EXPECT_EQ (source.getTarget (ModulationSource::velocity), 0.2f);
+
+    source.easeTo (ModulationSource::velocity, 1.0f, 0.02);
+    source.process (240);
+    const auto eased = source.getCurrent (ModulationSource::velocity);
+    source.set (ModulationSource::velocity, 0.0f, true); // the usual 24-sample ramp, from the eased value
+    EXPECT_NEAR (source.getCurrent (ModulationSource::velocity), eased, 1.0e-6f);
+    source.process (12);
+    EXPECT_NEAR (source.getCurrent (ModulationSource::velocity), 0.5f * eased, 1.0e-5f);
+    source.process (12);
+    EXPECT_EQ (source.getCurrent (ModulationSource::velocity), 0.0f);
+}
+
+TEST (ModulationSource, AnEasedMoveBeforePrepareTakesItsValueAtOnce)
+{
+    ModulationSource unprepared;
+    unprepared.easeTo (ModulationSource::velocity, 0.7f, 0.02);
+    EXPECT_EQ (unprepared.getCurrent (ModulationSource::velocity), 0.7f);
+}
+
 TEST_F (ModulationSourceFixture, PressureFollowsWithTheRiseAndFallTimes)
 {
     bind();

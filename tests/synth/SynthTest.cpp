@@ -224,6 +224,82 @@ TEST (SynthTest, LegatoGlidesWithoutRetrigger)
                  voiceZeroFrequency (72.0), 0.2);
 }
 
+namespace
+{
+struct VelocityChange
+{
+    int voiceMode;
+    int first, second; // MIDI velocities of the two strikes
+};
+
+std::string describe (const VelocityChange& change, int subBlock)
+{
+    static const char* modes[] { "Poly", "Mono", "Legato" };
+    return std::string (modes[change.voiceMode]) + "_" + std::to_string (change.first) + "to" + std::to_string (change.second)
+         + "_SubBlock" + std::to_string (subBlock);
+}
+
+class SynthVelocityChange : public ::testing::TestWithParam<std::tuple<VelocityChange, int>>
+{
+};
+} // namespace
+
+// A key let go and struck again at another velocity while its note still sounds moves the level
+// without a click. The sound is dark (a triangle through 190 Hz, velocity to the amplifier), so it
+// holds almost nothing above 2 kHz and a step in its level would stand out there:
+// the loudest millisecond of that band in the 10 ms after the strike stays within 10 dB of the
+// loudest millisecond the sound holds there in the 50 ms before it or from 10 to 60 ms after it. The
+// level still follows the new velocity.
+TEST_P (SynthVelocityChange, AStrikeAtAnotherVelocityMovesTheLevelWithoutAClick)
+{
+    const auto [change, subBlock] = GetParam();
+    LayerRig rig;
+    rig.set ("ControlsPolyMode", (float) change.voiceMode);
+    rig.set ("Osc1Sawtooth", 0.0f);
+    rig.set ("MixerOsc1Level", 0.0f);
+    rig.set ("Osc2Triangle", 1.0f);
+    rig.set ("Osc2KeyboardTracking", 1.0f);
+    rig.set ("FilterCutoff", 0.421f); // 190 Hz
+    rig.set ("AmplifierRelease", 0.3f);
+    rig.set ("LayerVolume", 0.3f); // with the velocity's share the gain stays below 1, where it would be clamped
+    rig.set ("VDAAmp", 0.61f);
+
+    constexpr int key = 38; // D2
+    const auto ms = [&rig] (double milliseconds) { return (size_t) std::lround (milliseconds * rig.sampleRate / 1000.0); };
+
+    rig.event (juce::MidiMessage::noteOn (1, key, (juce::uint8) change.first));
+    auto out = rig.render ((int) ms (300), subBlock);
+    const auto strike = out.size();
+    rig.event (juce::MidiMessage::noteOff (1, key));
+    rig.event (juce::MidiMessage::noteOn (1, key, (juce::uint8) change.second));
+    const auto after = rig.render ((int) ms (100), subBlock);
+    out.insert (out.end(), after.begin(), after.end());
+    ASSERT_TRUE (osmira::test::isHealthy (out));
+
+    const auto band = osmira::test::highPassed (out, 2000.0, rig.sampleRate);
+    const auto atStrike = osmira::test::loudestWindowDb (band, strike, strike + ms (10), ms (1));
+    const auto before = osmira::test::loudestWindowDb (band, strike - ms (50), strike - ms (1), ms (1));
+    const auto later = osmira::test::loudestWindowDb (band, strike + ms (10), strike + ms (60), ms (1));
+    EXPECT_LE (atStrike - std::max (before, later), 10.0) << "above 2 kHz: " << atStrike << " dB at the strike, " << before
+                                                          << " dB before it, " << later << " dB after it";
+
+    const auto levelBefore = osmira::test::toDecibels (osmira::test::rms (osmira::test::slice (out, strike - ms (60), strike - ms (10))));
+    const auto levelAfter = osmira::test::toDecibels (osmira::test::rms (osmira::test::slice (out, strike + ms (40), strike + ms (90))));
+    if (change.second < change.first)
+        EXPECT_LT (levelAfter, levelBefore - 2.0) << "the softer strike must sound softer";
+    else
+        EXPECT_GT (levelAfter, levelBefore + 2.0) << "the harder strike must sound louder";
+}
+
+INSTANTIATE_TEST_SUITE_P (VelocityPairs, SynthVelocityChange,
+                          ::testing::Combine (::testing::Values (VelocityChange { Synth::legato, 127, 30 }, VelocityChange { Synth::legato, 127, 64 },
+                                                                 VelocityChange { Synth::legato, 100, 20 }, VelocityChange { Synth::legato, 30, 127 },
+                                                                 VelocityChange { Synth::poly, 127, 30 }, VelocityChange { Synth::poly, 127, 64 },
+                                                                 VelocityChange { Synth::poly, 100, 20 }, VelocityChange { Synth::poly, 30, 127 },
+                                                                 VelocityChange { Synth::mono, 127, 30 }),
+                                              ::testing::Values (32, 13)),
+                          [] (const auto& info) { return describe (std::get<0> (info.param), std::get<1> (info.param)); });
+
 TEST (SynthTest, UnisonAndPolyAreNeverOnTogether)
 {
     LayerRig rig;

@@ -470,3 +470,49 @@ TEST (Voice, VelocitySourceJumpsOnACleanStartAndRampsOnARestart)
     source.process (12);
     EXPECT_EQ (source.getCurrent (ModulationSource::velocity), 1.0f);
 }
+
+// A note started on a voice whose amplifier still sounds moves its velocity from where it is over
+// velocityChangeSeconds, whether the layer marked it for a restart (a key struck again, a stolen
+// voice) or cut it off first (a legato note into a release); a voice that has fallen silent takes
+// the new velocity at once.
+TEST (Voice, ASoundingVoiceMovesToANewVelocityOverTwentyMilliseconds)
+{
+    using osmira::synth::ModulationSource;
+    struct Case { const char* name; bool restartMark, cutOffFirst, silentFirst; float expectedAtStart; };
+    const Case cases[] {
+        { "restarted while sounding", true, false, false, 1.0f },
+        { "cut off while sounding, then started", false, true, false, 1.0f },
+        { "started after its note ended", false, false, true, 0.25f },
+    };
+
+    for (const auto& c : cases)
+    {
+        SCOPED_TRACE (c.name);
+        VoiceRig rig;
+        rig.configure ([] (VoiceSettings& s) { s.amplifierRelease = 0.0f; });
+        auto& voice = rig.voice (0);
+        auto& source = voice.getModulationSource();
+
+        rig.play (0, 60, 1.0f);
+        rig.render (4800);
+        if (c.silentFirst)
+        {
+            voice.stopNote (0.0f, true);
+            rig.render (4800);
+            ASSERT_FALSE (voice.isPlayingNote());
+        }
+        if (c.cutOffFirst)
+            voice.stopNote (1.0f, false);
+
+        ASSERT_EQ (voice.getVca().getLevel() > Voice::silentLevel, ! c.silentFirst);
+        voice.setRestartMark (c.restartMark);
+        rig.play (0, 60, 0.25f);
+        EXPECT_FLOAT_EQ (source.getCurrent (ModulationSource::velocity), c.expectedAtStart);
+
+        const auto change = (int) std::floor (Voice::velocityChangeSeconds * rig.sampleRate);
+        source.process (change / 2);
+        EXPECT_NEAR (source.getCurrent (ModulationSource::velocity), c.silentFirst ? 0.25f : 0.625f, 1.0e-4f);
+        source.process (change - change / 2);
+        EXPECT_EQ (source.getCurrent (ModulationSource::velocity), 0.25f);
+    }
+}

@@ -48,3 +48,18 @@ TEST (AuditionPhrase, ASingleKeyIsStruckAtTimeZeroAndHeld)
     for (const auto* category : { "Lead", "Pad", "Keys", "Effects" })
         EXPECT_EQ (AuditionPhrase::getSingleKey (category), 60) << category;
 }
+
+TEST (AuditionPhrase, AKeyStruckAgainIsLetGoAndStruckAtOnceAtItsSecondVelocity)
+{
+    const auto twice = AuditionPhrase::struckAgain (48, 0.3, 1.0f, 30.0f / 127.0f);
+    ASSERT_EQ (twice.getNotes().size(), 2u);
+    const auto& first = twice.getNotes()[0];
+    const auto& second = twice.getNotes()[1];
+    EXPECT_EQ (first.note, 48);
+    EXPECT_EQ (second.note, 48);
+    EXPECT_EQ (first.getEnd(), second.start);
+    EXPECT_EQ (second.start, 0.3);
+    EXPECT_EQ (juce::MidiMessage::floatValueToMidiByte (first.velocity), 127);
+    EXPECT_EQ (juce::MidiMessage::floatValueToMidiByte (second.velocity), 30);
+    EXPECT_EQ (twice.getEnd(), 0.6);
+}

@@ -26,13 +26,13 @@ PatchFigures goodPatch (const juce::String& name, const juce::String& category, 
     return figures;
 }
 
-/** The faults found are exactly the expected one, or none when it is empty. */
+/** The faults found are exactly the expected ones (a line each), or none when it is empty. */
 void expectFaults (const juce::StringArray& faults, const char* expected)
 {
     if (juce::String (expected).isEmpty())
         EXPECT_TRUE (faults.isEmpty()) << faults.joinIntoString ("\n");
     else
-        EXPECT_EQ (faults, juce::StringArray (expected));
+        EXPECT_EQ (faults, juce::StringArray::fromLines (expected));
 }
 
 /** A table entry named P. */
@@ -111,8 +111,20 @@ TEST (CollectionCheck, EachFaultNamesThePatchAndItsFigure)
         { "Keys", [] (auto& p) { p.keySubsonicPeakDb = -40.5; }, "" },
         { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -34.3; p.betweenHarmonicsDoubleRateDb = -47.8; }, "" },
         { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -29.3; p.betweenHarmonicsDoubleRateDb = -51.7; },
-          "Odd: C7 holds 22.4 dB more power between its harmonics at 48 kHz than at 96 kHz, more than 15 dB" },
+          "Odd: C7 holds 22.4 dB more power between its partials at 48 kHz than at 96 kHz, more than 15 dB" },
         { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -29.3; }, "" },
+        { "Bass", [] (auto& p) { p.pitchChecked = true; p.pitchCents = 4.0; p.lowPitchCents = 14.9; }, "" },
+        { "Bass", [] (auto& p) { p.pitchChecked = true; p.pitchCents = 4.0; p.lowPitchCents = 20.0; },
+          "Odd: the held key an octave lower sounds 20 cents from its pitch, more than 15 cents" },
+        { "Keys", [] (auto& p) { p.betweenHarmonicsDb = -29.3; p.betweenHarmonicsDoubleRateDb = -51.7; p.pitchChecked = true; p.pitchCents = -16.0; },
+          "Odd: C7 holds 22.4 dB more power between its partials at 48 kHz than at 96 kHz, more than 15 dB\n"
+          "Odd: the held key sounds -16 cents from its pitch, more than 15 cents" },
+        { "Effects", [] (auto& p) { p.keyUpPitchMove = 2.9; }, "" },
+        { "Effects", [] (auto& p) { p.keyUpPitchMove = 21.9; },
+          "Odd: the pitch moves 21.9 semitones within 10 ms around the short hit's key-up, more than 3" },
+        { "Bass", [] (auto& p) { p.strikeClickDb = 9.5; }, "" },
+        { "Bass", [] (auto& p) { p.strikeClickDb = 55.0; },
+          "Odd: the key struck again softer while it sounds clicks: 55.0 dB above 2 kHz over the sound's own, more than 10 dB" },
     };
 
     for (const auto& item : cases)
@@ -226,6 +238,11 @@ TEST (CollectionCheck, OnlyAKeyPlayedAsOnePitchIsHeldToIt)
     auto effect = lead;
     effect.category = "Effects";
     EXPECT_FALSE (CollectionCheck::playsKeyAsOnePitch (effect));
+
+    EXPECT_FALSE (CollectionCheck::generatesNotes (lead));
+    EXPECT_FALSE (CollectionCheck::generatesNotes (effect)) << "its pitch is still followed through a key-up";
+    EXPECT_TRUE (CollectionCheck::generatesNotes (arpeggiated));
+    EXPECT_TRUE (CollectionCheck::generatesNotes (chord));
 
     EXPECT_NEAR (CollectionCheck::toHertz (69.0), 440.0, 1.0e-9);
     EXPECT_NEAR (CollectionCheck::toHertz (60.0 + 12.0), 523.2511, 1.0e-3);

@@ -1,5 +1,6 @@
 // The pitch detector on sounds whose pitch is known: a sine, a tone without its fundamental, two
-// oscillators a few cents apart beating, a fifth, and sounds without a pitch.
+// oscillators a few cents apart beating (in a long frame and in short ones), a fifth, and sounds
+// without a pitch.
 
 #include "PitchDetector.h"
 
@@ -107,4 +108,42 @@ TEST (PitchDetector, CountsCentsFromTheExpectedPitch)
 {
     EXPECT_NEAR (PitchDetector::toCents (880.0, 440.0), 1200.0, 1.0e-9);
     EXPECT_NEAR (PitchDetector::toCents (440.0 * std::pow (2.0, -0.15 / 12.0), 440.0), -15.0, 1.0e-9);
+}
+
+// Short frames asked for the whole period: a frame where two beating saws cancel each other's odd
+// harmonics is heard at its key, not an octave up, while clean tones keep their own pitch, an octave
+// up included.
+TEST (PitchDetector, AFrameAskedForTheWholePeriodHearsBeatingSawsAtTheirKey)
+{
+    // Two saws at C4, 9 cents apart, half a cycle apart at 0.2 s: their odd harmonics cancel there.
+    const auto low = 261.626, high = low * std::pow (2.0, 9.0 / 1200.0);
+    juce::AudioBuffer<float> beating (1, (int) detectorRate / 2);
+    for (int i = 0; i < beating.getNumSamples(); ++i)
+    {
+        const auto t = i / detectorRate;
+        double value = 0.0;
+        for (int k = 1; k <= 8; ++k)
+            value += 0.1 * (std::sin (pitchTwoPi * k * low * t) + std::sin (pitchTwoPi * k * (high * t + 0.5 - (high - low) * 0.2))) / k;
+        beating.setSample (0, i, (float) value);
+    }
+
+    struct Case { const char* what; juce::AudioBuffer<float> sound; double fromSeconds, expectedHz; bool wholePeriod; };
+    const Case cases[] {
+        { "beating saws where their odd harmonics cancel", beating, 0.18, 2.0 * low, false },
+        { "the same frame asked for the whole period", beating, 0.18, low, true },
+        { "a sawtooth at C4", sawtoothAt (0.3, low), 0.1, low, true },
+        { "a sine at C5", partialsAt (0.3, { { 2.0 * low, 0.3 } }), 0.1, 2.0 * low, true },
+        { "C4's harmonics without the fundamental", sawtoothAt (0.3, low, 2), 0.1, low, true },
+    };
+
+    const auto frame = (int) std::lround (0.042 * detectorRate);
+    for (const auto& item : cases)
+    {
+        SCOPED_TRACE (item.what);
+        const auto* start = item.sound.getReadPointer (0) + (int) std::lround (item.fromSeconds * detectorRate);
+        const auto found = PitchDetector::detectFrame (start, frame, detectorRate, 50.0, PitchDetector::highestHz, PitchDetector::threshold,
+                                                       item.wholePeriod);
+        ASSERT_TRUE (found.has_value());
+        EXPECT_NEAR (PitchDetector::toCents (*found, item.expectedHz), 0.0, 20.0);
+    }
 }

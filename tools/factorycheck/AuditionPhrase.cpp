@@ -98,6 +98,11 @@ AuditionPhrase AuditionPhrase::singleKey (int note, double length, float velocit
     return AuditionPhrase ({ { note, 0.0, length, velocity } });
 }
 
+AuditionPhrase AuditionPhrase::struckAgain (int note, double length, float firstVelocity, float secondVelocity)
+{
+    return AuditionPhrase ({ { note, 0.0, length, firstVelocity }, { note, length, length, secondVelocity } });
+}
+
 int AuditionPhrase::getSingleKey (const juce::String& category)
 {
     return category == "Bass" ? 48 : 60;

@@ -30,6 +30,10 @@ public:
     /** One key struck at a velocity (0 to 1) and held for length seconds from time 0. */
     static AuditionPhrase singleKey (int note, double length, float velocity);
 
+    /** One key struck at firstVelocity, let go after length seconds and struck again at once at
+        secondVelocity, held for length seconds more. */
+    static AuditionPhrase struckAgain (int note, double length, float firstVelocity, float secondVelocity);
+
     /** The key a single-key test plays for a category: C3 for a bass, middle C for the rest. */
     static int getSingleKey (const juce::String& category);
 

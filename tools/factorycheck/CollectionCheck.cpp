@@ -18,7 +18,10 @@ namespace
 
     juce::String format (double value, int decimals)
     {
-        return std::isfinite (value) ? juce::String (value, decimals) : juce::String (value > 0.0 ? "inf" : "-inf");
+        if (! std::isfinite (value))
+            return value > 0.0 ? "inf" : "-inf";
+        // juce::String takes 0 decimals as "as many as it needs".
+        return decimals > 0 ? juce::String (value, decimals) : juce::String (juce::roundToInt (value));
     }
 } // namespace
 
@@ -31,11 +34,17 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
         AuditionPhrase phrase;
         int key;
         size_t firstJob;
+        bool withLowKey;
     };
 
-    // Per patch: the phrase, the single key held at velocity 120 and at 30, struck short, and C7
-    // held at the standard rate and at twice it.
-    enum KeyJob { phraseJob, heldHardJob, heldSoftJob, hitJob, highJob, highDoubleRateJob, jobsPerPatch };
+    // Per patch: the phrase, the single key held at velocity 120 and at 30, struck short, struck
+    // again softer while it sounds and struck as softly from silence, C7 held at the standard rate and
+    // at twice it; for a bass, its key an octave lower held too.
+    enum KeyJob
+    {
+        phraseJob, heldHardJob, heldSoftJob, hitJob, struckAgainJob, struckFromSilenceJob, highJob, highDoubleRateJob, jobsPerPatch,
+        heldLowJob = jobsPerPatch // a bass's only
+    };
 
     std::vector<Entry> entries;
     std::vector<ParallelAuditions::Job> jobs;
@@ -54,7 +63,8 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
             continue;
 
         const auto key = AuditionPhrase::getSingleKey (phraseCategory);
-        entries.push_back ({ &patch, *phrase, key, jobs.size() });
+        const auto withLowKey = patch.category == "Bass";
+        entries.push_back ({ &patch, *phrase, key, jobs.size(), withLowKey });
 
         constexpr auto hard = 120.0f / 127.0f, soft = 30.0f / 127.0f;
         const auto held = PatchFigures::heldSeconds, hit = PatchFigures::shortHitSeconds, high = PatchFigures::highSeconds;
@@ -62,8 +72,16 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
         jobs.push_back ({ file, AuditionPhrase::singleKey (key, held, hard), PatchFigures::heldRenderSeconds });
         jobs.push_back ({ file, AuditionPhrase::singleKey (key, held, soft), PatchFigures::heldRenderSeconds });
         jobs.push_back ({ file, AuditionPhrase::singleKey (key, hit, hard), renderSeconds (AuditionPhrase::singleKey (key, hit, hard), patch.tailSeconds) });
+        // A bass is struck again at its low key, where it holds least above 2 kHz and a click shows most.
+        const auto struckKey = withLowKey ? key - PatchFigures::lowKeyBelow : key;
+        jobs.push_back ({ file, AuditionPhrase::struckAgain (struckKey, PatchFigures::strikeSeconds, 1.0f, PatchFigures::strikeVelocity),
+                          PatchFigures::strikeRenderSeconds });
+        jobs.push_back ({ file, AuditionPhrase::singleKey (struckKey, PatchFigures::strikeSeconds, PatchFigures::strikeVelocity),
+                          PatchFigures::strikeFromSilenceRenderSeconds });
         jobs.push_back ({ file, AuditionPhrase::singleKey (PatchFigures::highKey, high, hard), high });
         jobs.push_back ({ file, AuditionPhrase::singleKey (PatchFigures::highKey, high, hard), high, 2.0 * PatchAudition::standardRate });
+        if (withLowKey)
+            jobs.push_back ({ file, AuditionPhrase::singleKey (key - PatchFigures::lowKeyBelow, held, hard), PatchFigures::heldRenderSeconds });
     }
 
     // Costliest first, so the last renders to finish are short ones.
@@ -91,7 +109,7 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
     for (const auto& entry : entries)
     {
         const auto first = loaded.begin() + (long) entry.firstJob;
-        if (! std::all_of (first, first + jobsPerPatch, [] (bool ok) { return ok; }))
+        if (! std::all_of (first, first + jobsPerPatch + (entry.withLowKey ? 1 : 0), [] (bool ok) { return ok; }))
         {
             errors.add (entry.patch->name + ": the patch file does not load");
             continue;
@@ -103,8 +121,11 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
         patchFigures.promisedTailSeconds = entry.patch->tailSeconds;
         patchFigures.velocitySensitive = entry.patch->types.contains (velocityTag);
         patchFigures.pitchChecked = playsKeyAsOnePitch (*entry.patch);
+        patchFigures.keyUpPitchChecked = ! generatesNotes (*entry.patch);
         patchFigures.measureKey ({ sound (heldHardJob), sound (hitJob), sound (highJob), sound (highDoubleRateJob),
-                                   toHertz (entry.key + entry.patch->transpose), toHertz (PatchFigures::highKey + entry.patch->transpose) },
+                                   toHertz (entry.key + entry.patch->transpose), &sound (struckAgainJob), &sound (struckFromSilenceJob),
+                                   entry.withLowKey ? &sound (heldLowJob) : nullptr,
+                                   toHertz (entry.key - PatchFigures::lowKeyBelow + entry.patch->transpose) },
                                  PatchAudition::standardRate);
         figures.push_back (std::move (patchFigures));
     }
@@ -114,15 +135,17 @@ std::vector<PatchFigures> CollectionCheck::measure (const std::vector<FactoryPat
 
 bool CollectionCheck::playsKeyAsOnePitch (const FactoryPatchTable::Patch& patch)
 {
-    if (patch.category == "Effects" || patch.category == "Arpeggio")
-        return false;
+    return patch.category != "Effects" && patch.category != "Arpeggio" && ! generatesNotes (patch);
+}
 
+bool CollectionCheck::generatesNotes (const FactoryPatchTable::Patch& patch)
+{
     for (const auto& [id, value] : patch.settings)
         for (const auto* generator : { "ArpEnable", "ChordsEnable" })
             if (id.endsWith (generator) && value == "On")
-                return false;
+                return true;
 
-    return true;
+    return false;
 }
 
 double CollectionCheck::toHertz (double note)
@@ -214,11 +237,20 @@ juce::StringArray CollectionCheck::findFaults (const std::vector<PatchFigures>& 
         if (patch.keySubsonicPeakDb > subsonicPeakLimitDb)
             fault ("peak " + format (patch.keySubsonicPeakDb, 1) + " dBFS below 20 Hz on the single key, above " + format (subsonicPeakLimitDb, 0) + " dBFS");
         if (const auto aliasing = patch.getAliasingDb(); aliasing && *aliasing > aliasingLimitDb)
-            fault ("C7 holds " + format (*aliasing, 1) + " dB more power between its harmonics at 48 kHz than at 96 kHz, more than "
+            fault ("C7 holds " + format (*aliasing, 1) + " dB more power between its partials at 48 kHz than at 96 kHz, more than "
                    + format (aliasingLimitDb, 0) + " dB");
-        else if (patch.pitchCents && std::abs (*patch.pitchCents) > pitchToleranceCents)
+        if (patch.pitchCents && std::abs (*patch.pitchCents) > pitchToleranceCents)
             fault ("the held key sounds " + format (*patch.pitchCents, 0) + " cents from its pitch, more than "
                    + format (pitchToleranceCents, 0) + " cents");
+        if (patch.lowPitchCents && std::abs (*patch.lowPitchCents) > pitchToleranceCents)
+            fault ("the held key an octave lower sounds " + format (*patch.lowPitchCents, 0) + " cents from its pitch, more than "
+                   + format (pitchToleranceCents, 0) + " cents");
+        if (patch.keyUpPitchMove && *patch.keyUpPitchMove > keyUpPitchMoveLimit)
+            fault ("the pitch moves " + format (*patch.keyUpPitchMove, 1) + " semitones within 10 ms around the short hit's key-up, more than "
+                   + format (keyUpPitchMoveLimit, 0));
+        if (patch.strikeClickDb && *patch.strikeClickDb > strikeClickLimitDb)
+            fault ("the key struck again softer while it sounds clicks: " + format (*patch.strikeClickDb, 1)
+                   + " dB above 2 kHz over the sound's own, more than " + format (strikeClickLimitDb, 0) + " dB");
         if (! patch.shortHitTailEnded || patch.shortHitTailSeconds > patch.promisedTailSeconds)
             fault ("tail after a short hit " + (patch.shortHitTailEnded ? format (patch.shortHitTailSeconds, 2) + " s" : "longer than " + format (patch.shortHitTailSeconds, 2) + " s")
                    + " to -60 dB, the table promises " + format (patch.promisedTailSeconds, 2) + " s");
@@ -253,9 +285,9 @@ juce::String CollectionCheck::formatReport (const std::vector<PatchFigures>& fig
 {
     juce::String report;
     report << "| patch | category | loudness LUFS | peak dBFS | centroid Hz | tail s (promised) | short-hit tail s | DC | below 20 Hz % "
-              "| peak below 20 Hz dBFS: key (phrase) | below 120 Hz % | release step dB | velocity 120/30 dB (brightness) | pitch cents "
-              "| C7 between harmonics 48k / 96k dB | C7 aliasing dB |\n"
-           << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
+              "| peak below 20 Hz dBFS: key (phrase) | below 120 Hz % | release step dB | velocity 120/30 dB (brightness) | pitch cents (an octave lower) "
+              "| strike click dB | key-up pitch move semitones | C7 between partials 48k / 96k dB | C7 aliasing dB |\n"
+           << "|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|---|\n";
 
     double quietest = std::numeric_limits<double>::infinity(), loudest = -quietest;
 
@@ -277,7 +309,10 @@ juce::String CollectionCheck::formatReport (const std::vector<PatchFigures>& fig
                << (patch.velocityDifferenceDb ? format (*patch.velocityDifferenceDb, 1) + " (" + format (patch.velocityBrightness.value_or (0.0), 2) + ")"
                                               : juce::String ("-"))
                << (patch.velocitySensitive ? "" : " untagged") << " | "
-               << (patch.pitchCents ? format (*patch.pitchCents, 1) : juce::String (patch.pitchChecked ? "none" : "-")) << " | "
+               << (patch.pitchCents ? format (*patch.pitchCents, 1) : juce::String (patch.pitchChecked ? "none" : "-"))
+               << (patch.lowPitchCents ? " (" + format (*patch.lowPitchCents, 1) + ")" : juce::String()) << " | "
+               << (patch.strikeClickDb ? format (*patch.strikeClickDb, 1) : juce::String ("-")) << " | "
+               << (patch.keyUpPitchMove ? format (*patch.keyUpPitchMove, 1) : juce::String ("-")) << " | "
                << (patch.betweenHarmonicsDb ? format (*patch.betweenHarmonicsDb, 1) : juce::String ("-")) << " / "
                << (patch.betweenHarmonicsDoubleRateDb ? format (*patch.betweenHarmonicsDoubleRateDb, 1) : juce::String ("-")) << " | "
                << (patch.getAliasingDb() ? format (*patch.getAliasingDb(), 1) : juce::String ("-")) << " |\n";

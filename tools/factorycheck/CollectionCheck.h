@@ -10,9 +10,10 @@ namespace osmira::factorycheck
 /** Plays every patch of the factory collection with its category's phrase and holds it to what a
     player keeps: loudness within a 6 LU window around the collection's median (an effect may sit
     lower), headroom, no DC or sub-sonic rumble or pulse, a tail that ends when the table says after
-    the phrase and after a short hit, no snap at a key's release, a bass's weight in the bass, a real
-    answer to velocity where the patch is tagged for it, a held key in tune, and no more aliasing at
-    48 kHz than a high note can bear. */
+    the phrase and after a short hit, no snap at a key's release and no jump of the pitch there, no
+    click when a sounding key is struck again softer, a bass's weight in the bass, a real answer to
+    velocity where the patch is tagged for it, a held key in tune (a bass's an octave lower too), and
+    no more aliasing at 48 kHz than a high note can bear. */
 class CollectionCheck
 {
 public:
@@ -28,7 +29,9 @@ public:
     static constexpr double longTailSeconds = 4.5;    // a patch that rings longer says so in its notes
     static constexpr double pitchToleranceCents = 15.0;
     static constexpr double subsonicPeakLimitDb = -40.0;
-    static constexpr double aliasingLimitDb = 15.0;   // C7's power between harmonics, 48 kHz against 96 kHz
+    static constexpr double aliasingLimitDb = 15.0;   // C7's power between partials, 48 kHz against 96 kHz
+    static constexpr double keyUpPitchMoveLimit = 3.0; // semitones in 10 ms around a key-up
+    static constexpr double strikeClickLimitDb = 10.0; // above 2 kHz at a softer strike over the sound's own
     static constexpr int minimumPatches = 64;
     static constexpr int minimumPerCategory = 6;
 
@@ -53,6 +56,9 @@ public:
     /** Whether a held key sounds as one pitch that can be held to the key: not an effect, and no
         arpeggiator or chord generator turns it into several. */
     static bool playsKeyAsOnePitch (const FactoryPatchTable::Patch& patch);
+
+    /** Whether the arpeggiator or the chord generator of a layer is on, turning a key into other notes. */
+    static bool generatesNotes (const FactoryPatchTable::Patch& patch);
 
     /** The frequency of a (fractional) MIDI note, A4 = 69 at 440 Hz. */
     static double toHertz (double note);

@@ -6,7 +6,8 @@
 
 namespace osmira::factorycheck
 {
-std::optional<double> PitchDetector::detectFrame (const float* samples, int numSamples, double sampleRate, double lowest, double highest)
+std::optional<double> PitchDetector::detectFrame (const float* samples, int numSamples, double sampleRate, double lowest, double highest,
+                                                  double voicedBelow, bool wholePeriod)
 {
     const auto shortestLag = std::max (2, (int) std::floor (sampleRate / highest));
     const auto longestLag = (int) std::ceil (sampleRate / lowest);
@@ -53,9 +54,16 @@ std::optional<double> PitchDetector::detectFrame (const float* samples, int numS
         for (int lag = shortestLag; lag <= longestLag; ++lag)
             if (normalised[(size_t) lag] < normalised[(size_t) best])
                 best = lag;
-        if (normalised[(size_t) best] > unvoicedAbove)
-            return std::nullopt;
     }
+
+    if (normalised[(size_t) best] > voicedBelow)
+        return std::nullopt;
+
+    // Odd harmonics cancelled for a moment (two oscillators beating half a cycle apart) leave a
+    // waveform that nearly repeats at half its period: deeper at the whole period, that is heard.
+    if (wholePeriod && 2 * best + 2 <= longestLag && normalised[(size_t) best] > cleanBelow
+        && normalised[(size_t) (2 * best)] < normalised[(size_t) best])
+        best = (int) (std::min_element (normalised.begin() + 2 * best - 2, normalised.begin() + 2 * best + 3) - normalised.begin());
 
     const auto before = normalised[(size_t) best - 1], at = normalised[(size_t) best], after = normalised[(size_t) best + 1];
     const auto curvature = before - 2.0 * at + after;

@@ -19,10 +19,17 @@ public:
     static constexpr double threshold = 0.15;     // of the normalised difference
     static constexpr double unvoicedAbove = 0.45; // no dip this deep: no pitch in the frame
 
+    static constexpr double cleanBelow = 0.01; // a frame this periodic at the period found keeps it
+
     /** The pitch between lowest and highest Hz of one frame of numSamples mono samples (at least
-        twice the longest period), or nothing when the frame is silent or holds no period. */
+        twice the longest period), or nothing when the frame is silent or holds no period: the
+        normalised difference at the period found lies above voicedBelow. With wholePeriod, a frame that repeats
+        less cleanly at the period found (a difference above cleanBelow) than at twice it gets the
+        longer period: a short frame caught where two beating oscillators cancel each other's odd
+        harmonics is then not heard an octave up, while a clean tone keeps its own. */
     static std::optional<double> detectFrame (const float* samples, int numSamples, double sampleRate,
-                                              double lowest = lowestHz, double highest = highestHz);
+                                              double lowest = lowestHz, double highest = highestHz,
+                                              double voicedBelow = unvoicedAbove, bool wholePeriod = false);
 
     /** The pitch between lowest and highest Hz of the sound between fromSeconds and toSeconds
         (channels summed) taken as one frame, or nothing. */

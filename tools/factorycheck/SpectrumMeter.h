@@ -34,6 +34,10 @@ public:
 
     double getBinWidth() const noexcept { return binWidth; }
 
+    /** The bins from DC up to half the rate, and the power of one of them. */
+    int getNumBins() const noexcept { return (int) power.size(); }
+    double getBinPower (int bin) const { return power[(size_t) bin]; }
+
     static constexpr int order = 14;
     static constexpr int frameSize = 1 << order;
 
