@@ -6,6 +6,7 @@
 #include "HV_Shared_Lib/ptb/PatchManager.h"
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
 #include "patches/PatchFormat.h"
+#include "MessagePump.h"
 #include "TestHome.h"
 
 #include <juce_events/juce_events.h>
@@ -100,19 +101,6 @@ inline void writeWithoutSync (const juce::File& file, const void* data, size_t s
 {
     std::ofstream out (file.getFullPathName().toStdString(), std::ios::binary | std::ios::trunc);
     out.write (static_cast<const char*> (data), std::streamsize (size));
-}
-
-/** Runs the message loop until `condition` holds or five seconds have passed. */
-template <typename Condition>
-bool pumpMessagesUntil (Condition condition)
-{
-    // Generous: it returns as soon as the condition holds, and CI machines can be heavily loaded.
-    const auto end = juce::Time::getMillisecondCounter() + 30000;
-
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return condition();
 }
 
 /** Runs a library update on a job thread, as the patch manager does, asks the job to end once the

@@ -1,20 +1,12 @@
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
 
+#include "MessagePump.h"
+
 #include <gtest/gtest.h>
 
 namespace
 {
-/** Runs the message loop until `condition` holds or 30 s have passed (a ceiling for a failing test only). */
-template <typename Condition>
-bool pumpMessagesUntil (Condition condition)
-{
-    const auto end = juce::Time::getMillisecondCounter() + 30000;
-
-    while (! condition() && juce::Time::getMillisecondCounter() < end)
-        juce::MessageManager::getInstance()->runDispatchLoopUntil (5);
-
-    return condition();
-}
+using osmira::testing::pumpMessagesUntil;
 
 TEST (BackgroundJobTest, RunsTheJobOnItsNamedThreadAndFinishesOnTheMessageThread)
 {

@@ -226,13 +226,20 @@ void PatchManager::rescanLibrary (halvane::BackgroundJob* job)
     if (library == nullptr)
         return;
 
-    // A full rescan makes a running update pointless; two jobs never change the library in turns.
-    stopLibraryUpdate();
+    // A full rescan makes a running update pointless (the rescan's first step keeps what it listed).
+    libraryJob.stop (-1);
+
+    // A Refresh while the rescan of a closed import report still runs waits for it.
+    const halvane::JobTurn::Holder turn (libraryTurn, job);
+
+    if (! turn.isHeld())
+        return;
 
     if (recoveryTask)
         recoveryTask (job);
 
-    library->rescanFromPatchFiles (job, scanFiles, scanFilter);
+    juce::Array<juce::File> files;
+    library->rescanFromPatchFiles (job, files, scanFilter);
 }
 
 void PatchManager::updateLibraryInBackground()
@@ -251,6 +258,11 @@ void PatchManager::updateLibraryInBackground()
     libraryJob.start (
         [this] (halvane::BackgroundJob& job)
         {
+            const halvane::JobTurn::Holder turn (libraryTurn, &job);
+
+            if (! turn.isHeld())
+                return;
+
             if (recoveryTask)
                 recoveryTask (&job);
 

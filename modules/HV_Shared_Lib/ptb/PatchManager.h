@@ -6,6 +6,7 @@
 #include "HV_Shared_Lib/ptb/PatchIcons.h"
 #include "HV_Shared_Lib/ptb/ProgramChangeProcessor.h"
 #include "HV_Shared_Lib/utils/BackgroundJob.h"
+#include "HV_Shared_Lib/utils/JobTurn.h"
 #include "HV_Shared_Lib/utils/ValueTreeListener.h"
 
 #include <juce_audio_processors/juce_audio_processors.h>
@@ -343,8 +344,9 @@ private:
     Folders folders;
     FactoryFolders factoryFolders;
     juce::Array<juce::File> directoryList;
-    juce::Array<juce::File> scanFiles;
     std::function<bool (juce::File)> scanFilter;
+    // Held by every rescan and background listing: two of them never list into the library at once.
+    halvane::JobTurn libraryTurn;
     std::shared_ptr<juce::ValueTree> browserProperties;
     std::shared_ptr<juce::ValueTree> perInstanceState;
     halvane::ValueTreeListener perInstanceFollower;
